@@ -23,6 +23,10 @@ public:
 
     std::int32_t referenceCount() const { return __atomic_load_n(&count_, __ATOMIC_SEQ_CST); }
 
+protected:
+    // For classes that replace release, as the cached memory blocks do.
+    std::int32_t* countAddress() { return &count_; }
+
 private:
     std::int32_t count_ = 1;
 };

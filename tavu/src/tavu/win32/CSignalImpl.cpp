@@ -1,0 +1,39 @@
+#include "tavu/win32/CSignalImpl.h"
+
+#include "tavu/String.h"
+#include "tavu/win32/win32Error.h"
+
+namespace tavu::win32 {
+
+CSignalImpl::CSignalImpl() : handle_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    if (!handle_) throwWin32Error(GetLastError(), String("Error creating event (%ERRORDESC%)."), nullptr);
+}
+
+CSignalImpl::~CSignalImpl()
+{
+    CloseHandle(handle_);
+}
+
+void CSignalImpl::set()
+{
+    SetEvent(handle_);
+}
+
+void CSignalImpl::reset()
+{
+    ResetEvent(handle_);
+}
+
+bool CSignalImpl::isSet()
+{
+    return wait(0);
+}
+
+bool CSignalImpl::wait(std::int64_t timeoutMs)
+{
+    // -1 becomes INFINITE through its low 32 bits.
+    return WaitForSingleObject(handle_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+}
+
+} // namespace tavu::win32

@@ -1,0 +1,28 @@
+#include "tavu/win32/sleep.h"
+
+#include "tavu/win32/windowsApi.h"
+
+namespace tavu::win32 {
+
+namespace {
+
+void realSleep(std::uint32_t milliseconds)
+{
+    SleepEx(milliseconds, FALSE);
+}
+
+SleepFunction g_sleep = realSleep;
+
+} // namespace
+
+void sleep(std::uint32_t milliseconds)
+{
+    __atomic_load_n(&g_sleep, __ATOMIC_ACQUIRE)(milliseconds);
+}
+
+SleepFunction setSleepFunction(SleepFunction function)
+{
+    return __atomic_exchange_n(&g_sleep, function ? function : realSleep, __ATOMIC_ACQ_REL);
+}
+
+} // namespace tavu::win32

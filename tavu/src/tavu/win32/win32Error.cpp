@@ -1,0 +1,33 @@
+#include "tavu/win32/win32Error.h"
+
+#include "tavu/CError.h"
+#include "tavu/stringConv.h"
+#include "tavu/win32/windowsApi.h"
+
+namespace tavu::win32 {
+
+String getWin32ErrorText(std::uint32_t code)
+{
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0,
+                                  reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0 || !buffer) {
+        if (buffer) LocalFree(buffer);
+        return String(L"");
+    }
+    if (length >= 2 && buffer[length - 2] == L'\r' && buffer[length - 1] == L'\n') length -= 2;
+    else if (buffer[length - 1] == L'\n') length -= 1;
+    String text = fromWChar(buffer, static_cast<std::int32_t>(length));
+    LocalFree(buffer);
+    return text;
+}
+
+void throwWin32Error(std::uint32_t code, const String& message, IBase*)
+{
+    String description = getWin32ErrorText(code);
+    String text = message.isNull() ? description : message.replaceAll(String("%ERRORDESC%"), description);
+    // An empty text is left to CError's own default.
+    throw CError(text.isEmpty() ? String() : text, String());
+}
+
+} // namespace tavu::win32
