@@ -227,6 +227,37 @@ TEST_P(ChunkGrowth, SpaceInsertedAndRemovedInsideAPayload)
                                                                {idB, 1, textBytes("b")}}));
 }
 
+TEST_P(ChunkGrowth, AChunkInsertedInFrontOfALongChunkKeepsItIntact)
+{
+    Bytes big(150000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 13 + i / 509);
+    {
+        Ref<CChunkFile> file(CChunkFile::create(raw_.get(), "vordisc"));
+        Ref<CChunkIterator>(file->appendChunk(idA, 0))->write(big.data(), static_cast<std::int32_t>(big.size()));
+        file->rewind();
+        ASSERT_TRUE(file->next());
+        Ref<CChunkIterator>(file->appendChunk(idB, 0))->write("front", 5);
+    }
+    Ref<CChunkFile> file(reopen());
+    EXPECT_EQ(walkLevel(file.get()), (std::vector<WalkedChunk>{{idB, 5, textBytes("front")},
+                                                               {idA, 150000, big}}));
+}
+
+TEST_P(ChunkGrowth, NestingIsLimited)
+{
+    Ref<CChunkFile> file(CChunkFile::create(raw_.get(), "vordisc"));
+    std::vector<Ref<CChunkIterator>> levels;
+    CChunkIterator* level = file.get();
+    for (int depth = 0; depth < CChunkIterator::MaxDepth; ++depth) {
+        levels.emplace_back(level->appendChunk(idX, 0));
+        level = levels.back().get();
+    }
+    EXPECT_THROW(level->appendChunk(idY, 0), chf::CChunkError);
+    levels.back()->write("deep", 4);
+    while (!levels.empty()) levels.pop_back();
+    EXPECT_EQ(file->size(), 12 * CChunkIterator::MaxDepth + 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllStreams, ChunkGrowth,
                          ::testing::Values(StreamKind::Memory, StreamKind::File),
                          [](const auto& info) { return kindName(info.param); });
