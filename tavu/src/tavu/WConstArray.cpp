@@ -1,0 +1,8 @@
+#include "tavu/WConstArray.h"
+
+namespace tavu {
+
+template class TSimpleArray<PC<IBase>>;
+template class TCleaningSimpleArray<PC<IBase>>;
+
+} // namespace tavu
