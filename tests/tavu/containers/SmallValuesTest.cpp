@@ -1,6 +1,9 @@
 #include "Items.h"
 
 #include "tavu/CException.h"
+#include "tavu/CInvalidArgError.h"
+#include "tavu/CMemoryBlock.h"
+#include "tavu/CParseError.h"
 #include "tavu/CMacAddress.h"
 #include "tavu/CMersenneTwisterRandomNumberGenerator.h"
 #include "tavu/COSVersionInfo.h"
@@ -95,6 +98,35 @@ TEST(MacAddress, RejectsBadTexts)
             EXPECT_EQ(narrow(e.getTypeName()), "");
         }
     }
+}
+
+std::vector<std::uint8_t> bytesOf(IMemoryBlock& block)
+{
+    return std::vector<std::uint8_t>(block.getConstData(), block.getConstData() + block.getSize());
+}
+
+TEST(HexText, ParseHexBytes)
+{
+    P<IMemoryBlock> block = makeMemoryBlock(__FILE__, __LINE__, 0);
+    parseHexBytes("0a1", block.get(), 0);
+    EXPECT_EQ(bytesOf(*block), (std::vector<std::uint8_t>{10})) << "an odd last character is ignored";
+
+    const std::uint8_t start[] = {1, 2, 3};
+    block->assign(start, 3);
+    parseHexBytes("FFab", block.get(), 1);
+    EXPECT_EQ(bytesOf(*block), (std::vector<std::uint8_t>{1, 0xff, 0xab})) << "the block is sized to offset + pairs";
+
+    block->assign(start, 3);
+    EXPECT_THROW(parseHexBytes("0g", block.get(), 0), CParseError);
+    EXPECT_EQ(block->getSize(), 1) << "resized before the failing pair";
+    EXPECT_THROW(parseHexBytes("00110g", block.get(), 2), CParseError);
+    ASSERT_EQ(block->getSize(), 5);
+    EXPECT_EQ(block->getConstData()[2], 0x00);
+    EXPECT_EQ(block->getConstData()[3], 0x11);
+
+    EXPECT_THROW(parseHexBytes("00", block.get(), -1), CInvalidArgError);
+    EXPECT_THROW(parseHexBytes("00", nullptr, 0), CInvalidArgError);
+    EXPECT_EQ(block->getSize(), 5);
 }
 
 TEST(HexText, BytesToHex)
