@@ -1,0 +1,27 @@
+#include "tavu/IInStream.h"
+
+#include "tavu/CInvalidArgError.h"
+#include "tavu/IOutStream.h"
+#include "tavu/ISignal.h"
+
+#include <memory>
+
+namespace tavu {
+
+void IInStream::copyTo(IOutStream* target, void* buffer, std::int32_t bufferSize, ISignal* stop)
+{
+    if (!target || bufferSize <= 0)
+        throw CInvalidArgError(String(!target ? "target" : "bufferSize"), String("copyTo"), nullptr, &typeid(IInStream));
+    // The call's own buffer, when it needs one, is released on every way out.
+    std::unique_ptr<std::uint8_t[]> own;
+    if (!buffer) {
+        own.reset(new std::uint8_t[static_cast<std::size_t>(bufferSize)]);
+        buffer = own.get();
+    }
+    while (!isEndOfStream() && !(stop && stop->isSet())) {
+        std::int32_t n = read(buffer, bufferSize);
+        target->write(buffer, n);
+    }
+}
+
+} // namespace tavu
