@@ -299,19 +299,14 @@ std::int32_t StringSearch::countChar(const CString& s, std::uint32_t c, bool ign
 
 std::int32_t StringSearch::countAny(const CString& s, const TextList& list, bool ignoreCase)
 {
+    // Empty elements would match everywhere without moving on: they take no part.
+    NonEmptyTextList needles(list);
     std::int32_t count = 0;
     std::int32_t k = -1;
-    StringPosition p = findAny(s, list, StringPosition::start(), &k, ignoreCase);
+    StringPosition p = findAny(s, needles, StringPosition::start(), &k, ignoreCase);
     while (p.index != -1) {
-        std::int32_t m = list.element(k).total();
-        // An empty element matches without covering a character: step over one uncounted.
-        if (m == 0) {
-            if (p.index >= s.length()) break;
-            m = 1;
-        } else {
-            ++count;
-        }
-        p = findAny(s, list, s.movePosition(p, m), &k, ignoreCase);
+        ++count;
+        p = findAny(s, needles, s.movePosition(p, needles.element(k).total()), &k, ignoreCase);
     }
     return count;
 }

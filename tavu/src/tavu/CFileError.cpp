@@ -1,0 +1,10 @@
+#include "tavu/CFileError.h"
+
+namespace tavu {
+
+CFileError::CFileError(const String& message, const IURI* uri) : CURIError(message, uri)
+{
+    typeName_ = String("FileError");
+}
+
+} // namespace tavu
