@@ -1,6 +1,16 @@
-#include <windows.h>
+#include "core/Library.h"
+#include "core/OrbxExports.h"
+#include "core/Win32.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
+// Process detach while the process exits (reserved not null) runs under the loader lock
+// after the other threads are gone; tearing the manager down there can wait on a drive
+// thread that will never answer, so the clean-up is left to the system. Hosts call
+// ORBX_Cleanup before FreeLibrary; a FreeLibrary without it still cleans up here.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
+    if (reason == DLL_PROCESS_ATTACH)
+        orbx::setModuleHandle(module);
+    else if (reason == DLL_PROCESS_DETACH && reserved == nullptr)
+        ORBX_Cleanup();
     return TRUE;
 }

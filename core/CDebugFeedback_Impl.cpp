@@ -1,0 +1,79 @@
+#include "core/CDebugFeedback_Impl.h"
+
+#include "core/IManager.h"
+#include "core/IProperties.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/Ref.h"
+#include "core/Win32.h"
+
+namespace orbx {
+
+CDebugFeedback_Impl::CDebugFeedback_Impl(IManager* manager, bool weakManager)
+    : manager_(manager), weakManager_(weakManager)
+{
+    if (!weakManager_)
+        manager_->AddRef();
+    lastErrorName_ = manager_->CreateString("LASTERROR", -1);
+    fileNameName_ = manager_->CreateString("FILENAME", -1);
+    messageName_ = manager_->CreateString("MESSAGE", -1);
+}
+
+CDebugFeedback_Impl::~CDebugFeedback_Impl()
+{
+    for (IString* s : {lastErrorName_, fileNameName_, messageName_})
+        if (s)
+            s->Release();
+    if (!weakManager_)
+        manager_->Release();
+}
+
+void CDebugFeedback_Impl::DeletingDestructor(std::uint32_t flags)
+{
+    if (flags & static_cast<std::uint32_t>(DestroyFlags::Free))
+        delete this;
+    else
+        this->~CDebugFeedback_Impl();
+}
+
+bool CDebugFeedback_Impl::OnMessage(IInterface*, std::int32_t, std::int32_t, std::int32_t messageId,
+                                    IProperties* parameters)
+{
+    if (Ref<IString> text = Ref<IString>::adopt(manager_->FormatMessage(messageId, parameters))) {
+        OutputDebugStringA(text->GetA());
+        OutputDebugStringA("\n");
+    }
+    if (!parameters)
+        return true;
+    std::int32_t lastError = 0;
+    if (lastErrorName_ && parameters->GetInt(lastErrorName_, &lastError)) {
+        char* systemText = nullptr;
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(lastError), 0, reinterpret_cast<char*>(&systemText), 0, nullptr);
+        OutputDebugStringA("LastError:");
+        if (systemText) {
+            OutputDebugStringA(systemText);
+            LocalFree(systemText);
+        }
+        OutputDebugStringA("\n");
+    }
+    for (auto [name, prefix] : {std::pair{fileNameName_, "File:"}, std::pair{messageName_, ""}}) {
+        IInterface* value = nullptr;
+        if (!name || !parameters->GetInterface(name, &value))
+            continue;
+        Ref<IInterface> held = Ref<IInterface>::adopt(value);
+        if (Ref<IString> s = queryAs<IString>(value, iid::String)) {
+            OutputDebugStringA(prefix);
+            OutputDebugStringA(s->GetA());
+            OutputDebugStringA("\n");
+        }
+    }
+    return true;
+}
+
+bool CDebugFeedback_Impl::OnProgress(IInterface*, std::int32_t, std::int32_t) { return true; }
+bool CDebugFeedback_Impl::OnProgress2(IInterface*, std::int32_t, std::int32_t) { return true; }
+bool CDebugFeedback_Impl::IsAborted(IInterface*, std::int32_t) { return false; }
+bool CDebugFeedback_Impl::OnSpeed(IInterface*, std::int32_t, std::uint64_t) { return false; }
+
+} // namespace orbx

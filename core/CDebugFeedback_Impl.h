@@ -1,0 +1,36 @@
+#pragma once
+// The feedback a manager gets when the host gives none: each message as text lines on the
+// debugger output; it never aborts.
+#include "core/CThreadSafeInterface_Impl.h"
+#include "core/IFeedback.h"
+
+namespace orbx {
+
+class IManager;
+class IString;
+
+class CDebugFeedback_Impl final : public CThreadSafeInterface_Impl<IFeedback, iid::Feedback> {
+public:
+    // Holds a reference to the manager unless weakManager is set: the manager's own
+    // default feedback must not keep the manager alive.
+    CDebugFeedback_Impl(IManager* manager, bool weakManager);
+
+    bool OnMessage(IInterface* drive, std::int32_t context1, std::int32_t context2, std::int32_t messageId,
+                   IProperties* parameters) override;                        // slot 3
+    bool OnProgress(IInterface* drive, std::int32_t kind, std::int32_t percent) override;   // slot 4
+    bool OnProgress2(IInterface* drive, std::int32_t kind, std::int32_t percent) override;  // slot 5
+    bool IsAborted(IInterface* drive, std::int32_t kind) override;           // slot 6
+    bool OnSpeed(IInterface* drive, std::int32_t kind, std::uint64_t value) override;  // slot 7
+    void DeletingDestructor(std::uint32_t flags) override;                   // slot 8
+
+private:
+    ~CDebugFeedback_Impl() override;
+
+    IManager* manager_;
+    bool weakManager_;
+    IString* lastErrorName_;
+    IString* fileNameName_;
+    IString* messageName_;
+};
+
+} // namespace orbx

@@ -1,0 +1,605 @@
+#include "core/CManager_Impl.h"
+
+#include "core/CDebugFeedback_Impl.h"
+#include "core/CProperties_Impl.h"
+#include "core/CString_Impl.h"
+#include "core/CodePage.h"
+#include "core/ErrorBoundary.h"
+#include "core/IFeedback.h"
+#include "core/IManagerCallbacks.h"
+#include "core/MessageFormatter.h"
+#include "core/MessageId.h"
+#include "core/MessageReport.h"
+#include "core/OptionalWin32Entry.h"
+#include "core/Ref.h"
+#include "core/UrlEscape.h"
+#include "core/Win32.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace orbx {
+
+namespace {
+
+// The temporary-path buffers, in wide characters.
+constexpr std::uint32_t kTempPathCapacity = 10000;
+constexpr const wchar_t kTempFilePrefix[] = L"ORBX";
+constexpr const char kDefaultLogPath[] = "C:\\vortanix-orbx-log.txt";
+
+constexpr std::int32_t kSelfReportContext1 = 19;
+constexpr std::int32_t kSelfReportContext2 = 1;
+
+std::uint32_t lengthArg(std::int32_t length)
+{
+    return length < 0 ? kToTerminator : static_cast<std::uint32_t>(length);
+}
+
+template <class T> void releaseAll(std::vector<T*>& list)
+{
+    for (T* p : list)
+        if (p)
+            p->Release();
+    list.clear();
+}
+
+bool validClass(std::int32_t messageClass)
+{
+    return messageClass >= 0 && messageClass < kMessageClassCount;
+}
+
+} // namespace
+
+CManager_Impl::CManager_Impl(IFeedback* feedback, IManagerCallbacks* callbacks) : callbacks_(callbacks)
+{
+    // No memory manager exists in the base library yet: GetMemoryManager answers null
+    // until one is set.
+    Ref<IString> tempPath = Ref<IString>::adopt(GetTempPath());
+    if (tempPath)
+        SetTempFolder(tempPath.get());
+    if (feedback) {
+        feedback->AddRef();
+        feedback_ = feedback;
+    } else {
+        feedback_ = new (std::nothrow) CDebugFeedback_Impl(this, true);
+    }
+    // The built-in handlers of local files and of the "embobj:" and "mmcdisc:" schemes,
+    // and the disc cache, belong to the stream layer and are registered when it exists.
+}
+
+CManager_Impl::~CManager_Impl()
+{
+    ReleaseDevices(nullptr);
+    if (feedback_)
+        feedback_->Release();
+    if (tempFileName_)
+        tempFileName_->Release();
+    if (tempFolder_)
+        tempFolder_->Release();
+    if (log_)
+        CloseHandle(static_cast<HANDLE>(log_));
+}
+
+std::int32_t CManager_Impl::AddRef()
+{
+    return count_.fetch_add(1) + 1;
+}
+
+std::int32_t CManager_Impl::Release()
+{
+    std::int32_t left = count_.fetch_sub(1) - 1;
+    if (left > 0)
+        return left;
+    if (left == 0)
+        DeletingDestructor(static_cast<std::uint32_t>(DestroyFlags::Free));
+    return 0;
+}
+
+bool CManager_Impl::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    void* p = nullptr;
+    switch (interfaceNumber) {
+    case iid::Main:
+    case iid::Manager: p = static_cast<IManager*>(this); break;
+    case iid::StatusDeviceManager: p = static_cast<IStatusDeviceManager*>(this); break;
+    case iid::StatusDevice: p = static_cast<IStatusDevice*>(this); break;
+    case iid::MultiReadStreamCreator:
+    case iid::ReadStreamCreator: p = static_cast<IMultiReadStreamCreator*>(this); break;
+    case iid::MultiWriteStreamCreator:
+    case iid::WriteStreamCreator: p = static_cast<IMultiWriteStreamCreator*>(this); break;
+    case iid::MultiFilesystemEnumerator:
+    case iid::FilesystemEnumerator: p = static_cast<IMultiFilesystemEnumerator*>(this); break;
+    case iid::MultiBlockReadStreamCreator:
+    case iid::BlockReadStreamCreator: p = static_cast<IMultiBlockReadStreamCreator*>(this); break;
+    default:
+        *out = nullptr;
+        return false;
+    }
+    *out = p;
+    AddRef();
+    return true;
+}
+
+void CManager_Impl::DeletingDestructor(std::uint32_t flags)
+{
+    if (flags & static_cast<std::uint32_t>(DestroyFlags::Free))
+        delete this;
+    else
+        this->~CManager_Impl();
+}
+
+// Feedback and class filters.
+
+bool CManager_Impl::SetFeedback(IFeedback* feedback, const std::uint8_t* filters)
+{
+    if (filters)
+        for (std::int32_t c = 0; c < kMessageClassCount; ++c)
+            SetClassFilter(c, filters[c]);
+    if (feedback)
+        feedback->AddRef();
+    IFeedback* old = feedback_;
+    feedback_ = feedback;
+    if (old)
+        old->Release();
+    return true;
+}
+
+IFeedback* CManager_Impl::GetFeedback()
+{
+    if (feedback_)
+        feedback_->AddRef();
+    return feedback_;
+}
+
+// Messages.
+
+IString* CManager_Impl::FormatMessage(std::int32_t messageId, IProperties* parameters)
+{
+    Ref<IString> text = Ref<IString>::adopt(GetMessageText(messageId));
+    return text ? FormatText(text.get(), parameters) : nullptr;
+}
+
+IString* CManager_Impl::FormatText(IString* text, IProperties* parameters)
+{
+    return guarded<IString*>(nullptr, [&]() -> IString* {
+        std::wstring filled = FillMessagePlaceholders(text ? text->GetW() : L"", parameters);
+        return CString_Impl::fromWide(filled.c_str(), static_cast<std::uint32_t>(CodePage::Utf8),
+                                      static_cast<std::int32_t>(filled.size()));
+    });
+}
+
+IString* CManager_Impl::GetMessageText(std::int32_t messageId)
+{
+    return CString_Impl::fromNarrow(messageEntry(messageId).text, static_cast<std::uint32_t>(CodePage::Ansi),
+                                    kToTerminator);
+}
+
+bool CManager_Impl::IsErrorCode(std::int32_t messageId)
+{
+    return messageId < 0;
+}
+
+bool CManager_Impl::IsStatusCode(std::int32_t messageId)
+{
+    return static_cast<IManager*>(this)->GetMessageClass(messageId) == static_cast<std::int32_t>(MessageClass::Status);
+}
+
+bool CManager_Impl::IsWarningCode(std::int32_t messageId)
+{
+    return static_cast<IManager*>(this)->GetMessageClass(messageId) == static_cast<std::int32_t>(MessageClass::Warning);
+}
+
+std::int32_t CManager_Impl::GetMessageClass(std::int32_t messageId)
+{
+    return messageEntry(messageId).messageClass;
+}
+
+// Drives.
+
+void CManager_Impl::ReleaseAllDevices()
+{
+    static_cast<IManager*>(this)->ReleaseDevices(nullptr);
+}
+
+std::int32_t CManager_Impl::EnumerateDevices(std::uint32_t* elapsedMs, IStatusDeviceManager*, std::int32_t* databaseCount)
+{
+    // The drive stack is not part of the library yet: an enumeration finds no drive.
+    if (elapsedMs)
+        *elapsedMs = 0;
+    if (databaseCount)
+        *databaseCount = 0;
+    return 0;
+}
+
+std::int32_t CManager_Impl::GetWriterCount() { return static_cast<std::int32_t>(writers_.size()); }
+std::int32_t CManager_Impl::GetReaderCount() { return static_cast<std::int32_t>(readers_.size()); }
+std::int32_t CManager_Impl::GetDriveCount() { return static_cast<std::int32_t>(drives_.size()); }
+
+namespace {
+
+// An index from the host is checked: outside the list it gives null.
+IInterface* referencedAt(const std::vector<IInterface*>& list, std::int32_t index)
+{
+    if (index < 0 || std::size_t(index) >= list.size())
+        return nullptr;
+    IInterface* p = list[std::size_t(index)];
+    p->AddRef();
+    return p;
+}
+
+} // namespace
+
+// The drive lists hold the drive objects' interfaces, whose root IInterface sits at their
+// start; the enumeration stores each side as the list's interface.
+ICDWriter* CManager_Impl::GetWriter(std::int32_t index)
+{
+    return reinterpret_cast<ICDWriter*>(referencedAt(writers_, index));
+}
+
+ICDReader_Internal* CManager_Impl::GetReader(std::int32_t index)
+{
+    return reinterpret_cast<ICDReader_Internal*>(referencedAt(readers_, index));
+}
+
+ICDReader_Internal* CManager_Impl::GetDrive(std::int32_t index)
+{
+    return reinterpret_cast<ICDReader_Internal*>(referencedAt(drives_, index));
+}
+
+void CManager_Impl::ReleaseDevices(IStatusDeviceManager* statusDevices)
+{
+    IStatusDeviceManager* target = statusDevices ? statusDevices : ownStatusDeviceManager();
+    releaseAll(writers_);
+    releaseAll(readers_);
+    for (IInterface* drive : drives_) {
+        Ref<IStatusDevice> device = queryAs<IStatusDevice>(drive, iid::StatusDevice);
+        if (device)
+            target->RemoveStatusDevice(device.get());
+    }
+    releaseAll(drives_);
+    enumerated_ = false;
+}
+
+std::uint8_t CManager_Impl::SetExtendedDriveSearch(std::uint8_t on) { return extendedDriveSearch_ = on; }
+std::uint8_t CManager_Impl::GetExtendedDriveSearch() { return extendedDriveSearch_; }
+
+// Stored values.
+
+IManagerCallbacks* CManager_Impl::SetHostCallbacks(IManagerCallbacks* callbacks) { return callbacks_ = callbacks; }
+std::int32_t CManager_Impl::SetIntOption(std::int32_t value) { return intOption_ = value; }
+std::int32_t CManager_Impl::GetIntOption() { return intOption_; }
+tavu::IMemoryManager* CManager_Impl::GetMemoryManager() { return memoryManager_; }
+
+void CManager_Impl::SetMemoryManager(tavu::IMemoryManager* memoryManager)
+{
+    // The base library has no memory-manager interface yet to count references on; the
+    // pointer is kept as given.
+    memoryManager_ = memoryManager;
+}
+
+std::int32_t CManager_Impl::Reserved51(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { return 0; }
+bool CManager_Impl::Reserved52(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+    return false;
+}
+
+// Strings.
+
+IString* CManager_Impl::CreateString(const char* text, std::int32_t length)
+{
+    return CString_Impl::fromNarrow(text, static_cast<std::uint32_t>(CodePage::Ansi), lengthArg(length));
+}
+
+IString* CManager_Impl::CreateStringWUTF8(const wchar_t* text, std::int32_t length)
+{
+    return CString_Impl::fromWide(text, static_cast<std::uint32_t>(CodePage::Utf8), length);
+}
+
+IString* CManager_Impl::CreateStringUTF8(const char* text, std::int32_t length)
+{
+    return CString_Impl::fromNarrow(text, static_cast<std::uint32_t>(CodePage::Utf8), lengthArg(length));
+}
+
+IString* CManager_Impl::CreateStringW(const wchar_t* text, std::int32_t length)
+{
+    return CString_Impl::fromWide(text, static_cast<std::uint32_t>(CodePage::Ansi), length);
+}
+
+// Temporary folder and file.
+
+IString* CManager_Impl::GetTempPath()
+{
+    std::wstring buffer(kTempPathCapacity, L'\0');
+    std::uint32_t n = callbacks_ ? callbacks_->GetTempPath(kTempPathCapacity, buffer.data())
+                                 : GetTempPathOptional(kTempPathCapacity, buffer.data());
+    if (n == 0 || n >= kTempPathCapacity)
+        return nullptr;
+    return CreateStringW(buffer.c_str(), -1);
+}
+
+void CManager_Impl::SetTempFolder(IString* folder)
+{
+    if (folder)
+        folder->AddRef();
+    if (tempFolder_)
+        tempFolder_->Release();
+    tempFolder_ = folder;
+    if (!folder)
+        return;
+    std::wstring buffer(kTempPathCapacity, L'\0');
+    std::uint32_t n = callbacks_ ? callbacks_->GetTempFileName(folder->GetW(), kTempFilePrefix, 0, buffer.data())
+                                 : GetTempFileNameOptional(folder->GetW(), kTempFilePrefix, 0, buffer.data());
+    if (n != 0)
+        ReplaceTempFileName(Ref<IString>::adopt(CreateStringW(buffer.c_str(), -1)).get());
+}
+
+IString* CManager_Impl::GetTempFolder()
+{
+    if (tempFolder_)
+        tempFolder_->AddRef();
+    return tempFolder_;
+}
+
+void CManager_Impl::SetTempFileName(IString* name)
+{
+    if (name)
+        name->AddRef();
+    if (tempFileName_)
+        tempFileName_->Release();
+    tempFileName_ = name;
+}
+
+void CManager_Impl::ReplaceTempFileName(IString* name)
+{
+    if (name)
+        SetTempFileName(name);
+}
+
+IString* CManager_Impl::GetTempFileName()
+{
+    if (tempFileName_)
+        tempFileName_->AddRef();
+    return tempFileName_;
+}
+
+IString* CManager_Impl::GetTempFileNameUnchecked()
+{
+    return GetTempFileName();
+}
+
+bool CManager_Impl::DeleteTempFile()
+{
+    if (!tempFileName_)
+        return false;
+    if (DeleteFileA(tempFileName_->GetA()))
+        return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND)
+        reportMessage(ownStatusDevice(), kSelfReportContext1, kSelfReportContext2, MessageId::FileIoError,
+                      {{"LASTERROR", PropertyType::Int, error}});
+    return false;
+}
+
+// URLs.
+
+IString* CManager_Impl::PathToFileUrl(IString* path)
+{
+    if (!path)
+        return nullptr;
+    return guarded<IString*>(nullptr, [&]() -> IString* {
+        std::wstring s = path->GetW();
+        if (s.rfind(L"file://", 0) != 0) {
+            s.insert(0, s.rfind(L"\\\\", 0) == 0 ? L"file:" : L"file:///");
+            std::replace(s.begin(), s.end(), L'\\', L'/');
+        }
+        Ref<IString> utf8 = Ref<IString>::adopt(CreateStringWUTF8(s.c_str(), -1));
+        if (!utf8)
+            return nullptr;
+        std::string escaped(std::size_t(UrlEscapePath(utf8->GetA(), nullptr)), '\0');
+        UrlEscapePath(utf8->GetA(), escaped.data());
+        return CreateString(escaped.c_str(), -1);
+    });
+}
+
+// The enumeration log.
+
+bool CManager_Impl::openLog()
+{
+    const char* path = callbacks_ ? callbacks_->GetLogFilePath() : kDefaultLogPath;
+    if (!path)
+        return false;
+    // The default path is shared by every user of the machine: a link placed there must
+    // not redirect the log into another file, so links are opened as themselves and
+    // refused, and so is a file with several names.
+    HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || info.nNumberOfLinks > 1) {
+        CloseHandle(h);
+        return false;
+    }
+    log_ = h;
+    return true;
+}
+
+void CManager_Impl::WriteLog(const wchar_t* text)
+{
+    if (!text || (!log_ && !openLog()))
+        return;
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1)
+        return;
+    std::string utf8(std::size_t(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
+    DWORD written = 0;
+    WriteFile(static_cast<HANDLE>(log_), utf8.data(), DWORD(bytes - 1), &written, nullptr);
+    FlushFileBuffers(static_cast<HANDLE>(log_));
+}
+
+// Status devices.
+
+void CManager_Impl::AddStatusDevice(IStatusDevice* device)
+{
+    if (!device)
+        return;
+    statusDevices_.insert(device);
+    for (std::int32_t c = 0; c < kMessageClassCount; ++c)
+        device->SetClassFilter(c, classFilters_[c]);
+}
+
+std::int32_t CManager_Impl::RemoveStatusDevice(IStatusDevice* device)
+{
+    return static_cast<std::int32_t>(statusDevices_.erase(device));
+}
+
+void CManager_Impl::Message(IInterface* from, std::int32_t context1, std::int32_t context2, std::int32_t messageId,
+                            IProperties* parameters)
+{
+    Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
+    if (feedback_)
+        feedback_->OnMessage(drive.get(), context1, context2, messageId, parameters);
+}
+
+void CManager_Impl::SetProgress(IInterface* from, std::int32_t kind, std::int32_t percent)
+{
+    if (!feedback_)
+        return;
+    Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
+    feedback_->OnProgress(drive.get(), kind, percent);
+}
+
+void CManager_Impl::SetProgress2(IInterface* from, std::int32_t kind, std::int32_t percent)
+{
+    if (!feedback_)
+        return;
+    Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
+    feedback_->OnProgress2(drive.get(), kind, percent);
+}
+
+bool CManager_Impl::IsAborted(IInterface* from, std::int32_t kind)
+{
+    if (!feedback_)
+        return false;
+    Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
+    return feedback_->IsAborted(drive.get(), kind);
+}
+
+void CManager_Impl::SetSpeed(IInterface* from, std::int32_t kind, std::uint64_t value)
+{
+    if (!feedback_)
+        return;
+    Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
+    feedback_->OnSpeed(drive.get(), kind, value);
+}
+
+void CManager_Impl::SetClassFilter(std::int32_t messageClass, std::uint8_t filtered)
+{
+    if (!validClass(messageClass))
+        return;
+    classFilters_[messageClass] = filtered;
+    for (IStatusDevice* device : statusDevices_)
+        device->SetClassFilter(messageClass, filtered);
+}
+
+std::uint8_t CManager_Impl::GetClassFilter(std::int32_t messageClass)
+{
+    return validClass(messageClass) ? classFilters_[messageClass] : 0;
+}
+
+bool CManager_Impl::IsFiltered(std::int32_t messageId)
+{
+    std::int32_t c = static_cast<IManager*>(this)->GetMessageClass(messageId);
+    return validClass(c) && classFilters_[c] != 0;
+}
+
+void CManager_Impl::Message(std::int32_t context1, std::int32_t context2, std::int32_t messageId,
+                            IProperties* parameters)
+{
+    if (!IsFiltered(messageId))
+        Message(static_cast<IInterface*>(ownStatusDevice()), context1, context2, messageId, parameters);
+}
+
+void CManager_Impl::SetProgress(std::int32_t kind, std::int32_t percent) { SetProgress(nullptr, kind, percent); }
+void CManager_Impl::SetProgress2(std::int32_t kind, std::int32_t percent) { SetProgress2(nullptr, kind, percent); }
+bool CManager_Impl::IsAborted(std::int32_t kind) { return IsAborted(nullptr, kind); }
+void CManager_Impl::SetSpeed(std::int32_t kind, std::uint64_t value) { SetSpeed(nullptr, kind, value); }
+
+IProperties* CManager_Impl::CreateProperties()
+{
+    return new (std::nothrow) CProperties_Impl;
+}
+
+// Operations whose classes belong to layers the library does not hold yet (streams and
+// locators, projects, the system report, the registry and shell services): each answers
+// null or false until its layer lands.
+
+IString* CManager_Impl::CreateSystemInfoReport(std::uint32_t) { return nullptr; }
+IReadStream* CManager_Impl::CreateFileReadStream(IInterface*, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateSectionedReadStream(IReadStream*, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateBufferReadStream(const void*, std::uint32_t, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateNullStream(std::uint64_t, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateBackupOnErrorStream(IReadStream*, IReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CopyToTempFileStream(IReadStream*, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateBlock2NormalReadStream(IBlockReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateConcatReadStream(IReadStream**, std::uint32_t, IStatusDevice*) { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateNormal2BlockStream(IReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateFileBlockStream(IInterface*, IStatusDevice*) { return nullptr; }
+void CManager_Impl::GetProcessorInfo(ProcessorInfoRecord*) {}
+IReadStreamLocator* CManager_Impl::CreateReadStreamLocator(IString*, IReadStreamLocator*, std::uint32_t, IInterface*, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateReadStreamFromLocator(IReadStreamLocator*, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateReadStreamLocatorAutoStream(IReadStreamLocator*, IStatusDevice*) { return nullptr; }
+IReadStream* CManager_Impl::CreateOnDemandStream(OnDemandCreate, OnDemandDestroy, void*, std::uint64_t, IStatusDevice*) { return nullptr; }
+IReadStreamLocatorMap* CManager_Impl::CreateReadStreamLocatorMap() { return nullptr; }
+ICDProject* CManager_Impl::CreateCDProject() { return nullptr; }
+bool CManager_Impl::WriteStreamToFile(IReadStream*, IString*, std::uint64_t, IStatusDevice*) { return false; }
+IBlockReadStream* CManager_Impl::CreateConverterBlockReadStream(IBlockReadStream*, std::int32_t, std::int32_t, std::uint32_t, const void*, const void*, IStatusDevice*) { return nullptr; }
+IThreadedReadStream* CManager_Impl::CreateThreadBufferedReadStream(IReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateConcatBlockReadStream(IBlockReadStream**, std::uint32_t, IStatusDevice*) { return nullptr; }
+void CManager_Impl::NotifyShellOfCdromDrives() {}
+IBlockReadStream* CManager_Impl::CreateIgnoreErrorBlockStream(IBlockReadStream*, IBlockReadStream*, IStatusDevice*) { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateBufferBlockReadStream(const std::uint8_t*, std::uint64_t, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
+bool CManager_Impl::WriteStreamToUrl(IReadStream*, IString*, std::uint64_t, std::int32_t, IStatusDevice*) { return false; }
+IReadStream* CManager_Impl::CreateBufferReadStream2(const void*, std::uint32_t, std::uint32_t, IStatusDevice*) { return nullptr; }
+IString* CManager_Impl::FileUriToPathString(IString*) { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateProjectedBlockStream(IBlockReadStream*, std::uint64_t, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateNullBlockStream(std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateBlockingBlockStream(IBlockReadStream*, std::uint64_t, IStatusDevice*) { return nullptr; }
+IString* CManager_Impl::UnescapeUrl(IString*) { return nullptr; }
+IString* CManager_Impl::EscapeUrl(IString*) { return nullptr; }
+IVerifier* CManager_Impl::CreateReadStreamVerifier(IReadStream*) { return nullptr; }
+IThreadedWeakReadStream* CManager_Impl::CreateThreadedWeakReadStream(IWeakReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
+IWeakReadStream* CManager_Impl::CreateReadStream2WeakReadStream(IReadStream*) { return nullptr; }
+IWeakReadStream* CManager_Impl::CreateConcatenatedWeakReadStreams(IWeakReadStream**, const double*, std::uint32_t, std::uint32_t) { return nullptr; }
+bool CManager_Impl::DisableAutorun() { return false; }
+bool CManager_Impl::RestoreAutorun() { return false; }
+bool CManager_Impl::IsUserAdmin() { return false; }
+std::int32_t CManager_Impl::EnumRegistrySubkeys(HKEY__*, const char*, std::vector<char*>*) { return ERROR_CALL_NOT_IMPLEMENTED; }
+
+IReadStream* CManager_Impl::CreateReadStream(IString*, IStatusDevice*) { return nullptr; }
+void CManager_Impl::AddReadStreamCreator(IReadStreamCreator*) {}
+void CManager_Impl::RemoveReadStreamCreator(IReadStreamCreator*) {}
+IEnum* CManager_Impl::EnumReadStreamCreators() { return nullptr; }
+IWriteStream* CManager_Impl::CreateWriteStream(IString*, std::uint32_t, IStatusDevice*) { return nullptr; }
+IWriteStream* CManager_Impl::CreateWriteStreamFromLocator(IReadStreamLocator*, std::uint32_t, IStatusDevice*) { return nullptr; }
+bool CManager_Impl::DeleteFromLocator(IReadStreamLocator*) { return false; }
+bool CManager_Impl::DeleteUrl(IString*) { return false; }
+void CManager_Impl::AddWriteStreamCreator(IWriteStreamCreator*) {}
+void CManager_Impl::RemoveWriteStreamCreator(IWriteStreamCreator*) {}
+IEnum* CManager_Impl::EnumWriteStreamCreators() { return nullptr; }
+IFilesystemCursor* CManager_Impl::OpenCursor(IString*) { return nullptr; }
+IFilesystemObject* CManager_Impl::GetObject(IString*) { return nullptr; }
+void CManager_Impl::AddFilesystemEnumerator(IFilesystemEnumerator*) {}
+void CManager_Impl::RemoveFilesystemEnumerator(IFilesystemEnumerator*) {}
+IEnum* CManager_Impl::EnumFilesystemEnumerators() { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateBlockReadStream(IString*, IStatusDevice*) { return nullptr; }
+IBlockReadStream* CManager_Impl::CreateBlockReadStreamFromLocator(IReadStreamLocator*, IStatusDevice*) { return nullptr; }
+void CManager_Impl::AddBlockReadStreamCreator(IBlockReadStreamCreator*) {}
+void CManager_Impl::RemoveBlockReadStreamCreator(IBlockReadStreamCreator*) {}
+IEnum* CManager_Impl::EnumBlockReadStreamCreators() { return nullptr; }
+
+} // namespace orbx

@@ -1,0 +1,49 @@
+#pragma once
+// As CInterface_Impl, with an interlocked count so that references may be taken and
+// dropped from several threads. It gives no other protection: objects that need a lock
+// take their own.
+#include "core/IInterface.h"
+#include "core/InterfaceNumbers.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace orbx {
+
+template <class I, std::int32_t N>
+class CThreadSafeInterface_Impl : public I {
+public:
+    CThreadSafeInterface_Impl() = default;
+    CThreadSafeInterface_Impl(const CThreadSafeInterface_Impl&) = delete;
+    CThreadSafeInterface_Impl& operator=(const CThreadSafeInterface_Impl&) = delete;
+
+    std::int32_t AddRef() override { return count_.fetch_add(1) + 1; }     // slot 0
+
+    std::int32_t Release() override                                         // slot 1
+    {
+        std::int32_t left = count_.fetch_sub(1) - 1;
+        if (left > 0)
+            return left;
+        delete this;
+        return 0;
+    }
+
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override  // slot 2
+    {
+        if (interfaceNumber == iid::Main || interfaceNumber == N) {
+            *out = static_cast<I*>(this);
+            AddRef();
+            return true;
+        }
+        *out = nullptr;
+        return false;
+    }
+
+protected:
+    virtual ~CThreadSafeInterface_Impl() = default;
+
+private:
+    std::atomic<std::int32_t> count_{1};
+};
+
+} // namespace orbx

@@ -1,0 +1,100 @@
+#include "core/LastErrorTable.h"
+
+#include "core/IProperties.h"
+
+namespace orbx {
+
+class LastErrorTable::Lock {
+public:
+    explicit Lock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    ~Lock() { LeaveCriticalSection(&cs_); }
+
+private:
+    CRITICAL_SECTION& cs_;
+};
+
+LastErrorTable& LastErrorTable::instance()
+{
+    static LastErrorTable table;
+    return table;
+}
+
+LastErrorTable::LastErrorTable()
+{
+    InitializeCriticalSection(&lock_);
+}
+
+LastErrorTable::~LastErrorTable()
+{
+    entries_.clear();
+    DeleteCriticalSection(&lock_);
+}
+
+LastErrorEntry& LastErrorTable::callerEntry()
+{
+    LastErrorEntry& entry = entries_[GetCurrentThreadId()];
+    if (entry.thread != INVALID_HANDLE_VALUE && !entry.threadAlive()) {
+        // The id of an ended thread, given again by the system.
+        entry.clear();
+        entry.closeHandle();
+    }
+    if (entry.thread == INVALID_HANDLE_VALUE) {
+        HANDLE self = INVALID_HANDLE_VALUE;
+        if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            self = INVALID_HANDLE_VALUE;
+        entry.thread = self;
+        entry.clear();
+    }
+    return entry;
+}
+
+void LastErrorTable::sweepEndedThreads(DWORD callerId)
+{
+    for (auto i = entries_.begin(); i != entries_.end();) {
+        if (i->first != callerId && !i->second.threadAlive())
+            i = entries_.erase(i);
+        else
+            ++i;
+    }
+}
+
+void LastErrorTable::set(std::int32_t code, IProperties* properties)
+{
+    if (code >= 1)
+        return;
+    // The entry is written under the lock, so that no sweep on another thread can remove
+    // it in between.
+    Lock lock(lock_);
+    LastErrorEntry& entry = callerEntry();
+    sweepEndedThreads(GetCurrentThreadId());
+    entry.assign(code, properties);
+}
+
+std::int32_t LastErrorTable::code()
+{
+    Lock lock(lock_);
+    LastErrorEntry& entry = callerEntry();
+    sweepEndedThreads(GetCurrentThreadId());
+    return entry.code;
+}
+
+IProperties* LastErrorTable::properties()
+{
+    Lock lock(lock_);
+    LastErrorEntry& entry = callerEntry();
+    sweepEndedThreads(GetCurrentThreadId());
+    if (entry.properties)
+        entry.properties->AddRef();
+    return entry.properties;
+}
+
+std::size_t LastErrorTable::size()
+{
+    Lock lock(lock_);
+    return entries_.size();
+}
+
+} // namespace orbx

@@ -1,0 +1,15 @@
+// No include guard on purpose: included by every header that declares a method whose name
+// <windows.h> turns into an A/W macro, so that the names stay as declared whichever of the
+// two headers came first.
+#ifdef FormatMessage
+#undef FormatMessage
+#endif
+#ifdef GetObject
+#undef GetObject
+#endif
+#ifdef GetTempPath
+#undef GetTempPath
+#endif
+#ifdef GetTempFileName
+#undef GetTempFileName
+#endif
