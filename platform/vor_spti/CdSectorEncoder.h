@@ -1,0 +1,28 @@
+#pragma once
+// Raw 2352-byte CD sectors from 2048 bytes of user data: ECMA-130 14.3 (sync, header,
+// mode 1 user data, EDC, intermediate zeros, P and Q parity of Annex A).
+#include <cstdint>
+
+namespace vor_spti {
+
+class CdSectorEncoder {
+ public:
+  static constexpr int kRawBytes = 2352;
+  static constexpr int kUserBytes = 2048;
+  static constexpr int kSyncBytes = 12;
+  static constexpr int kHeaderBytes = 4;
+  static constexpr int kEdcOffset = 2064;
+  static constexpr int kPParityOffset = 2076;
+  static constexpr int kQParityOffset = 2248;
+
+  // Writes a whole mode 1 sector for lba (the header carries the MSF of lba + 150).
+  static void encodeMode1(int64_t lba, const uint8_t* user, uint8_t* out);
+  // EDC of ECMA-130 14.3: CRC over the given bytes, polynomial (x^16 + x^15 + x^2 + 1)(x^16 + x^2 + x + 1).
+  static uint32_t edc(const uint8_t* data, int n);
+  static void headerFor(int64_t lba, uint8_t mode, uint8_t* out);
+
+ private:
+  static void parity(uint8_t* sector);
+};
+
+}  // namespace vor_spti

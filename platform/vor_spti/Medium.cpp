@@ -1,0 +1,394 @@
+#include "platform/vor_spti/Medium.h"
+
+#include <algorithm>
+
+namespace vor_spti {
+namespace {
+
+// Lead-out plus the next lead-in between CD sessions: 6750 + 4500 blocks after the first
+// session, 2250 + 4500 after later ones (Orange Book multisession).
+constexpr int64_t kCdFirstSessionGap = 11250;
+constexpr int64_t kCdLaterSessionGap = 6750;
+
+Sense commandSequenceError() { return Sense::of(SenseKey::IllegalRequest, 0x2C, 0x00); }
+Sense mediumNotFormatted() { return Sense::of(SenseKey::NotReady, 0x30, 0x10); }
+
+uint32_t extentOf(const TrackConfig& t) { return t.state == TrackState::Complete ? t.size : t.written; }
+
+}  // namespace
+
+Medium::Medium(const MediumConfig& config) : config_(config) {
+  if (!config_.profile) return;
+  if (!image_.open(config_.imagePath)) return;
+  const MediumProfile& p = *config_.profile;
+  if (config_.capacity == 0) config_.capacity = p.defaultCapacity;
+  const uint64_t imageBlocks = image_.size() / kUserBlockBytes;
+  if (p.method == WriteMethod::ReadOnly) {
+    if (config_.tracks.empty()) {
+      TrackConfig t;
+      t.size = t.written = static_cast<uint32_t>(imageBlocks);
+      config_.tracks.push_back(t);
+    }
+    config_.status = DiscStatus::Complete;
+    config_.lastSessionOpen = false;
+    config_.capacity = std::max<uint32_t>(config_.capacity, config_.tracks.back().start + config_.tracks.back().size);
+  } else if (p.method == WriteMethod::Overwrite) {
+    if (config_.formatted && config_.tracks.empty()) {
+      TrackConfig t;
+      t.size = config_.capacity;
+      t.written = static_cast<uint32_t>(std::min<uint64_t>(imageBlocks, t.size));
+      config_.tracks.push_back(t);
+    }
+    config_.status = config_.formatted ? DiscStatus::Complete : DiscStatus::Blank;
+  } else if (config_.status != DiscStatus::Complete && !invisibleTrack() && !sao_) {
+    if (config_.tracks.empty()) {
+      config_.status = DiscStatus::Blank;
+      appendInvisible(1, 0);
+    } else if (!config_.lastSessionOpen) {
+      const TrackConfig& last = config_.tracks.back();
+      appendInvisible(last.session + 1, nextSessionStart(last.start + last.size));
+    } else {
+      const TrackConfig& last = config_.tracks.back();
+      appendInvisible(last.session, last.start + last.size);
+    }
+  }
+}
+
+TrackConfig* Medium::invisibleTrack() {
+  if (config_.tracks.empty() || config_.tracks.back().state != TrackState::Invisible) return nullptr;
+  return &config_.tracks.back();
+}
+
+const TrackConfig* Medium::trackByNumber(int number) const {
+  if (number < 1 || number > static_cast<int>(config_.tracks.size())) return nullptr;
+  return &config_.tracks[number - 1];
+}
+
+int Medium::trackNumberOf(const TrackConfig* t) const {
+  return t ? static_cast<int>(t - config_.tracks.data()) + 1 : 0;
+}
+
+const TrackConfig* Medium::recordedTrackAt(int64_t lba) const {
+  for (const auto& t : config_.tracks)
+    if (lba >= t.start && lba < t.start + int64_t(extentOf(t))) return &t;
+  return nullptr;
+}
+
+TrackConfig* Medium::writableTrackAt(int64_t lba) {
+  for (auto& t : config_.tracks) {
+    if (t.state == TrackState::Complete) continue;
+    if (t.start + int64_t(t.written) == lba && t.written < t.size) return &t;
+  }
+  return nullptr;
+}
+
+uint64_t Medium::imageEnd() const {
+  uint64_t end = 0;
+  for (const auto& t : config_.tracks) {
+    const uint64_t blocks = t.state == TrackState::Invisible ? t.written : t.size;
+    end = std::max(end, t.imageOffset + blocks * t.blockSize);
+  }
+  return end;
+}
+
+int64_t Medium::nextSessionStart(int64_t end) const {
+  if (!config_.profile->isCd()) return end;
+  const bool first = config_.tracks.empty() || config_.tracks.back().session <= 1;
+  return end + (first ? kCdFirstSessionGap : kCdLaterSessionGap);
+}
+
+void Medium::appendInvisible(int session, int64_t start) {
+  if (start >= int64_t(config_.capacity)) return;
+  TrackConfig t;
+  t.session = session;
+  t.start = start;
+  t.size = static_cast<uint32_t>(config_.capacity - start);
+  t.written = 0;
+  t.state = TrackState::Invisible;
+  t.imageOffset = imageEnd();
+  config_.tracks.push_back(t);
+}
+
+int64_t Medium::lastRecordedLba() const {
+  int64_t last = -1;
+  for (const auto& t : config_.tracks) {
+    const uint32_t extent = extentOf(t);
+    if (extent) last = std::max(last, t.start + int64_t(extent) - 1);
+  }
+  return last;
+}
+
+int Medium::sessionCount() const {
+  int n = 0;
+  for (const auto& t : config_.tracks) n = std::max(n, t.session);
+  return n;
+}
+
+int Medium::lastCompleteSession() const {
+  const int n = sessionCount();
+  if (config_.status == DiscStatus::Complete) return n;
+  return n > 0 ? n - 1 : 0;
+}
+
+Failure Medium::readBlocks(int64_t lba, uint32_t blocks, uint8_t* out, uint32_t outSize) const {
+  const TrackConfig* t = recordedTrackAt(lba);
+  if (!t) return sense::lbaOutOfRange();
+  if (lba + int64_t(blocks) > t->start + int64_t(extentOf(*t))) return sense::lbaOutOfRange();
+  const uint64_t bytes = uint64_t(blocks) * t->blockSize;
+  if (bytes > outSize) return sense::invalidFieldInCdb();
+  const uint64_t offset = t->imageOffset + uint64_t(lba - t->start) * t->blockSize;
+  if (!image_.read(offset, out, static_cast<uint32_t>(bytes))) return sense::unrecoveredRead();
+  return std::nullopt;
+}
+
+Failure Medium::storeBlocks(TrackConfig& t, int64_t lba, uint32_t blocks, const uint8_t* data) {
+  const uint64_t offset = t.imageOffset + uint64_t(lba - t.start) * t.blockSize;
+  if (!image_.write(offset, data, blocks * t.blockSize)) return sense::writeError();
+  t.written = std::max<uint32_t>(t.written, static_cast<uint32_t>(lba - t.start) + blocks);
+  return std::nullopt;
+}
+
+int Medium::hostBlockBytesAt(int64_t lba, uint16_t defaultBytes) const {
+  if (!sao_) return defaultBytes;
+  for (const auto& r : sao_->ranges)
+    if (lba >= r.start && lba < r.end) return r.hostBytes;
+  return -1;
+}
+
+Failure Medium::write(int64_t lba, uint32_t blocks, const uint8_t* data, uint32_t blockBytes, uint32_t* written) {
+  *written = 0;
+  const MediumProfile& p = *config_.profile;
+  if (sao_) return writeSessionAtOnce(lba, blocks, data, written);
+  if (p.method == WriteMethod::ReadOnly) return sense::cannotWriteMedium();
+  if (p.method == WriteMethod::Overwrite) {
+    if (!config_.formatted || config_.tracks.empty()) return mediumNotFormatted();
+    TrackConfig& t = config_.tracks.front();
+    if (lba < 0 || lba + int64_t(blocks) > int64_t(t.size)) return sense::lbaOutOfRange();
+    if (blockBytes != t.blockSize) return sense::illegalModeForTrack();
+    Failure f = storeBlocks(t, lba, blocks, data);
+    if (!f) *written = blocks;
+    return f;
+  }
+  if (config_.status == DiscStatus::Complete) return sense::cannotWriteMedium();
+  TrackConfig* t = writableTrackAt(lba);
+  if (!t) return sense::invalidWriteAddress();
+  if (blocks > t->size - t->written) return sense::lbaOutOfRange();
+  if (t->written == 0 && t->state == TrackState::Invisible) t->blockSize = static_cast<uint16_t>(blockBytes);
+  if (blockBytes != t->blockSize) return sense::illegalModeForTrack();
+  if (config_.status == DiscStatus::Blank) config_.status = DiscStatus::Appendable;
+  config_.lastSessionOpen = true;
+  Failure f = storeBlocks(*t, lba, blocks, data);
+  if (!f) *written = blocks;
+  return f;
+}
+
+Failure Medium::writeSessionAtOnce(int64_t lba, uint32_t blocks, const uint8_t* data, uint32_t* written) {
+  SaoRun& run = *sao_;
+  if (lba != run.next) return sense::invalidWriteAddress();
+  if (lba + int64_t(blocks) > run.leadOut) return sense::lbaOutOfRange();
+  int64_t pos = lba;
+  const int64_t end = lba + blocks;
+  while (pos < end) {
+    auto range = std::find_if(run.ranges.begin(), run.ranges.end(),
+                              [&](const CueRange& r) { return pos >= r.start && pos < r.end; });
+    if (range == run.ranges.end()) return sense::invalidWriteAddress();
+    int64_t chunkEnd = std::min(end, range->end);
+    TrackConfig* track = nullptr;
+    for (auto& t : config_.tracks) {
+      if (t.state == TrackState::Reserved && pos >= t.start && pos < t.start + int64_t(t.size)) track = &t;
+      else if (t.state == TrackState::Reserved && t.start > pos) chunkEnd = std::min(chunkEnd, t.start);
+    }
+    if (track) chunkEnd = std::min(chunkEnd, track->start + int64_t(track->size));
+    const uint32_t n = static_cast<uint32_t>(chunkEnd - pos);
+    // Blocks before the first track (its pregap) are not kept; the image holds tracks only.
+    if (track && range->hostBytes == track->blockSize) {
+      if (Failure f = storeBlocks(*track, pos, n, data)) return f;
+    } else if (track) {
+      track->written = std::max<uint32_t>(track->written, static_cast<uint32_t>(chunkEnd - track->start));
+    }
+    data += size_t(n) * range->hostBytes;
+    pos = chunkEnd;
+    run.next = pos;
+    *written += n;
+  }
+  return std::nullopt;
+}
+
+bool Medium::finishSessionAtOnce(bool finalize) {
+  if (!sao_ || sao_->next < sao_->leadOut) return false;
+  const int64_t leadOut = sao_->leadOut;
+  sao_.reset();
+  int session = 1;
+  for (auto& t : config_.tracks) {
+    if (t.state != TrackState::Reserved) continue;
+    t.state = TrackState::Complete;
+    t.written = t.size;
+    session = t.session;
+  }
+  config_.lastSessionOpen = false;
+  config_.status = finalize ? DiscStatus::Complete : DiscStatus::Appendable;
+  if (!finalize) appendInvisible(session + 1, nextSessionStart(leadOut));
+  return true;
+}
+
+Failure Medium::reserveTrack(uint32_t blocks) {
+  if (config_.profile->method != WriteMethod::Sequential || config_.status == DiscStatus::Complete)
+    return sense::cannotWriteMedium();
+  TrackConfig* inv = invisibleTrack();
+  if (!inv || inv->written != 0 || sao_) return commandSequenceError();
+  if (blocks == 0 || blocks > inv->size) return sense::invalidFieldInCdb();
+  inv->state = TrackState::Reserved;
+  inv->size = blocks;
+  const int session = inv->session;
+  const int64_t next = inv->start + blocks;
+  if (config_.status == DiscStatus::Blank) config_.status = DiscStatus::Appendable;
+  config_.lastSessionOpen = true;
+  appendInvisible(session, next);
+  return std::nullopt;
+}
+
+Failure Medium::closeTrack(int number) {
+  if (config_.profile->method == WriteMethod::ReadOnly) return sense::cannotWriteMedium();
+  if (config_.profile->method == WriteMethod::Overwrite) return std::nullopt;
+  const TrackConfig* found = trackByNumber(number);
+  if (!found) return sense::invalidFieldInCdb();
+  TrackConfig& t = config_.tracks[number - 1];
+  if (t.state == TrackState::Complete) return std::nullopt;
+  if (t.state == TrackState::Invisible) {
+    if (t.written == 0) return std::nullopt;
+    t.state = TrackState::Complete;
+    t.size = t.written;
+    const int session = t.session;
+    const int64_t next = t.start + t.size;
+    appendInvisible(session, next);
+    return std::nullopt;
+  }
+  t.state = TrackState::Complete;
+  t.written = t.size;
+  return std::nullopt;
+}
+
+void Medium::closeOpenTracks() {
+  for (auto& t : config_.tracks) {
+    if (t.state == TrackState::Reserved) {
+      t.state = TrackState::Complete;
+      t.written = t.size;
+    } else if (t.state == TrackState::Invisible && t.written > 0) {
+      t.state = TrackState::Complete;
+      t.size = t.written;
+    }
+  }
+  if (!config_.tracks.empty() && config_.tracks.back().state == TrackState::Invisible) config_.tracks.pop_back();
+}
+
+Failure Medium::closeSession(bool finalize) {
+  const MediumProfile& p = *config_.profile;
+  if (p.method == WriteMethod::ReadOnly) return sense::cannotWriteMedium();
+  if (p.method == WriteMethod::Overwrite) return std::nullopt;
+  if (!config_.lastSessionOpen) {
+    if (config_.status == DiscStatus::Appendable && finalize) {
+      closeOpenTracks();
+      config_.status = DiscStatus::Complete;
+      return std::nullopt;
+    }
+    return commandSequenceError();
+  }
+  sao_.reset();
+  closeOpenTracks();
+  config_.lastSessionOpen = false;
+  if (config_.tracks.empty()) {
+    config_.status = DiscStatus::Blank;
+    appendInvisible(1, 0);
+    return std::nullopt;
+  }
+  const TrackConfig last = config_.tracks.back();
+  config_.status = finalize ? DiscStatus::Complete : DiscStatus::Appendable;
+  if (!finalize) {
+    appendInvisible(last.session + 1, nextSessionStart(last.start + last.size));
+    if (!invisibleTrack()) config_.status = DiscStatus::Complete;
+  }
+  return std::nullopt;
+}
+
+Failure Medium::blank() {
+  const uint16_t n = config_.profile->number;
+  if (n == profile::DvdRwOverwrite) config_.profile = MediumProfile::byNumber(profile::DvdRwSequential);
+  else if (n != profile::CdRw && n != profile::DvdRwSequential) return sense::incompatibleMedium();
+  sao_.reset();
+  config_.tracks.clear();
+  config_.status = DiscStatus::Blank;
+  config_.lastSessionOpen = false;
+  config_.formatted = false;
+  if (!image_.truncate(0)) return sense::writeError();
+  appendInvisible(1, 0);
+  return std::nullopt;
+}
+
+Failure Medium::format(uint32_t blocks) {
+  const uint16_t n = config_.profile->number;
+  if (n == profile::DvdRwSequential) config_.profile = MediumProfile::byNumber(profile::DvdRwOverwrite);
+  else if (n == profile::BdR) return std::nullopt;  // spare areas only; the disc stays sequential
+  else if (config_.profile->method != WriteMethod::Overwrite) return sense::incompatibleMedium();
+  sao_.reset();
+  if (!image_.truncate(0)) return sense::writeError();
+  TrackConfig t;
+  t.size = blocks && blocks < config_.capacity ? blocks : config_.capacity;
+  config_.tracks.assign(1, t);
+  config_.formatted = true;
+  config_.status = DiscStatus::Complete;
+  config_.lastSessionOpen = false;
+  return std::nullopt;
+}
+
+Failure Medium::applyCueSheet(const CueSheet& cue) {
+  if (!config_.profile->isCd() || config_.profile->method != WriteMethod::Sequential) return sense::incompatibleMedium();
+  TrackConfig* inv = invisibleTrack();
+  if (!inv || inv->written != 0 || sao_ || config_.status == DiscStatus::Complete) return commandSequenceError();
+  for (const auto& t : config_.tracks)
+    if (t.state == TrackState::Reserved) return commandSequenceError();
+  const int session = inv->session;
+  const int64_t areaStart = inv->start;
+  const uint64_t imageOffset = inv->imageOffset;
+
+  std::vector<CueEntry> entries;
+  for (const auto& e : cue.entries())
+    if (e.tno != 0) entries.push_back(e);
+  if (entries.size() < 2) return sense::invalidFieldInParameters();
+  SaoRun run;
+  run.next = entries.front().lba;
+  run.leadOut = entries.back().lba;
+  // The pregap of the session's first track sits in the 150 blocks before its area.
+  if (run.next < areaStart - 150 || run.leadOut > int64_t(config_.capacity)) return sense::invalidFieldInParameters();
+  std::vector<TrackConfig> tracks;
+  uint64_t offset = imageOffset;
+  for (size_t i = 0; i + 1 < entries.size(); ++i) {
+    const CueEntry& e = entries[i];
+    const int hostBytes = CueSheet::hostBytesPerBlock(e.dataForm);
+    run.ranges.push_back({e.lba, entries[i + 1].lba, hostBytes});
+    if (e.index != 1) continue;
+    if (hostBytes <= 0 || e.lba < areaStart) return sense::invalidFieldInParameters();
+    TrackConfig t;
+    t.session = session;
+    t.start = e.lba;
+    t.state = TrackState::Reserved;
+    t.audio = CueSheet::isAudioForm(e.dataForm);
+    t.blockSize = static_cast<uint16_t>(hostBytes);
+    tracks.push_back(t);
+  }
+  if (tracks.empty()) return sense::invalidFieldInParameters();
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const int64_t end = i + 1 < tracks.size() ? tracks[i + 1].start : run.leadOut;
+    if (end <= tracks[i].start) return sense::invalidFieldInParameters();
+    tracks[i].size = static_cast<uint32_t>(end - tracks[i].start);
+    tracks[i].imageOffset = offset;
+    offset += uint64_t(tracks[i].size) * tracks[i].blockSize;
+  }
+  config_.tracks.pop_back();
+  config_.tracks.insert(config_.tracks.end(), tracks.begin(), tracks.end());
+  config_.status = DiscStatus::Appendable;
+  config_.lastSessionOpen = true;
+  sao_ = std::move(run);
+  return std::nullopt;
+}
+
+}  // namespace vor_spti

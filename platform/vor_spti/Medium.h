@@ -1,0 +1,91 @@
+#pragma once
+// A virtual disc: its profile, sessions and tracks, and the image file holding its user data.
+// Writing changes it as a recorder changes a disc: tracks open, grow and close, sessions
+// close, the image file grows; BLANK and FORMAT UNIT reset it.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/vor_spti/CueSheet.h"
+#include "platform/vor_spti/ImageFile.h"
+#include "platform/vor_spti/ScenarioConfig.h"
+#include "platform/vor_spti/Sense.h"
+
+namespace vor_spti {
+
+// nullopt: the operation succeeded; otherwise the sense to answer with.
+using Failure = std::optional<Sense>;
+
+class Medium {
+ public:
+  static constexpr uint16_t kUserBlockBytes = 2048;
+
+  // Opens the image; an image that cannot be opened leaves the drive without a medium.
+  explicit Medium(const MediumConfig& config);
+
+  bool present() const { return config_.profile != nullptr && image_.isOpen(); }
+  const MediumProfile* profile() const { return config_.profile; }
+  DiscStatus status() const { return config_.status; }
+  bool lastSessionOpen() const { return config_.lastSessionOpen; }
+  bool formatted() const { return config_.formatted; }
+  uint32_t capacity() const { return config_.capacity; }
+  const std::vector<TrackConfig>& tracks() const { return config_.tracks; }
+  MediumConfig snapshot() const { return config_; }
+  bool saoActive() const { return sao_.has_value(); }
+
+  // Recorded blocks of the track holding lba (nullptr when lba lies in no recorded area).
+  const TrackConfig* recordedTrackAt(int64_t lba) const;
+  // Reads `blocks` stored blocks from lba, all from one track; each is that track's block size.
+  Failure readBlocks(int64_t lba, uint32_t blocks, uint8_t* out, uint32_t outSize) const;
+  // The last block that holds data, -1 on a blank disc.
+  int64_t lastRecordedLba() const;
+  int sessionCount() const;        // sessions holding tracks, the open one included
+  int lastCompleteSession() const;  // 0 when none
+
+  // Writes `blocks` blocks at lba from data (blockBytes per block). `written` receives how many
+  // were stored before a failure.
+  Failure write(int64_t lba, uint32_t blocks, const uint8_t* data, uint32_t blockBytes, uint32_t* written);
+  Failure reserveTrack(uint32_t blocks);
+  Failure closeTrack(int number);
+  // Closes the open session; finalize makes the disc complete, otherwise it stays appendable.
+  Failure closeSession(bool finalize);
+  Failure blank();
+  Failure format(uint32_t blocks);
+  Failure applyCueSheet(const CueSheet& cue);
+  // Ends a session-at-once run whose last block was written (the lead-out follows on
+  // SYNCHRONIZE CACHE). True when a run ended.
+  bool finishSessionAtOnce(bool finalize);
+  // Block size of the host data for a write at lba (session-at-once runs follow the cue).
+  int hostBlockBytesAt(int64_t lba, uint16_t defaultBytes) const;
+
+  // The track that WRITE at lba goes to, for READ TRACK INFORMATION of an open track.
+  const TrackConfig* trackByNumber(int number) const;
+  int trackNumberOf(const TrackConfig* t) const;
+
+ private:
+  struct CueRange {
+    int64_t start;
+    int64_t end;
+    int hostBytes;
+  };
+  struct SaoRun {
+    int64_t next;
+    int64_t leadOut;
+    std::vector<CueRange> ranges;
+  };
+
+  TrackConfig* invisibleTrack();
+  TrackConfig* writableTrackAt(int64_t lba);
+  uint64_t imageEnd() const;
+  void appendInvisible(int session, int64_t start);
+  int64_t nextSessionStart(int64_t end) const;
+  Failure writeSessionAtOnce(int64_t lba, uint32_t blocks, const uint8_t* data, uint32_t* written);
+  Failure storeBlocks(TrackConfig& t, int64_t lba, uint32_t blocks, const uint8_t* data);
+  void closeOpenTracks();
+
+  MediumConfig config_;
+  ImageFile image_;
+  std::optional<SaoRun> sao_;
+};
+
+}  // namespace vor_spti

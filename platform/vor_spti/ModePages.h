@@ -1,0 +1,49 @@
+#pragma once
+// The mode pages of a virtual drive: 0x05 write parameters, 0x1D time-out and protect,
+// 0x2A capabilities and mechanical status (MMC-6 7), answered by MODE SENSE(10) and changed
+// by MODE SELECT(10).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/vor_spti/ByteCursor.h"
+#include "platform/vor_spti/ScenarioConfig.h"
+#include "platform/vor_spti/Sense.h"
+
+namespace vor_spti {
+
+enum class PageControl : uint8_t { Current = 0, Changeable = 1, Default = 2, Saved = 3 };
+
+class ModePages {
+ public:
+  static constexpr uint8_t kWriteParameters = 0x05;
+  static constexpr uint8_t kTimeoutProtect = 0x1D;
+  static constexpr uint8_t kCapabilities = 0x2A;
+  static constexpr uint8_t kAllPages = 0x3F;
+
+  ModePages(const DriveConfig& config, MediumFamily family);
+
+  // The whole MODE SENSE(10) reply; nullopt when the page is not there.
+  std::optional<std::vector<uint8_t>> sense(uint8_t pageCode, PageControl pc, bool withBlockDescriptor,
+                                            uint32_t blockLength) const;
+  // Applies MODE SELECT(10) parameter data; a block descriptor sets blockLength.
+  std::optional<Sense> select(ByteCursor data, uint32_t* blockLength);
+
+  const std::vector<uint8_t>& page(uint8_t code) const { return pages_.at(code); }
+  uint8_t writeType() const { return page(kWriteParameters)[2] & 0x0F; }
+  uint8_t multiSession() const { return page(kWriteParameters)[3] >> 6; }
+  uint8_t dataBlockType() const { return page(kWriteParameters)[4] & 0x0F; }
+  std::vector<uint16_t> writeSpeeds() const;
+
+ private:
+  static std::vector<uint8_t> defaultCapabilities(MediumFamily family);
+  static std::vector<uint8_t> defaultWriteParameters(MediumFamily family);
+  static std::vector<uint8_t> defaultTimeoutProtect();
+  bool refused(uint8_t writeType, uint8_t dataBlockType) const;
+
+  std::map<uint8_t, std::vector<uint8_t>> pages_;
+  std::vector<WriteModeRule> refusedWriteModes_;
+};
+
+}  // namespace vor_spti

@@ -1,0 +1,106 @@
+#include "platform/vor_spti/ModuleState.h"
+
+#include <vector>
+
+#include "platform/vor_spti/PassThroughBackend.h"
+#include "platform/vor_spti/ScenarioFile.h"
+#include "platform/vor_spti/Win32.h"
+
+namespace vor_spti {
+
+ModuleState& ModuleState::instance() {
+  static ModuleState state;
+  return state;
+}
+
+std::string ModuleState::defaultScenarioPath() {
+  char buf[MAX_PATH * 2];
+  const DWORD n = GetEnvironmentVariableA(kScenarioVariable, buf, sizeof buf);
+  if (n > 0 && n < sizeof buf) return buf;
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(&ModuleState::instance), &self))
+    return {};
+  const DWORD len = GetModuleFileNameA(self, buf, sizeof buf);
+  if (len == 0 || len >= sizeof buf) return {};
+  std::string path(buf, len);
+  const size_t slash = path.find_last_of("\\/");
+  path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kScenarioFileName;
+  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : path;
+}
+
+bool ModuleState::loadLocked(const std::string& path) {
+  if (backend_) backend_->drain();
+  dispatcher_.reset();
+  backend_.reset();
+  virtual_ = nullptr;
+  error_.clear();
+  bool ok = true;
+  if (path.empty()) {
+    backend_ = std::make_unique<PassThroughBackend>();
+  } else {
+    auto config = ScenarioFile::read(path, &error_);
+    ok = config.has_value();
+    auto v = std::make_unique<VirtualBackend>(ok ? *config : ScenarioConfig{});
+    virtual_ = v.get();
+    backend_ = std::move(v);
+  }
+  dispatcher_ = std::make_unique<AspiDispatcher>(*backend_);
+  return ok;
+}
+
+void ModuleState::ensureLoaded() {
+  if (!backend_) loadLocked(defaultScenarioPath());
+}
+
+IScsiBackend& ModuleState::backend() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ensureLoaded();
+  return *backend_;
+}
+
+AspiDispatcher& ModuleState::dispatcher() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ensureLoaded();
+  return *dispatcher_;
+}
+
+bool ModuleState::loadScenario(const char* path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string p = path ? std::string(path) : defaultScenarioPath();
+  if (p.empty()) {
+    loadLocked(p);
+    error_ = "no scenario named or found";
+    return false;
+  }
+  return loadLocked(p);
+}
+
+bool ModuleState::saveScenario(const char* path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!virtual_ || !path) return false;
+  return ScenarioFile::write(path, virtual_->snapshot());
+}
+
+VirtualBackend* ModuleState::virtualBackend() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ensureLoaded();
+  return virtual_;
+}
+
+std::string ModuleState::lastError() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return error_;
+}
+
+void ModuleState::setExtendedDriveSearch(int flag) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  extendedDriveSearch_ = flag;
+}
+
+void ModuleState::deinit() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (backend_) backend_->drain();
+}
+
+}  // namespace vor_spti

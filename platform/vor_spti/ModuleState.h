@@ -1,0 +1,46 @@
+#pragma once
+// The module's process-wide state: which back end answers, loaded on first use from the
+// scenario named by VOR_SPTI_SCENARIO or found beside the DLL as vor_spti.ini; without a
+// scenario, the system's drives through the pass-through back end.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/vor_spti/AspiDispatcher.h"
+#include "platform/vor_spti/IScsiBackend.h"
+#include "platform/vor_spti/VirtualBackend.h"
+
+namespace vor_spti {
+
+class ModuleState {
+ public:
+  static constexpr const char* kScenarioVariable = "VOR_SPTI_SCENARIO";
+  static constexpr const char* kScenarioFileName = "vor_spti.ini";
+
+  static ModuleState& instance();
+
+  IScsiBackend& backend();
+  AspiDispatcher& dispatcher();
+  // Replaces the back end with the scenario's drives (null path: the default lookup). False
+  // when the scenario cannot be used; the module then has no adapters and lastError says why.
+  bool loadScenario(const char* path);
+  bool saveScenario(const char* path);
+  VirtualBackend* virtualBackend();
+  std::string lastError();
+  void setExtendedDriveSearch(int flag);
+  void deinit();
+
+ private:
+  void ensureLoaded();
+  bool loadLocked(const std::string& path);
+  static std::string defaultScenarioPath();
+
+  std::recursive_mutex mutex_;
+  std::unique_ptr<IScsiBackend> backend_;
+  std::unique_ptr<AspiDispatcher> dispatcher_;
+  VirtualBackend* virtual_ = nullptr;
+  std::string error_;
+  int extendedDriveSearch_ = 0;
+};
+
+}  // namespace vor_spti

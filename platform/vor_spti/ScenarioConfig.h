@@ -1,0 +1,71 @@
+#pragma once
+// The settings of a scenario as read from (and written back to) its INI file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/vor_spti/MediumProfile.h"
+
+namespace vor_spti {
+
+enum class DiscStatus : uint8_t { Blank = 0, Appendable = 1, Complete = 2 };
+
+enum class TrackState : uint8_t {
+  Invisible,  // open at the end of the disc, grows as it is written
+  Reserved,   // fixed size, written from its start
+  Complete,
+};
+
+struct TrackConfig {
+  int session = 1;
+  int64_t start = 0;
+  uint32_t size = 0;     // blocks; for an invisible track the blocks left on the disc
+  uint32_t written = 0;  // blocks recorded from start
+  TrackState state = TrackState::Complete;
+  bool audio = false;
+  uint16_t blockSize = 2048;  // bytes per block in the image (2048 user data, 2352 raw)
+  uint64_t imageOffset = 0;
+};
+
+struct MediumConfig {
+  const MediumProfile* profile = nullptr;  // null: no medium in the drive
+  DiscStatus status = DiscStatus::Blank;
+  bool lastSessionOpen = false;
+  bool formatted = false;  // overwrite media only
+  uint32_t capacity = 0;
+  std::string imagePath;  // absolute
+  std::vector<TrackConfig> tracks;
+};
+
+struct WriteModeRule {
+  int writeType = -1;      // -1: any
+  int dataBlockType = -1;  // -1: any
+};
+
+struct DriveConfig {
+  std::string vendor = "EMUDRV";
+  std::string product = "VIRTUAL DVD-RW";
+  std::string revision = "1.00";
+  uint8_t deviceType = 5;
+  std::vector<uint16_t> profiles;  // supported profiles; empty: the medium's own
+  std::vector<uint16_t> features;  // feature codes offered; empty: derived from profiles
+  std::vector<uint8_t> page2A, page05, page1D;  // whole pages; empty: defaults
+  char driveLetter = 0;
+  bool acceptOversizedRead = true;
+  int immediatePolls = 1;
+  std::vector<WriteModeRule> refusedWriteModes;
+  MediumConfig medium;
+};
+
+struct AdapterConfig {
+  std::string identifier = "VOR_SPTI";
+  uint32_t maxTransfer = 65536;
+  std::vector<std::optional<DriveConfig>> targets;  // empty slot: nothing at that target id
+};
+
+struct ScenarioConfig {
+  std::vector<AdapterConfig> adapters;
+};
+
+}  // namespace vor_spti

@@ -1,0 +1,350 @@
+#include "platform/vor_spti/ScenarioFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+#include <vector>
+
+#include "platform/vor_spti/Win32.h"
+
+namespace vor_spti {
+namespace {
+
+class Ini {
+ public:
+  explicit Ini(const std::string& path) : path_(path) {}
+
+  std::string get(const std::string& section, const char* key, const char* fallback = "") const {
+    std::vector<char> buf(ScenarioFile::kMaxValueBytes);
+    GetPrivateProfileStringA(section.c_str(), key, fallback, buf.data(), static_cast<DWORD>(buf.size()), path_.c_str());
+    return buf.data();
+  }
+  bool has(const std::string& section, const char* key) const { return get(section, key, "\x01") != "\x01"; }
+  // Integers in decimal or 0x hex; *ok turns false on anything else.
+  long long number(const std::string& section, const char* key, long long fallback, bool* ok) const {
+    const std::string v = get(section, key);
+    if (v.empty()) return fallback;
+    char* end = nullptr;
+    const long long n = std::strtoll(v.c_str(), &end, 0);
+    if (!end || *end != 0) *ok = false;
+    return n;
+  }
+  void put(const std::string& section, const char* key, const std::string& value) const {
+    WritePrivateProfileStringA(section.c_str(), key, value.c_str(), path_.c_str());
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool isAbsolute(const std::string& p) {
+  return (p.size() > 2 && p[1] == ':') || (!p.empty() && (p[0] == '\\' || p[0] == '/'));
+}
+
+bool parseHex(const std::string& text, std::vector<uint8_t>* out) {
+  out->clear();
+  int nibble = -1;
+  for (char c : text) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else if (c == ' ' || c == ',' || c == '\t') continue;
+    else return false;
+    if (nibble < 0) nibble = v;
+    else {
+      out->push_back(static_cast<uint8_t>(nibble << 4 | v));
+      nibble = -1;
+    }
+  }
+  return nibble < 0;
+}
+
+std::string toHex(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  char b[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(b, sizeof b, i ? " %02X" : "%02X", bytes[i]);
+    s += b;
+  }
+  return s;
+}
+
+bool parseCodes(const std::string& text, std::vector<uint16_t>* out) {
+  out->clear();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t comma = text.find(',', pos);
+    if (comma == std::string::npos) comma = text.size();
+    std::string item = text.substr(pos, comma - pos);
+    pos = comma + 1;
+    while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    if (item.empty()) continue;
+    if (const MediumProfile* p = MediumProfile::byName(item)) {
+      out->push_back(p->number);
+      continue;
+    }
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(item.c_str(), &end, 16);
+    if (!end || *end != 0 || n > 0xFFFF) return false;
+    out->push_back(static_cast<uint16_t>(n));
+  }
+  return true;
+}
+
+std::string codesText(const std::vector<uint16_t>& codes) {
+  std::string s;
+  char b[8];
+  for (size_t i = 0; i < codes.size(); ++i) {
+    std::snprintf(b, sizeof b, i ? ",%04X" : "%04X", codes[i]);
+    s += b;
+  }
+  return s;
+}
+
+bool parseRules(const std::string& text, std::vector<WriteModeRule>* out) {
+  out->clear();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t comma = text.find(',', pos);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(pos, comma - pos);
+    pos = comma + 1;
+    const size_t slash = item.find('/');
+    if (slash == std::string::npos) return false;
+    auto field = [](const std::string& f, int* v) {
+      if (f.find('*') != std::string::npos) {
+        *v = -1;
+        return true;
+      }
+      char* end = nullptr;
+      *v = static_cast<int>(std::strtol(f.c_str(), &end, 0));
+      return end && *end == 0 && *v >= 0 && *v <= 15;
+    };
+    WriteModeRule r;
+    if (!field(item.substr(0, slash), &r.writeType) || !field(item.substr(slash + 1), &r.dataBlockType)) return false;
+    out->push_back(r);
+  }
+  return true;
+}
+
+const char* statusName(DiscStatus s) {
+  return s == DiscStatus::Blank ? "blank" : s == DiscStatus::Appendable ? "appendable" : "complete";
+}
+
+const char* stateName(TrackState s) {
+  return s == TrackState::Invisible ? "open" : s == TrackState::Reserved ? "reserved" : "complete";
+}
+
+bool readTracks(const Ini& ini, const std::string& section, MediumConfig& m, std::string* error) {
+  bool ok = true;
+  const long long count = ini.number(section, "Tracks", 0, &ok);
+  if (!ok || count < 0 || count > ScenarioFile::kMaxTracks) {
+    *error = section + ": Tracks must be 0.." + std::to_string(ScenarioFile::kMaxTracks);
+    return false;
+  }
+  uint64_t offset = 0;
+  for (long long i = 1; i <= count; ++i) {
+    const std::string ts = section + ".Track" + std::to_string(i);
+    TrackConfig t;
+    t.session = static_cast<int>(ini.number(ts, "Session", 1, &ok));
+    t.start = ini.number(ts, "Start", 0, &ok);
+    t.size = static_cast<uint32_t>(ini.number(ts, "Size", 0, &ok));
+    t.written = static_cast<uint32_t>(ini.number(ts, "Written", t.size, &ok));
+    t.blockSize = static_cast<uint16_t>(ini.number(ts, "BlockSize", 2048, &ok));
+    t.imageOffset = static_cast<uint64_t>(ini.number(ts, "ImageOffset", static_cast<long long>(offset), &ok));
+    const std::string state = ini.get(ts, "State", "complete");
+    const std::string type = ini.get(ts, "Type", "data");
+    if (!strcasecmp(state.c_str(), "complete")) t.state = TrackState::Complete;
+    else if (!strcasecmp(state.c_str(), "reserved")) t.state = TrackState::Reserved;
+    else if (!strcasecmp(state.c_str(), "open")) t.state = TrackState::Invisible;
+    else ok = false;
+    if (!strcasecmp(type.c_str(), "audio")) t.audio = true;
+    else if (strcasecmp(type.c_str(), "data")) ok = false;
+    if (!ok || t.session < 1 || t.written > t.size || (t.blockSize != 2048 && t.blockSize != 2352) ||
+        t.start < -150) {
+      *error = ts + ": bad track settings";
+      return false;
+    }
+    if (t.state == TrackState::Invisible && i != count) {
+      *error = ts + ": only the last track can be open";
+      return false;
+    }
+    offset = t.imageOffset + uint64_t(t.state == TrackState::Invisible ? t.written : t.size) * t.blockSize;
+    m.tracks.push_back(t);
+  }
+  return true;
+}
+
+bool readDrive(const Ini& ini, const std::string& section, const std::string& folder, DriveConfig& d, std::string* error) {
+  bool ok = true;
+  d.vendor = ini.get(section, "Vendor", d.vendor.c_str());
+  d.product = ini.get(section, "Product", d.product.c_str());
+  d.revision = ini.get(section, "Revision", d.revision.c_str());
+  d.deviceType = static_cast<uint8_t>(ini.number(section, "DeviceType", 5, &ok));
+  d.immediatePolls = static_cast<int>(ini.number(section, "ImmediatePolls", 1, &ok));
+  d.acceptOversizedRead = ini.number(section, "AcceptOversizedRead", 1, &ok) != 0;
+  const std::string letter = ini.get(section, "DriveLetter");
+  d.driveLetter = letter.empty() ? 0 : static_cast<char>(toupper(static_cast<unsigned char>(letter[0])));
+  if (!ok) {
+    *error = section + ": a number is malformed";
+    return false;
+  }
+  if (!parseCodes(ini.get(section, "Profiles"), &d.profiles) || !parseCodes(ini.get(section, "Features"), &d.features)) {
+    *error = section + ": Profiles and Features are lists of hex codes";
+    return false;
+  }
+  if (!parseHex(ini.get(section, "Page2A"), &d.page2A) || !parseHex(ini.get(section, "Page05"), &d.page05) ||
+      !parseHex(ini.get(section, "Page1D"), &d.page1D)) {
+    *error = section + ": a page is not hex bytes";
+    return false;
+  }
+  if (!parseRules(ini.get(section, "RefuseWriteModes"), &d.refusedWriteModes)) {
+    *error = section + ": RefuseWriteModes is a list of writeType/dataBlockType";
+    return false;
+  }
+  const std::string medium = ini.get(section, "Medium", "none");
+  if (!strcasecmp(medium.c_str(), "none")) return true;
+  MediumConfig& m = d.medium;
+  m.profile = MediumProfile::byName(medium);
+  if (!m.profile) {
+    *error = section + ": unknown Medium " + medium;
+    return false;
+  }
+  std::string image = ini.get(section, "Image");
+  if (image.empty()) image = section + ".img";
+  m.imagePath = isAbsolute(image) ? image : folder + image;
+  const std::string status = ini.get(section, "Status", "blank");
+  if (!strcasecmp(status.c_str(), "blank")) m.status = DiscStatus::Blank;
+  else if (!strcasecmp(status.c_str(), "appendable")) m.status = DiscStatus::Appendable;
+  else if (!strcasecmp(status.c_str(), "complete")) m.status = DiscStatus::Complete;
+  else {
+    *error = section + ": Status is blank, appendable or complete";
+    return false;
+  }
+  m.lastSessionOpen = !strcasecmp(ini.get(section, "LastSession", "closed").c_str(), "open");
+  m.formatted = ini.number(section, "Formatted", 0, &ok) != 0;
+  const long long capacity = ini.number(section, "Capacity", 0, &ok);
+  if (!ok || capacity < 0 || capacity > 0x7FFFFFFF) {
+    *error = section + ": bad Capacity";
+    return false;
+  }
+  m.capacity = static_cast<uint32_t>(capacity);
+  return readTracks(ini, section, m, error);
+}
+
+}  // namespace
+
+std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::string* error) {
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    *error = "scenario not found: " + path;
+    return std::nullopt;
+  }
+  const Ini ini(path);
+  const std::string folder = folderOf(path);
+  bool ok = true;
+  const long long adapters = ini.number("Scenario", "Adapters", 1, &ok);
+  if (!ok || adapters < 0 || adapters > kMaxAdapters) {
+    *error = "Scenario: Adapters must be 0.." + std::to_string(kMaxAdapters);
+    return std::nullopt;
+  }
+  ScenarioConfig config;
+  for (long long a = 0; a < adapters; ++a) {
+    const std::string as = "Adapter" + std::to_string(a);
+    AdapterConfig adapter;
+    adapter.identifier = ini.get(as, "Identifier", adapter.identifier.c_str()).substr(0, 16);
+    const long long maxTransfer = ini.number(as, "MaxTransfer", adapter.maxTransfer, &ok);
+    const long long targets = ini.number(as, "Targets", 1, &ok);
+    if (!ok || targets < 0 || targets > kMaxTargets || maxTransfer < 2048 || maxTransfer > 0x7FFFFFFF) {
+      *error = as + ": Targets must be 0.." + std::to_string(kMaxTargets) + ", MaxTransfer at least 2048";
+      return std::nullopt;
+    }
+    adapter.maxTransfer = static_cast<uint32_t>(maxTransfer);
+    for (long long t = 0; t < targets; ++t) {
+      const std::string ts = as + ".Target" + std::to_string(t);
+      if (!strcasecmp(ini.get(ts, "Present", "1").c_str(), "0")) {
+        adapter.targets.emplace_back();
+        continue;
+      }
+      DriveConfig drive;
+      if (!readDrive(ini, ts, folder, drive, error)) return std::nullopt;
+      adapter.targets.emplace_back(std::move(drive));
+    }
+    config.adapters.push_back(std::move(adapter));
+  }
+  return config;
+}
+
+bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) {
+  DeleteFileA(path.c_str());
+  const Ini ini(path);
+  ini.put("Scenario", "Adapters", std::to_string(config.adapters.size()));
+  for (size_t a = 0; a < config.adapters.size(); ++a) {
+    const AdapterConfig& adapter = config.adapters[a];
+    const std::string as = "Adapter" + std::to_string(a);
+    ini.put(as, "Identifier", adapter.identifier);
+    ini.put(as, "MaxTransfer", std::to_string(adapter.maxTransfer));
+    ini.put(as, "Targets", std::to_string(adapter.targets.size()));
+    for (size_t t = 0; t < adapter.targets.size(); ++t) {
+      const std::string ts = as + ".Target" + std::to_string(t);
+      if (!adapter.targets[t]) {
+        ini.put(ts, "Present", "0");
+        continue;
+      }
+      const DriveConfig& d = *adapter.targets[t];
+      ini.put(ts, "Vendor", d.vendor);
+      ini.put(ts, "Product", d.product);
+      ini.put(ts, "Revision", d.revision);
+      ini.put(ts, "DeviceType", std::to_string(d.deviceType));
+      ini.put(ts, "Profiles", codesText(d.profiles));
+      if (!d.features.empty()) ini.put(ts, "Features", codesText(d.features));
+      if (!d.page2A.empty()) ini.put(ts, "Page2A", toHex(d.page2A));
+      if (!d.page05.empty()) ini.put(ts, "Page05", toHex(d.page05));
+      if (!d.page1D.empty()) ini.put(ts, "Page1D", toHex(d.page1D));
+      if (d.driveLetter) ini.put(ts, "DriveLetter", std::string(1, d.driveLetter));
+      ini.put(ts, "AcceptOversizedRead", d.acceptOversizedRead ? "1" : "0");
+      ini.put(ts, "ImmediatePolls", std::to_string(d.immediatePolls));
+      std::string rules;
+      for (const auto& r : d.refusedWriteModes) {
+        if (!rules.empty()) rules += ",";
+        rules += (r.writeType < 0 ? std::string("*") : std::to_string(r.writeType)) + "/" +
+                 (r.dataBlockType < 0 ? std::string("*") : std::to_string(r.dataBlockType));
+      }
+      if (!rules.empty()) ini.put(ts, "RefuseWriteModes", rules);
+      const MediumConfig& m = d.medium;
+      if (!m.profile) {
+        ini.put(ts, "Medium", "none");
+        continue;
+      }
+      ini.put(ts, "Medium", m.profile->name);
+      ini.put(ts, "Image", m.imagePath);
+      ini.put(ts, "Status", statusName(m.status));
+      ini.put(ts, "LastSession", m.lastSessionOpen ? "open" : "closed");
+      ini.put(ts, "Formatted", m.formatted ? "1" : "0");
+      ini.put(ts, "Capacity", std::to_string(m.capacity));
+      ini.put(ts, "Tracks", std::to_string(m.tracks.size()));
+      for (size_t i = 0; i < m.tracks.size(); ++i) {
+        const TrackConfig& tr = m.tracks[i];
+        const std::string trs = ts + ".Track" + std::to_string(i + 1);
+        ini.put(trs, "Session", std::to_string(tr.session));
+        ini.put(trs, "Start", std::to_string(tr.start));
+        ini.put(trs, "Size", std::to_string(tr.size));
+        ini.put(trs, "Written", std::to_string(tr.written));
+        ini.put(trs, "State", stateName(tr.state));
+        ini.put(trs, "Type", tr.audio ? "audio" : "data");
+        ini.put(trs, "BlockSize", std::to_string(tr.blockSize));
+        ini.put(trs, "ImageOffset", std::to_string(tr.imageOffset));
+      }
+    }
+  }
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // flush the cache
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace vor_spti

@@ -1,0 +1,24 @@
+#pragma once
+// Reads and writes a scenario INI file through the Windows profile functions. The format is
+// described in README.md beside this file.
+#include <optional>
+#include <string>
+
+#include "platform/vor_spti/ScenarioConfig.h"
+
+namespace vor_spti {
+
+class ScenarioFile {
+ public:
+  // nullopt with a message in *error when the file is missing or a setting is unusable.
+  static std::optional<ScenarioConfig> read(const std::string& path, std::string* error);
+  static bool write(const std::string& path, const ScenarioConfig& config);
+
+  // Limits on what a scenario may ask for.
+  static constexpr int kMaxAdapters = 8;
+  static constexpr int kMaxTargets = 16;
+  static constexpr int kMaxTracks = 99;
+  static constexpr size_t kMaxValueBytes = 4096;
+};
+
+}  // namespace vor_spti

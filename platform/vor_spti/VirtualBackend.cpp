@@ -1,0 +1,159 @@
+#include "platform/vor_spti/VirtualBackend.h"
+
+#include "platform/vor_spti/SrbCompletion.h"
+#include "platform/vor_spti/TestClock.h"
+
+namespace vor_spti {
+
+VirtualBackend::VirtualBackend(const ScenarioConfig& config) {
+  for (const auto& a : config.adapters) {
+    Adapter adapter{a.identifier, a.maxTransfer, {}};
+    for (const auto& t : a.targets) {
+      Target target;
+      if (t) {
+        target.drive = std::make_unique<VirtualDrive>(*t);
+        target.worker = std::make_unique<TargetWorker>(*target.drive);
+      }
+      adapter.targets.push_back(std::move(target));
+    }
+    adapters_.push_back(std::move(adapter));
+  }
+}
+
+VirtualBackend::~VirtualBackend() { drain(); }
+
+VirtualBackend::Target* VirtualBackend::target(int adapter, int t) {
+  if (adapter < 0 || adapter >= static_cast<int>(adapters_.size())) return nullptr;
+  auto& targets = adapters_[adapter].targets;
+  if (t < 0 || t >= static_cast<int>(targets.size()) || !targets[t].drive) return nullptr;
+  return &targets[t];
+}
+
+VirtualDrive* VirtualBackend::drive(int adapter, int t) {
+  Target* x = target(adapter, t);
+  return x ? x->drive.get() : nullptr;
+}
+
+int VirtualBackend::adapterCount() { return static_cast<int>(adapters_.size()); }
+
+bool VirtualBackend::adapterInfo(int adapter, AdapterInfo* out) {
+  if (adapter < 0 || adapter >= adapterCount()) return false;
+  out->identifier = adapters_[adapter].identifier;
+  out->targets = static_cast<uint8_t>(adapters_[adapter].targets.size());
+  out->maxTransfer = adapters_[adapter].maxTransfer;
+  return true;
+}
+
+uint8_t VirtualBackend::deviceType(int adapter, int t, int lun, uint8_t* type) {
+  if (adapter < 0 || adapter >= adapterCount()) return aspi_status::InvalidHostAdapter;
+  Target* x = target(adapter, t);
+  if (!x || lun != 0) return aspi_status::NoDevice;
+  *type = x->drive->deviceType();
+  return aspi_status::Complete;
+}
+
+uint8_t VirtualBackend::execute(SrbExecScsiCmd* srb) {
+  const int adapter = srb->header.SRB_HaId;
+  if (adapter >= adapterCount()) return aspi_status::InvalidHostAdapter;
+  Target* x = target(adapter, srb->SRB_Target);
+  if (!x || srb->SRB_Lun != 0) return aspi_status::NoDevice;
+  ScsiRequest request;
+  if (!SrbCompletion::requestOf(*srb, &request)) return aspi_status::InvalidSrb;
+  if (request.length > adapters_[adapter].maxTransfer) return aspi_status::BufferTooBig;
+  std::optional<FaultPlan> plan = x->drive->planFor(request);
+  const bool delayed = plan && plan->spec.kind == FaultKind::Delay && plan->spec.delayMs;
+  const bool notify = srb->header.SRB_Flags & aspi_flags::EventNotify;
+  if (notify && !delayed && !x->worker->busy()) {
+    // Ends within the call: the caller sees the final SRB_Status on return and does not wait,
+    // so the event is left alone (a signalled event would end the caller's next wait early).
+    const uint8_t status = SrbCompletion::record(srb, x->drive->execute(request, plan));
+    SrbCompletion::setStatus(&srb->header, status);
+    return status;
+  }
+  TargetWorker::Job job;
+  job.srb = srb;
+  job.request = request;
+  job.plan = plan;
+  if (delayed) job.dueMs = TestClock::instance().nowMs() + plan->spec.delayMs;
+  SrbCompletion::setStatus(&srb->header, aspi_status::Pending);
+  if (!x->worker->post(std::move(job))) return aspi_status::Busy;
+  return aspi_status::Pending;
+}
+
+uint8_t VirtualBackend::abort(SrbExecScsiCmd* srb) {
+  if (!srb) return aspi_status::InvalidSrb;
+  Target* x = target(srb->header.SRB_HaId, srb->SRB_Target);
+  if (x && x->worker->cancel(srb)) {
+    srb->header.SRB_Hdr_Rsvd = 0;
+    SrbCompletion::finish(srb, aspi_status::Aborted);
+  }
+  return aspi_status::Complete;
+}
+
+uint8_t VirtualBackend::reset(int adapter, int t) {
+  if (adapter >= adapterCount()) return aspi_status::InvalidHostAdapter;
+  return target(adapter, t) ? aspi_status::Complete : aspi_status::NoDevice;
+}
+
+bool VirtualBackend::setTimeout(int adapter, int t, uint32_t halfSeconds) {
+  if (adapter < 0 || adapter >= adapterCount()) return false;
+  bool any = false;
+  auto& targets = adapters_[adapter].targets;
+  for (int i = 0; i < static_cast<int>(targets.size()); ++i) {
+    if ((t != 0xFF && i != t) || !targets[i].drive) continue;
+    targets[i].drive->setTimeoutHalfSeconds(halfSeconds);
+    any = true;
+  }
+  return any;
+}
+
+char VirtualBackend::driveLetter(int adapter, int t) {
+  VirtualDrive* d = drive(adapter, t);
+  return d ? d->driveLetter() : 0;
+}
+
+int VirtualBackend::lock(int adapter, int t, bool exclusive) {
+  VirtualDrive* d = drive(adapter, t);
+  return d ? d->lock(exclusive) : 0;
+}
+
+int VirtualBackend::validate(IDriveValidator* validator) {
+  if (!validator) return 0;
+  int asked = 0;
+  char reason[256];
+  for (int a = 0; a < adapterCount(); ++a) {
+    for (int t = 0; t < static_cast<int>(adapters_[a].targets.size()); ++t) {
+      VirtualDrive* d = drive(a, t);
+      if (!d) continue;
+      reason[0] = 0;
+      const std::string id = d->pnpId(a, t);
+      d->setValidated(validator->validateDrive(id.c_str(), reason, sizeof reason));
+      ++asked;
+    }
+  }
+  return asked;
+}
+
+void VirtualBackend::drain() {
+  for (auto& a : adapters_)
+    for (auto& t : a.targets)
+      if (t.worker) t.worker->drain();
+}
+
+ScenarioConfig VirtualBackend::snapshot() {
+  drain();
+  ScenarioConfig c;
+  for (auto& a : adapters_) {
+    AdapterConfig ac;
+    ac.identifier = a.identifier;
+    ac.maxTransfer = a.maxTransfer;
+    for (auto& t : a.targets) {
+      if (t.drive) ac.targets.emplace_back(t.drive->snapshot());
+      else ac.targets.emplace_back();
+    }
+    c.adapters.push_back(std::move(ac));
+  }
+  return c;
+}
+
+}  // namespace vor_spti

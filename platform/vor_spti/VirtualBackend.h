@@ -1,0 +1,48 @@
+#pragma once
+// The back end of virtual drives: the host adapters and targets of a scenario.
+#include <memory>
+#include <vector>
+
+#include "platform/vor_spti/IScsiBackend.h"
+#include "platform/vor_spti/ScenarioConfig.h"
+#include "platform/vor_spti/TargetWorker.h"
+#include "platform/vor_spti/VirtualDrive.h"
+
+namespace vor_spti {
+
+class VirtualBackend : public IScsiBackend {
+ public:
+  explicit VirtualBackend(const ScenarioConfig& config);
+  ~VirtualBackend() override;
+
+  int adapterCount() override;
+  bool adapterInfo(int adapter, AdapterInfo* out) override;
+  uint8_t deviceType(int adapter, int target, int lun, uint8_t* type) override;
+  uint8_t execute(SrbExecScsiCmd* srb) override;
+  uint8_t abort(SrbExecScsiCmd* srb) override;
+  uint8_t reset(int adapter, int target) override;
+  bool setTimeout(int adapter, int target, uint32_t halfSeconds) override;
+  char driveLetter(int adapter, int target) override;
+  int lock(int adapter, int target, bool exclusive) override;
+  int validate(IDriveValidator* validator) override;
+  void drain() override;
+
+  VirtualDrive* drive(int adapter, int target);
+  ScenarioConfig snapshot();
+
+ private:
+  struct Target {
+    std::unique_ptr<VirtualDrive> drive;
+    std::unique_ptr<TargetWorker> worker;
+  };
+  struct Adapter {
+    std::string identifier;
+    uint32_t maxTransfer;
+    std::vector<Target> targets;
+  };
+  Target* target(int adapter, int target);
+
+  std::vector<Adapter> adapters_;
+};
+
+}  // namespace vor_spti

@@ -1,0 +1,651 @@
+#include "platform/vor_spti/VirtualDrive.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/vor_spti/CdSectorEncoder.h"
+#include "platform/vor_spti/ReplyBuilder.h"
+
+namespace vor_spti {
+namespace {
+
+namespace op {
+constexpr uint8_t TestUnitReady = 0x00, RequestSense = 0x03, FormatUnit = 0x04, Inquiry = 0x12,
+                  StartStopUnit = 0x1B, PreventAllow = 0x1E, ReadFormatCapacities = 0x23,
+                  ReadCapacity = 0x25, Read10 = 0x28, Write10 = 0x2A, WriteVerify10 = 0x2E, Verify10 = 0x2F,
+                  SynchronizeCache = 0x35, ReadToc = 0x43, PlayAudio10 = 0x45, GetConfiguration = 0x46,
+                  PauseResume = 0x4B, ReadDiscInformation = 0x51, ReadTrackInformation = 0x52,
+                  ReserveTrack = 0x53, SendOpcInformation = 0x54, ModeSelect10 = 0x55, ModeSense10 = 0x5A,
+                  CloseTrackSession = 0x5B, ReadBufferCapacity = 0x5C, SendCueSheet = 0x5D, Blank = 0xA1,
+                  GetPerformance = 0xAC, ReadDiscStructure = 0xAD, Write12 = 0xAA, SetStreaming = 0xB6,
+                  SetCdSpeed = 0xBB, MechanismStatus = 0xBD, ReadCd = 0xBE, SendDiscStructure = 0xBF;
+}  // namespace op
+
+constexpr size_t kInquiryBytes = 44;
+constexpr size_t kFixedSenseBytes = 18;
+constexpr uint32_t kMaxPerformanceDescriptors = 100;
+constexpr uint32_t kBufferBytes = 2 * 1024 * 1024;
+constexpr uint32_t kStreamingDescriptorBytes = 28;
+constexpr int kReadCdEdcEccBytes = 288;
+constexpr int kQSubChannelBytes = 16;
+constexpr int kRawSubChannelBytes = 96;
+
+struct Address {
+  bool present = false;
+  int64_t lba = 0;
+  uint32_t blocks = 0;
+};
+
+Address addressOf(ByteCursor cdb) {
+  Address a;
+  switch (cdb.u8At(0)) {
+    case op::Read10:
+    case op::Write10:
+    case op::WriteVerify10:
+    case op::Verify10:
+      a = {true, static_cast<int32_t>(cdb.u32BEAt(2)), cdb.u16BEAt(7)};
+      break;
+    case op::Write12:
+      a = {true, static_cast<int32_t>(cdb.u32BEAt(2)), cdb.u32BEAt(6)};
+      break;
+    case op::ReadCd:
+      a = {true, static_cast<int32_t>(cdb.u32BEAt(2)), cdb.u24BEAt(6)};
+      break;
+    default:
+      break;
+  }
+  if (!cdb.ok()) a.present = false;
+  return a;
+}
+
+ScsiResult checkCondition(const Sense& s) {
+  ScsiResult r;
+  r.status = ScsiStatus::CheckCondition;
+  r.sense = s;
+  return r;
+}
+
+bool usesWriteParameters(uint16_t p) {
+  return p == profile::CdR || p == profile::CdRw || p == profile::DvdR || p == profile::DvdRwSequential;
+}
+
+std::vector<uint16_t> defaultProfiles(const MediumProfile* medium) {
+  std::vector<uint16_t> p = {profile::CdRom, profile::CdR, profile::CdRw, profile::DvdRom, profile::DvdR,
+                             profile::DvdRam, profile::DvdRwOverwrite, profile::DvdRwSequential,
+                             profile::DvdPlusRw, profile::DvdPlusR, profile::DvdPlusRDl};
+  if (medium && medium->family == MediumFamily::Bd) p.insert(p.end(), {profile::BdRom, profile::BdR, profile::BdRe});
+  return p;
+}
+
+}  // namespace
+
+VirtualDrive::VirtualDrive(const DriveConfig& config)
+    : config_(config),
+      medium_(std::make_unique<Medium>(config.medium)),
+      pages_(config, config.medium.profile ? config.medium.profile->family : MediumFamily::Dvd),
+      features_(config.profiles.empty() ? defaultProfiles(config.medium.profile) : config.profiles, config.features) {
+  config_.profiles = features_.profiles();
+}
+
+std::string VirtualDrive::pnpId(int adapter, int target) const {
+  std::string id = "IDE\\CDROM" + config_.vendor + "_" + config_.product + "_" + config_.revision;
+  for (char& c : id)
+    if (c == ' ') c = '_';
+  return id + "\\5&VOR&0&" + std::to_string(adapter) + "." + std::to_string(target) + ".0";
+}
+
+uint16_t VirtualDrive::currentProfile() const {
+  return !trayOpen_ && medium_->present() ? medium_->profile()->number : 0;
+}
+
+std::optional<FaultPlan> VirtualDrive::planFor(const ScsiRequest& request) {
+  ByteCursor cdb(request.cdb, request.cdbLength);
+  const Address a = addressOf(cdb);
+  return faults_.take(cdb.u8At(0), a.present, a.lba, a.blocks);
+}
+
+ScsiResult VirtualDrive::execute(const ScsiRequest& request, const std::optional<FaultPlan>& plan) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ByteCursor cdb(request.cdb, request.cdbLength);
+  ScsiResult result = dispatch(request, cdb, plan);
+  if (result.status == ScsiStatus::CheckCondition) lastSense_ = result.sense;
+  LogEntry e{};
+  e.opcode = request.cdb[0];
+  e.cdbLength = request.cdbLength;
+  std::memcpy(e.cdb, request.cdb, sizeof e.cdb);
+  e.status = static_cast<uint8_t>(result.status);
+  e.senseKey = result.sense.key;
+  e.asc = result.sense.asc;
+  e.ascq = result.sense.ascq;
+  e.transferred = result.transferred;
+  const bool out = request.direction == DataDirection::Out;
+  log_.add(e, out ? request.buffer : nullptr, out ? request.length : 0);
+  return result;
+}
+
+bool VirtualDrive::needsMedium(uint8_t opcode) const {
+  switch (opcode) {
+    case op::Inquiry:
+    case op::RequestSense:
+    case op::GetConfiguration:
+    case op::ModeSense10:
+    case op::ModeSelect10:
+    case op::StartStopUnit:
+    case op::PreventAllow:
+    case op::MechanismStatus:
+    case op::SetCdSpeed:
+    case op::SetStreaming:
+    case op::ReadBufferCapacity:
+    case op::GetPerformance:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool VirtualDrive::answersWhileBusy(uint8_t opcode) const {
+  return opcode == op::Inquiry || opcode == op::GetConfiguration || opcode == op::ModeSense10 ||
+         opcode == op::MechanismStatus || opcode == op::ReadBufferCapacity;
+}
+
+Sense VirtualDrive::busySense() {
+  Sense s = Sense::of(SenseKey::NotReady, 0x04, busy_.ascq);
+  s.hasProgress = true;
+  const int done = busy_.total - busy_.remaining + 1;
+  s.progress = static_cast<uint16_t>(std::min<int64_t>(0xFFFF, int64_t(done) * 0x10000 / (busy_.total + 1)));
+  --busy_.remaining;
+  return s;
+}
+
+void VirtualDrive::startImmediate(bool immediate, uint8_t ascq) {
+  if (!immediate || config_.immediatePolls <= 0) return;
+  busy_.remaining = busy_.total = config_.immediatePolls;
+  busy_.ascq = ascq;
+}
+
+uint32_t VirtualDrive::writeBlockBytes() const {
+  if (!medium_->profile()->isCd()) return Medium::kUserBlockBytes;
+  switch (pages_.dataBlockType()) {
+    case 0: return 2352;   // raw
+    case 9: return 2336;   // mode 2
+    default: return 2048;  // mode 1 (8) and mode 2 form 1 (10)
+  }
+}
+
+ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const std::optional<FaultPlan>& plan) {
+  const uint8_t opcode = cdb.u8At(0);
+  if (plan) {
+    const FaultSpec& f = plan->spec;
+    switch (f.kind) {
+      case FaultKind::Sense:
+        return checkCondition(Sense::of(SenseKey(f.key), f.asc, f.ascq));
+      case FaultKind::Refuse:
+        return checkCondition(sense::invalidFieldInCdb());
+      case FaultKind::NotReadyProgress: {
+        Sense s = Sense::of(SenseKey(f.key ? f.key : 2), f.asc ? f.asc : 0x04, f.ascq ? f.ascq : 0x07);
+        s.hasProgress = true;
+        s.progress = static_cast<uint16_t>(std::min<uint64_t>(0xFFFF, f.progressStart + uint64_t(plan->hit) * f.progressStep));
+        return checkCondition(s);
+      }
+      default:
+        break;
+    }
+  }
+  if (busy_.remaining > 0 && opcode != op::RequestSense && !answersWhileBusy(opcode)) return checkCondition(busySense());
+  if (needsMedium(opcode)) {
+    if (trayOpen_) return checkCondition(Sense::of(SenseKey::NotReady, 0x3A, 0x02));
+    if (!medium_->present()) return checkCondition(sense::mediumNotPresent());
+  }
+  ScsiResult out;
+  Failure f;
+  switch (opcode) {
+    case op::TestUnitReady:
+    case op::PreventAllow:
+    case op::SendOpcInformation:
+    case op::SetCdSpeed:
+    case op::PlayAudio10:
+    case op::PauseResume:
+    case op::Verify10:
+      if (opcode == op::PreventAllow) preventRemoval_ = (cdb.u8At(4) & 0x01) != 0;
+      break;
+    case op::RequestSense: f = requestSense(r, cdb, out); break;
+    case op::Inquiry: f = inquiry(r, cdb, out); break;
+    case op::GetConfiguration: f = getConfiguration(r, cdb, out); break;
+    case op::ModeSense10: f = modeSense(r, cdb, out); break;
+    case op::ModeSelect10: f = modeSelect(r, cdb, out); break;
+    case op::StartStopUnit: f = startStop(cdb); break;
+    case op::ReadCapacity: f = reply(r, DiscReplies::capacity(*medium_), 8, out); break;
+    case op::ReadFormatCapacities:
+      f = reply(r, DiscReplies::formatCapacities(*medium_), cdb.u16BEAt(7), out);
+      break;
+    case op::Read10: f = read10(r, cdb, out); break;
+    case op::ReadCd: f = readCd(r, cdb, out); break;
+    case op::Write10:
+    case op::Write12:
+    case op::WriteVerify10: f = write(r, cdb, out, plan); break;
+    case op::SynchronizeCache:
+      medium_->finishSessionAtOnce(!usesWriteParameters(medium_->profile()->number) || pages_.multiSession() != 3);
+      break;
+    case op::ReadToc: {
+      auto toc = DiscReplies::toc(*medium_, cdb.u8At(2) & 0x0F, (cdb.u8At(1) & 0x02) != 0, cdb.u8At(6));
+      f = toc ? reply(r, *toc, cdb.u16BEAt(7), out) : Failure(sense::invalidFieldInCdb());
+      break;
+    }
+    case op::ReadDiscInformation:
+      if (cdb.u8At(1) & 0x07) f = sense::invalidFieldInCdb();  // only the standard block
+      else f = reply(r, DiscReplies::discInformation(*medium_), cdb.u16BEAt(7), out);
+      break;
+    case op::ReadTrackInformation: {
+      auto info = DiscReplies::trackInformation(*medium_, TrackAddress(cdb.u8At(1) & 0x03), cdb.u32BEAt(2));
+      f = info ? reply(r, *info, cdb.u16BEAt(7), out) : Failure(sense::invalidFieldInCdb());
+      break;
+    }
+    case op::ReserveTrack: f = medium_->reserveTrack(cdb.u32BEAt(5)); break;
+    case op::CloseTrackSession: f = closeTrackSession(cdb); break;
+    case op::SendCueSheet: f = sendCueSheet(r, cdb); break;
+    case op::Blank:
+      f = medium_->blank();
+      if (!f) startImmediate((cdb.u8At(1) & 0x10) != 0, 0x07);
+      break;
+    case op::FormatUnit: f = formatUnit(r, cdb); break;
+    case op::ReadBufferCapacity: {
+      ReplyBuilder b(12);
+      b.u16(0, 10);
+      const bool blocks = cdb.u8At(1) & 0x01;
+      b.u32(4, blocks ? 0 : kBufferBytes);
+      b.u32(8, blocks ? kBufferBytes / Medium::kUserBlockBytes : kBufferBytes);
+      f = reply(r, b.take(), cdb.u16BEAt(7), out);
+      break;
+    }
+    case op::GetPerformance: f = getPerformance(r, cdb, out); break;
+    case op::ReadDiscStructure: {
+      auto s = DiscReplies::discStructure(*medium_, cdb.u8At(1) & 0x0F, cdb.u8At(7), structures_);
+      f = s ? reply(r, *s, cdb.u16BEAt(8), out) : Failure(Sense::of(SenseKey::IllegalRequest, 0x30, 0x02));
+      break;
+    }
+    case op::SendDiscStructure: f = sendDiscStructure(r, cdb); break;
+    case op::SetStreaming: {
+      ByteCursor data(nullptr, 0);
+      const uint8_t type = cdb.u8At(8);
+      f = type != 0 ? Failure(sense::invalidFieldInCdb()) : dataOut(r, cdb.u16BEAt(9), &data);
+      if (!f && data.size() < kStreamingDescriptorBytes) f = sense::parameterListLength();
+      break;
+    }
+    case op::MechanismStatus: {
+      ReplyBuilder b(8);
+      b.u8(1, trayOpen_ ? 0x10 : 0x00);
+      f = reply(r, b.take(), cdb.u16BEAt(8), out);
+      break;
+    }
+    default:
+      f = sense::invalidOpcode();
+      break;
+  }
+  if (!cdb.ok()) f = sense::invalidFieldInCdb();
+  if (f) return checkCondition(*f);
+  if (plan && plan->spec.kind == FaultKind::ShortTransfer) out.transferred = std::min(out.transferred, plan->spec.transferBytes);
+  return out;
+}
+
+Failure VirtualDrive::reply(const ScsiRequest& r, const std::vector<uint8_t>& bytes, uint32_t allocation, ScsiResult& out) {
+  if (r.direction != DataDirection::In && allocation) return sense::invalidFieldInCdb();
+  const uint32_t n = std::min<uint32_t>({static_cast<uint32_t>(bytes.size()), allocation, r.length});
+  if (n) std::memcpy(r.buffer, bytes.data(), n);
+  out.transferred = n;
+  return std::nullopt;
+}
+
+Failure VirtualDrive::dataOut(const ScsiRequest& r, uint32_t needed, ByteCursor* data) const {
+  if (needed == 0) {
+    *data = ByteCursor(nullptr, 0);
+    return std::nullopt;
+  }
+  if (r.direction != DataDirection::Out || r.length < needed) return sense::parameterListLength();
+  *data = ByteCursor(r.buffer, needed);
+  return std::nullopt;
+}
+
+// SPC-4 6.6 INQUIRY, standard data
+Failure VirtualDrive::inquiry(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  if (cdb.u8At(1) & 0x01) return sense::invalidFieldInCdb();  // no vital product data pages
+  ReplyBuilder b(kInquiryBytes);
+  b.u8(0, config_.deviceType);
+  b.u8(1, 0x80);  // removable
+  b.u8(2, 0x00);
+  b.u8(3, 0x32);  // ATAPI transport, response data format 2
+  b.u8(4, kInquiryBytes - 5);
+  b.text(8, config_.vendor.c_str(), 8);
+  b.text(16, config_.product.c_str(), 16);
+  b.text(32, config_.revision.c_str(), 4);
+  b.text(36, "VS000001", 8);
+  return reply(r, b.take(), cdb.u8At(4), out);
+}
+
+Failure VirtualDrive::requestSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  Sense s = busy_.remaining > 0 ? busySense() : lastSense_;
+  lastSense_ = Sense{};
+  std::vector<uint8_t> bytes(kFixedSenseBytes);
+  s.toFixed(bytes.data(), static_cast<int>(bytes.size()));
+  return reply(r, bytes, cdb.u8At(4), out);
+}
+
+// MMC-6 6.6 GET CONFIGURATION
+Failure VirtualDrive::getConfiguration(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  const uint8_t rt = cdb.u8At(1) & 0x03;
+  if (rt == 3) return sense::invalidFieldInCdb();
+  return reply(r, features_.reply(ConfigurationRequest(rt), cdb.u16BEAt(2), currentProfile()), cdb.u16BEAt(7), out);
+}
+
+// SPC-4 6.12 MODE SENSE(10)
+Failure VirtualDrive::modeSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  const bool dbd = cdb.u8At(1) & 0x08;
+  const uint8_t page = cdb.u8At(2) & 0x3F;
+  const auto pc = PageControl(cdb.u8At(2) >> 6);
+  if (pc == PageControl::Saved) return Sense::of(SenseKey::IllegalRequest, 0x39, 0x00);
+  auto data = pages_.sense(page, pc, !dbd, readBlockLength_);
+  if (!data) return sense::invalidFieldInCdb();
+  return reply(r, *data, cdb.u16BEAt(7), out);
+}
+
+// SPC-4 6.10 MODE SELECT(10)
+Failure VirtualDrive::modeSelect(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  ByteCursor data(nullptr, 0);
+  if (Failure f = dataOut(r, cdb.u16BEAt(7), &data)) return f;
+  if (data.size() == 0) return std::nullopt;
+  return pages_.select(data, &readBlockLength_);
+}
+
+// MMC-6 6.39 START STOP UNIT
+Failure VirtualDrive::startStop(ByteCursor cdb) {
+  const uint8_t b4 = cdb.u8At(4);
+  if (!(b4 & 0x02)) return std::nullopt;  // spin up or down only
+  if (b4 & 0x01) {
+    trayOpen_ = false;
+    return std::nullopt;
+  }
+  if (preventRemoval_) return Sense::of(SenseKey::IllegalRequest, 0x53, 0x02);
+  trayOpen_ = true;
+  return std::nullopt;
+}
+
+// MMC-6 6.15 READ (10): 2048-byte user data, or whole sectors after a 2352-byte block length.
+Failure VirtualDrive::read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  const int64_t lba = static_cast<int32_t>(cdb.u32BEAt(2));
+  const uint32_t blocks = cdb.u16BEAt(7);
+  if (blocks == 0) return std::nullopt;
+  const TrackConfig* t = medium_->recordedTrackAt(lba);
+  if (!t) return sense::lbaOutOfRange();
+  const uint32_t blockBytes = readBlockLength_;
+  if (t->audio && blockBytes != CdSectorEncoder::kRawBytes) return sense::illegalModeForTrack();
+  const uint64_t needed = uint64_t(blocks) * blockBytes;
+  if (r.direction != DataDirection::In || r.length < needed) return sense::invalidFieldInCdb();
+  if (r.length > needed && !config_.acceptOversizedRead) return sense::invalidFieldInCdb();
+  if (t->blockSize == blockBytes) {
+    if (Failure f = medium_->readBlocks(lba, blocks, r.buffer, r.length)) return f;
+  } else if (t->blockSize == CdSectorEncoder::kUserBytes && blockBytes == CdSectorEncoder::kRawBytes) {
+    // Expand in place from the back: each raw sector is built from user data not yet overwritten.
+    if (Failure f = medium_->readBlocks(lba, blocks, r.buffer, r.length)) return f;
+    std::vector<uint8_t> user(CdSectorEncoder::kUserBytes);
+    for (uint32_t i = blocks; i-- > 0;) {
+      std::memcpy(user.data(), r.buffer + size_t(i) * CdSectorEncoder::kUserBytes, user.size());
+      CdSectorEncoder::encodeMode1(lba + i, user.data(), r.buffer + size_t(i) * CdSectorEncoder::kRawBytes);
+    }
+  } else {
+    // Raw stored data sectors: hand out their user data.
+    std::vector<uint8_t> raw(CdSectorEncoder::kRawBytes);
+    for (uint32_t i = 0; i < blocks; ++i) {
+      if (Failure f = medium_->readBlocks(lba + i, 1, raw.data(), raw.size())) return f;
+      std::memcpy(r.buffer + size_t(i) * CdSectorEncoder::kUserBytes, raw.data() + 16, CdSectorEncoder::kUserBytes);
+    }
+  }
+  out.transferred = static_cast<uint32_t>(needed);
+  return std::nullopt;
+}
+
+// MMC-6 6.19 READ CD
+Failure VirtualDrive::readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  const uint8_t expected = (cdb.u8At(1) >> 2) & 0x07;
+  const int64_t lba = static_cast<int32_t>(cdb.u32BEAt(2));
+  const uint32_t blocks = cdb.u24BEAt(6);
+  const uint8_t select = cdb.u8At(9);
+  const uint8_t subChannel = cdb.u8At(10) & 0x07;
+  if (!medium_->profile()->isCd()) return Sense::of(SenseKey::IllegalRequest, 0x30, 0x02);
+  if (subChannel == 3 || subChannel > 4 || expected > 5) return sense::invalidFieldInCdb();
+  if (blocks == 0) return std::nullopt;
+  const TrackConfig* t = medium_->recordedTrackAt(lba);
+  if (!t || lba + int64_t(blocks) > t->start + int64_t(t->state == TrackState::Complete ? t->size : t->written))
+    return sense::lbaOutOfRange();
+  // Expected sector type: 1 CD-DA, 2 mode 1, 3-5 mode 2 (this drive records no mode 2 sectors).
+  if (expected != 0 && (t->audio ? expected != 1 : expected != 2)) return sense::illegalModeForTrack();
+  const bool sync = select & 0x80;
+  const uint8_t headers = (select >> 5) & 0x03;
+  const bool user = select & 0x10;
+  const bool edcEcc = select & 0x08;
+  const uint8_t errors = (select >> 1) & 0x03;
+  if (errors == 3) return sense::invalidFieldInCdb();
+  int mainBytes = 0;
+  if (t->audio) {
+    mainBytes = user ? CdSectorEncoder::kRawBytes : 0;
+  } else {
+    mainBytes = (sync ? 12 : 0) + ((headers & 1) ? 4 : 0) + (user ? 2048 : 0) + (edcEcc ? kReadCdEdcEccBytes : 0);
+  }
+  const int errorBytes = errors == 1 ? 294 : errors == 2 ? 296 : 0;
+  const int subBytes = subChannel == 2 ? kQSubChannelBytes : subChannel ? kRawSubChannelBytes : 0;
+  const uint64_t perSector = uint64_t(mainBytes) + errorBytes + subBytes;
+  const uint64_t total = perSector * blocks;
+  if (r.direction != DataDirection::In || r.length < total) return sense::invalidFieldInCdb();
+  std::vector<uint8_t> stored(t->blockSize);
+  std::vector<uint8_t> raw(CdSectorEncoder::kRawBytes);
+  uint8_t* dst = r.buffer;
+  for (uint32_t i = 0; i < blocks; ++i) {
+    const int64_t at = lba + i;
+    if (Failure f = medium_->readBlocks(at, 1, stored.data(), static_cast<uint32_t>(stored.size()))) return f;
+    if (t->blockSize == CdSectorEncoder::kRawBytes) std::memcpy(raw.data(), stored.data(), raw.size());
+    else CdSectorEncoder::encodeMode1(at, stored.data(), raw.data());
+    if (t->audio) {
+      if (user) std::memcpy(dst, raw.data(), CdSectorEncoder::kRawBytes);
+    } else {
+      uint8_t* p = dst;
+      auto put = [&](int from, int n) {
+        std::memcpy(p, raw.data() + from, n);
+        p += n;
+      };
+      if (sync) put(0, 12);
+      if (headers & 1) put(12, 4);
+      if (user) put(16, 2048);
+      if (edcEcc) put(CdSectorEncoder::kEdcOffset, kReadCdEdcEccBytes);
+    }
+    uint8_t* extra = dst + mainBytes;
+    std::memset(extra, 0, errorBytes + subBytes);
+    if (subChannel == 2) {
+      // Formatted Q: mode 1 position data (ADR 1) with BCD track, index, relative and absolute time.
+      auto bcd = [](int v) { return uint8_t((v / 10) << 4 | (v % 10)); };
+      uint8_t* q = extra + errorBytes;
+      uint8_t rel[3], abs[3];
+      DiscReplies::msf(at - t->start - 150, rel);
+      DiscReplies::msf(at, abs);
+      q[0] = t->audio ? 0x01 : 0x41;
+      q[1] = bcd(medium_->trackNumberOf(t));
+      q[2] = 0x01;
+      for (int k = 0; k < 3; ++k) q[3 + k] = bcd(rel[k]);
+      for (int k = 0; k < 3; ++k) q[7 + k] = bcd(abs[k]);
+    }
+    dst += perSector;
+  }
+  out.transferred = static_cast<uint32_t>(total);
+  return std::nullopt;
+}
+
+// MMC-6 6.44 WRITE (10), 6.45 WRITE (12), 6.46 WRITE AND VERIFY (10)
+Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out, const std::optional<FaultPlan>& plan) {
+  const Address a = addressOf(cdb);
+  if (!a.present) return sense::invalidFieldInCdb();
+  if (a.blocks == 0) return std::nullopt;
+  const uint16_t defaultBytes = static_cast<uint16_t>(writeBlockBytes());
+  uint64_t needed = uint64_t(a.blocks) * defaultBytes;
+  if (medium_->saoActive()) {
+    // Session-at-once blocks take the size of the cue sheet's data form at their address.
+    needed = 0;
+    for (uint32_t i = 0; i < a.blocks; ++i) {
+      const int bytes = medium_->hostBlockBytesAt(a.lba + i, defaultBytes);
+      if (bytes < 0) return sense::invalidWriteAddress();
+      needed += bytes;
+    }
+  }
+  if (r.direction != DataDirection::Out || r.length < needed) return sense::invalidFieldInCdb();
+  uint32_t blocks = a.blocks;
+  Failure midTrack;
+  if (plan && plan->spec.kind == FaultKind::WriteErrorMidTrack) {
+    blocks = static_cast<uint32_t>(plan->spec.lbaFirst - a.lba);
+    const FaultSpec& s = plan->spec;
+    midTrack = s.key ? Sense::of(SenseKey(s.key), s.asc, s.ascq) : sense::writeError();
+  }
+  uint32_t written = 0;
+  Failure f = medium_->write(a.lba, blocks, r.buffer, defaultBytes, &written);
+  out.transferred = static_cast<uint32_t>(needed / a.blocks * written);
+  return f ? f : midTrack;
+}
+
+// MMC-6 6.3 CLOSE TRACK/SESSION
+Failure VirtualDrive::closeTrackSession(ByteCursor cdb) {
+  const bool immediate = cdb.u8At(1) & 0x01;
+  const uint8_t function = cdb.u8At(2) & 0x07;
+  const uint16_t track = cdb.u16BEAt(4);
+  const uint16_t p = medium_->profile()->number;
+  Failure f;
+  switch (function) {
+    case 1:
+      f = medium_->closeTrack(track == 0xFF ? static_cast<int>(medium_->tracks().size()) : track);
+      break;
+    case 2:
+      // Recorders with a write parameters page finalize unless it asks for a next session;
+      // DVD+R and BD-R close the session and stay appendable.
+      f = medium_->closeSession(usesWriteParameters(p) && pages_.multiSession() != 3);
+      break;
+    case 5:
+    case 6:
+      f = medium_->closeSession(true);
+      break;
+    default:
+      return sense::invalidFieldInCdb();
+  }
+  if (!f) startImmediate(immediate, 0x07);
+  return f;
+}
+
+// MMC-6 6.33 SEND CUE SHEET
+Failure VirtualDrive::sendCueSheet(const ScsiRequest& r, ByteCursor cdb) {
+  const uint32_t length = cdb.u24BEAt(6);
+  if (length == 0 || length > CueSheet::kMaxBytes) return sense::invalidFieldInCdb();
+  ByteCursor data(nullptr, 0);
+  if (Failure f = dataOut(r, length, &data)) return f;
+  CueSheet cue;
+  if (!cue.parse(data)) return sense::invalidFieldInParameters();
+  return medium_->applyCueSheet(cue);
+}
+
+// MMC-6 6.5 FORMAT UNIT
+Failure VirtualDrive::formatUnit(const ScsiRequest& r, ByteCursor cdb) {
+  uint32_t blocks = 0;
+  bool immediate = false;
+  if (cdb.u8At(1) & 0x10) {
+    // Parameter list: a 4-byte header (Immed in byte 1) and one format descriptor.
+    ByteCursor data(nullptr, 0);
+    if (Failure f = dataOut(r, std::min<uint32_t>(r.length, 12), &data)) return f;
+    if (data.size() < 12) return sense::parameterListLength();
+    immediate = data.u8At(1) & 0x02;
+    blocks = data.u32BEAt(4);
+  }
+  Failure f = medium_->format(blocks);
+  if (!f) startImmediate(immediate, 0x04);
+  return f;
+}
+
+// MMC-6 6.8 GET PERFORMANCE, types 00h (performance) and 03h (write speed)
+Failure VirtualDrive::getPerformance(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  const uint8_t dataType = cdb.u8At(1) & 0x1F;
+  const uint32_t maxDescriptors = std::min<uint32_t>(cdb.u16BEAt(8), kMaxPerformanceDescriptors);
+  const uint8_t type = cdb.u8At(10);
+  const auto speeds = pages_.writeSpeeds();
+  const uint32_t capacity = medium_->present() ? medium_->capacity() : 0;
+  ReplyBuilder b(8);
+  if (type == 0x00) {
+    const bool writing = dataType & 0x04;
+    if (dataType & 0x03) return sense::invalidFieldInCdb();  // no exception lists
+    b.u8(4, writing ? 0x02 : 0x00);
+    if (maxDescriptors && !speeds.empty()) {
+      b.u32(8, 0);
+      b.u32(12, speeds.front());
+      b.u32(16, capacity ? capacity - 1 : 0);
+      b.u32(20, speeds.front());
+    }
+  } else if (type == 0x03) {
+    for (uint32_t i = 0; i < speeds.size() && i < maxDescriptors; ++i) {
+      const size_t at = 8 + 16 * i;
+      b.u8(at, 0x02);  // exact
+      b.u32(at + 4, capacity ? capacity - 1 : 0);
+      b.u32(at + 8, speeds.front());
+      b.u32(at + 12, speeds[i]);
+    }
+  } else {
+    return sense::invalidFieldInCdb();
+  }
+  b.u32(0, static_cast<uint32_t>(b.size() - 4));
+  return reply(r, b.take(), 0xFFFFFFFF, out);
+}
+
+// MMC-6 6.34 SEND DISC STRUCTURE formats 20h and 21h
+Failure VirtualDrive::sendDiscStructure(const ScsiRequest& r, ByteCursor cdb) {
+  const uint8_t format = cdb.u8At(7);
+  ByteCursor data(nullptr, 0);
+  if (Failure f = dataOut(r, cdb.u16BEAt(8), &data)) return f;
+  if (medium_->profile()->family != MediumFamily::Dvd) return Sense::of(SenseKey::IllegalRequest, 0x30, 0x02);
+  const uint32_t value = data.u32BEAt(8);
+  if (!data.ok()) return sense::parameterListLength();
+  if (format == 0x20) structures_.layerBoundary = value;
+  else if (format == 0x21) structures_.jumpAddress = value;
+  else return sense::invalidFieldInCdb();
+  return std::nullopt;
+}
+
+DriveConfig VirtualDrive::snapshot() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DriveConfig c = config_;
+  c.medium = medium_->snapshot();
+  c.page05 = pages_.page(ModePages::kWriteParameters);
+  return c;
+}
+
+void VirtualDrive::setTimeoutHalfSeconds(uint32_t t) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  timeoutHalfSeconds_ = t;
+}
+
+uint32_t VirtualDrive::timeoutHalfSeconds() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return timeoutHalfSeconds_;
+}
+
+int VirtualDrive::lock(bool exclusive) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  (exclusive ? locks_ : unlocks_)++;
+  return 1;
+}
+
+void VirtualDrive::counts(int* locks, int* unlocks) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (locks) *locks = locks_;
+  if (unlocks) *unlocks = unlocks_;
+}
+
+void VirtualDrive::setValidated(bool ok) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  validated_ = ok ? 1 : 0;
+}
+
+int VirtualDrive::validated() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return validated_;
+}
+
+}  // namespace vor_spti

@@ -1,0 +1,99 @@
+#pragma once
+// One virtual MMC drive at one target: it answers the commands of a recorder from its
+// scenario settings and its medium. Commands to one drive are serialised by its lock (the
+// library's status thread and its writer send concurrently).
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/vor_spti/CommandLog.h"
+#include "platform/vor_spti/DiscReplies.h"
+#include "platform/vor_spti/FaultInjector.h"
+#include "platform/vor_spti/FeatureList.h"
+#include "platform/vor_spti/Medium.h"
+#include "platform/vor_spti/ModePages.h"
+#include "platform/vor_spti/ScenarioConfig.h"
+#include "platform/vor_spti/ScsiRequest.h"
+
+namespace vor_spti {
+
+class VirtualDrive {
+ public:
+  explicit VirtualDrive(const DriveConfig& config);
+
+  uint8_t deviceType() const { return config_.deviceType; }
+  char driveLetter() const { return config_.driveLetter; }
+  const DriveConfig& config() const { return config_; }
+  std::string pnpId(int adapter, int target) const;
+
+  // Takes the fault (if any) that the next command gets; called in submission order.
+  std::optional<FaultPlan> planFor(const ScsiRequest& request);
+  ScsiResult execute(const ScsiRequest& request, const std::optional<FaultPlan>& plan);
+
+  // The scenario settings with the medium as it is now, for saving.
+  DriveConfig snapshot();
+
+  CommandLog& log() { return log_; }
+  FaultInjector& faults() { return faults_; }
+  void setTimeoutHalfSeconds(uint32_t t);
+  uint32_t timeoutHalfSeconds();
+  int lock(bool exclusive);  // counts LockDrive / UnlockDrive calls
+  void counts(int* locks, int* unlocks);
+  void setValidated(bool ok);
+  int validated();
+
+ private:
+  struct Busy {
+    int remaining = 0;
+    int total = 0;
+    uint8_t ascq = 0x07;
+  };
+
+  ScsiResult dispatch(const ScsiRequest& r, ByteCursor cdb, const std::optional<FaultPlan>& plan);
+  bool needsMedium(uint8_t opcode) const;
+  bool answersWhileBusy(uint8_t opcode) const;
+  Sense busySense();
+  void startImmediate(bool immediate, uint8_t ascq);
+  uint16_t currentProfile() const;
+  uint32_t writeBlockBytes() const;
+
+  Failure inquiry(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure requestSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure getConfiguration(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure modeSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure modeSelect(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure startStop(ByteCursor cdb);
+  Failure read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out, const std::optional<FaultPlan>& plan);
+  Failure closeTrackSession(ByteCursor cdb);
+  Failure sendCueSheet(const ScsiRequest& r, ByteCursor cdb);
+  Failure formatUnit(const ScsiRequest& r, ByteCursor cdb);
+  Failure getPerformance(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure sendDiscStructure(const ScsiRequest& r, ByteCursor cdb);
+  Failure dataOut(const ScsiRequest& r, uint32_t needed, ByteCursor* data) const;
+
+  static Failure reply(const ScsiRequest& r, const std::vector<uint8_t>& bytes, uint32_t allocation, ScsiResult& out);
+
+  DriveConfig config_;
+  std::mutex mutex_;
+  std::unique_ptr<Medium> medium_;
+  ModePages pages_;
+  FeatureList features_;
+  CommandLog log_;
+  FaultInjector faults_;
+  DiscStructureState structures_;
+  Busy busy_;
+  Sense lastSense_;
+  bool trayOpen_ = false;
+  bool preventRemoval_ = false;
+  uint32_t readBlockLength_ = 2048;
+  uint32_t timeoutHalfSeconds_ = 0;
+  int locks_ = 0;
+  int unlocks_ = 0;
+  int validated_ = -1;
+};
+
+}  // namespace vor_spti
