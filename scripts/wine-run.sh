@@ -8,18 +8,22 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="$(dirname "$exe_dir")/wineprefix"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko prompts, and no debugger: a crashing test must end, not wait on a dialog.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 mkdir -p "$WINEPREFIX"
 (
   flock 9
+  # Wine's processes must not inherit the lock (fd 9), or the server would hold it for its
+  # whole life; nor our caller's pipes: a service that inherited the pipe of a test runner
+  # would keep the runner waiting for the end of output.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    WINEARCH=win32 wineboot -i >/dev/null 2>&1 </dev/null
+    WINEARCH=win32 wineboot -i >/dev/null 2>&1 </dev/null 9>&-
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      >/dev/null 2>&1 </dev/null 9>&- || true
   fi
-  # A server that outlives each test process makes the next start fast. Wine's background
-  # services are started here, away from our caller's pipes: a service that inherited the
-  # pipe of a test runner would keep the runner waiting for the end of output.
-  if wineserver -p300 >/dev/null 2>&1 </dev/null; then
-    wineboot >/dev/null 2>&1 </dev/null
+  # A server that outlives each test process makes the next start fast.
+  if wineserver -p300 >/dev/null 2>&1 </dev/null 9>&-; then
+    wineboot >/dev/null 2>&1 </dev/null 9>&-
   fi
 ) 9>"$WINEPREFIX.lock"
 exec wine "$@"
