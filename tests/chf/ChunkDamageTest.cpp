@@ -27,6 +27,11 @@ struct DamageCase {
     std::optional<ChunkErrorReason> chunkError;  // else a raw-stream read failure
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 Bytes negativeChunkSize()
 {
     // -12 makes the next header position equal this one: without the check, a walk that

@@ -3,6 +3,7 @@
 #include "ChunkTestSupport.h"
 
 #include "chf/CChunkError.h"
+#include "chf/CStreamError.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,41 @@ TEST_P(ChunkGrowth, NestingIsLimited)
     levels.back()->write("deep", 4);
     while (!levels.empty()) levels.pop_back();
     EXPECT_EQ(file->size(), 12 * CChunkIterator::MaxDepth + 4);
+}
+
+// A memory stream whose writes can be made to fail, to see a chunk close when the size it
+// writes back cannot be stored.
+class FailingMemStream : public chf::CMemStream {
+public:
+    bool failWrites = false;
+    void write(const void* source, std::int32_t length) override
+    {
+        if (failWrites) raiseError(chf::StreamErrorCode::Write);
+        chf::CMemStream::write(source, length);
+    }
+};
+
+TEST(ChunkClose, AFailedSizeWriteIsThrownAndTheChunkStillCloses)
+{
+    auto* raw = new FailingMemStream;
+    CChunkFile* file = CChunkFile::create(raw, "vordisc");
+    CChunkIterator* a = file->appendChunk(idA, 0);
+    a->write("abc", 3);
+    CChunkIterator* b = file->appendChunk(idB, 0);
+    b->write("b", 1);
+
+    raw->failWrites = true;
+    EXPECT_THROW(a->release(), chf::CStreamError);
+    // The closed child is gone from the file's list: growing its sibling must not reach it.
+    raw->failWrites = false;
+    b->write("bb", 2);
+    b->release();
+    file->rewind();
+    ASSERT_TRUE(file->next());
+    EXPECT_EQ(file->getId(), idA);
+    raw->failWrites = true;
+    EXPECT_THROW(file->release(), chf::CStreamError);
+    raw->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStreams, ChunkGrowth,

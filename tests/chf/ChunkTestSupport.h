@@ -8,6 +8,7 @@
 #include "chf/CWinFileStream.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ using Bytes = std::vector<unsigned char>;
 enum class StreamKind { Memory, File };
 
 std::string kindName(StreamKind kind);
+inline void PrintTo(StreamKind kind, std::ostream* os) { *os << kindName(kind); }
 
 // Holds one reference of a chunk-file object and drops it at the end of the scope.
 template <class T> class Ref {

@@ -107,6 +107,11 @@ const MatchCase matchCases[] = {
     {"OverlongUtf8SubjectIsNoMatch", "a", 0, std::string("a\xc0\x80"), {}},
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RegExMatch : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(RegExMatch, GivesTheExpectedResults)
