@@ -125,10 +125,10 @@ void upperCase(char* first, char* last)
 }
 
 // The exponent that "%e" with the given precision prints for a positive finite value.
-int decimalExponent(double value, int precision, std::string& work)
+int decimalExponent(double value, int precision, char* first, char* last)
 {
-    auto r = std::to_chars(work.data(), work.data() + work.size(), value, std::chars_format::scientific, precision);
-    const char* e = static_cast<const char*>(std::memchr(work.data(), 'e', r.ptr - work.data()));
+    auto r = std::to_chars(first, last, value, std::chars_format::scientific, precision);
+    const char* e = static_cast<const char*>(std::memchr(first, 'e', r.ptr - first));
     return e ? std::atoi(e + 1) : 0;
 }
 
@@ -145,9 +145,13 @@ void emitFloat(Sink& out, const Field& f, double value)
     else if (f.space) prefix[prefixLength++] = ' ';
     const double magnitude = std::fabs(value);
 
-    std::string work(FloatTextReserve + static_cast<std::size_t>(f.precision < 0 ? 0 : f.precision), '\0');
-    char* first = work.data();
-    char* last = first + work.size();
+    // Most fields fit the stack; long precisions take the heap.
+    char local[FloatTextReserve + 64];
+    std::string heap;
+    const std::size_t room = FloatTextReserve + static_cast<std::size_t>(f.precision < 0 ? 0 : f.precision);
+    if (room > sizeof local) heap.resize(room);
+    char* first = room > sizeof local ? heap.data() : local;
+    char* last = first + (room > sizeof local ? room : sizeof local);
     if (!std::isfinite(magnitude)) {
         const char* word = std::isnan(magnitude) ? "nan" : "inf";
         std::memcpy(first, word, 3);
@@ -182,7 +186,7 @@ void emitFloat(Sink& out, const Field& f, double value)
         }
         // "%#g" keeps trailing zeros, which the general form of to_chars drops: choose
         // between the fixed and the exponent form as printf does.
-        const int exponent = magnitude == 0 ? 0 : decimalExponent(magnitude, significant - 1, work);
+        const int exponent = magnitude == 0 ? 0 : decimalExponent(magnitude, significant - 1, first, last);
         if (significant > exponent && exponent >= -4)
             r = std::to_chars(first, last, magnitude, std::chars_format::fixed, significant - 1 - exponent);
         else

@@ -88,6 +88,11 @@ TEST(NumberFormatTest, FormatCLocaleTruncatesAndTerminates)
     formatCLocale(buffer, 0, "%d", 7);
     EXPECT_EQ(buffer[0], 'a');  // capacity 0 writes nothing
 
+    // Precisions beyond the usual room.
+    std::string wide(1024, 'x');
+    formatCLocale(wide.data(), wide.size(), "%.400f|%#.300g", 1.0, 2.0);
+    EXPECT_EQ(std::string(wide.c_str()), "1." + std::string(400, '0') + "|2." + std::string(299, '0'));
+
     char large[64];
     EXPECT_THROW(formatCLocale(large, sizeof large, "%n", nullptr), CInvalidArgError);
     EXPECT_THROW(formatCLocale(large, sizeof large, "%d%", 1), CInvalidArgError);
