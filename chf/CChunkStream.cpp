@@ -5,6 +5,7 @@
 #include "chf/LittleEndian.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 namespace chf {
@@ -62,6 +63,7 @@ void CChunkStream::seek(std::int64_t position)
 void CChunkStream::write(const void* source, std::int32_t length)
 {
     if (length < 0) throw CChunkError(ChunkErrorReason::BadCount);
+    if (position_ > INT64_MAX - length) throw CChunkError(ChunkErrorReason::BadPosition);
     if (length > size_ - position_) {
         const std::int64_t end = payloadStart_ + size_;
         const std::int64_t growth = position_ + length - size_;

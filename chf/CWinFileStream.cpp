@@ -1,12 +1,6 @@
 #include "chf/CWinFileStream.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "tavu/win32/windowsApi.h"
 
 namespace chf {
 
