@@ -1,0 +1,263 @@
+// What the virtual drives answer to the MMC commands that identify a drive and its medium.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/platform/vor_spti/VirtualDriveFixture.h"
+
+namespace vor_spti_test {
+namespace {
+
+using namespace vor_spti;
+
+class MmcReplies : public VirtualDriveFixture {
+ protected:
+  std::vector<uint8_t> read(const std::vector<uint8_t>& cdb, uint32_t length, CommandOutcome* outcome = nullptr,
+                            uint8_t target = 0) {
+    std::vector<uint8_t> buf(length);
+    const CommandOutcome o = aspi.exec(0, target, cdb, Dir::In, buf.data(), length);
+    if (outcome) *outcome = o;
+    else EXPECT_TRUE(o.good()) << std::hex << int(cdb[0]) << " " << int(o.key) << "/" << int(o.asc);
+    return buf;
+  }
+};
+
+TEST_F(MmcReplies, InquiryCarriesTheScenarioIdentity) {
+  const auto r = read({0x12, 0, 0, 0, 96, 0}, 96);
+  EXPECT_EQ(r[0], 0x05);
+  EXPECT_EQ(r[1] & 0x80, 0x80);
+  EXPECT_EQ(r[4] + 5, 44);
+  EXPECT_EQ(std::string(r.begin() + 8, r.begin() + 16), "EMUDRV  ");
+  EXPECT_EQ(std::string(r.begin() + 16, r.begin() + 32), "DVDR WRITER     ");
+  EXPECT_EQ(std::string(r.begin() + 32, r.begin() + 36), "1.23");
+  CommandOutcome o;
+  read({0x12, 0x01, 0x80, 0, 96, 0}, 96, &o);
+  EXPECT_EQ(o.aspiStatus, aspi_status::Error);
+  EXPECT_EQ(o.key, 5);
+  EXPECT_EQ(o.asc, 0x24);
+}
+
+TEST_F(MmcReplies, GetConfigurationHeaderThenWholeWithDvdRCurrent) {
+  const auto header = read({0x46, 0, 0, 0, 0, 0, 0, 0, 8, 0}, 8);
+  const uint32_t length = be32(header.data()) + 4;
+  EXPECT_EQ(be16(header.data() + 6), 0x0011);
+  ASSERT_GT(length, 16u);
+  const auto all = read({0x46, 0, 0, 0, 0, 0, 0, uint8_t(length >> 8), uint8_t(length), 0}, length);
+  EXPECT_EQ(be32(all.data()) + 4, length);
+  // Feature 0, the profile list, comes first; DVD-R is listed and current.
+  EXPECT_EQ(be16(all.data() + 8), 0x0000);
+  bool dvdRCurrent = false;
+  for (size_t at = 12; at < 12u + all[11]; at += 4)
+    if (be16(all.data() + at) == 0x0011) dvdRCurrent = all[at + 2] & 1;
+  EXPECT_TRUE(dvdRCurrent);
+  // Descriptors run exactly to the end of the reply.
+  size_t at = 8;
+  while (at + 4 <= length) at += 4 + all[at + 3];
+  EXPECT_EQ(at, length);
+}
+
+TEST_F(MmcReplies, SingleFeaturesHaveTheLengthsTheLibraryAsksFor) {
+  struct Case {
+    uint16_t feature;
+    uint8_t target;
+    uint32_t atLeast;
+    bool current;
+  };
+  const Case cases[] = {
+      {0x001F, 0, 12, true}, {0x0021, 0, 16, true},  {0x002F, 0, 16, true},  {0x002D, 1, 16, true},
+      {0x002E, 1, 16, true}, {0x001E, 1, 12, true},  {0x0001, 0, 16, true},  {0x002C, 0, 16, false},
+      {0x0026, 0, 12, false}, {0x0037, 0, 16, false}, {0x0020, 0, 24, false},
+  };
+  for (const Case& c : cases) {
+    CommandOutcome o;
+    const auto r = read({0x46, 0x02, uint8_t(c.feature >> 8), uint8_t(c.feature), 0, 0, 0, 0, 255, 0}, 255, &o, c.target);
+    ASSERT_TRUE(o.good()) << std::hex << c.feature;
+    const uint32_t length = be32(r.data()) + 4;
+    EXPECT_GE(length, c.atLeast) << std::hex << c.feature;
+    EXPECT_EQ(be16(r.data() + 8), c.feature);
+    EXPECT_EQ(length, 12u + r[11]) << std::hex << c.feature;
+    EXPECT_EQ((r[10] & 1) != 0, c.current) << std::hex << c.feature;
+  }
+  // A feature the drive lacks: header only.
+  const auto none = read({0x46, 0x02, 0x00, 0x40, 0, 0, 0, 0, 255, 0}, 255);
+  EXPECT_EQ(be32(none.data()), 4u);
+}
+
+TEST_F(MmcReplies, ModeSenseGivesTheScenarioPageWithAndWithoutBlockDescriptors) {
+  const char* ini =
+      "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+      "[Adapter0.Target0]\nMedium=DVD-R\nImage=d.img\n"
+      "Page2A=2A 1A 3F 37 F1 03 29 00 56 AA 01 00 08 00 56 AA 00 00 56 AA 56 AA 00 00 00 00 00 00\n";
+  load(ini);
+  const uint8_t page[] = {0x2A, 0x1A, 0x3F, 0x37, 0xF1, 0x03, 0x29, 0x00, 0x56, 0xAA, 0x01, 0x00, 0x08, 0x00,
+                          0x56, 0xAA, 0x00, 0x00, 0x56, 0xAA, 0x56, 0xAA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  for (int dbd = 0; dbd <= 1; ++dbd) {
+    const auto header = read({0x5A, uint8_t(dbd ? 0x08 : 0), 0x2A, 0, 0, 0, 0, 0, 8, 0}, 8);
+    const uint32_t length = be16(header.data()) + 2;
+    const uint32_t descriptors = be16(header.data() + 6);
+    EXPECT_EQ(descriptors, dbd ? 0u : 8u);
+    ASSERT_EQ(length, 8 + descriptors + sizeof page);
+    const auto r = read({0x5A, uint8_t(dbd ? 0x08 : 0), 0x2A, 0, 0, 0, 0, 0, uint8_t(length), 0}, length);
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 8 + descriptors, r.end()), std::vector<uint8_t>(page, page + sizeof page));
+  }
+  for (uint8_t code : {0x05, 0x1D}) {
+    const auto r = read({0x5A, 0x08, code, 0, 0, 0, 0, 0, 255, 0}, 255);
+    EXPECT_EQ(r[8] & 0x3F, code);
+    EXPECT_EQ(be16(r.data()) + 2u, 8u + r[9] + 2u);
+  }
+}
+
+TEST_F(MmcReplies, RefusesCommandsOutsideItsSetWithInvalidOpcode) {
+  for (const std::vector<uint8_t>& cdb : std::vector<std::vector<uint8_t>>{
+           {0x1A, 0, 0x2A, 0, 255, 0},                 // MODE SENSE(6)
+           {0x15, 0x10, 0, 0, 0, 0},                   // MODE SELECT(6)
+           {0xA8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}}) {  // READ(12)
+    CommandOutcome o;
+    read(cdb, 255, &o);
+    EXPECT_EQ(o.aspiStatus, aspi_status::Error);
+    EXPECT_EQ(o.key, 5);
+    EXPECT_EQ(o.asc, 0x20) << std::hex << int(cdb[0]);
+    EXPECT_EQ(o.ascq, 0);
+  }
+}
+
+TEST_F(MmcReplies, BlankDiscInformationAndInvisibleTrack) {
+  const auto di = read({0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, 34);
+  EXPECT_EQ(be16(di.data()), 32);
+  EXPECT_EQ(di[2] & 0x03, 0);  // blank
+  EXPECT_EQ(di[4], 1);
+  const auto ti = read({0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 40, 0}, 40);
+  EXPECT_EQ(be16(ti.data()), 38);
+  EXPECT_EQ(ti[2], 1);
+  EXPECT_EQ(ti[7] & 0x01, 1);            // NWA valid
+  EXPECT_EQ(be32(ti.data() + 12), 0u);   // NWA
+  EXPECT_GT(be32(ti.data() + 16), 0u);   // free blocks
+  CommandOutcome o;
+  const auto toc = read({0x43, 0, 0, 0, 0, 0, 1, 0, 4, 0}, 4, &o);
+  EXPECT_EQ(o.key, 5);  // no table of contents on a blank disc
+}
+
+TEST_F(MmcReplies, OversizedReadOfRawSectorSizeIsAcceptedOrRefusedAsConfigured) {
+  folder.writeBytes("rom.iso", std::vector<uint8_t>(16 * 2048, 0x5A));
+  struct Case {
+    const char* setting;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"1", true}, Case{"0", false}}) {
+    load(std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD-ROM\nImage=rom.iso\n"
+                     "AcceptOversizedRead=") + c.setting + "\n");
+    CommandOutcome o;
+    const auto r = read({0x28, 0, 0, 0, 0, 2, 0, 0, 4, 0}, 4 * 2352, &o);
+    EXPECT_EQ(o.good(), c.accepted) << c.setting;
+    if (c.accepted) {
+      EXPECT_EQ(r[4 * 2048 - 1], 0x5A);
+    } else {
+      EXPECT_EQ(o.key, 5);
+    }
+    read({0x28, 0, 0, 0, 0, 2, 0, 0, 4, 0}, 4 * 2048);  // the exact size always works
+  }
+  CommandOutcome o;
+  read({0x28, 0, 0, 0, 0, 16, 0, 0, 1, 0}, 2048, &o);
+  EXPECT_EQ(o.key, 5);
+  EXPECT_EQ(o.asc, 0x21);  // beyond the end of the disc
+}
+
+TEST_F(MmcReplies, ImmediateBlankReportsProgressForTheConfiguredPolls) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+       "[Adapter0.Target0]\nMedium=DVD-RW\nImage=rw.img\nImmediatePolls=3\n");
+  ASSERT_TRUE(aspi.exec({0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+  uint16_t last = 0;
+  for (int poll = 0; poll < 3; ++poll) {
+    const CommandOutcome o = aspi.exec({0x00, 0, 0, 0, 0, 0});
+    ASSERT_EQ(o.aspiStatus, aspi_status::Error) << poll;
+    EXPECT_EQ(o.key, 2);
+    EXPECT_EQ(o.asc, 0x04);
+    EXPECT_EQ(o.ascq, 0x07);
+    EXPECT_TRUE(o.sksv);
+    EXPECT_GT(o.progress, last);
+    last = o.progress;
+  }
+  EXPECT_TRUE(aspi.exec({0x00, 0, 0, 0, 0, 0}).good());
+}
+
+TEST_F(MmcReplies, ModeSelectKeepsThePageAndRefusesConfiguredWriteModes) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+       "[Adapter0.Target0]\nMedium=CD-R\nImage=c.img\nRefuseWriteModes=3/1,3/3\n");
+  auto page05 = read({0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 255, 0}, 255);
+  const uint32_t length = be16(page05.data()) + 2;
+  page05.resize(length);
+  struct Case {
+    uint8_t writeType, blockType;
+    bool accepted;
+  };
+  for (const Case& c : {Case{2, 8, true}, Case{3, 1, false}, Case{3, 3, false}, Case{1, 8, true}}) {
+    std::vector<uint8_t> data = page05;
+    data[0] = data[1] = 0;
+    data[8] = 0x05;
+    data[10] = uint8_t((data[10] & 0x80) | c.writeType);
+    data[12] = uint8_t((data[12] & 0xF0) | c.blockType);
+    const CommandOutcome o = aspi.exec({0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(length), 0}, Dir::Out, data.data(), length);
+    EXPECT_EQ(o.good(), c.accepted) << int(c.writeType) << "/" << int(c.blockType);
+    if (!c.accepted) {
+      EXPECT_EQ(o.asc, 0x26);
+    }
+    const auto now = read({0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 255, 0}, 255);
+    EXPECT_EQ(now[10] & 0x0F, c.accepted ? c.writeType : 1) << "kept after " << int(c.writeType);
+    if (c.accepted && c.writeType == 2) {
+      data[10] = 1;
+      ASSERT_TRUE(aspi.exec({0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(length), 0}, Dir::Out, data.data(), length).good());
+    }
+  }
+}
+
+TEST_F(MmcReplies, InjectedSenseAndUnitAttentionAreReportedAndLogged) {
+  FaultSpec ua;
+  ua.opcode = 0x55;
+  ua.kind = FaultKind::Sense;
+  ua.key = 6;
+  ua.asc = 0x2A;
+  ua.ascq = 0x01;
+  ASSERT_TRUE(aspi.injectFault(0, 0, ua));
+  std::vector<uint8_t> data(8 + 56, 0);
+  data[8] = 0x05;
+  data[9] = 0x36;
+  const CommandOutcome o = aspi.exec({0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(data.size()), 0}, Dir::Out, data.data(),
+                                     static_cast<uint32_t>(data.size()));
+  EXPECT_EQ(o.key, 6);
+  EXPECT_EQ(o.asc, 0x2A);
+  EXPECT_EQ(o.sense[0], 0x70);
+  const auto sense = read({0x03, 0, 0, 0, 18, 0}, 18);
+  EXPECT_EQ(sense[2] & 0x0F, 6);
+  EXPECT_EQ(sense[12], 0x2A);
+
+  const int n = aspi.logCount();
+  ASSERT_GE(n, 2);
+  LogEntry e{};
+  ASSERT_TRUE(aspi.logEntry(n - 2, &e));
+  EXPECT_EQ(e.opcode, 0x55);
+  EXPECT_EQ(e.status, 2);
+  EXPECT_EQ(e.senseKey, 6);
+  EXPECT_EQ(e.dataOutLength, data.size());
+  auto dataOut = reinterpret_cast<int(__cdecl*)(int, int, int, uint8_t*, int)>(
+      reinterpret_cast<void*>(aspi.proc("VorSpti_GetLogDataOut")));
+  std::vector<uint8_t> kept(data.size());
+  EXPECT_EQ(dataOut(0, 0, n - 2, kept.data(), static_cast<int>(kept.size())), static_cast<int>(data.size()));
+  EXPECT_EQ(kept, data);
+}
+
+TEST_F(MmcReplies, PerformanceAndStructures) {
+  const auto perf = read({0xAC, 0, 0, 0, 0, 0, 0, 0, 0, 10, 3, 0}, 8 + 16 * 10);
+  const uint32_t n = (be32(perf.data()) - 4) / 16;
+  EXPECT_GE(n, 1u);
+  EXPECT_LE(n, 10u);
+  EXPECT_GT(be32(perf.data() + 8 + 12), 0u);  // a write speed
+  const auto pfi = read({0xAD, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x04, 0, 0}, 2052);
+  EXPECT_EQ(be16(pfi.data()) + 2, 2052);
+  EXPECT_EQ(pfi[4] >> 4, 2);  // DVD-R book type
+  CommandOutcome o;
+  read({0xAD, 0x01, 0, 0, 0, 0, 0, 0x00, 0, 64, 0, 0}, 64, &o);
+  EXPECT_EQ(o.key, 5);  // BD structure of a DVD
+}
+
+}  // namespace
+}  // namespace vor_spti_test

@@ -1,0 +1,285 @@
+// Writing virtual discs as the recording paths do, and reading back what was written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/platform/vor_spti/VirtualDriveFixture.h"
+
+namespace vor_spti_test {
+namespace {
+
+using namespace vor_spti;
+
+constexpr uint32_t kBlock = 2048;
+constexpr uint32_t kBlocksPerWrite = 32;  // 64 kB, the adapter's maximum transfer
+
+std::vector<uint8_t> be32Bytes(uint32_t v) {
+  return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
+
+std::vector<uint8_t> write10(int64_t lba, uint32_t blocks) {
+  const auto a = be32Bytes(static_cast<uint32_t>(lba));
+  return {0x2A, 0, a[0], a[1], a[2], a[3], 0, uint8_t(blocks >> 8), uint8_t(blocks), 0};
+}
+
+std::vector<uint8_t> read10(int64_t lba, uint32_t blocks) {
+  auto cdb = write10(lba, blocks);
+  cdb[0] = 0x28;
+  return cdb;
+}
+
+std::vector<uint8_t> pattern(uint32_t blocks, uint32_t seed) {
+  std::vector<uint8_t> data(size_t(blocks) * kBlock);
+  uint32_t x = seed * 2654435761u + 1;
+  for (auto& b : data) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(x >> 24);
+  }
+  return data;
+}
+
+class Recording : public VirtualDriveFixture {
+ protected:
+  // Writes data from lba in 64 kB commands; returns the outcome of the first failing one.
+  CommandOutcome writeAll(uint8_t target, int64_t lba, const std::vector<uint8_t>& data, uint32_t blockBytes = kBlock) {
+    const uint32_t blocks = static_cast<uint32_t>(data.size() / blockBytes);
+    CommandOutcome last;
+    for (uint32_t done = 0; done < blocks;) {
+      const uint32_t n = std::min(kBlocksPerWrite, blocks - done);
+      last = aspi.exec(0, target, write10(lba + done, n), Dir::Out, const_cast<uint8_t*>(data.data()) + size_t(done) * blockBytes,
+                       n * blockBytes);
+      if (!last.good()) return last;
+      done += n;
+    }
+    return last;
+  }
+  std::vector<uint8_t> readAll(uint8_t target, int64_t lba, uint32_t blocks) {
+    std::vector<uint8_t> out(size_t(blocks) * kBlock);
+    for (uint32_t done = 0; done < blocks;) {
+      const uint32_t n = std::min(kBlocksPerWrite, blocks - done);
+      const CommandOutcome o = aspi.exec(0, target, read10(lba + done, n), Dir::In, out.data() + size_t(done) * kBlock, n * kBlock);
+      EXPECT_TRUE(o.good()) << "READ(10) at " << lba + done << ": " << int(o.key) << "/" << std::hex << int(o.asc);
+      if (!o.good()) return {};
+      done += n;
+    }
+    return out;
+  }
+  std::vector<uint8_t> info(uint8_t target, const std::vector<uint8_t>& cdb, uint32_t length) {
+    std::vector<uint8_t> buf(length);
+    EXPECT_TRUE(aspi.exec(0, target, cdb, Dir::In, buf.data(), length).good()) << std::hex << int(cdb[0]);
+    return buf;
+  }
+  std::vector<uint8_t> discInformation(uint8_t target) { return info(target, {0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, 34); }
+  std::vector<uint8_t> trackInformation(uint8_t target, uint8_t track) {
+    return info(target, {0x52, 0x01, 0, 0, 0, track, 0, 0, 40, 0}, 40);
+  }
+};
+
+TEST_F(Recording, IsoImageWrittenToBlankDvdRReadsBackIdentically) {
+  if (std::string(VOR_SPTI_TEST_ISO).empty()) GTEST_SKIP() << "genisoimage was not found when the build was configured";
+  const auto iso = ScenarioFolder::readBytes(std::string("Z:") + VOR_SPTI_TEST_ISO);
+  ASSERT_GE(iso.size(), 2u * 1024 * 1024);
+  ASSERT_EQ(iso.size() % kBlock, 0u);
+  const uint32_t blocks = static_cast<uint32_t>(iso.size() / kBlock);
+
+  const auto size = be32Bytes(blocks);
+  ASSERT_TRUE(aspi.exec({0x53, 0, 0, 0, 0, size[0], size[1], size[2], size[3], 0}).good());
+  const auto reserved = trackInformation(0, 1);
+  EXPECT_EQ(reserved[6] & 0x80, 0x80);  // reserved track
+  EXPECT_EQ(be32(reserved.data() + 24), blocks);
+  ASSERT_TRUE(writeAll(0, 0, iso).good());
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(aspi.exec({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+  ASSERT_TRUE(aspi.exec({0x5B, 0, 1, 0, 0, 1, 0, 0, 0, 0}).good());
+  ASSERT_TRUE(aspi.exec({0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}).good());
+
+  EXPECT_TRUE(readAll(0, 0, blocks) == iso);
+  auto checkComplete = [&] {
+    const auto di = discInformation(0);
+    EXPECT_EQ(di[2] & 0x03, 2) << "disc status";
+    EXPECT_EQ((di[2] >> 2) & 0x03, 3) << "last session state";
+    const auto ti = trackInformation(0, 1);
+    EXPECT_EQ(be32(ti.data() + 24), blocks);
+    EXPECT_EQ(ti[7] & 0x01, 0);  // no next writable address on a closed track
+    const auto cap = info(0, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 8);
+    EXPECT_EQ(be32(cap.data()), blocks - 1);
+  };
+  checkComplete();
+  const CommandOutcome more = aspi.exec(0, 0, write10(blocks, 1), Dir::Out, const_cast<uint8_t*>(iso.data()), kBlock);
+  EXPECT_EQ(more.key, 5) << "a complete disc takes no more data";
+
+  // A second run reads the disc saved by the first.
+  const std::string saved = folder.file("written.ini");
+  ASSERT_TRUE(aspi.saveScenario(saved));
+  ASSERT_TRUE(aspi.loadScenario(saved)) << aspi.lastError();
+  checkComplete();
+  EXPECT_TRUE(readAll(0, 0, blocks) == iso);
+}
+
+TEST_F(Recording, InjectedWriteErrorKeepsWhatWasWrittenBefore) {
+  FaultSpec fault;
+  fault.opcode = 0x2A;
+  fault.skip = 4;
+  fault.kind = FaultKind::Sense;
+  fault.key = 3;
+  fault.asc = 0x0C;
+  fault.ascq = 0x00;
+  ASSERT_TRUE(aspi.injectFault(0, 0, fault));
+  const auto data = pattern(6 * kBlocksPerWrite, 7);
+  const CommandOutcome o = writeAll(0, 0, data);
+  EXPECT_EQ(o.aspiStatus, aspi_status::Error);
+  EXPECT_EQ(o.key, 3);
+  EXPECT_EQ(o.asc, 0x0C);
+  EXPECT_EQ(o.ascq, 0x00);
+  EXPECT_EQ(o.hostError, 0u);
+  const uint32_t kept = 4 * kBlocksPerWrite;
+  const auto ti = trackInformation(0, 0xFF);
+  EXPECT_EQ(be32(ti.data() + 12), kept) << "next writable address";
+  EXPECT_TRUE(readAll(0, 0, kept) == std::vector<uint8_t>(data.begin(), data.begin() + size_t(kept) * kBlock));
+  std::vector<uint8_t> beyond(kBlock);
+  EXPECT_FALSE(aspi.exec(read10(kept, 1), Dir::In, beyond.data(), kBlock).good());
+  // The fault was used up: writing goes on at the next writable address.
+  EXPECT_TRUE(writeAll(0, kept, std::vector<uint8_t>(data.begin() + size_t(kept) * kBlock, data.end())).good());
+}
+
+TEST_F(Recording, WriteErrorInTheMiddleOfACommandKeepsTheBlocksBeforeIt) {
+  FaultSpec fault;
+  fault.opcode = 0x2A;
+  fault.kind = FaultKind::WriteErrorMidTrack;
+  fault.lbaFirst = 40;
+  ASSERT_TRUE(aspi.injectFault(0, 0, fault));
+  const auto data = pattern(64, 3);
+  ASSERT_TRUE(writeAll(0, 0, std::vector<uint8_t>(data.begin(), data.begin() + 32 * kBlock)).good());
+  const CommandOutcome o = aspi.exec(write10(32, 32), Dir::Out, const_cast<uint8_t*>(data.data()) + 32 * kBlock, 32 * kBlock);
+  EXPECT_EQ(o.key, 3);
+  EXPECT_EQ(o.asc, 0x0C);
+  const auto ti = trackInformation(0, 0xFF);
+  EXPECT_EQ(be32(ti.data() + 12), 40u);
+  EXPECT_TRUE(readAll(0, 0, 40) == std::vector<uint8_t>(data.begin(), data.begin() + 40 * kBlock));
+}
+
+TEST_F(Recording, WritesOutsideTheNextWritableAddressAreRefused) {
+  const auto data = pattern(2, 1);
+  struct Case {
+    const char* what;
+    int64_t lba;
+    uint32_t length;
+    uint8_t asc;
+  };
+  const Case cases[] = {{"ahead of the NWA", 16, 2 * kBlock, 0x21}, {"data shorter than the blocks", 0, kBlock, 0x24}};
+  for (const Case& c : cases) {
+    const CommandOutcome o = aspi.exec(write10(c.lba, 2), Dir::Out, const_cast<uint8_t*>(data.data()), c.length);
+    EXPECT_EQ(o.key, 5) << c.what;
+    EXPECT_EQ(o.asc, c.asc) << c.what;
+  }
+  EXPECT_EQ(discInformation(0)[2] & 0x03, 0) << "still blank";
+}
+
+uint32_t referenceEdc(const uint8_t* p, int n) {
+  uint32_t crc = 0;
+  for (int i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ ((crc & 1) ? 0xD8018001u : 0);
+  }
+  return crc;
+}
+
+uint8_t bcd(int v) { return uint8_t((v / 10) << 4 | (v % 10)); }
+
+TEST_F(Recording, SessionAtOnceCdRReadsBackAsRawSectors) {
+  constexpr uint8_t kTarget = 1;
+  constexpr uint32_t kTrackBlocks = 100;
+  const uint32_t leadOut = kTrackBlocks + 150;
+  const std::vector<uint8_t> cue = {
+      0x41, 0x00, 0x00, 0x14, 0, 0, 0, 0,              // lead-in
+      0x41, 0x01, 0x00, 0x10, 0, 0, 0, 0,              // track 1 pregap at 00:00:00
+      0x41, 0x01, 0x01, 0x10, 0, 0, 2, 0,              // track 1 at 00:02:00
+      0x41, 0xAA, 0x01, 0x14, 0, uint8_t(leadOut / 75 / 60), uint8_t(leadOut / 75 % 60), uint8_t(leadOut % 75)};
+  ASSERT_TRUE(aspi.exec(0, kTarget, {0x5D, 0, 0, 0, 0, 0, 0, 0, uint8_t(cue.size()), 0}, Dir::Out,
+                        const_cast<uint8_t*>(cue.data()), static_cast<uint32_t>(cue.size()))
+                  .good());
+  const auto pregap = std::vector<uint8_t>(150 * kBlock, 0);
+  const auto track = pattern(kTrackBlocks, 11);
+  EXPECT_EQ(aspi.exec(0, kTarget, write10(0, 1), Dir::Out, const_cast<uint8_t*>(track.data()), kBlock).asc, 0x21)
+      << "session-at-once starts at -150";
+  ASSERT_TRUE(writeAll(kTarget, -150, pregap).good());
+  ASSERT_TRUE(writeAll(kTarget, 0, track).good());
+  ASSERT_TRUE(aspi.exec(0, kTarget, {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0).good());
+  EXPECT_EQ(discInformation(kTarget)[2] & 0x03, 2);
+
+  std::vector<uint8_t> toc(12);
+  ASSERT_TRUE(aspi.exec(0, kTarget, {0x43, 0, 0, 0, 0, 0, 1, 0, 12, 0}, Dir::In, toc.data(), 12).good());
+  EXPECT_EQ(be16(toc.data()), 2 + 8 * 2);
+  EXPECT_EQ(toc[5], 0x14);
+  EXPECT_EQ(be32(toc.data() + 8), 0u);
+
+  constexpr uint32_t kFirst = 60, kCount = 3;
+  std::vector<uint8_t> raw(kCount * 2352);
+  ASSERT_TRUE(aspi.exec(0, kTarget, {0xBE, 0x08, 0, 0, 0, kFirst, 0, 0, kCount, 0xF8, 0, 0}, Dir::In, raw.data(),
+                        static_cast<uint32_t>(raw.size()))
+                  .good());
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const uint8_t* s = raw.data() + i * 2352;
+    const uint32_t lba = kFirst + i;
+    const uint8_t sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    EXPECT_EQ(std::memcmp(s, sync, 12), 0);
+    const uint32_t a = lba + 150;
+    EXPECT_EQ(s[12], bcd(a / 75 / 60));
+    EXPECT_EQ(s[13], bcd(a / 75 % 60));
+    EXPECT_EQ(s[14], bcd(a % 75));
+    EXPECT_EQ(s[15], 1);
+    EXPECT_EQ(std::memcmp(s + 16, track.data() + size_t(lba) * kBlock, kBlock), 0);
+    const uint32_t edc = uint32_t(s[2064]) | uint32_t(s[2065]) << 8 | uint32_t(s[2066]) << 16 | uint32_t(s[2067]) << 24;
+    EXPECT_EQ(edc, referenceEdc(s, 2064)) << "sector " << lba;
+  }
+
+  struct Selection {
+    uint8_t flags;
+    uint32_t bytes;
+    uint32_t userAt;
+  };
+  for (const Selection& sel : {Selection{0x10, 2048, 0}, Selection{0x50, 2048, 0}, Selection{0x58, 2336, 0},
+                               Selection{0xF8, 2352, 16}}) {
+    std::vector<uint8_t> one(2352 + 96, 0xEE);
+    ASSERT_TRUE(aspi.exec(0, kTarget, {0xBE, 0x00, 0, 0, 0, 5, 0, 0, 1, sel.flags, 0, 0}, Dir::In, one.data(),
+                          static_cast<uint32_t>(one.size()))
+                    .good());
+    EXPECT_EQ(std::memcmp(one.data() + sel.userAt, track.data() + 5 * kBlock, kBlock), 0) << std::hex << int(sel.flags);
+    EXPECT_EQ(one[sel.bytes], 0xEE) << "nothing beyond the selected fields";
+  }
+  const CommandOutcome audio = aspi.exec(0, kTarget, {0xBE, 0x04, 0, 0, 0, 5, 0, 0, 1, 0x10, 0, 0}, Dir::In, raw.data(), 2352);
+  EXPECT_EQ(audio.key, 5);
+  EXPECT_EQ(audio.asc, 0x64);
+  EXPECT_EQ(audio.ascq, 0x00);
+}
+
+TEST_F(Recording, BlankResetsARewritableDisc) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+       "[Adapter0.Target0]\nMedium=DVD-RW\nImage=rw.img\nImmediatePolls=0\n");
+  ASSERT_TRUE(writeAll(0, 0, pattern(8, 2)).good());
+  ASSERT_TRUE(aspi.exec({0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}).good());
+  EXPECT_EQ(discInformation(0)[2] & 0x03, 2);
+  ASSERT_TRUE(aspi.exec({0xA1, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+  const auto di = discInformation(0);
+  EXPECT_EQ(di[2] & 0x03, 0);
+  EXPECT_EQ(di[2] & 0x10, 0x10) << "erasable";
+  EXPECT_EQ(be32(trackInformation(0, 0xFF).data() + 12), 0u);
+  EXPECT_EQ(ScenarioFolder::readBytes(folder.file("rw.img")).size(), 0u);
+}
+
+TEST_F(Recording, FormattedOverwriteDiscTakesWritesAnywhere) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+       "[Adapter0.Target0]\nMedium=DVD+RW\nImage=prw.img\nCapacity=4096\nImmediatePolls=0\n");
+  const CommandOutcome unformatted = aspi.exec(write10(0, 1), Dir::Out, pattern(1, 0).data(), kBlock);
+  EXPECT_EQ(unformatted.asc, 0x30);
+  std::vector<uint8_t> params = {0, 0x02, 0, 8, 0, 0, 0x10, 0, 0x26 << 2, 0, 0, 0};
+  ASSERT_TRUE(aspi.exec({0x04, 0x11, 0, 0, 0, 0}, Dir::Out, params.data(), static_cast<uint32_t>(params.size())).good());
+  const auto data = pattern(4, 9);
+  ASSERT_TRUE(writeAll(0, 100, data).good());
+  ASSERT_TRUE(writeAll(0, 10, data).good());
+  EXPECT_TRUE(readAll(0, 100, 4) == data);
+  EXPECT_TRUE(readAll(0, 10, 4) == data);
+  EXPECT_EQ(be32(trackInformation(0, 1).data() + 24), 4096u);
+}
+
+}  // namespace
+}  // namespace vor_spti_test
