@@ -1,6 +1,7 @@
 // The memory stream: reads and writes at a position over a shared block, growth, markers,
 // seeks, closing, and the default copy operations every stream inherits.
 #include "tavu/CCastError.h"
+#include "tavu/CException.h"
 #include "tavu/CEndOfStreamError.h"
 #include "tavu/CInvalidArgError.h"
 #include "tavu/CMemoryBlock.h"
@@ -314,6 +315,50 @@ TEST(StreamCopy, NothingMovesFromAnEndOrUnderASetStop)
     target->copyFrom(full.get(), nullptr, 4, stop.get());
     EXPECT_TRUE(target->pieces.empty());
     EXPECT_EQ(full->getPosition(), 0);
+}
+
+// A source that has nothing the first few times it is asked, or that reports a failure.
+class HesitantSource : public CMemoryIOStream {
+public:
+    HesitantSource(tavu::IMemoryBlock* block, int emptyReads, bool fails)
+        : CMemoryIOStream(block, nullptr), emptyReads_(emptyReads), fails_(fails) {}
+    std::int32_t read(void* buffer, std::int32_t count) override
+    {
+        ++reads;
+        if (fails_) return -1;
+        if (emptyReads_ > 0) {
+            --emptyReads_;
+            return 0;
+        }
+        return CMemoryIOStream::read(buffer, count);
+    }
+    int reads = 0;
+
+private:
+    int emptyReads_;
+    bool fails_;
+};
+
+TEST(StreamCopy, CopyFromWaitsOutEmptyReadsAndStopsOnAFailure)
+{
+    Bytes data = iota(100);
+    P<tavu::IMemoryBlock> block =
+        P<tavu::IMemoryBlock>::adopt(new tavu::CMemoryBlock(static_cast<std::int32_t>(data.size()), data.data()));
+    P<HesitantSource> slow = P<HesitantSource>::adopt(new HesitantSource(block.get(), 3, false));
+    CMemoryIOStream target;
+    target.copyFrom(slow.get(), nullptr, 64, nullptr);
+    EXPECT_EQ(contents(target), data);
+    EXPECT_EQ(slow->reads, 5);
+
+    P<HesitantSource> broken = P<HesitantSource>::adopt(new HesitantSource(block.get(), 0, true));
+    try {
+        target.copyFrom(broken.get(), nullptr, 64, nullptr);
+        FAIL() << "a failing source was copied";
+    } catch (const tavu::CException& e) {
+        EXPECT_EQ(e.getMessage(), tavu::String("Input stream read error"));
+        EXPECT_TRUE(e.getTypeName().isEmpty());
+    }
+    EXPECT_THROW(target.copyFrom(slow.get(), nullptr, 0, nullptr), tavu::CInvalidArgError);
 }
 
 } // namespace
