@@ -4,6 +4,7 @@
 #include "tavu/IBase.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace tavu {
@@ -20,9 +21,12 @@ public:
     // Takes a reference on the pointee.
     P(T* p) : p_(p) { if (p_) detail::baseOf(p_)->addRef(); }
     P(const P& o) : P(o.p_) {}
-    template <class U> P(const P<U>& o) : P(static_cast<T*>(o.get())) {}
+    // From a pointer to a derived type: an upcast only, never an unchecked downcast.
+    template <class U, std::enable_if_t<std::is_convertible_v<U*, T*>, int> = 0>
+    P(const P<U>& o) : P(static_cast<T*>(o.get())) {}
     P(P&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    template <class U> P(P<U>&& o) noexcept : p_(o.detach()) {}
+    template <class U, std::enable_if_t<std::is_convertible_v<U*, T*>, int> = 0>
+    P(P<U>&& o) noexcept : p_(o.detach()) {}
     ~P() { reset(); }
 
     // Adopts the first reference of a newly made object: no reference is taken.

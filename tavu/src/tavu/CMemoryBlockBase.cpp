@@ -77,8 +77,12 @@ void CMemoryBlockBase::append(const std::uint8_t* data, std::int32_t count)
     if (count > INT32_MAX - size_)
         throw CInvalidArgError(String("count"), String("CMemoryBlockBase::append"), this, nullptr);
     std::int32_t old = size_;
+    // Bytes of this very block (appending it to itself) move with the buffer when it grows.
+    bool own = data_ && data >= data_ && data < data_ + size_;
+    std::ptrdiff_t offset = own ? data - data_ : 0;
     setSize(old + count);
-    if (count > 0) std::memmove(data_ + old, data, static_cast<std::size_t>(count));
+    const std::uint8_t* source = own ? data_ + offset : data;
+    if (count > 0) std::memmove(data_ + old, source, static_cast<std::size_t>(count));
 }
 
 void CMemoryBlockBase::serialize(IArchive& archive)

@@ -1,0 +1,68 @@
+// The other process of the cross-process tests. Modes:
+//   hold <mutex> <heldEvent> <releaseEvent>  lock the named mutex, set heldEvent, unlock
+//                                            once releaseEvent is set
+//   abandon <mutex> <heldEvent>              lock the named mutex, set heldEvent, end
+//                                            without unlocking
+//   after-teardown                           call an accessor after the registry's tear-down
+// The exit code tells the test what happened (see HelperExit).
+#include "tavu/CError.h"
+#include "tavu/IMutex.h"
+#include "tavu/IThreadManager.h"
+#include "tavu/String.h"
+#include "tavu/mutex.h"
+#include "tavu/win32/windowsApi.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "HelperExit.h"
+
+namespace {
+
+using tavu::P;
+
+constexpr DWORD EventWaitMs = 30000;
+
+HANDLE openEvent(const char* name)
+{
+    return OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, name);
+}
+
+int holdMutex(const char* mutexName, const char* heldName, const char* releaseName)
+{
+    HANDLE held = openEvent(heldName);
+    HANDLE release = releaseName ? openEvent(releaseName) : nullptr;
+    if (!held || (releaseName && !release)) return static_cast<int>(HelperExit::badArguments);
+    P<tavu::IMutex> mutex = tavu::getMutexFactory()->createGlobalMutex(tavu::String(mutexName));
+    mutex->lock();
+    SetEvent(held);
+    if (!release) return static_cast<int>(HelperExit::ok);  // ends holding it
+    if (WaitForSingleObject(release, EventWaitMs) != WAIT_OBJECT_0) return static_cast<int>(HelperExit::timedOut);
+    mutex->unlock();
+    return static_cast<int>(HelperExit::ok);
+}
+
+void callAccessorAfterTearDown()
+{
+    try {
+        tavu::getThreadManager();
+    } catch (const tavu::CError&) {
+        std::_Exit(static_cast<int>(HelperExit::threw));
+    }
+    std::_Exit(static_cast<int>(HelperExit::returned));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "after-teardown") == 0) {
+        // Registered before the registry exists, so it runs after the registry's tear-down.
+        std::atexit(callAccessorAfterTearDown);
+        tavu::getThreadManager();
+        return static_cast<int>(HelperExit::ok);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "hold") == 0) return holdMutex(argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::strcmp(argv[1], "abandon") == 0) return holdMutex(argv[2], argv[3], nullptr);
+    return static_cast<int>(HelperExit::badArguments);
+}

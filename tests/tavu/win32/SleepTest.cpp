@@ -1,0 +1,33 @@
+#include "tavu/IThreadManager.h"
+#include "tavu/win32/sleep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace tavu;
+
+namespace {
+
+std::vector<std::uint32_t> g_slept;
+void fakeSleep(std::uint32_t milliseconds) { g_slept.push_back(milliseconds); }
+
+TEST(SleepTest, ThreadManagerSleepsThroughTheReplaceableSleep)
+{
+    g_slept.clear();
+    win32::SleepFunction previous = win32::setSleepFunction(fakeSleep);
+    getThreadManager()->sleep(720000);
+    win32::sleep();
+    win32::setSleepFunction(previous);
+    EXPECT_EQ(g_slept, (std::vector<std::uint32_t>{720000, 1}));
+
+    // Null puts the real sleep back.
+    win32::setSleepFunction(fakeSleep);
+    EXPECT_EQ(win32::setSleepFunction(nullptr), &fakeSleep);
+    g_slept.clear();
+    win32::sleep(0);
+    EXPECT_TRUE(g_slept.empty());
+}
+
+} // namespace
