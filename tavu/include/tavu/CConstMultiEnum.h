@@ -12,7 +12,7 @@ class CConstMultiEnum : public CObject, public virtual IConstEnum {
 public:
     CConstMultiEnum();
 
-    // sub must not be null. Its getCount is taken now, once.
+    // Its getCount is taken now, once. A null sub throws CInvalidArgError.
     void addEnum(IConstEnum* sub);
 
     bool hasMoreElements() override;

@@ -15,7 +15,7 @@ class CMultiEnum : public CObject, public virtual IEnum {
 public:
     CMultiEnum();
 
-    // sub must not be null. Its getCount is taken now, once.
+    // Its getCount is taken now, once. A null sub throws CInvalidArgError.
     void addEnum(IEnum* sub);
 
     bool hasMoreElements() override;

@@ -2,6 +2,7 @@
 
 #include "tavu/CArray.h"
 #include "tavu/CEndOfEnumError.h"
+#include "tavu/CInvalidArgError.h"
 #include "tavu/CInvalidObjectStateError.h"
 
 namespace tavu {
@@ -14,6 +15,7 @@ void CConstMultiEnum::addEnum(IConstEnum* sub)
         throw CInvalidObjectStateError(
             "No more sub enums can be added to a multi enum after one of its IConstEnum methods has been called.", this,
             nullptr);
+    if (!sub) throw CInvalidArgError("sub", "addEnum", this, nullptr);
     subEnums_->append(sub);
     std::int32_t n = sub->getCount();
     if (n == -1)

@@ -4,6 +4,7 @@
 #include "tavu/CConstMultiEnum.h"
 #include "tavu/CEmptyEnum.h"
 #include "tavu/CEndOfEnumError.h"
+#include "tavu/CInvalidArgError.h"
 #include "tavu/CInvalidObjectStateError.h"
 #include "tavu/CMultiEnum.h"
 
@@ -94,6 +95,16 @@ TEST(MultiEnum, NoSubEnumeratorAfterTheFirstRead)
         operation(*constMulti);
         EXPECT_THROW(constMulti->addEnum(late.get()), CInvalidObjectStateError);
     }
+}
+
+TEST(MultiEnum, ANullSubEnumeratorIsRefused)
+{
+    P<CMultiEnum> multi = P<CMultiEnum>::adopt(new CMultiEnum);
+    EXPECT_THROW(multi->addEnum(nullptr), CInvalidArgError);
+    EXPECT_EQ(multi->getCount(), 0);
+    P<CConstMultiEnum> constMulti = P<CConstMultiEnum>::adopt(new CConstMultiEnum);
+    EXPECT_THROW(constMulti->addEnum(nullptr), CInvalidArgError);
+    EXPECT_FALSE(constMulti->hasMoreElements());
 }
 
 TEST(MultiEnum, AResetGoesOnWhereAPartlyReadSubEnumeratorStopped)
