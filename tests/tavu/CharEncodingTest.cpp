@@ -258,3 +258,18 @@ TEST(CharEncodingTest, CodePageDecodesForwardOnly)
     EXPECT_THROW(cp.decodePrevious(c, text.data(), 2, 2), CMethodNotImplementedError);
     EXPECT_THROW(cp.findPrevCharStart(text.data(), 2, 2), CMethodNotImplementedError);
 }
+
+TEST(CharEncodingTest, CodePageReadsBackWhatItWrites)
+{
+    const ICharEncoding& cp = *getCPCharEncoding();
+    std::int32_t checked = 0;
+    for (std::uint32_t c = 1; c < 0x10000; ++c) {
+        Bytes out = encoded(cp, c);
+        ASSERT_EQ(static_cast<std::int32_t>(out.size()), cp.getEncodedSize(c)) << std::hex << c;
+        if (out.size() != 1) continue;  // unconvertible, or a double-byte character
+        ASSERT_EQ(decodeAt(cp, out).c, c) << std::hex << c;
+        ++checked;
+    }
+    EXPECT_GE(checked, 128);
+    EXPECT_EQ(cp.getEncodedSize(0), 1);
+}

@@ -4,20 +4,19 @@
 #include "tavu/IString.h"
 #include "tavu/win32/codePage.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace tavu {
 
 namespace {
 
-// One wide character in the current C locale; the bytes written, 0 when it does not convert.
-std::int32_t toMultibyte(std::uint32_t c, char* out)
+// Encoding goes through the same system code page as decoding, so that what is written
+// reads back as the same character.
+constexpr std::int32_t ScratchSize = 8;
+
+std::int32_t toMultibyte(std::uint32_t c, char* out, std::int32_t room)
 {
-    std::wctomb(nullptr, 0);  // reset any shift state
-    int n = std::wctomb(out, static_cast<wchar_t>(c));
-    return n < 0 ? 0 : n;
+    return win32::wcharToCodePageChars(static_cast<std::uint16_t>(c), out, room);
 }
 
 [[noreturn]] void noBackwardDecoding(const IBase* encoding)
@@ -29,27 +28,32 @@ std::int32_t toMultibyte(std::uint32_t c, char* out)
 
 std::uint32_t CCPCharEncoding::getId() const { return EncodingIdCodePage; }
 const char* CCPCharEncoding::getName() const { return "CodePage"; }
-std::int32_t CCPCharEncoding::getMaxCharSize() const { return static_cast<std::int32_t>(MB_CUR_MAX); }
+std::int32_t CCPCharEncoding::getMaxCharSize() const
+{
+    static const std::int32_t size = win32::codePageMaxCharSize();
+    return size;
+}
 
 std::int32_t CCPCharEncoding::encode(std::uint32_t c, std::uint8_t* buf, std::int32_t len, std::int32_t pos) const
 {
     if (c > 0xFFFF || pos < 0) return pos;
-    char scratch[MB_LEN_MAX > 16 ? MB_LEN_MAX : 16];
     std::int32_t room = len - pos;
     if (room < getMaxCharSize()) {
-        std::int32_t n = toMultibyte(c, scratch);
+        // Convert aside first: a character that does not fit must leave nothing behind.
+        char scratch[ScratchSize];
+        std::int32_t n = toMultibyte(c, scratch, ScratchSize);
         if (n == 0 || n > room) return pos;
         std::memcpy(buf + pos, scratch, static_cast<std::size_t>(n));
         return pos + n;
     }
-    return pos + toMultibyte(c, reinterpret_cast<char*>(buf + pos));
+    return pos + toMultibyte(c, reinterpret_cast<char*>(buf + pos), room);
 }
 
 std::int32_t CCPCharEncoding::getEncodedSize(std::uint32_t c) const
 {
     if (c > 0xFFFF) return 0;
-    char scratch[MB_LEN_MAX > 16 ? MB_LEN_MAX : 16];
-    return toMultibyte(c, scratch);
+    char scratch[ScratchSize];
+    return toMultibyte(c, scratch, ScratchSize);
 }
 
 std::int32_t CCPCharEncoding::getCharSize(const std::uint8_t*, std::int32_t len, std::int32_t pos) const
