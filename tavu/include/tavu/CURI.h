@@ -23,6 +23,8 @@ public:
     explicit CURI(const IURI& source);
     // The reference made absolute against base.
     CURI(const IURI& base, const IURI& reference);
+    // The reference text, parsed, made absolute against base.
+    CURI(const IURI& base, const String& reference);
     // From decoded components, each absent or present; each is escaped with the set of its
     // component. A present port that is not a number throws CParseError.
     CURI(const String& scheme, const String& path, const String& host, const String& port,

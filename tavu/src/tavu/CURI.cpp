@@ -315,6 +315,12 @@ CURI::CURI(const IURI& base, const IURI& reference)
     resolve(base);
 }
 
+CURI::CURI(const IURI& base, const String& reference)
+{
+    parse(reference);
+    resolve(base);
+}
+
 CURI::CURI(const String& scheme, const String& path, const String& host, const String& port,
            const String& userInfo, const String& query, const String& fragment)
 {

@@ -117,6 +117,7 @@ TEST(UriResolve, AgainstAHierarchicalBase)
         SCOPED_TRACE(testing::PrintToString(reference));
         CURI resolved(*base, *parse(reference.c_str()));
         EXPECT_EQ(form(resolved), expected);
+        EXPECT_EQ(form(CURI(*base, String(reference.c_str()))), expected);
         EXPECT_FALSE(resolved.isRelative());
         EXPECT_EQ(text(resolved.getRawSchemeSpecificPart()), expected.substr(2));
     }
