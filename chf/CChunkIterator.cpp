@@ -121,11 +121,11 @@ void CChunkIterator::childClosed(CChunkStream* child)
 
 void CChunkIterator::spaceInserted(CChunkStream* source, std::int64_t position, std::int64_t count)
 {
+    // The cursor is relative to the payload start: an event in front of the payload moves the
+    // payload as a whole and leaves the cursor alone.
+    const bool inPayload = position >= payloadStart();
     moveForInsertion(position, count);
-
-    // The cursor is relative to the payload start: an event in front of the payload moved the
-    // payload as a whole and leaves it alone.
-    if (position >= payloadStart()) {
+    if (inPayload) {
         const std::int64_t header = payloadStart() + chunkPosition_;
         if (position <= header)
             chunkPosition_ += count;
@@ -143,9 +143,9 @@ void CChunkIterator::spaceInserted(CChunkStream* source, std::int64_t position, 
 
 void CChunkIterator::spaceRemoved(CChunkStream* source, std::int64_t position, std::int64_t count)
 {
+    const bool inPayload = position >= payloadStart();
     moveForRemoval(position, count);
-
-    if (position >= payloadStart()) {
+    if (inPayload) {
         const std::int64_t header = payloadStart() + chunkPosition_;
         const std::int64_t cutEnd = position + count;
         if (hasChunk_ && position == header) {

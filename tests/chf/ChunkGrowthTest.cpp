@@ -200,6 +200,28 @@ TEST_P(ChunkGrowth, RemovingAWholeChunkMovesTheRestAndSilencesTheRemovedOne)
                                                                {idC, 2, textBytes("cC")}}));
 }
 
+TEST_P(ChunkGrowth, RemovingTheChunkInFrontOfAWalkingSiblingKeepsItsCursor)
+{
+    Ref<CChunkFile> file(CChunkFile::create(raw_.get(), "vordisc"));
+    Ref<CChunkIterator>(file->appendChunk(idA, 0))->write("aaaa", 4);
+    Ref<CChunkIterator> b(file->appendChunk(idB, 0));
+    Ref<CChunkIterator>(b->appendChunk(idX, 0))->write("x", 1);
+    Ref<CChunkIterator>(b->appendChunk(idY, 0))->write("yy", 2);
+    b->rewind();
+    ASSERT_TRUE(b->next());
+    ASSERT_EQ(b->getId(), idX);
+
+    // The removed range ends exactly where b's header begins.
+    file->seek(0);
+    file->removeSpace(12 + 4);
+    EXPECT_EQ(b->getId(), idX);
+    EXPECT_EQ(b->getChunkPosition(), 0);
+    ASSERT_TRUE(b->next());
+    EXPECT_EQ(b->getId(), idY);
+    Ref<CChunkIterator> y(b->openChunk());
+    EXPECT_EQ(payloadOf(y.get()), textBytes("yy"));
+}
+
 TEST_P(ChunkGrowth, SpaceInsertedAndRemovedInsideAPayload)
 {
     {
