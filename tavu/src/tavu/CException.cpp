@@ -1,21 +1,36 @@
 #include "tavu/CException.h"
 
+#include "tavu/CCastError.h"
+#include "tavu/CMemoryBlock.h"
+#include "tavu/CThreadLocalStorage.h"
+#include "tavu/IMemoryBlock.h"
+#include "tavu/cast.h"
 #include "tavu/stringConv.h"
 
 #include <cstring>
-#include <string>
 
 namespace tavu {
 
 namespace {
 
-// This thread's copy of the last converted message. Kept in one place so that it can move to
-// the library's thread-local storage.
+// This thread's copy of the last converted message: a memory block kept as the thread's
+// object in the registry's thread-local storage, reused by the next call.
 const char* keepThreadText(const std::uint8_t* bytes, std::int32_t length)
 {
-    thread_local std::string text;
-    text.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
-    return text.c_str();
+    IThreadLocalStorage* storage = getThreadLocalStorage().get();
+    IBase* kept = storage->getObject();
+    IMemoryBlock* block = dynamicCast<IMemoryBlock>(kept);
+    if (kept && !block) throw CCastError(kept, typeid(IMemoryBlock));
+    if (!block) {
+        P<IMemoryBlock> fresh = makeMemoryBlock(__FILE__, __LINE__, length + 1);
+        storage->setObject(fresh.get());
+        block = fresh.get();
+    }
+    block->setSize(length + 1);
+    std::uint8_t* data = block->getData();
+    std::memcpy(data, bytes, static_cast<std::size_t>(length));
+    data[length] = 0;
+    return reinterpret_cast<const char*>(data);
 }
 
 } // namespace
