@@ -1,6 +1,6 @@
 #include "regex/CMatch.h"
 
-#include "regex/utfConv.h"
+#include "tavu/utfConversion.h"
 
 #include <utility>
 
@@ -23,7 +23,7 @@ IMatch* CMatch::clone() const
 
 std::string CMatch::getTextUtf8() const
 {
-    return wstringToUtf8(text_);
+    return tavu::wstringToUtf8(text_);
 }
 
 } // namespace regex::pcre

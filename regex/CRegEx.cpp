@@ -2,7 +2,7 @@
 
 #include "regex/CMatch.h"
 
-#include "regex/utfConv.h"
+#include "tavu/utfConversion.h"
 
 #include "pcre.h"
 
@@ -47,7 +47,7 @@ void CRegEx::releaseResults()
 
 bool CRegEx::compile(std::wstring pattern, std::int32_t options)
 {
-    return compileUtf8(wstringToUtf8(std::move(pattern)), options);
+    return compileUtf8(tavu::wstringToUtf8(std::move(pattern)), options);
 }
 
 // A narrow pattern is UTF-8 text, like a narrow subject.
@@ -86,7 +86,7 @@ void CRegEx::startSubject()
 bool CRegEx::match(std::string subject)
 {
     utf8Subject_ = std::move(subject);
-    wideSubject_ = utf8ToWstring(utf8Subject_);
+    wideSubject_ = tavu::utf8ToWstring(utf8Subject_);
     narrow_ = true;
     startSubject();
     return next();
@@ -95,7 +95,7 @@ bool CRegEx::match(std::string subject)
 bool CRegEx::match(std::wstring subject)
 {
     wideSubject_ = std::move(subject);
-    utf8Subject_ = wstringToUtf8(wideSubject_);
+    utf8Subject_ = tavu::wstringToUtf8(wideSubject_);
     narrow_ = false;
     startSubject();
     return next();
@@ -161,7 +161,7 @@ void CRegEx::storeMatch(const int* vector, int pairs)
             continue;
         }
         if (narrow_) {
-            std::wstring text = utf8ToWstring(utf8Subject_.substr(static_cast<std::size_t>(start),
+            std::wstring text = tavu::utf8ToWstring(utf8Subject_.substr(static_cast<std::size_t>(start),
                                                                         static_cast<std::size_t>(end - start)));
             results_.push_back(new CMatch(g, std::move(text), start, end - start));
             continue;
@@ -182,10 +182,11 @@ void CRegEx::storeMatch(const int* vector, int pairs)
     }
 }
 
-// The number of leading UTF-16 units of the wide subject whose UTF-8 forms fill exactly
-// `byteOffset` bytes (a pair of surrogates is one character of four bytes; a lone surrogate
-// has no UTF-8 form); -1 when no such prefix exists. Walks on from the last match start, so
-// that a walk over all matches of a subject costs one pass.
+// The answer of tavu::utf8OffsetToUtf16Index for the wide subject: the number of leading
+// UTF-16 units whose UTF-8 forms fill exactly `byteOffset` bytes (a surrogate pair is one
+// character of four bytes; a lone surrogate has no UTF-8 form), -1 when no prefix does. It
+// walks on from the last match start instead of from the front, so that a walk over all the
+// matches of a subject costs one pass over it.
 std::int32_t CRegEx::utf16Index(std::int32_t byteOffset)
 {
     if (byteOffset == 0) return 0;
