@@ -11,8 +11,9 @@ namespace tavu::win32 {
 // has none.
 String getWin32ErrorText(std::uint32_t code);
 
-// Throws CError whose message is `message` with every "%ERRORDESC%" replaced by the code's
-// description, or the bare description when the message is null.
+// File and path not found throw CFileNotFoundError, naming the context when it is a URI.
+// Any other code throws CError whose message is `message` with every "%ERRORDESC%" replaced
+// by the code's description, or the bare description when the message is null.
 [[noreturn]] void throwWin32Error(std::uint32_t code, const String& message, IBase* context);
 
 } // namespace tavu::win32

@@ -1,6 +1,9 @@
 #include "tavu/win32/win32Error.h"
 
 #include "tavu/CError.h"
+#include "tavu/CFileNotFoundError.h"
+#include "tavu/IURI.h"
+#include "tavu/cast.h"
 #include "tavu/stringConv.h"
 #include "tavu/win32/windowsApi.h"
 
@@ -22,8 +25,17 @@ String getWin32ErrorText(std::uint32_t code)
     return text;
 }
 
-void throwWin32Error(std::uint32_t code, const String& message, IBase*)
+void throwWin32Error(std::uint32_t code, const String& message, IBase* context)
 {
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+        IURI* uri = dynamicCast<IURI>(context);
+        if (message.isEmpty()) {
+            if (uri) throw CFileNotFoundError(uri);
+            throw CFileNotFoundError();
+        }
+        if (uri) throw CFileNotFoundError(message, uri);
+        throw CFileNotFoundError(message);
+    }
     String description = getWin32ErrorText(code);
     String text = message.isNull() ? description : message.replaceAll(String("%ERRORDESC%"), description);
     // An empty text is left to CError's own default.
