@@ -84,6 +84,7 @@ const MatchCase matchCases[] = {
     {"DigitsAfterAccentUtf8", "\\d+", 0, std::string("\xc3\xa9" "12"), {{0, L"12", 2, 2}}},
     {"DigitsAfterAstralWide", "\\d+", 0, std::wstring(L"\U0001F600" L"12"), {{0, L"12", 2, 2}}},
     {"DigitsAfterAstralUtf8", "\\d+", 0, std::string("\xf0\x9f\x98\x80" "12"), {{0, L"12", 4, 2}}},
+    {"LoneSurrogateHasNoUtf8Form", "\\d", 0, std::wstring(L"\xD800" L"a1"), {{0, L"1", 2, 1}}},
     {"EmptyPatternMatchesEmptySubject", "^$", 0, std::wstring(L""), {{0, L"", 0, 0}}},
     {"EmptyPatternMatchesEmptyUtf8Subject", "^$", 0, std::string(""), {{0, L"", 0, 0}}},
     {"EmptyPatternRejectsText", "^$", 0, std::wstring(L"a"), {}},
