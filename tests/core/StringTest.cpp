@@ -1,0 +1,153 @@
+// String objects in both forms, and the 16-bit string routines.
+#include "core/CString_Impl.h"
+#include "core/CodePage.h"
+#include "core/Ref.h"
+#include "core/u16string.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace orbx;
+
+namespace {
+
+Ref<IString> narrow(const char* text, std::uint32_t codePage, std::uint32_t length = kToTerminator)
+{
+    return Ref<IString>::adopt(CString_Impl::fromNarrow(text, codePage, length));
+}
+
+TEST(StringObject, NarrowTextKeepsItsBytesAndGainsAWideForm)
+{
+    struct { const char* text; std::uint32_t codePage; const wchar_t* wide; std::uint32_t length; } cases[] = {
+        {"", 0, L"", 0},
+        {"abc", 0, L"abc", 3},
+        {"\xC3\xA9", 65001, L"\u00e9", 1},
+        // A code page the system does not know converts with the ANSI code page.
+        {"abc", 12345, L"abc", 3},
+    };
+    for (auto& c : cases) {
+        Ref<IString> s = narrow(c.text, c.codePage);
+        ASSERT_TRUE(s);
+        EXPECT_STREQ(s->GetA(), c.text);
+        EXPECT_STREQ(s->GetW(), c.wide);
+        EXPECT_EQ(s->GetLength(), c.length);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s->GetW()) % alignof(wchar_t), 0u);
+    }
+}
+
+TEST(StringObject, LengthLimitsTheNarrowText)
+{
+    Ref<IString> s = narrow("abcdef", 0, 3);
+    EXPECT_STREQ(s->GetA(), "abc");
+    EXPECT_STREQ(s->GetW(), L"abc");
+}
+
+TEST(StringObject, WideTextGainsANarrowForm)
+{
+    Ref<IString> utf8 = Ref<IString>::adopt(CString_Impl::fromWide(L"a\u00e9", 65001, -1));
+    EXPECT_STREQ(utf8->GetA(), "a\xC3\xA9");
+    EXPECT_EQ(utf8->GetLength(), 2u);
+    Ref<IString> cut = Ref<IString>::adopt(CString_Impl::fromWide(L"abcdef", 0, 2));
+    EXPECT_STREQ(cut->GetA(), "ab");
+    EXPECT_STREQ(cut->GetW(), L"ab");
+}
+
+TEST(U16Routines, CopyAndAppendWithLimits)
+{
+    wchar_t buffer[8];
+    std::wmemset(buffer, L'#', 8);
+    u16strncpy(buffer, L"ab", 5);
+    EXPECT_EQ(std::wstring(buffer, 6), std::wstring(L"ab\0\0\0#", 6)) << "exactly n units, zeros after the source";
+    std::wmemset(buffer, L'#', 8);
+    u16strncpy(buffer, L"abc", 0);
+    EXPECT_EQ(buffer[0], L'#');
+
+    wchar_t cat[8] = L"ab";
+    std::wmemset(cat + 3, L'#', 5);
+    u16strncat(cat, L"cdefg", 3);
+    EXPECT_STREQ(cat, L"abcde") << "cut at n units and terminated";
+    u16strncat(cat, L"x", 5);
+    EXPECT_STREQ(cat, L"abcdex");
+}
+
+TEST(U16Routines, ComparisonsOnUnsignedUnits)
+{
+    EXPECT_LT(u16stricmp(L"abc", L"ABD"), 0);
+    EXPECT_EQ(u16stricmp(L"abc", L"ABC"), 0);
+    EXPECT_NE(u16stricmp(L"\u00e4", L"\u00c4"), 0) << "only ASCII letters fold";
+    EXPECT_GT(u16strcmp(L"\uFFFF", L"a"), 0);
+    EXPECT_EQ(u16strncmp(L"abX", L"abY", 2), 0);
+    EXPECT_EQ(u16strncmp(L"a", L"b", 0), 0);
+    EXPECT_EQ(u16strnicmp(L"abX", L"ABy", 2), 0);
+    EXPECT_LT(u16strcmp(L"ab", L"abc"), 0);
+}
+
+TEST(U16Routines, Searches)
+{
+    const wchar_t* s = L"a/b/c";
+    EXPECT_EQ(u16strchr(s, L'/'), s + 1);
+    EXPECT_EQ(u16strrchr(s, L'/'), s + 3);
+    EXPECT_EQ(u16strchr(s, 0), nullptr);
+    EXPECT_EQ(u16strstr(s, L"b/"), s + 2);
+    EXPECT_EQ(u16strstr(s, L""), s);
+    EXPECT_EQ(u16strstr(s, L"x"), nullptr);
+    EXPECT_EQ(u16strpbrk(s, L"cb"), s + 2);
+    EXPECT_EQ(u16strcspn(s, L"xy"), 5u);
+    wchar_t* d = u16strdup(s);
+    EXPECT_STREQ(d, s);
+    std::free(d);
+}
+
+TEST(U16Routines, TokensSkipRunsOfDelimiters)
+{
+    wchar_t text[] = L",a,,b,";
+    wchar_t* context = nullptr;
+    wchar_t* t = u16strtok(text, L",", &context);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, L"a");
+    t = u16strtok(nullptr, L",", &context);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, L"b");
+    EXPECT_EQ(u16strtok(nullptr, L",", &context), nullptr);
+    EXPECT_EQ(u16strtok(nullptr, L",", &context), nullptr);
+}
+
+struct Split {
+    wchar_t drive[8], dir[32], fname[32], ext[16];
+    bool ok;
+    explicit Split(const wchar_t* path)
+    {
+        ok = u16splitpath(path, {drive, 8}, {dir, 32}, {fname, 32}, {ext, 16});
+    }
+};
+
+TEST(U16Routines, SplitPath)
+{
+    Split a(L"C:\\dir\\sub\\name.tar.gz");
+    EXPECT_TRUE(a.ok);
+    EXPECT_STREQ(a.drive, L"C:");
+    EXPECT_STREQ(a.dir, L"\\dir\\sub\\");
+    EXPECT_STREQ(a.fname, L"name.tar");
+    EXPECT_STREQ(a.ext, L".gz");
+    Split b(L"dir.x/file");
+    EXPECT_STREQ(b.drive, L"");
+    EXPECT_STREQ(b.dir, L"dir.x/");
+    EXPECT_STREQ(b.fname, L"file");
+    EXPECT_STREQ(b.ext, L"");
+}
+
+TEST(U16Routines, SplitPathNeverWritesBeyondAPart)
+{
+    wchar_t fname[5];
+    wchar_t ext[4];
+    std::wmemset(fname, L'#', 5);
+    EXPECT_FALSE(u16splitpath(L"C:\\folder\\longname.text", {nullptr, 0}, {nullptr, 0}, {fname, 4}, {ext, 4}));
+    EXPECT_STREQ(fname, L"lon");
+    EXPECT_EQ(fname[4], L'#');
+    EXPECT_STREQ(ext, L".te");
+}
+
+} // namespace
