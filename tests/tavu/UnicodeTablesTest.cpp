@@ -108,3 +108,14 @@ TEST(UnicodeTablesTest, MalformedDataLeavesTheHolderEmpty)
     t.release();
     EXPECT_EQ(t.codePointLimit(), 0);
 }
+
+TEST(UnicodeTablesTest, ASecondHolderGetsTheSameTables)
+{
+    UnicodeTables own;
+    ASSERT_TRUE(unpackUnicodeData(own));
+    const UnicodeTables& shared = unicodeTables();
+    for (std::int32_t c = 0; c < 0x30000; c += 7) {
+        ASSERT_EQ(own.getCategory(c), shared.getCategory(c)) << c;
+        ASSERT_EQ(own.toUpper(c), shared.toUpper(c)) << c;
+    }
+}

@@ -54,6 +54,9 @@ private:
     const std::int16_t** titleIndex_ = nullptr;
 };
 
+// Fills a holder from the library's packed data (characters of Unicode 4.0).
+bool unpackUnicodeData(UnicodeTables& tables);
+
 // The string code's tables, unpacked on first use from the library's own data.
 const UnicodeTables& unicodeTables();
 

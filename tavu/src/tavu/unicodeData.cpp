@@ -493,24 +493,26 @@ const std::uint8_t packedCaseDeltas[3935] = {
     0x00, 0x7F, 0xFF, 0x00, 0x00, 0x7F, 0xFF, 0x00, 0x00, 0x7F, 0xFF, 0x00, 0x00, 0x7F, 0xFF,
 };
 
-struct StringTables {
-    UnicodeTables tables;
-    StringTables()
-    {
-        tables.unpack(codePointLimit, packedCategoryIndex, sizeof packedCategoryIndex,
-                      packedCategoryBlocks, sizeof packedCategoryBlocks, categoryBlockCount,
-                      packedLowerIndex, sizeof packedLowerIndex, packedUpperIndex, sizeof packedUpperIndex,
-                      packedTitleIndex, sizeof packedTitleIndex,
-                      packedCaseDeltas, sizeof packedCaseDeltas, deltaBlockCount);
-    }
-};
-
 } // namespace
+
+bool unpackUnicodeData(UnicodeTables& tables)
+{
+    return tables.unpack(codePointLimit, packedCategoryIndex, sizeof packedCategoryIndex,
+                         packedCategoryBlocks, sizeof packedCategoryBlocks, categoryBlockCount,
+                         packedLowerIndex, sizeof packedLowerIndex, packedUpperIndex, sizeof packedUpperIndex,
+                         packedTitleIndex, sizeof packedTitleIndex,
+                         packedCaseDeltas, sizeof packedCaseDeltas, deltaBlockCount);
+}
 
 const UnicodeTables& unicodeTables()
 {
-    static const StringTables holder;
-    return holder.tables;
+    // Unpacked once; released when the library is unloaded.
+    static const UnicodeTables& holder = []() -> const UnicodeTables& {
+        static UnicodeTables tables;
+        unpackUnicodeData(tables);
+        return tables;
+    }();
+    return holder;
 }
 
 } // namespace tavu
