@@ -61,6 +61,15 @@ TEST(StringTransformTest, CodePageFallsBackToUtf8)
     EXPECT_TRUE(replaced->isInEncoding(EncodingIdUTF8));
     EXPECT_EQ(replaced->charAt(1), 0x2603u);
     EXPECT_EQ(String(cp->replaceAll(L"q", snowman)).get(), cp.get());
+
+    // Past U+10FFFF not even UTF-8 can store a character: it is left out, as transcoding does.
+    const std::uint32_t beyond[] = {'y', 0x110000, 0};
+    for (const String& s : {fromUTF8("x"), fromWChar(L"x"), fromCodePage("x")}) {
+        String joined = String(s->append(String(beyond).get()));
+        EXPECT_EQ(joined, "xy");
+        EXPECT_EQ(joined.length(), 2);
+        EXPECT_EQ(String(s->replaceAll(std::uint32_t('x'), std::uint32_t(0x110000))).length(), 0);
+    }
 }
 
 TEST(StringTransformTest, ReplaceFamilies)

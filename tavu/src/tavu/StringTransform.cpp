@@ -19,8 +19,10 @@ struct Range {
     StringPosition end;
 };
 
-// Bytes and characters of text in encoding; false when a character cannot be stored.
-bool measure(const ICharEncoding* encoding, StringReader& text, std::int32_t& bytes, std::int32_t& chars)
+// Bytes and characters of text in encoding; false when a character cannot be stored. With
+// dropping, such characters are left out instead (encode writes nothing for them).
+bool measure(const ICharEncoding* encoding, StringReader& text, std::int32_t& bytes, std::int32_t& chars,
+             bool dropping = false)
 {
     bytes = 0;
     chars = 0;
@@ -28,11 +30,23 @@ bool measure(const ICharEncoding* encoding, StringReader& text, std::int32_t& by
     std::uint32_t c;
     while (text.next(c)) {
         std::int32_t size = encoding->getEncodedSize(c);
-        if (size == 0) return false;
+        if (size == 0) {
+            if (dropping) continue;
+            return false;
+        }
         bytes += size;
         ++chars;
     }
     return true;
+}
+
+// What cannot be stored in this string's encoding goes to its UTF-8 form; what UTF-8 cannot
+// store either (values above U+10FFFF) is left out, as transcoding leaves it out.
+bool measureOrFallBack(const CString& s, StringReader& text, std::int32_t& bytes, std::int32_t& chars)
+{
+    if (measure(s.encodingPointer(), text, bytes, chars)) return true;
+    if (!s.isInEncoding(EncodingIdUTF8)) return false;
+    return measure(s.encodingPointer(), text, bytes, chars, true);
 }
 
 std::int32_t encodeAll(const ICharEncoding* encoding, StringReader& text, std::uint8_t* buf, std::int32_t len,
@@ -121,7 +135,7 @@ P<IString> StringTransform::splice(const CString& s, StringPosition place, std::
     ICharEncoding* encoding = s.encodingPointer();
     std::int32_t textBytes;
     std::int32_t textChars;
-    if (!measure(encoding, text, textBytes, textChars)) {
+    if (!measureOrFallBack(s, text, textBytes, textChars)) {
         // This encoding cannot hold the text: do the splice on the UTF-8 form.
         P<CString> utf8 = asUTF8(s);
         return splice(*utf8, utf8->positionAt(place.index), count, text);
@@ -156,7 +170,7 @@ P<IString> StringTransform::replaceMatches(const CString& s, const MatchFinder& 
     ICharEncoding* encoding = s.encodingPointer();
     std::int32_t textBytes;
     std::int32_t textChars;
-    if (!measure(encoding, text, textBytes, textChars)) {
+    if (!measureOrFallBack(s, text, textBytes, textChars)) {
         P<CString> utf8 = asUTF8(s);
         return replaceMatches(*utf8, finder, text);
     }
