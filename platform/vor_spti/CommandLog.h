@@ -23,7 +23,7 @@ class CommandLog {
     std::vector<uint8_t> dataOut;
   };
   // A long write session logs every WRITE; the oldest entries go first beyond this.
-  static constexpr size_t kMaxEntries = 65536;
+  static constexpr size_t kMaxEntries = 8192;
   mutable std::mutex mutex_;
   std::vector<Item> items_;
 };

@@ -24,6 +24,13 @@ VirtualDrive* testDrive(int adapter, int target) {
 
 extern "C" {
 
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  // reserved is null when FreeLibrary unloads the module, non-null at process exit (when
+  // nothing needs closing and other threads are already gone).
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) ModuleState::instance().releaseOnUnload();
+  return TRUE;
+}
+
 __declspec(dllexport) DWORD __cdecl GetASPI32SupportInfo() { return ModuleState::instance().dispatcher().supportInfo(); }
 
 __declspec(dllexport) DWORD __cdecl SendASPI32Command(void* srb) { return ModuleState::instance().dispatcher().send(srb); }

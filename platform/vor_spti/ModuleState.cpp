@@ -9,8 +9,17 @@
 namespace vor_spti {
 
 ModuleState& ModuleState::instance() {
-  static ModuleState state;
-  return state;
+  // Never destroyed by the runtime: at process exit worker threads may already be gone, and
+  // waiting for them there would hang. releaseOnUnload frees the back end on FreeLibrary.
+  static ModuleState* state = new ModuleState;
+  return *state;
+}
+
+void ModuleState::releaseOnUnload() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  dispatcher_.reset();
+  backend_.reset();
+  virtual_ = nullptr;
 }
 
 std::string ModuleState::defaultScenarioPath() {

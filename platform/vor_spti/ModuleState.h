@@ -29,6 +29,9 @@ class ModuleState {
   std::string lastError();
   void setExtendedDriveSearch(int flag);
   void deinit();
+  // Closes the back end (its image files) when the module is freed; worker threads hold a
+  // reference on the module, so none is running by then.
+  void releaseOnUnload();
 
  private:
   void ensureLoaded();

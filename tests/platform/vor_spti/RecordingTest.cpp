@@ -283,3 +283,95 @@ TEST_F(Recording, FormattedOverwriteDiscTakesWritesAnywhere) {
 
 }  // namespace
 }  // namespace vor_spti_test
+
+namespace vor_spti_test {
+namespace {
+
+class StoredMedia : public Recording {};
+
+TEST_F(StoredMedia, RawImageTrackIsReadAsStoredAndAsUserData) {
+  const std::string bin = ORBX_TESTDATA_DIR "/libcdio/isofs-m1.bin";
+  const auto raw = ScenarioFolder::readBytes(bin);
+  if (raw.empty()) GTEST_SKIP() << "isofs-m1.bin is not in the shared test data";
+  const uint32_t blocks = static_cast<uint32_t>(raw.size() / 2352);
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=" + bin +
+       "\nTracks=1\n[Adapter0.Target0.Track1]\nSize=" + std::to_string(blocks) + "\nBlockSize=2352\n");
+  std::vector<uint8_t> sector(2352);
+  ASSERT_TRUE(aspi.exec({0xBE, 0x08, 0, 0, 0, 16, 0, 0, 1, 0xF8, 0, 0}, Dir::In, sector.data(), 2352).good());
+  EXPECT_TRUE(std::equal(sector.begin(), sector.end(), raw.begin() + 16 * 2352));
+  std::vector<uint8_t> user(2048);
+  ASSERT_TRUE(aspi.exec(read10(16, 1), Dir::In, user.data(), 2048).good());
+  EXPECT_TRUE(std::equal(user.begin(), user.end(), raw.begin() + 16 * 2352 + 16));
+  EXPECT_EQ(std::string(user.begin() + 1, user.begin() + 6), "CD001");
+}
+
+TEST_F(StoredMedia, DvdPlusRSessionsStayAppendableUntilFinalized) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD+R\nImage=plus.img\n"
+       "ImmediatePolls=0\n");
+  const auto first = pattern(16, 1), second = pattern(8, 2);
+  ASSERT_TRUE(writeAll(0, 0, first).good());
+  ASSERT_TRUE(aspi.exec({0x5B, 0, 1, 0, 0, 1, 0, 0, 0, 0}).good());
+  ASSERT_TRUE(aspi.exec({0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}).good());
+  auto di = discInformation(0);
+  EXPECT_EQ(di[2] & 0x03, 1) << "appendable";
+  EXPECT_EQ(di[4], 2) << "an empty second session";
+  const auto next = trackInformation(0, 0xFF);
+  EXPECT_EQ(next[2], 2);
+  const uint32_t nwa = be32(next.data() + 12);
+  EXPECT_EQ(nwa, 16u);
+  ASSERT_TRUE(writeAll(0, nwa, second).good());
+  ASSERT_TRUE(aspi.exec({0x5B, 0, 6, 0, 0, 0, 0, 0, 0, 0}).good());
+  di = discInformation(0);
+  EXPECT_EQ(di[2] & 0x03, 2);
+  EXPECT_EQ(di[4], 2);
+  EXPECT_EQ(di[6], 2) << "last track of the last session";
+  std::vector<uint8_t> session(12);
+  ASSERT_TRUE(aspi.exec({0x43, 0, 1, 0, 0, 0, 0, 0, 12, 0}, Dir::In, session.data(), 12).good());
+  EXPECT_EQ(session[3], 2);
+  EXPECT_EQ(session[6], 2);
+  EXPECT_EQ(be32(session.data() + 8), 16u);
+  EXPECT_TRUE(readAll(0, 16, 8) == second);
+}
+
+TEST_F(StoredMedia, LayerBoundarySentIsReadBack) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD+R-DL\nImage=dl.img\n");
+  std::vector<uint8_t> lb = {0, 10, 0, 0, 0, 0, 0, 0, 0x00, 0x1F, 0x00, 0x00};
+  ASSERT_TRUE(aspi.exec({0xBF, 0, 0, 0, 0, 0, 0, 0x20, 0, 12, 0, 0}, Dir::Out, lb.data(), 12).good());
+  const auto r = info(0, {0xAD, 0, 0, 0, 0, 0, 0, 0x20, 0, 12, 0, 0}, 12);
+  EXPECT_EQ(be32(r.data() + 8), 0x1F0000u);
+  CommandOutcome shortList = aspi.exec({0xBF, 0, 0, 0, 0, 0, 0, 0x20, 0, 12, 0, 0}, Dir::Out, lb.data(), 8);
+  EXPECT_EQ(shortList.key, 5);
+}
+
+TEST_F(StoredMedia, NotReadyProgressAndShortTransferFaults) {
+  FaultSpec notReady;
+  notReady.opcode = 0x00;
+  notReady.kind = FaultKind::NotReadyProgress;
+  notReady.count = 3;
+  notReady.progressStart = 0x1000;
+  notReady.progressStep = 0x2000;
+  ASSERT_TRUE(aspi.injectFault(0, 0, notReady));
+  for (uint16_t expected : {0x1000, 0x3000, 0x5000}) {
+    const CommandOutcome o = aspi.exec({0x00, 0, 0, 0, 0, 0});
+    EXPECT_EQ(o.key, 2);
+    EXPECT_EQ(o.asc, 0x04);
+    EXPECT_TRUE(o.sksv);
+    EXPECT_EQ(o.progress, expected);
+  }
+  EXPECT_TRUE(aspi.exec({0x00, 0, 0, 0, 0, 0}).good());
+
+  FaultSpec shortRead;
+  shortRead.opcode = 0x12;
+  shortRead.kind = FaultKind::ShortTransfer;
+  shortRead.transferBytes = 5;
+  ASSERT_TRUE(aspi.injectFault(0, 0, shortRead));
+  std::vector<uint8_t> inq(36);
+  EXPECT_TRUE(aspi.exec({0x12, 0, 0, 0, 36, 0}, Dir::In, inq.data(), 36).good());
+  LogEntry e{};
+  ASSERT_TRUE(aspi.logEntry(aspi.logCount() - 1, &e));
+  EXPECT_EQ(e.opcode, 0x12);
+  EXPECT_EQ(e.transferred, 5u);
+}
+
+}  // namespace
+}  // namespace vor_spti_test
