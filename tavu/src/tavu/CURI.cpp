@@ -205,47 +205,55 @@ bool unescapeWide(const Wide& text, std::uint32_t minimum, Wide& out)
     return changed;
 }
 
-std::optional<std::size_t> findSegment(std::size_t start, const Wide& path, const Wide& segment)
-{
-    std::size_t i = path.find(segment, start);
-    while (i != npos) {
-        bool startsSegment = i == 0 || path[i - 1] == L'/';
-        std::size_t end = i + segment.size();
-        bool endsSegment = end == path.size() || path[end] == L'/';
-        if (startsSegment && endsSegment) return i;
-        i = path.find(segment, i + 1);
-    }
-    return std::nullopt;
-}
-
+// One pass over the segments instead of searching the text again after every removal, so
+// that a path of many dot segments costs linear time. Single dots go first: every "."
+// segment is dropped with the "/" after it, a final one leaves the "/" before it. Then each
+// ".." takes the segment before it along, unless nothing removable stands before it: a
+// leading "..", a ".." after kept ones, or one right after the root "/" stays.
 void removeDotSegmentsWide(Wide& path)
 {
-    static const Wide dot = L".";
-    static const Wide dotDot = L"..";
-    while (auto i = findSegment(0, path, dot)) {
-        if (*i + 1 == path.size()) path.erase(*i, 1);
-        else path.erase(*i, 2);
+    if (path.find(L'.') == npos) return;
+    std::vector<Wide> segments;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t slash = path.find(L'/', from);
+        if (slash == npos) {
+            segments.push_back(path.substr(from));
+            break;
+        }
+        segments.push_back(path.substr(from, slash - from));
+        from = slash + 1;
     }
-    std::size_t floor = 0;
-    while (auto found = findSegment(floor, path, dotDot)) {
-        std::size_t i = *found;
-        if (i == floor) {
-            floor = i + 2;
-            continue;
-        }
-        if (i == floor + 1 && path[floor] == L'/') {
-            floor = i + 2;
-            continue;
-        }
-        std::size_t start = floor;
-        if (i > 1) {
-            std::size_t slash = path.rfind(L'/', i - 2);
-            if (slash != npos && slash >= floor) start = slash + 1;
-        }
-        std::size_t end = i + 2;
-        if (end < path.size()) ++end;  // the "/" after the ".."
-        path.erase(start, end - start);
+    std::vector<Wide> undotted;
+    undotted.reserve(segments.size());
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        if (segments[k] != L".") undotted.push_back(std::move(segments[k]));
+        else if (k + 1 == segments.size()) undotted.emplace_back();
     }
+    std::vector<Wide> kept;
+    kept.reserve(undotted.size());
+    std::size_t fixed = 0;  // kept segments that no ".." may remove
+    for (std::size_t k = 0; k < undotted.size(); ++k) {
+        bool last = k + 1 == undotted.size();
+        if (undotted[k] != L"..") {
+            // An empty first segment is the root "/", which a ".." cannot climb above.
+            if (kept.empty() && undotted[k].empty() && !last) fixed = 1;
+            kept.push_back(std::move(undotted[k]));
+        } else if (kept.size() > fixed) {
+            kept.pop_back();
+            if (last) kept.emplace_back();
+        } else {
+            kept.push_back(std::move(undotted[k]));
+            fixed = kept.size();
+        }
+    }
+    Wide out;
+    out.reserve(path.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (k) out += L'/';
+        out += kept[k];
+    }
+    path.swap(out);
 }
 
 Wide mergePathsWide(const OptWide& base, const OptWide& reference)

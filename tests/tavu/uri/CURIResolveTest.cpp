@@ -92,6 +92,19 @@ TEST(UriDotSegments, RemovesCompleteSegmentsOnly)
     }
 }
 
+TEST(UriDotSegments, LongPathsOfDotSegments)
+{
+    // Many thousand segments: one pass, not a search from the start after every removal.
+    std::wstring climb;
+    for (int i = 0; i < 50000; ++i) climb += L"a/";
+    for (int i = 0; i < 50000; ++i) climb += L"../";
+    for (int i = 0; i < 50000; ++i) climb += L"./";
+    climb += L"end";
+    String path = tavu::fromWChar(climb.c_str(), static_cast<std::int32_t>(climb.size()));
+    CURI::removeDotSegments(path);
+    EXPECT_EQ(text(path), L"end");
+}
+
 const wchar_t* const Base = L"x://h/a/b/c?q#f";
 
 TEST(UriResolve, AgainstAHierarchicalBase)
