@@ -14,7 +14,7 @@ public:
     // Room taken when none is asked for.
     static constexpr std::int32_t DefaultCapacity = 65535;
 
-    // A capacity of 0 stands for DefaultCapacity.
+    // A capacity of 0 stands for DefaultCapacity; a negative one throws CInvalidArgError.
     explicit CStringOutStream(std::int32_t initialCapacity = 0);
 
     std::int64_t getPosition() override;

@@ -1,5 +1,6 @@
 #include "tavu/CStringOutStream.h"
 
+#include "tavu/CInvalidArgError.h"
 #include "tavu/CMemoryBlock.h"
 #include "tavu/IURI.h"
 #include "tavu/stringConv.h"
@@ -8,6 +9,8 @@ namespace tavu {
 
 CStringOutStream::CStringOutStream(std::int32_t initialCapacity)
 {
+    if (initialCapacity < 0)
+        throw CInvalidArgError(String("initialCapacity"), String("CStringOutStream"), nullptr, &typeid(CStringOutStream));
     std::int32_t capacity = initialCapacity == 0 ? DefaultCapacity : initialCapacity;
     P<IMemoryBlock> block = P<IMemoryBlock>::adopt(new CMemoryBlock(capacity, nullptr));
     buffer_ = P<CMemoryIOStream>::adopt(new CMemoryIOStream(block.get(), nullptr));

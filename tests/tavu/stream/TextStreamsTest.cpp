@@ -3,6 +3,7 @@
 #include "tavu/CBase64InStream.h"
 #include "tavu/CBase64OutStream.h"
 #include "tavu/CEndOfStreamError.h"
+#include "tavu/CInvalidArgError.h"
 #include "tavu/CMemoryBlock.h"
 #include "tavu/CMemoryIOStream.h"
 #include "tavu/CStreamClosedError.h"
@@ -103,6 +104,7 @@ TEST(StringOutStream, GrowsPastItsInitialCapacity)
     s.write(text.data(), 100);
     EXPECT_EQ(s.getSize(), 100);
     EXPECT_EQ(wide(s.getString()), std::wstring(100, L'q'));
+    EXPECT_THROW(tavu::CStringOutStream(-1), tavu::CInvalidArgError);
 }
 
 struct LineCase {
