@@ -2,8 +2,12 @@
 #include "tavu/CCachedMemoryBlock.h"
 #include "tavu/CMemoryBlock.h"
 #include "tavu/CMemoryManager.h"
+#include "tavu/CObject.h"
 #include "tavu/IMemoryBlock.h"
 #include "tavu/IMemoryManager.h"
+#include "tavu/IThread.h"
+#include "tavu/IThreadManager.h"
+#include "tavu/ThreadRoutine.h"
 #include "tavu/cast.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +137,36 @@ TEST(MemoryManagerTest, BlocksKeepTheirManagerAlive)
     // ends the manager, which frees the parked block.
     EXPECT_EQ(raw->referenceCount(), 1);
     block.reset();
+}
+
+struct Churner : public CObject {
+    IMemoryManager* manager = nullptr;
+    void run()
+    {
+        for (int i = 0; i < 100000; ++i) {
+            P<IMemoryBlock> block = manager->allocate(40);
+            block->getData()[39] = static_cast<std::uint8_t>(i);
+        }
+    }
+};
+
+TEST(MemoryManagerTest, ThreadsSharingAClassNeverShareABlock)
+{
+    P<IMemoryManager> manager = createMemoryManager();
+    P<Churner> a = P<Churner>::adopt(new Churner);
+    P<Churner> b = P<Churner>::adopt(new Churner);
+    a->manager = manager.get();
+    b->manager = manager.get();
+    P<IThread> ta = getThreadManager()->createThread(ThreadRoutine::bind<&Churner::run>(a.get()));
+    P<IThread> tb = getThreadManager()->createThread(ThreadRoutine::bind<&Churner::run>(b.get()));
+    ta->join(0);
+    tb->join(0);
+    // At most one block per thread was ever out at once, and every one came back.
+    std::uint32_t cachedBytes = manager->getCachedBytes();
+    EXPECT_TRUE(cachedBytes == 32u || cachedBytes == 64u) << cachedBytes;
+    P<IMemoryBlock> first = manager->allocate(32);
+    P<IMemoryBlock> second = manager->allocate(32);
+    EXPECT_NE(first.get(), second.get());
 }
 
 } // namespace
