@@ -12,9 +12,9 @@ class ImageFile {
   ImageFile(const ImageFile&) = delete;
   ImageFile& operator=(const ImageFile&) = delete;
 
-  // Opens (creating when missing) for reading and writing, or read-only when the file cannot
-  // be written. False when it cannot be opened at all.
-  bool open(const std::string& path);
+  // Opens for reading and writing (creating a missing file when create is set), or read-only
+  // when the file cannot be written. False when it cannot be opened at all.
+  bool open(const std::string& path, bool create);
   void close();
   bool isOpen() const { return handle_ != nullptr; }
   const std::string& path() const { return path_; }

@@ -19,9 +19,9 @@ uint32_t extentOf(const TrackConfig& t) { return t.state == TrackState::Complete
 
 Medium::Medium(const MediumConfig& config) : config_(config) {
   if (!config_.profile) return;
-  if (!image_.open(config_.imagePath)) return;
   const MediumProfile& p = *config_.profile;
-  if (config_.capacity == 0) config_.capacity = p.defaultCapacity;
+  // Only a recordable disc starts from an empty image; a pressed one must bring its data.
+  if (!image_.open(config_.imagePath, p.method != WriteMethod::ReadOnly)) return;
   const uint64_t imageBlocks = image_.size() / kUserBlockBytes;
   if (p.method == WriteMethod::ReadOnly) {
     if (config_.tracks.empty()) {
@@ -31,8 +31,13 @@ Medium::Medium(const MediumConfig& config) : config_(config) {
     }
     config_.status = DiscStatus::Complete;
     config_.lastSessionOpen = false;
-    config_.capacity = std::max<uint32_t>(config_.capacity, config_.tracks.back().start + config_.tracks.back().size);
-  } else if (p.method == WriteMethod::Overwrite) {
+    // A pressed disc is as large as what it holds.
+    const TrackConfig& last = config_.tracks.back();
+    config_.capacity = std::max<uint32_t>(config_.capacity, static_cast<uint32_t>(last.start + last.size));
+    return;
+  }
+  if (config_.capacity == 0) config_.capacity = p.defaultCapacity;
+  if (p.method == WriteMethod::Overwrite) {
     if (config_.formatted && config_.tracks.empty()) {
       TrackConfig t;
       t.size = config_.capacity;

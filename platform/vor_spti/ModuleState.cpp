@@ -51,6 +51,11 @@ bool ModuleState::loadLocked(const std::string& path) {
     auto config = ScenarioFile::read(path, &error_);
     ok = config.has_value();
     auto v = std::make_unique<VirtualBackend>(ok ? *config : ScenarioConfig{});
+    if (ok && !v->problem().empty()) {
+      error_ = v->problem();
+      ok = false;
+      v = std::make_unique<VirtualBackend>(ScenarioConfig{});
+    }
     virtual_ = v.get();
     backend_ = std::move(v);
   }

@@ -12,6 +12,8 @@ VirtualBackend::VirtualBackend(const ScenarioConfig& config) {
       Target target;
       if (t) {
         target.drive = std::make_unique<VirtualDrive>(*t);
+        if (t->medium.profile && !target.drive->hasMedium() && problem_.empty())
+          problem_ = "image cannot be opened: " + t->medium.imagePath;
         target.worker = std::make_unique<TargetWorker>(*target.drive);
       }
       adapter.targets.push_back(std::move(target));

@@ -28,6 +28,8 @@ class VirtualBackend : public IScsiBackend {
   void drain() override;
 
   VirtualDrive* drive(int adapter, int target);
+  // What keeps the scenario from being used as written (an image that cannot be opened), or "".
+  const std::string& problem() const { return problem_; }
   ScenarioConfig snapshot();
 
  private:
@@ -43,6 +45,7 @@ class VirtualBackend : public IScsiBackend {
   Target* target(int adapter, int target);
 
   std::vector<Adapter> adapters_;
+  std::string problem_;
 };
 
 }  // namespace vor_spti

@@ -25,6 +25,7 @@ class VirtualDrive {
 
   uint8_t deviceType() const { return config_.deviceType; }
   char driveLetter() const { return config_.driveLetter; }
+  bool hasMedium() const { return medium_->present(); }
   const DriveConfig& config() const { return config_; }
   std::string pnpId(int adapter, int target) const;
 

@@ -230,6 +230,8 @@ TEST_F(AspiEntryPoints, UnusableScenarioLeavesNoAdaptersAndSaysWhy) {
       {"[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-R\nTracks=1\n"
        "[Adapter0.Target0.Track1]\nSize=10\nWritten=11\n",
        "bad track"},
+      {"[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD-ROM\nImage=none.iso\n",
+       "image cannot be opened"},
   };
   for (const Case& c : cases) {
     const std::string path = folder.write("bad.ini", c.ini);
