@@ -95,8 +95,4 @@ String operator+(const char* text, const String& string);
 // A StringList given with count -1 ends at its first null string.
 inline bool arrayViewEnd(const String& s) { return s.isNull(); }
 
-struct StringHash {
-    std::size_t operator()(const String& s) const { return s.hashCode(); }
-};
-
 } // namespace tavu
