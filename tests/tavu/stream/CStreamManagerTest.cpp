@@ -238,6 +238,38 @@ TEST(StreamManager, AFactoryMayOpenThroughTheManagerOnItsOwnThread)
     EXPECT_TRUE(s->getURI()->equals(*uri(L"mem:/inner")));
 }
 
+// A factory that holds its caller inside the walk until it is let go.
+class BlockingFactory : public TestFactory {
+public:
+    BlockingFactory() : TestFactory(L"mem") {}
+    P<tavu::IInStream> tryOpenInStream(const IURI& uri, ShareMode share) override
+    {
+        entered.set_value();
+        release.get_future().wait();
+        return TestFactory::tryOpenInStream(uri, share);
+    }
+    std::promise<void> entered;
+    std::promise<void> release;
+};
+
+TEST(StreamManager, RegisteringWaitsForARunningWalk)
+{
+    P<tavu::CStreamManager> m = manager();
+    P<BlockingFactory> blocking = P<BlockingFactory>::adopt(new BlockingFactory);
+    m->registerFactory(blocking.get());
+    P<IURI> u = uri(L"mem:/a");
+    auto walk = std::async(std::launch::async, [&] { return bool(m->tryOpenInStream(*u, ShareMode::Read)); });
+    blocking->entered.get_future().wait();
+    P<TestFactory> late = factory(L"mem");
+    auto registering = std::async(std::launch::async, [&] { m->registerFactory(late.get()); });
+    EXPECT_EQ(registering.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "a factory was registered while another thread was inside a walk";
+    blocking->release.set_value();
+    EXPECT_TRUE(walk.get());
+    registering.get();
+    EXPECT_TRUE(late->calls.empty());
+}
+
 TEST(StreamManager, TheProcessWideManagerIsOneObject)
 {
     EXPECT_TRUE(tavu::getStreamManager());
