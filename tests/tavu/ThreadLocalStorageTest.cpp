@@ -1,3 +1,4 @@
+#include "tavu/CInvalidArgError.h"
 #include "tavu/CObject.h"
 #include "tavu/CThreadLocalStorage.h"
 #include "tavu/CThreadLocalStorageManager.h"
@@ -160,6 +161,21 @@ TEST(ThreadLocalStorageTest, ThreadEndedClearsTheCallingThreadsSlot)
     EXPECT_EQ(objectAfterEnd, nullptr);
     EXPECT_EQ(afterReuse, &value);
     EXPECT_EQ(object->referenceCount(), 1);
+}
+
+TEST(ThreadLocalStorageTest, SlotThatWasNeverAllocatedIsRejected)
+{
+    P<CThreadLocalStorageManager> manager = freshManager();
+    int value = 0;
+    EXPECT_THROW(manager->setValue(0, &value), CInvalidArgError);
+    int slot = manager->allocateSlot();
+    EXPECT_THROW(manager->setValue(slot + 1, &value), CInvalidArgError);
+    EXPECT_THROW(manager->setObject(-1, nullptr), CInvalidArgError);
+    EXPECT_EQ(manager->getValue(slot + 1), nullptr);
+    EXPECT_EQ(manager->getValue(-1), nullptr);
+    manager->setValue(slot, &value);
+    EXPECT_EQ(manager->getValue(slot), &value);
+    manager->threadEnded(CThreadLocalStorageManager::CurrentThread);
 }
 
 TEST(ThreadLocalStorageTest, ThreadEndedForAThreadWithoutRecordChangesNothing)

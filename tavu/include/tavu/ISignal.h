@@ -13,7 +13,7 @@ public:
     // A poll that never blocks.
     virtual bool isSet() = 0;                                  // slot 2
     // True when the signal is set within the time-out; -1 waits without limit, 0 polls.
-    // Only the low 32 bits of the time-out reach the platform's wait.
+    // Negative time-outs and those beyond 4,294,967,294 also wait without limit.
     virtual bool wait(std::int64_t timeoutMs) = 0;             // slot 3
 };
 

@@ -109,6 +109,7 @@ void CThreadLocalStorageManager::threadEnded(std::uint64_t threadId)
 
 CThreadLocalStorageManager::ThreadRecord* CThreadLocalStorageManager::getThreadRecord(int slot)
 {
+    if (slot < 0) throw CInvalidArgError(String("slot"), String("CThreadLocalStorageManager::getThreadRecord"), this, nullptr);
     auto* record = static_cast<ThreadRecord*>(platformSlot_->getValue());
     if (!record) {
         auto made = std::make_unique<ThreadRecord>();

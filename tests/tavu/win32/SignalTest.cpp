@@ -12,6 +12,18 @@ using namespace tavu;
 
 namespace {
 
+class Setter : public CObject {
+public:
+    P<ISignal> started = getSignalFactory()->createSignal();
+    P<ISignal> target = getSignalFactory()->createSignal();
+    void run()
+    {
+        started->set();
+        getThreadManager()->yield(true);
+        target->set();
+    }
+};
+
 TEST(SignalTest, StaysSetForEveryWaiterUntilReset)
 {
     P<ISignal> signal = getSignalFactory()->createSignal();
@@ -26,6 +38,15 @@ TEST(SignalTest, StaysSetForEveryWaiterUntilReset)
     EXPECT_FALSE(signal->isSet());
 }
 
+TEST(SignalTest, TimeOutsBeyondThePlatformsRangeDoNotPoll)
+{
+    P<Setter> setter = P<Setter>::adopt(new Setter);
+    P<IThread> thread = getThreadManager()->createThread(ThreadRoutine::bind<&Setter::run>(setter.get()));
+    // 2^32 would be a poll if only its low 32 bits were used.
+    EXPECT_TRUE(setter->target->wait(std::int64_t{1} << 32));
+    EXPECT_TRUE(thread->join(0));
+}
+
 TEST(SignalTest, TimedWaitOnAResetSignalFails)
 {
     P<ISignal> signal = getSignalFactory()->createSignal();
@@ -34,17 +55,6 @@ TEST(SignalTest, TimedWaitOnAResetSignalFails)
     EXPECT_GE(GetTickCount() - start, 5u);
 }
 
-class Setter : public CObject {
-public:
-    P<ISignal> started = getSignalFactory()->createSignal();
-    P<ISignal> target = getSignalFactory()->createSignal();
-    void run()
-    {
-        started->set();
-        getThreadManager()->yield(true);
-        target->set();
-    }
-};
 
 TEST(SignalTest, UnlimitedWaitReturnsWhenAnotherThreadSets)
 {

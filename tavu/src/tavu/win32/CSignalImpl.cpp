@@ -32,8 +32,11 @@ bool CSignalImpl::isSet()
 
 bool CSignalImpl::wait(std::int64_t timeoutMs)
 {
-    // -1 becomes INFINITE through its low 32 bits.
-    return WaitForSingleObject(handle_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+    // Beyond what the platform can count (or below zero) only "no limit" makes sense; cutting
+    // such a value to its low 32 bits could turn a long wait into a poll.
+    DWORD limit = timeoutMs < 0 || timeoutMs >= static_cast<std::int64_t>(INFINITE) ? INFINITE
+                                                                                 : static_cast<DWORD>(timeoutMs);
+    return WaitForSingleObject(handle_, limit) == WAIT_OBJECT_0;
 }
 
 } // namespace tavu::win32
