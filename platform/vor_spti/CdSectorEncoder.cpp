@@ -77,6 +77,14 @@ void CdSectorEncoder::parity(uint8_t* sector) {
   rspc(sector + kSyncBytes, 52, 43, 86, 88, sector + kQParityOffset);
 }
 
+void CdSectorEncoder::encodeMode2(int64_t lba, const uint8_t* user, uint8_t* out) {
+  out[0] = 0;
+  std::memset(out + 1, 0xFF, 10);
+  out[11] = 0;
+  headerFor(lba, 2, out + kSyncBytes);
+  std::memcpy(out + kSyncBytes + kHeaderBytes, user, kMode2UserBytes);
+}
+
 void CdSectorEncoder::encodeMode1(int64_t lba, const uint8_t* user, uint8_t* out) {
   out[0] = 0;
   std::memset(out + 1, 0xFF, 10);

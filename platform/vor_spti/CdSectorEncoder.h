@@ -17,6 +17,9 @@ class CdSectorEncoder {
 
   // Writes a whole mode 1 sector for lba (the header carries the MSF of lba + 150).
   static void encodeMode1(int64_t lba, const uint8_t* user, uint8_t* out);
+  // Writes a mode 2 sector of 2336 bytes of user data (ECMA-130 14.4, no EDC or parity).
+  static void encodeMode2(int64_t lba, const uint8_t* user, uint8_t* out);
+  static constexpr int kMode2UserBytes = 2336;
   // EDC of ECMA-130 14.3: CRC over the given bytes, polynomial (x^16 + x^15 + x^2 + 1)(x^16 + x^2 + x + 1).
   static uint32_t edc(const uint8_t* data, int n);
   static void headerFor(int64_t lba, uint8_t mode, uint8_t* out);

@@ -2,6 +2,7 @@
 // SEND CUE SHEET parameter data (MMC-6 6.33): 8-byte entries of CTL/ADR, TNO, INDEX,
 // DATA FORM, SCMS and an absolute MSF address.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/vor_spti/ByteCursor.h"
@@ -26,10 +27,15 @@ class CueSheet {
   bool parse(ByteCursor data);
   const std::vector<CueEntry>& entries() const { return entries_; }
 
-  // Bytes the host sends per block for a data form; 0 when the drive generates the block,
-  // -1 for a form this drive does not write.
-  static int hostBytesPerBlock(uint8_t dataForm);
-  static bool isAudioForm(uint8_t dataForm) { return (dataForm & 0x30) == 0; }
+  // What a data form carries per block.
+  struct BlockFormat {
+    int hostBytes;  // sent by the host: main data and any sub-channel data
+    int mainBytes;  // of them, the sector's main data kept on the disc; 0 when generated
+    bool audio;
+    uint8_t mode;   // 1 or 2 for data
+  };
+  // nullopt for a form this drive does not write.
+  static std::optional<BlockFormat> formatOf(uint8_t dataForm);
 
  private:
   std::vector<CueEntry> entries_;

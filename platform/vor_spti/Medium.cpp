@@ -1,6 +1,7 @@
 #include "platform/vor_spti/Medium.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vor_spti {
 namespace {
@@ -160,7 +161,8 @@ int Medium::hostBlockBytesAt(int64_t lba, uint16_t defaultBytes) const {
   return -1;
 }
 
-Failure Medium::write(int64_t lba, uint32_t blocks, const uint8_t* data, uint32_t blockBytes, uint32_t* written) {
+Failure Medium::write(int64_t lba, uint32_t blocks, const uint8_t* data, const WriteFormat& format, uint32_t* written) {
+  const uint32_t blockBytes = format.blockBytes;
   *written = 0;
   const MediumProfile& p = *config_.profile;
   if (sao_) return writeSessionAtOnce(lba, blocks, data, written);
@@ -178,8 +180,12 @@ Failure Medium::write(int64_t lba, uint32_t blocks, const uint8_t* data, uint32_
   TrackConfig* t = writableTrackAt(lba);
   if (!t) return sense::invalidWriteAddress();
   if (blocks > t->size - t->written) return sense::lbaOutOfRange();
-  if (t->written == 0 && t->state == TrackState::Invisible) t->blockSize = static_cast<uint16_t>(blockBytes);
-  if (blockBytes != t->blockSize) return sense::illegalModeForTrack();
+  if (t->written == 0 && t->state == TrackState::Invisible) {
+    t->blockSize = format.blockBytes;
+    t->audio = format.audio;
+    t->mode = format.mode;
+  }
+  if (blockBytes != t->blockSize || format.audio != t->audio) return sense::illegalModeForTrack();
   if (config_.status == DiscStatus::Blank) config_.status = DiscStatus::Appendable;
   config_.lastSessionOpen = true;
   Failure f = storeBlocks(*t, lba, blocks, data);
@@ -205,9 +211,19 @@ Failure Medium::writeSessionAtOnce(int64_t lba, uint32_t blocks, const uint8_t* 
     }
     if (track) chunkEnd = std::min(chunkEnd, track->start + int64_t(track->size));
     const uint32_t n = static_cast<uint32_t>(chunkEnd - pos);
-    // Blocks before the first track (its pregap) are not kept; the image holds tracks only.
-    if (track && range->hostBytes == track->blockSize) {
-      if (Failure f = storeBlocks(*track, pos, n, data)) return f;
+    // Blocks before the first track (its pregap) are not kept; the image holds tracks only,
+    // and of each block only its main data.
+    if (track && range->mainBytes == track->blockSize) {
+      Failure f;
+      if (range->hostBytes == range->mainBytes) {
+        f = storeBlocks(*track, pos, n, data);
+      } else {
+        std::vector<uint8_t> main(size_t(n) * range->mainBytes);
+        for (uint32_t i = 0; i < n; ++i)
+          std::memcpy(main.data() + size_t(i) * range->mainBytes, data + size_t(i) * range->hostBytes, range->mainBytes);
+        f = storeBlocks(*track, pos, n, main.data());
+      }
+      if (f) return f;
     } else if (track) {
       track->written = std::max<uint32_t>(track->written, static_cast<uint32_t>(chunkEnd - track->start));
     }
@@ -368,16 +384,17 @@ Failure Medium::applyCueSheet(const CueSheet& cue) {
   uint64_t offset = imageOffset;
   for (size_t i = 0; i + 1 < entries.size(); ++i) {
     const CueEntry& e = entries[i];
-    const int hostBytes = CueSheet::hostBytesPerBlock(e.dataForm);
-    run.ranges.push_back({e.lba, entries[i + 1].lba, hostBytes});
+    const CueSheet::BlockFormat form = *CueSheet::formatOf(e.dataForm);
+    run.ranges.push_back({e.lba, entries[i + 1].lba, form.hostBytes, form.mainBytes});
     if (e.index != 1) continue;
-    if (hostBytes <= 0 || e.lba < areaStart) return sense::invalidFieldInParameters();
+    if (form.mainBytes <= 0 || e.lba < areaStart) return sense::invalidFieldInParameters();
     TrackConfig t;
     t.session = session;
     t.start = e.lba;
     t.state = TrackState::Reserved;
-    t.audio = CueSheet::isAudioForm(e.dataForm);
-    t.blockSize = static_cast<uint16_t>(hostBytes);
+    t.audio = form.audio;
+    t.mode = form.mode;
+    t.blockSize = static_cast<uint16_t>(form.mainBytes);
     tracks.push_back(t);
   }
   if (tracks.empty()) return sense::invalidFieldInParameters();

@@ -16,6 +16,13 @@ namespace vor_spti {
 // nullopt: the operation succeeded; otherwise the sense to answer with.
 using Failure = std::optional<Sense>;
 
+// The kind of blocks a write outside a cue sheet sends (from the write parameters page).
+struct WriteFormat {
+  uint16_t blockBytes = 2048;
+  bool audio = false;
+  uint8_t mode = 1;
+};
+
 class Medium {
  public:
   static constexpr uint16_t kUserBlockBytes = 2048;
@@ -42,9 +49,9 @@ class Medium {
   int sessionCount() const;        // sessions holding tracks, the open one included
   int lastCompleteSession() const;  // 0 when none
 
-  // Writes `blocks` blocks at lba from data (blockBytes per block). `written` receives how many
-  // were stored before a failure.
-  Failure write(int64_t lba, uint32_t blocks, const uint8_t* data, uint32_t blockBytes, uint32_t* written);
+  // Writes `blocks` blocks at lba from data (format.blockBytes per block; a session-at-once run
+  // follows its cue sheet instead). `written` receives how many were stored before a failure.
+  Failure write(int64_t lba, uint32_t blocks, const uint8_t* data, const WriteFormat& format, uint32_t* written);
   Failure reserveTrack(uint32_t blocks);
   Failure closeTrack(int number);
   // Closes the open session; finalize makes the disc complete, otherwise it stays appendable.
@@ -67,6 +74,7 @@ class Medium {
     int64_t start;
     int64_t end;
     int hostBytes;
+    int mainBytes;
   };
   struct SaoRun {
     int64_t next;

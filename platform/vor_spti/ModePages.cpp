@@ -11,17 +11,22 @@ constexpr size_t kModeHeaderBytes = 8;
 constexpr size_t kBlockDescriptorBytes = 8;
 constexpr size_t kMaxPageBytes = 255 + 2;
 
-// A page from the scenario must at least carry its own code and a length that fits.
-bool usablePage(const std::vector<uint8_t>& p, uint8_t code) {
-  return p.size() >= 2 && (p[0] & 0x3F) == code && size_t(p[1]) + 2 == p.size();
+// A page from the scenario must carry its own code, a length that fits, and the fields this
+// drive reads from it.
+bool usablePage(const std::vector<uint8_t>& p, uint8_t code, size_t minimum) {
+  return p.size() >= minimum && (p[0] & 0x3F) == code && size_t(p[1]) + 2 == p.size();
 }
+
+constexpr size_t kMinWriteParametersBytes = 16;
 
 }  // namespace
 
 ModePages::ModePages(const DriveConfig& config, MediumFamily family) : refusedWriteModes_(config.refusedWriteModes) {
-  pages_[kCapabilities] = usablePage(config.page2A, kCapabilities) ? config.page2A : defaultCapabilities(family);
-  pages_[kWriteParameters] = usablePage(config.page05, kWriteParameters) ? config.page05 : defaultWriteParameters(family);
-  pages_[kTimeoutProtect] = usablePage(config.page1D, kTimeoutProtect) ? config.page1D : defaultTimeoutProtect();
+  pages_[kCapabilities] = usablePage(config.page2A, kCapabilities, 2) ? config.page2A : defaultCapabilities(family);
+  pages_[kWriteParameters] = usablePage(config.page05, kWriteParameters, kMinWriteParametersBytes)
+                                 ? config.page05
+                                 : defaultWriteParameters(family);
+  pages_[kTimeoutProtect] = usablePage(config.page1D, kTimeoutProtect, 2) ? config.page1D : defaultTimeoutProtect();
 }
 
 std::vector<uint8_t> ModePages::defaultCapabilities(MediumFamily family) {

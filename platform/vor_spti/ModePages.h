@@ -33,6 +33,7 @@ class ModePages {
   const std::vector<uint8_t>& page(uint8_t code) const { return pages_.at(code); }
   uint8_t writeType() const { return page(kWriteParameters)[2] & 0x0F; }
   uint8_t multiSession() const { return page(kWriteParameters)[3] >> 6; }
+  uint8_t trackMode() const { return page(kWriteParameters)[3] & 0x0F; }
   uint8_t dataBlockType() const { return page(kWriteParameters)[4] & 0x0F; }
   std::vector<uint16_t> writeSpeeds() const;
 

@@ -24,7 +24,9 @@ struct TrackConfig {
   uint32_t written = 0;  // blocks recorded from start
   TrackState state = TrackState::Complete;
   bool audio = false;
-  uint16_t blockSize = 2048;  // bytes per block in the image (2048 user data, 2352 raw)
+  uint8_t mode = 1;           // data tracks: sector mode 1 or 2
+  uint16_t blockSize = 2048;  // bytes per block in the image: 2048 (mode 1) or 2336 (mode 2)
+                              // user data, or 2352 whole sectors
   uint64_t imageOffset = 0;
 };
 

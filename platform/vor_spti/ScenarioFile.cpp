@@ -166,8 +166,10 @@ bool readTracks(const Ini& ini, const std::string& section, MediumConfig& m, std
     else if (!strcasecmp(state.c_str(), "open")) t.state = TrackState::Invisible;
     else ok = false;
     if (!strcasecmp(type.c_str(), "audio")) t.audio = true;
+    else if (!strcasecmp(type.c_str(), "mode2")) t.mode = 2;
     else if (strcasecmp(type.c_str(), "data")) ok = false;
-    if (!ok || t.session < 1 || t.written > t.size || (t.blockSize != 2048 && t.blockSize != 2352) ||
+    const uint16_t userBytes = t.audio ? 2352 : t.mode == 2 ? 2336 : 2048;
+    if (!ok || t.session < 1 || t.written > t.size || (t.blockSize != userBytes && t.blockSize != 2352) ||
         t.start < -150) {
       *error = ts + ": bad track settings";
       return false;
@@ -337,7 +339,7 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
         ini.put(trs, "Size", std::to_string(tr.size));
         ini.put(trs, "Written", std::to_string(tr.written));
         ini.put(trs, "State", stateName(tr.state));
-        ini.put(trs, "Type", tr.audio ? "audio" : "data");
+        ini.put(trs, "Type", tr.audio ? "audio" : tr.mode == 2 ? "mode2" : "data");
         ini.put(trs, "BlockSize", std::to_string(tr.blockSize));
         ini.put(trs, "ImageOffset", std::to_string(tr.imageOffset));
       }

@@ -163,13 +163,19 @@ void VirtualDrive::startImmediate(bool immediate, uint8_t ascq) {
   busy_.ascq = ascq;
 }
 
-uint32_t VirtualDrive::writeBlockBytes() const {
-  if (!medium_->profile()->isCd()) return Medium::kUserBlockBytes;
+WriteFormat VirtualDrive::writeFormat() const {
+  WriteFormat f;
+  if (!medium_->profile()->isCd()) return f;
+  // Page 05: track mode bit 2 clear is audio; data block type 0 raw 2352, 8 mode 1,
+  // 9 mode 2 (2336), 10 mode 2 form 1 (its 2048 bytes are kept like mode 1 user data).
+  f.audio = (pages_.trackMode() & 0x04) == 0;
   switch (pages_.dataBlockType()) {
-    case 0: return 2352;   // raw
-    case 9: return 2336;   // mode 2
-    default: return 2048;  // mode 1 (8) and mode 2 form 1 (10)
+    case 0: f.blockBytes = 2352; break;
+    case 9: f.blockBytes = 2336; f.mode = 2; break;
+    default: f.blockBytes = 2048; break;
   }
+  if (f.audio) f.blockBytes = 2352;
+  return f;
 }
 
 ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const std::optional<FaultPlan>& plan) {
@@ -368,7 +374,17 @@ Failure VirtualDrive::startStop(ByteCursor cdb) {
   return std::nullopt;
 }
 
-// MMC-6 6.15 READ (10): 2048-byte user data, or whole sectors after a 2352-byte block length.
+Failure VirtualDrive::rawSector(const TrackConfig& t, int64_t lba, uint8_t* out) {
+  uint8_t stored[CdSectorEncoder::kRawBytes];
+  if (Failure f = medium_->readBlocks(lba, 1, stored, sizeof stored)) return f;
+  if (t.blockSize == CdSectorEncoder::kRawBytes) std::memcpy(out, stored, CdSectorEncoder::kRawBytes);
+  else if (t.mode == 2) CdSectorEncoder::encodeMode2(lba, stored, out);
+  else CdSectorEncoder::encodeMode1(lba, stored, out);
+  return std::nullopt;
+}
+
+// MMC-6 6.15 READ (10): 2048-byte mode 1 user data, or whole sectors after a 2352-byte block
+// length was selected.
 Failure VirtualDrive::read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
   const int64_t lba = static_cast<int32_t>(cdb.u32BEAt(2));
   const uint32_t blocks = cdb.u16BEAt(7);
@@ -376,26 +392,23 @@ Failure VirtualDrive::read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& o
   const TrackConfig* t = medium_->recordedTrackAt(lba);
   if (!t) return sense::lbaOutOfRange();
   const uint32_t blockBytes = readBlockLength_;
-  if (t->audio && blockBytes != CdSectorEncoder::kRawBytes) return sense::illegalModeForTrack();
+  const bool raw = blockBytes == CdSectorEncoder::kRawBytes;
+  if (!raw && (t->audio || t->mode != 1)) return sense::illegalModeForTrack();
   const uint64_t needed = uint64_t(blocks) * blockBytes;
   if (r.direction != DataDirection::In || r.length < needed) return sense::invalidFieldInCdb();
   if (r.length > needed && !config_.acceptOversizedRead) return sense::invalidFieldInCdb();
   if (t->blockSize == blockBytes) {
+    // The common case: straight from the image into the caller's buffer.
     if (Failure f = medium_->readBlocks(lba, blocks, r.buffer, r.length)) return f;
-  } else if (t->blockSize == CdSectorEncoder::kUserBytes && blockBytes == CdSectorEncoder::kRawBytes) {
-    // Expand in place from the back: each raw sector is built from user data not yet overwritten.
-    if (Failure f = medium_->readBlocks(lba, blocks, r.buffer, r.length)) return f;
-    std::vector<uint8_t> user(CdSectorEncoder::kUserBytes);
-    for (uint32_t i = blocks; i-- > 0;) {
-      std::memcpy(user.data(), r.buffer + size_t(i) * CdSectorEncoder::kUserBytes, user.size());
-      CdSectorEncoder::encodeMode1(lba + i, user.data(), r.buffer + size_t(i) * CdSectorEncoder::kRawBytes);
-    }
+  } else if (raw) {
+    if (!medium_->profile()->isCd()) return sense::illegalModeForTrack();
+    for (uint32_t i = 0; i < blocks; ++i)
+      if (Failure f = rawSector(*t, lba + i, r.buffer + size_t(i) * CdSectorEncoder::kRawBytes)) return f;
   } else {
-    // Raw stored data sectors: hand out their user data.
-    std::vector<uint8_t> raw(CdSectorEncoder::kRawBytes);
+    uint8_t sector[CdSectorEncoder::kRawBytes];
     for (uint32_t i = 0; i < blocks; ++i) {
-      if (Failure f = medium_->readBlocks(lba + i, 1, raw.data(), raw.size())) return f;
-      std::memcpy(r.buffer + size_t(i) * CdSectorEncoder::kUserBytes, raw.data() + 16, CdSectorEncoder::kUserBytes);
+      if (Failure f = medium_->readBlocks(lba + i, 1, sector, sizeof sector)) return f;
+      std::memcpy(r.buffer + size_t(i) * CdSectorEncoder::kUserBytes, sector + 16, CdSectorEncoder::kUserBytes);
     }
   }
   out.transferred = static_cast<uint32_t>(needed);
@@ -415,65 +428,69 @@ Failure VirtualDrive::readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& o
   const TrackConfig* t = medium_->recordedTrackAt(lba);
   if (!t || lba + int64_t(blocks) > t->start + int64_t(t->state == TrackState::Complete ? t->size : t->written))
     return sense::lbaOutOfRange();
-  // Expected sector type: 1 CD-DA, 2 mode 1, 3-5 mode 2 (this drive records no mode 2 sectors).
-  if (expected != 0 && (t->audio ? expected != 1 : expected != 2)) return sense::illegalModeForTrack();
+  // Expected sector type: 1 CD-DA, 2 mode 1, 3 mode 2 formless, 4 and 5 mode 2 forms 1 and 2.
+  const uint8_t actual = t->audio ? 1 : t->mode == 1 ? 2 : 3;
+  if (expected != 0 && (actual == 3 ? expected < 3 : expected != actual)) return sense::illegalModeForTrack();
   const bool sync = select & 0x80;
   const uint8_t headers = (select >> 5) & 0x03;
   const bool user = select & 0x10;
   const bool edcEcc = select & 0x08;
   const uint8_t errors = (select >> 1) & 0x03;
   if (errors == 3) return sense::invalidFieldInCdb();
-  int mainBytes = 0;
+  // Fields of the raw sector in the order READ CD returns them: offset and size.
+  struct Field {
+    int from, bytes;
+  };
+  std::vector<Field> fields;
   if (t->audio) {
-    mainBytes = user ? CdSectorEncoder::kRawBytes : 0;
+    if (user) fields.push_back({0, CdSectorEncoder::kRawBytes});
   } else {
-    mainBytes = (sync ? 12 : 0) + ((headers & 1) ? 4 : 0) + (user ? 2048 : 0) + (edcEcc ? kReadCdEdcEccBytes : 0);
+    if (sync) fields.push_back({0, 12});
+    if (headers & 1) fields.push_back({12, 4});
+    if (t->mode == 1) {
+      if (user) fields.push_back({16, CdSectorEncoder::kUserBytes});
+      if (edcEcc) fields.push_back({CdSectorEncoder::kEdcOffset, kReadCdEdcEccBytes});
+    } else if (user) {
+      fields.push_back({16, CdSectorEncoder::kMode2UserBytes});
+    }
   }
+  int mainBytes = 0;
+  for (const Field& f : fields) mainBytes += f.bytes;
   const int errorBytes = errors == 1 ? 294 : errors == 2 ? 296 : 0;
   const int subBytes = subChannel == 2 ? kQSubChannelBytes : subChannel ? kRawSubChannelBytes : 0;
   const uint64_t perSector = uint64_t(mainBytes) + errorBytes + subBytes;
   const uint64_t total = perSector * blocks;
   if (r.direction != DataDirection::In || r.length < total) return sense::invalidFieldInCdb();
-  std::vector<uint8_t> stored(t->blockSize);
-  std::vector<uint8_t> raw(CdSectorEncoder::kRawBytes);
+  uint8_t raw[CdSectorEncoder::kRawBytes];
   uint8_t* dst = r.buffer;
   for (uint32_t i = 0; i < blocks; ++i) {
     const int64_t at = lba + i;
-    if (Failure f = medium_->readBlocks(at, 1, stored.data(), static_cast<uint32_t>(stored.size()))) return f;
-    if (t->blockSize == CdSectorEncoder::kRawBytes) std::memcpy(raw.data(), stored.data(), raw.size());
-    else CdSectorEncoder::encodeMode1(at, stored.data(), raw.data());
-    if (t->audio) {
-      if (user) std::memcpy(dst, raw.data(), CdSectorEncoder::kRawBytes);
-    } else {
-      uint8_t* p = dst;
-      auto put = [&](int from, int n) {
-        std::memcpy(p, raw.data() + from, n);
-        p += n;
-      };
-      if (sync) put(0, 12);
-      if (headers & 1) put(12, 4);
-      if (user) put(16, 2048);
-      if (edcEcc) put(CdSectorEncoder::kEdcOffset, kReadCdEdcEccBytes);
+    if (Failure f = rawSector(*t, at, raw)) return f;
+    uint8_t* p = dst;
+    for (const Field& f : fields) {
+      std::memcpy(p, raw + f.from, f.bytes);
+      p += f.bytes;
     }
-    uint8_t* extra = dst + mainBytes;
-    std::memset(extra, 0, errorBytes + subBytes);
-    if (subChannel == 2) {
-      // Formatted Q: mode 1 position data (ADR 1) with BCD track, index, relative and absolute time.
-      auto bcd = [](int v) { return uint8_t((v / 10) << 4 | (v % 10)); };
-      uint8_t* q = extra + errorBytes;
-      uint8_t rel[3], abs[3];
-      DiscReplies::msf(at - t->start - 150, rel);
-      DiscReplies::msf(at, abs);
-      q[0] = t->audio ? 0x01 : 0x41;
-      q[1] = bcd(medium_->trackNumberOf(t));
-      q[2] = 0x01;
-      for (int k = 0; k < 3; ++k) q[3 + k] = bcd(rel[k]);
-      for (int k = 0; k < 3; ++k) q[7 + k] = bcd(abs[k]);
-    }
+    std::memset(p, 0, errorBytes + subBytes);
+    if (subChannel == 2) formattedQ(*t, at, p + errorBytes);
     dst += perSector;
   }
   out.transferred = static_cast<uint32_t>(total);
   return std::nullopt;
+}
+
+// Formatted Q sub-channel: mode 1 position data (ADR 1) with BCD track, index, relative and
+// absolute time.
+void VirtualDrive::formattedQ(const TrackConfig& t, int64_t lba, uint8_t* q) const {
+  auto bcd = [](int v) { return uint8_t((v / 10) << 4 | (v % 10)); };
+  uint8_t rel[3], abs[3];
+  DiscReplies::msf(lba - t.start - 150, rel);
+  DiscReplies::msf(lba, abs);
+  q[0] = t.audio ? 0x01 : 0x41;
+  q[1] = bcd(medium_->trackNumberOf(&t));
+  q[2] = 0x01;
+  for (int k = 0; k < 3; ++k) q[3 + k] = bcd(rel[k]);
+  for (int k = 0; k < 3; ++k) q[7 + k] = bcd(abs[k]);
 }
 
 // MMC-6 6.44 WRITE (10), 6.45 WRITE (12), 6.46 WRITE AND VERIFY (10)
@@ -481,7 +498,8 @@ Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& ou
   const Address a = addressOf(cdb);
   if (!a.present) return sense::invalidFieldInCdb();
   if (a.blocks == 0) return std::nullopt;
-  const uint16_t defaultBytes = static_cast<uint16_t>(writeBlockBytes());
+  const WriteFormat format = writeFormat();
+  const uint16_t defaultBytes = format.blockBytes;
   uint64_t needed = uint64_t(a.blocks) * defaultBytes;
   if (medium_->saoActive()) {
     // Session-at-once blocks take the size of the cue sheet's data form at their address.
@@ -501,7 +519,7 @@ Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& ou
     midTrack = s.key ? Sense::of(SenseKey(s.key), s.asc, s.ascq) : sense::writeError();
   }
   uint32_t written = 0;
-  Failure f = medium_->write(a.lba, blocks, r.buffer, defaultBytes, &written);
+  Failure f = medium_->write(a.lba, blocks, r.buffer, format, &written);
   out.transferred = static_cast<uint32_t>(needed / a.blocks * written);
   return f ? f : midTrack;
 }

@@ -58,7 +58,7 @@ class VirtualDrive {
   Sense busySense();
   void startImmediate(bool immediate, uint8_t ascq);
   uint16_t currentProfile() const;
-  uint32_t writeBlockBytes() const;
+  WriteFormat writeFormat() const;
 
   Failure inquiry(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure requestSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
@@ -68,6 +68,9 @@ class VirtualDrive {
   Failure startStop(ByteCursor cdb);
   Failure read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  // The whole 2352-byte sector at lba: stored, or built from the stored user data.
+  Failure rawSector(const TrackConfig& t, int64_t lba, uint8_t* out);
+  void formattedQ(const TrackConfig& t, int64_t lba, uint8_t* q) const;
   Failure write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out, const std::optional<FaultPlan>& plan);
   Failure closeTrackSession(ByteCursor cdb);
   Failure sendCueSheet(const ScsiRequest& r, ByteCursor cdb);

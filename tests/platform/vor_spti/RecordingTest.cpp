@@ -11,7 +11,8 @@ namespace {
 using namespace vor_spti;
 
 constexpr uint32_t kBlock = 2048;
-constexpr uint32_t kBlocksPerWrite = 32;  // 64 kB, the adapter's maximum transfer
+constexpr uint32_t kMaxTransfer = 65536;  // the adapter's
+constexpr uint32_t kBlocksPerWrite = kMaxTransfer / kBlock;
 
 std::vector<uint8_t> be32Bytes(uint32_t v) {
   return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
@@ -44,8 +45,9 @@ class Recording : public VirtualDriveFixture {
   CommandOutcome writeAll(uint8_t target, int64_t lba, const std::vector<uint8_t>& data, uint32_t blockBytes = kBlock) {
     const uint32_t blocks = static_cast<uint32_t>(data.size() / blockBytes);
     CommandOutcome last;
+    const uint32_t perWrite = std::min(kBlocksPerWrite, kMaxTransfer / blockBytes);
     for (uint32_t done = 0; done < blocks;) {
-      const uint32_t n = std::min(kBlocksPerWrite, blocks - done);
+      const uint32_t n = std::min(perWrite, blocks - done);
       last = aspi.exec(0, target, write10(lba + done, n), Dir::Out, const_cast<uint8_t*>(data.data()) + size_t(done) * blockBytes,
                        n * blockBytes);
       if (!last.good()) return last;
@@ -250,6 +252,28 @@ TEST_F(Recording, SessionAtOnceCdRReadsBackAsRawSectors) {
   EXPECT_EQ(audio.key, 5);
   EXPECT_EQ(audio.asc, 0x64);
   EXPECT_EQ(audio.ascq, 0x00);
+}
+
+TEST_F(Recording, RawSectorsWithSubChannelKeepTheirMainData) {
+  constexpr uint8_t kTarget = 1;
+  constexpr uint32_t kTrackBlocks = 20;
+  constexpr uint32_t kHostBytes = 2352 + 96;
+  const uint32_t leadOut = kTrackBlocks + 150;
+  const std::vector<uint8_t> cue = {
+      0x41, 0x00, 0x00, 0x14, 0, 0, 0, 0,  0x41, 0x01, 0x00, 0x1D, 0, 0, 0, 0,
+      0x41, 0x01, 0x01, 0x1D, 0, 0, 2, 0,  0x41, 0xAA, 0x01, 0x14, 0, 0, uint8_t(leadOut / 75), uint8_t(leadOut % 75)};
+  ASSERT_TRUE(aspi.exec(0, kTarget, {0x5D, 0, 0, 0, 0, 0, 0, 0, uint8_t(cue.size()), 0}, Dir::Out,
+                        const_cast<uint8_t*>(cue.data()), static_cast<uint32_t>(cue.size()))
+                  .good());
+  // Host blocks: a raw sector whose user data is a pattern, then 96 bytes of sub-channel.
+  const auto user = pattern(150 + kTrackBlocks, 5);
+  std::vector<uint8_t> host(size_t(150 + kTrackBlocks) * kHostBytes, 0xA5);
+  for (uint32_t i = 0; i < 150 + kTrackBlocks; ++i)
+    std::memcpy(host.data() + size_t(i) * kHostBytes + 16, user.data() + size_t(i) * kBlock, kBlock);
+  ASSERT_TRUE(writeAll(kTarget, -150, host, kHostBytes).good());
+  ASSERT_TRUE(aspi.exec(0, kTarget, {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0).good());
+  EXPECT_TRUE(readAll(kTarget, 0, kTrackBlocks) ==
+              std::vector<uint8_t>(user.begin() + 150 * kBlock, user.end()));
 }
 
 TEST_F(Recording, BlankResetsARewritableDisc) {

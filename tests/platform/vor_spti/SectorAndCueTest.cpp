@@ -84,6 +84,32 @@ TEST(CueSheet, ParsesEntriesAndRejectsMalformedSheets) {
   for (const Case& c : bad) EXPECT_FALSE(cue.parse(ByteCursor(c.data.data(), c.data.size()))) << c.what;
 }
 
+TEST(CueSheet, DataFormsGiveHostAndKeptBlockSizes) {
+  struct Case {
+    uint8_t form;
+    int host, main;
+    bool audio;
+    uint8_t mode;
+  };
+  const Case cases[] = {
+      {0x00, 2352, 2352, true, 2}, {0x01, 0, 0, true, 2},      {0x0C, 2448, 2352, true, 2},
+      {0x10, 2048, 2048, false, 1}, {0x11, 2352, 2352, false, 1}, {0x14, 0, 0, false, 1},
+      {0x1D, 2448, 2352, false, 1}, {0x20, 2336, 2336, false, 2}, {0x21, 2352, 2352, false, 2},
+      {0x2D, 2448, 2352, false, 2}, {0x31, 2352, 2352, false, 2}, {0x50, 2144, 2048, false, 1},
+  };
+  for (const Case& c : cases) {
+    const auto f = CueSheet::formatOf(c.form);
+    ASSERT_TRUE(f) << std::hex << int(c.form);
+    EXPECT_EQ(f->hostBytes, c.host) << std::hex << int(c.form);
+    EXPECT_EQ(f->mainBytes, c.main) << std::hex << int(c.form);
+    EXPECT_EQ(f->audio, c.audio) << std::hex << int(c.form);
+    if (!c.audio) {
+      EXPECT_EQ(f->mode, c.mode) << std::hex << int(c.form);
+    }
+  }
+  for (uint8_t bad : {0x04, 0x12, 0x3F}) EXPECT_FALSE(CueSheet::formatOf(bad)) << std::hex << int(bad);
+}
+
 TEST(FaultInjector, CountsOccurrencesPerOpcodeAndRange) {
   FaultInjector f;
   FaultSpec fifthWrite;
