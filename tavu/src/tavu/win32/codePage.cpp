@@ -16,6 +16,12 @@ std::int32_t wcharToCodePageChars(std::uint16_t unit, char* out, std::int32_t ro
 {
     if (room <= 0) return 0;
     wchar_t in = static_cast<wchar_t>(unit);
+    // The UTF code pages take neither flags nor the default-character report.
+    static const bool utfCodePage = GetACP() == CP_UTF8 || GetACP() == CP_UTF7;
+    if (utfCodePage) {
+        int n = WideCharToMultiByte(CP_ACP, 0, &in, 1, out, room, nullptr, nullptr);
+        return n > 0 ? n : 0;
+    }
     BOOL usedDefault = FALSE;
     int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &in, 1, out, room, nullptr, &usedDefault);
     return n > 0 && !usedDefault ? n : 0;
