@@ -1,7 +1,9 @@
 // Writing virtual discs as the recording paths do, and reading back what was written.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "tests/platform/vor_spti/VirtualDriveFixture.h"
 
@@ -41,6 +43,24 @@ std::vector<uint8_t> pattern(uint32_t blocks, uint32_t seed) {
 
 class Recording : public VirtualDriveFixture {
  protected:
+  // Writes as the library's writer does: WRITE(10) without event notification, polled through
+  // SRB_Status until it ends.
+  CommandOutcome writeAllPolled(uint8_t target, int64_t lba, const std::vector<uint8_t>& data) {
+    const uint32_t blocks = static_cast<uint32_t>(data.size() / kBlock);
+    CommandOutcome last;
+    for (uint32_t done = 0; done < blocks;) {
+      const uint32_t n = std::min(kBlocksPerWrite, blocks - done);
+      SrbExecScsiCmd srb;
+      AspiClient::prepare(&srb, 0, target, write10(lba + done, n), Dir::Out,
+                          const_cast<uint8_t*>(data.data()) + size_t(done) * kBlock, n * kBlock);
+      aspi.send(&srb);
+      while (__atomic_load_n(&srb.header.SRB_Status, __ATOMIC_ACQUIRE) == aspi_status::Pending) Sleep(0);
+      last = AspiClient::outcomeOf(srb);
+      if (!last.good()) return last;
+      done += n;
+    }
+    return last;
+  }
   // Writes data from lba in 64 kB commands; returns the outcome of the first failing one.
   CommandOutcome writeAll(uint8_t target, int64_t lba, const std::vector<uint8_t>& data, uint32_t blockBytes = kBlock) {
     const uint32_t blocks = static_cast<uint32_t>(data.size() / blockBytes);
@@ -89,7 +109,7 @@ TEST_F(Recording, IsoImageWrittenToBlankDvdRReadsBackIdentically) {
   const auto reserved = trackInformation(0, 1);
   EXPECT_EQ(reserved[6] & 0x80, 0x80);  // reserved track
   EXPECT_EQ(be32(reserved.data() + 24), blocks);
-  ASSERT_TRUE(writeAll(0, 0, iso).good());
+  ASSERT_TRUE(writeAllPolled(0, 0, iso).good());
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(aspi.exec({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
   ASSERT_TRUE(aspi.exec({0x5B, 0, 1, 0, 0, 1, 0, 0, 0, 0}).good());
   ASSERT_TRUE(aspi.exec({0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}).good());
@@ -274,6 +294,29 @@ TEST_F(Recording, RawSectorsWithSubChannelKeepTheirMainData) {
   ASSERT_TRUE(aspi.exec(0, kTarget, {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0).good());
   EXPECT_TRUE(readAll(kTarget, 0, kTrackBlocks) ==
               std::vector<uint8_t>(user.begin() + 150 * kBlock, user.end()));
+}
+
+TEST_F(Recording, StatusPollingWhileWritingDisturbsNeitherSide) {
+  const auto data = pattern(512, 21);
+  std::atomic<bool> writing{true};
+  std::atomic<int> polls{0}, badPolls{0};
+  std::thread status([&] {
+    AspiClient poller;
+    while (writing) {
+      std::vector<uint8_t> di(34);
+      const bool ready = poller.exec({0x00, 0, 0, 0, 0, 0}).good();
+      const bool info = poller.exec({0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, Dir::In, di.data(), 34).good();
+      if (!ready || !info || be16(di.data()) != 32) ++badPolls;
+      ++polls;
+    }
+  });
+  const CommandOutcome o = writeAllPolled(0, 0, data);
+  writing = false;
+  status.join();
+  ASSERT_TRUE(o.good());
+  EXPECT_GT(polls.load(), 0);
+  EXPECT_EQ(badPolls.load(), 0);
+  EXPECT_TRUE(readAll(0, 0, 512) == data);
 }
 
 TEST_F(Recording, BlankResetsARewritableDisc) {
