@@ -58,6 +58,17 @@ Address addressOf(ByteCursor cdb) {
   return a;
 }
 
+// SCSI command groups: 0 six bytes, 1 and 2 ten, 5 twelve.
+size_t groupLength(uint8_t opcode) {
+  switch (opcode >> 5) {
+    case 0: return 6;
+    case 1:
+    case 2: return 10;
+    case 5: return 12;
+    default: return 16;
+  }
+}
+
 ScsiResult checkCondition(const Sense& s) {
   ScsiResult r;
   r.status = ScsiStatus::CheckCondition;
@@ -197,6 +208,9 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
         break;
     }
   }
+  // A CDB shorter than its group's length is refused before anything happens; longer ones
+  // (the 12-byte forms some drive classes send) are decoded by opcode.
+  if (cdb.size() < groupLength(opcode)) return checkCondition(sense::invalidFieldInCdb());
   if (busy_.remaining > 0 && opcode != op::RequestSense && !answersWhileBusy(opcode)) return checkCondition(busySense());
   if (needsMedium(opcode)) {
     if (trayOpen_) return checkCondition(Sense::of(SenseKey::NotReady, 0x3A, 0x02));
@@ -324,7 +338,7 @@ Failure VirtualDrive::inquiry(const ScsiRequest& r, ByteCursor cdb, ScsiResult& 
   b.text(16, config_.product.c_str(), 16);
   b.text(32, config_.revision.c_str(), 4);
   b.text(36, "VS000001", 8);
-  return reply(r, b.take(), cdb.u8At(4), out);
+  return reply(r, b.take(), cdb.u16BEAt(3), out);
 }
 
 Failure VirtualDrive::requestSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {

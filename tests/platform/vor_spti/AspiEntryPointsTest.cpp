@@ -218,6 +218,22 @@ TEST_F(AspiEntryPoints, OptionalEntryPoints) {
   EXPECT_EQ(verdict(0, 1), 0);
 }
 
+TEST_F(AspiEntryPoints, DefaultLookupTakesTheScenarioNamedByTheEnvironment) {
+  const std::string one = folder.write("one.ini",
+                                       "[Scenario]\nAdapters=2\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=none\n"
+                                       "[Adapter1]\nTargets=0\n");
+  ASSERT_TRUE(SetEnvironmentVariableA("VOR_SPTI_SCENARIO", one.c_str()));
+  auto load = reinterpret_cast<int(__cdecl*)(const char*)>(reinterpret_cast<void*>(aspi.proc("VorSpti_LoadScenario")));
+  EXPECT_EQ(load(nullptr), 1) << aspi.lastError();
+  SetEnvironmentVariableA("VOR_SPTI_SCENARIO", nullptr);
+  EXPECT_EQ(aspi.supportInfo(), 0x0102u);
+  // A drive without a medium answers, but not for the medium.
+  EXPECT_TRUE(aspi.exec({0x12, 0, 0, 0, 36, 0}, Dir::In, std::vector<uint8_t>(36).data(), 36).good());
+  const CommandOutcome o = aspi.exec({0x00, 0, 0, 0, 0, 0});
+  EXPECT_EQ(o.key, 2);
+  EXPECT_EQ(o.asc, 0x3A);
+}
+
 TEST_F(AspiEntryPoints, UnusableScenarioLeavesNoAdaptersAndSaysWhy) {
   struct Case {
     const char* ini;

@@ -121,6 +121,18 @@ TEST_F(MmcReplies, RefusesCommandsOutsideItsSetWithInvalidOpcode) {
   }
 }
 
+TEST_F(MmcReplies, ShortCdbIsRefusedBeforeItActs) {
+  ASSERT_TRUE(aspi.exec(0, 0, {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, Dir::Out, std::vector<uint8_t>(2048).data(), 2048).good());
+  // CLOSE SESSION cut to 3 bytes: refused, and the session stays open.
+  const CommandOutcome o = aspi.exec({0x5B, 0, 2});
+  EXPECT_EQ(o.key, 5);
+  EXPECT_EQ(o.asc, 0x24);
+  const auto di = read({0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, 34);
+  EXPECT_EQ((di[2] >> 2) & 3, 1) << "last session still incomplete";
+  // The 12-byte form of a 10-byte command is fine.
+  EXPECT_TRUE(aspi.exec({0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+}
+
 TEST_F(MmcReplies, BlankDiscInformationAndInvisibleTrack) {
   const auto di = read({0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, 34);
   EXPECT_EQ(be16(di.data()), 32);
