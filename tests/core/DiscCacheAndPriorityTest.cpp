@@ -1,0 +1,89 @@
+// The disc-cache registry, and the write priority boost with overlapping scopes.
+#include <windows.h>
+
+#include "core/CBoostPriority.h"
+#include "core/CInterface_Impl.h"
+#include "core/DiscCacheList.h"
+#include "core/IDiscCache.h"
+#include "core/OrbxExports.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <tuple>
+#include <vector>
+
+using namespace orbx;
+
+namespace {
+
+class RecordingCache final : public CInterface_Impl<IDiscCache, iid::DiscCache> {
+public:
+    void Clear(std::int32_t a, std::int32_t t, std::int32_t l) override { cleared.emplace_back(a, t, l); }
+    std::vector<std::tuple<int, int, int>> cleared;
+};
+
+class NoCache final : public CInterface_Impl<IInterface, 999> {};
+
+TEST(DiscCacheList, RegistersOnceAndClearsEachCacheWithTheAddress)
+{
+    DiscCacheList list;
+    auto* a = new RecordingCache;
+    auto* b = new RecordingCache;
+    auto* none = new NoCache;
+    list.add(a);
+    list.add(a);
+    list.add(none);
+    list.add(b);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(a->AddRef(), 3) << "one reference for the list, however often it was added";
+    a->Release();
+    EXPECT_EQ(none->AddRef(), 2) << "an object without a disc cache keeps no reference";
+    none->Release();
+    list.clear(1, 2, 3);
+    using Calls = std::vector<std::tuple<int, int, int>>;
+    EXPECT_EQ(a->cleared, (Calls{{1, 2, 3}}));
+    EXPECT_EQ(b->cleared, (Calls{{1, 2, 3}}));
+    none->Release();
+    a->Release();
+    b->Release();
+}
+
+TEST(DiscCacheList, ClearingWithNothingRegisteredDoesNothing)
+{
+    ORBX_ClearDiscCacheByDriveAddress(0, 0, 0);
+    EXPECT_EQ(ORBX_GetLastError(), 0);
+}
+
+TEST(BoostPriority, RaisesForTheScopeAndRestores)
+{
+    HANDLE process = GetCurrentProcess();
+    HANDLE thread = GetCurrentThread();
+    DWORD classBefore = GetPriorityClass(process);
+    int priorityBefore = GetThreadPriority(thread);
+    {
+        CBoostPriority boost(HIGH_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST);
+        EXPECT_EQ(GetPriorityClass(process), DWORD(HIGH_PRIORITY_CLASS));
+        EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_HIGHEST);
+    }
+    EXPECT_EQ(GetPriorityClass(process), classBefore);
+    EXPECT_EQ(GetThreadPriority(thread), priorityBefore);
+}
+
+TEST(BoostPriority, OverlappingScopesRestoreTheClassWhicheverEndsLast)
+{
+    HANDLE process = GetCurrentProcess();
+    DWORD classBefore = GetPriorityClass(process);
+    // Writer first, filler second, writer ends first: the order that left the process
+    // raised when each scope restored what it had found.
+    auto* writer = new CBoostPriority(HIGH_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST);
+    std::thread filler([&] {
+        CBoostPriority boost(HIGH_PRIORITY_CLASS, THREAD_PRIORITY_HIGHEST);
+        delete writer;
+        EXPECT_EQ(GetPriorityClass(process), DWORD(HIGH_PRIORITY_CLASS)) << "still raised while one scope lives";
+    });
+    filler.join();
+    EXPECT_EQ(GetPriorityClass(process), classBefore);
+}
+
+} // namespace
