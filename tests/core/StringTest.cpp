@@ -2,6 +2,7 @@
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
 #include "core/Ref.h"
+#include "core/StringConversion.h"
 #include "core/u16string.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,36 @@ TEST(U16Routines, SplitPathNeverWritesBeyondAPart)
     EXPECT_STREQ(fname, L"lon");
     EXPECT_EQ(fname[4], L'#');
     EXPECT_STREQ(ext, L".te");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StringConversion, AllocatedConversionsRoundTrip)
+{
+    std::uint32_t bytes = 0;
+    char* utf8 = Utf16ToUtf8Alloc(L"a\u00e9\u20ac", -1, &bytes);
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_STREQ(utf8, "a\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(bytes, 6u);
+    std::uint32_t units = 0;
+    wchar_t* wide = Utf8ToUtf16Alloc(utf8, -1, &units);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_STREQ(wide, L"a\u00e9\u20ac");
+    EXPECT_EQ(units, 3u);
+    std::free(utf8);
+    std::free(wide);
+}
+
+TEST(StringConversion, WideToMultiByteRefusesMissingBuffers)
+{
+    char out[8] = "xxxxxxx";
+    EXPECT_EQ(WideToMultiByte(nullptr, L"a", 8, 0), nullptr);
+    EXPECT_EQ(WideToMultiByte(out, nullptr, 8, 0), nullptr);
+    EXPECT_EQ(WideToMultiByte(out, L"abc", 8, 65001), out);
+    EXPECT_STREQ(out, "abc");
+    EXPECT_EQ(WideToMultiByte(out, L"far too long", 4, 65001), nullptr) << "it does not fit";
 }
 
 } // namespace
