@@ -174,22 +174,44 @@ TEST_F(MmcReplies, OversizedReadOfRawSectorSizeIsAcceptedOrRefusedAsConfigured) 
   EXPECT_EQ(o.asc, 0x21);  // beyond the end of the disc
 }
 
-TEST_F(MmcReplies, ImmediateBlankReportsProgressForTheConfiguredPolls) {
-  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
-       "[Adapter0.Target0]\nMedium=DVD-RW\nImage=rw.img\nImmediatePolls=3\n");
-  ASSERT_TRUE(aspi.exec({0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
-  uint16_t last = 0;
-  for (int poll = 0; poll < 3; ++poll) {
-    const CommandOutcome o = aspi.exec({0x00, 0, 0, 0, 0, 0});
-    ASSERT_EQ(o.aspiStatus, aspi_status::Error) << poll;
-    EXPECT_EQ(o.key, 2);
-    EXPECT_EQ(o.asc, 0x04);
-    EXPECT_EQ(o.ascq, 0x07);
-    EXPECT_TRUE(o.sksv);
-    EXPECT_GT(o.progress, last);
-    last = o.progress;
+TEST_F(MmcReplies, ImmediateOperationsReportProgressForTheConfiguredPolls) {
+  struct Case {
+    const char* what;
+    const char* medium;
+    int polls;
+    std::vector<uint8_t> cdb;
+    std::vector<uint8_t> data;
+    uint8_t ascq;
+  };
+  const std::vector<uint8_t> format = {0, 0x02, 0, 8, 0, 0, 0, 0, 0x26 << 2, 0, 0, 0};
+  const Case cases[] = {
+      {"BLANK", "DVD-RW", 3, {0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0x07},
+      {"FORMAT UNIT", "DVD+RW", 2, {0x04, 0x11, 0, 0, 0, 0}, format, 0x04},
+      {"CLOSE SESSION", "DVD-R", 1, {0x5B, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0}, {}, 0x07},
+  };
+  for (const Case& c : cases) {
+    load(std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nImage=") + c.medium +
+         ".img\nMedium=" + c.medium + "\nImmediatePolls=" + std::to_string(c.polls) + "\n");
+    if (c.cdb[0] == 0x5B) {
+      std::vector<uint8_t> block(2048);
+      ASSERT_TRUE(aspi.exec({0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, Dir::Out, block.data(), 2048).good());
+    }
+    std::vector<uint8_t> data = c.data;
+    ASSERT_TRUE(aspi.exec(c.cdb, data.empty() ? Dir::None : Dir::Out, data.data(), static_cast<uint32_t>(data.size())).good())
+        << c.what;
+    uint16_t last = 0;
+    for (int poll = 0; poll < c.polls; ++poll) {
+      const CommandOutcome o = aspi.exec({0x00, 0, 0, 0, 0, 0});
+      ASSERT_EQ(o.aspiStatus, aspi_status::Error) << c.what << " poll " << poll;
+      EXPECT_EQ(o.key, 2) << c.what;
+      EXPECT_EQ(o.asc, 0x04) << c.what;
+      EXPECT_EQ(o.ascq, c.ascq) << c.what;
+      EXPECT_TRUE(o.sksv) << c.what;
+      EXPECT_GT(o.progress, last) << c.what;
+      last = o.progress;
+    }
+    EXPECT_TRUE(aspi.exec({0x00, 0, 0, 0, 0, 0}).good()) << c.what;
   }
-  EXPECT_TRUE(aspi.exec({0x00, 0, 0, 0, 0, 0}).good());
 }
 
 TEST_F(MmcReplies, ModeSelectKeepsThePageAndRefusesConfiguredWriteModes) {

@@ -234,6 +234,18 @@ TEST_F(Recording, SessionAtOnceCdRReadsBackAsRawSectors) {
   EXPECT_EQ(toc[5], 0x14);
   EXPECT_EQ(be32(toc.data() + 8), 0u);
 
+  // Full TOC: A0, A1, A2 and the track's point, the lead-out at the cue sheet's address.
+  std::vector<uint8_t> full(4 + 11 * 4);
+  ASSERT_TRUE(aspi.exec(0, kTarget, {0x43, 0x02, 2, 0, 0, 0, 1, 0, uint8_t(full.size()), 0}, Dir::In, full.data(),
+                        static_cast<uint32_t>(full.size()))
+                  .good());
+  ASSERT_EQ(be16(full.data()), 2 + 11 * 4);
+  std::vector<uint8_t> points;
+  for (int i = 0; i < 4; ++i) points.push_back(full[4 + 11 * i + 3]);
+  EXPECT_EQ(points, (std::vector<uint8_t>{0xA0, 0xA1, 0xA2, 0x01}));
+  const uint8_t* a2 = full.data() + 4 + 11 * 2;
+  EXPECT_EQ((a2[8] * 60 + a2[9]) * 75 + a2[10], int(leadOut));
+
   constexpr uint32_t kFirst = 60, kCount = 3;
   std::vector<uint8_t> raw(kCount * 2352);
   ASSERT_TRUE(aspi.exec(0, kTarget, {0xBE, 0x08, 0, 0, 0, kFirst, 0, 0, kCount, 0xF8, 0, 0}, Dir::In, raw.data(),
