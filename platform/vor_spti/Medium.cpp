@@ -154,11 +154,17 @@ Failure Medium::storeBlocks(TrackConfig& t, int64_t lba, uint32_t blocks, const 
   return std::nullopt;
 }
 
-int Medium::hostBlockBytesAt(int64_t lba, uint16_t defaultBytes) const {
-  if (!sao_) return defaultBytes;
-  for (const auto& r : sao_->ranges)
-    if (lba >= r.start && lba < r.end) return r.hostBytes;
-  return -1;
+int64_t Medium::hostBytesFor(int64_t lba, uint32_t blocks, uint16_t defaultBytes) const {
+  if (!sao_) return int64_t(blocks) * defaultBytes;
+  const int64_t end = lba + blocks;
+  int64_t bytes = 0, covered = 0;
+  for (const auto& r : sao_->ranges) {
+    const int64_t from = std::max(lba, r.start), to = std::min(end, r.end);
+    if (from >= to) continue;
+    bytes += (to - from) * r.hostBytes;
+    covered += to - from;
+  }
+  return covered == blocks ? bytes : -1;
 }
 
 Failure Medium::write(int64_t lba, uint32_t blocks, const uint8_t* data, const WriteFormat& format, uint32_t* written) {

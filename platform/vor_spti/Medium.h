@@ -62,8 +62,9 @@ class Medium {
   // Ends a session-at-once run whose last block was written (the lead-out follows on
   // SYNCHRONIZE CACHE). True when a run ended.
   bool finishSessionAtOnce(bool finalize);
-  // Block size of the host data for a write at lba (session-at-once runs follow the cue).
-  int hostBlockBytesAt(int64_t lba, uint16_t defaultBytes) const;
+  // Bytes the host sends for `blocks` blocks from lba: blocks x defaultBytes, or what the cue
+  // sheet's data forms say during a session-at-once run (-1 when the blocks lie outside it).
+  int64_t hostBytesFor(int64_t lba, uint32_t blocks, uint16_t defaultBytes) const;
 
   // The track that WRITE at lba goes to, for READ TRACK INFORMATION of an open track.
   const TrackConfig* trackByNumber(int number) const;

@@ -514,16 +514,9 @@ Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& ou
   if (a.blocks == 0) return std::nullopt;
   const WriteFormat format = writeFormat();
   const uint16_t defaultBytes = format.blockBytes;
-  uint64_t needed = uint64_t(a.blocks) * defaultBytes;
-  if (medium_->saoActive()) {
-    // Session-at-once blocks take the size of the cue sheet's data form at their address.
-    needed = 0;
-    for (uint32_t i = 0; i < a.blocks; ++i) {
-      const int bytes = medium_->hostBlockBytesAt(a.lba + i, defaultBytes);
-      if (bytes < 0) return sense::invalidWriteAddress();
-      needed += bytes;
-    }
-  }
+  const int64_t host = medium_->hostBytesFor(a.lba, a.blocks, defaultBytes);
+  if (host < 0) return sense::invalidWriteAddress();
+  const uint64_t needed = static_cast<uint64_t>(host);
   if (r.direction != DataDirection::Out || r.length < needed) return sense::invalidFieldInCdb();
   uint32_t blocks = a.blocks;
   Failure midTrack;
@@ -534,7 +527,8 @@ Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& ou
   }
   uint32_t written = 0;
   Failure f = medium_->write(a.lba, blocks, r.buffer, format, &written);
-  out.transferred = static_cast<uint32_t>(needed / a.blocks * written);
+  out.transferred = written == a.blocks ? static_cast<uint32_t>(needed)
+                                        : static_cast<uint32_t>(medium_->hostBytesFor(a.lba, written, defaultBytes));
   return f ? f : midTrack;
 }
 

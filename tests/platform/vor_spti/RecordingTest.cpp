@@ -193,6 +193,11 @@ TEST_F(Recording, WritesOutsideTheNextWritableAddressAreRefused) {
     EXPECT_EQ(o.key, 5) << c.what;
     EXPECT_EQ(o.asc, c.asc) << c.what;
   }
+  // A WRITE(12) announcing 2^32-1 blocks is refused at once for its short buffer.
+  const CommandOutcome huge = aspi.exec({0xAA, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, Dir::Out,
+                                        const_cast<uint8_t*>(data.data()), 2 * kBlock);
+  EXPECT_EQ(huge.key, 5);
+  EXPECT_EQ(huge.asc, 0x24);
   EXPECT_EQ(discInformation(0)[2] & 0x03, 0) << "still blank";
 }
 
@@ -223,6 +228,11 @@ TEST_F(Recording, SessionAtOnceCdRReadsBackAsRawSectors) {
   const auto track = pattern(kTrackBlocks, 11);
   EXPECT_EQ(aspi.exec(0, kTarget, write10(0, 1), Dir::Out, const_cast<uint8_t*>(track.data()), kBlock).asc, 0x21)
       << "session-at-once starts at -150";
+  const uint8_t minus150[] = {0xFF, 0xFF, 0xFF, 0x6A};
+  const CommandOutcome huge = aspi.exec(0, kTarget, {0xAA, 0, minus150[0], minus150[1], minus150[2], minus150[3], 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0, 0},
+                                        Dir::Out, const_cast<uint8_t*>(pregap.data()), kBlock);
+  EXPECT_EQ(huge.key, 5) << "blocks past the lead-out";
   ASSERT_TRUE(writeAll(kTarget, -150, pregap).good());
   ASSERT_TRUE(writeAll(kTarget, 0, track).good());
   ASSERT_TRUE(aspi.exec(0, kTarget, {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0).good());
