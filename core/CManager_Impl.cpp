@@ -311,12 +311,14 @@ IString* CManager_Impl::CreateStringW(const wchar_t* text, std::int32_t length)
 
 IString* CManager_Impl::GetTempPath()
 {
-    std::wstring buffer(kTempPathCapacity, L'\0');
-    std::uint32_t n = callbacks_ ? callbacks_->GetTempPath(kTempPathCapacity, buffer.data())
-                                 : GetTempPathOptional(kTempPathCapacity, buffer.data());
-    if (n == 0 || n >= kTempPathCapacity)
-        return nullptr;
-    return CreateStringW(buffer.c_str(), -1);
+    return guarded<IString*>(nullptr, [&]() -> IString* {
+        std::wstring buffer(kTempPathCapacity, L'\0');
+        std::uint32_t n = callbacks_ ? callbacks_->GetTempPath(kTempPathCapacity, buffer.data())
+                                     : GetTempPathOptional(kTempPathCapacity, buffer.data());
+        if (n == 0 || n >= kTempPathCapacity)
+            return nullptr;
+        return CreateStringW(buffer.c_str(), -1);
+    });
 }
 
 void CManager_Impl::SetTempFolder(IString* folder)
@@ -328,11 +330,13 @@ void CManager_Impl::SetTempFolder(IString* folder)
     tempFolder_ = folder;
     if (!folder)
         return;
-    std::wstring buffer(kTempPathCapacity, L'\0');
-    std::uint32_t n = callbacks_ ? callbacks_->GetTempFileName(folder->GetW(), kTempFilePrefix, 0, buffer.data())
-                                 : GetTempFileNameOptional(folder->GetW(), kTempFilePrefix, 0, buffer.data());
-    if (n != 0)
-        ReplaceTempFileName(Ref<IString>::adopt(CreateStringW(buffer.c_str(), -1)).get());
+    guardedVoid([&] {
+        std::wstring buffer(kTempPathCapacity, L'\0');
+        std::uint32_t n = callbacks_ ? callbacks_->GetTempFileName(folder->GetW(), kTempFilePrefix, 0, buffer.data())
+                                     : GetTempFileNameOptional(folder->GetW(), kTempFilePrefix, 0, buffer.data());
+        if (n != 0)
+            ReplaceTempFileName(Ref<IString>::adopt(CreateStringW(buffer.c_str(), -1)).get());
+    });
 }
 
 IString* CManager_Impl::GetTempFolder()
@@ -434,20 +438,21 @@ void CManager_Impl::WriteLog(const wchar_t* text)
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (bytes <= 1)
         return;
-    std::string utf8(std::size_t(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
-    DWORD written = 0;
-    WriteFile(static_cast<HANDLE>(log_), utf8.data(), DWORD(bytes - 1), &written, nullptr);
-    FlushFileBuffers(static_cast<HANDLE>(log_));
+    guardedVoid([&] {
+        std::string utf8(std::size_t(bytes), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
+        DWORD written = 0;
+        WriteFile(static_cast<HANDLE>(log_), utf8.data(), DWORD(bytes - 1), &written, nullptr);
+        FlushFileBuffers(static_cast<HANDLE>(log_));
+    });
 }
 
 // Status devices.
 
 void CManager_Impl::AddStatusDevice(IStatusDevice* device)
 {
-    if (!device)
+    if (!device || !guarded(false, [&] { statusDevices_.insert(device); return true; }))
         return;
-    statusDevices_.insert(device);
     for (std::int32_t c = 0; c < kMessageClassCount; ++c)
         device->SetClassFilter(c, classFilters_[c]);
 }

@@ -51,12 +51,8 @@ void DiscCacheList::add(IInterface* object)
         cache->Release();
         return;
     }
-    try {
-        caches_.push_back(cache);
-    } catch (...) {
+    if (!guarded(false, [&] { caches_.push_back(cache); return true; }))
         cache->Release();
-        throw;
-    }
 }
 
 void DiscCacheList::clear(std::int32_t hostAdapter, std::int32_t target, std::int32_t lun)

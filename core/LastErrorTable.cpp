@@ -2,6 +2,8 @@
 
 #include "core/IProperties.h"
 
+#include <new>
+
 namespace orbx {
 
 class LastErrorTable::Lock {
@@ -61,6 +63,8 @@ void LastErrorTable::sweepEndedThreads(DWORD callerId)
     }
 }
 
+// When no entry can be made for the caller (memory has run out), a set records nothing and
+// a read finds nothing: the table is where errors go, so it reports none of its own.
 void LastErrorTable::set(std::int32_t code, IProperties* properties)
 {
     if (code >= 1)
@@ -68,27 +72,38 @@ void LastErrorTable::set(std::int32_t code, IProperties* properties)
     // The entry is written under the lock, so that no sweep on another thread can remove
     // it in between.
     Lock lock(lock_);
-    LastErrorEntry& entry = callerEntry();
-    sweepEndedThreads(GetCurrentThreadId());
-    entry.assign(code, properties);
+    try {
+        LastErrorEntry& entry = callerEntry();
+        sweepEndedThreads(GetCurrentThreadId());
+        entry.assign(code, properties);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 std::int32_t LastErrorTable::code()
 {
     Lock lock(lock_);
-    LastErrorEntry& entry = callerEntry();
-    sweepEndedThreads(GetCurrentThreadId());
-    return entry.code;
+    try {
+        LastErrorEntry& entry = callerEntry();
+        sweepEndedThreads(GetCurrentThreadId());
+        return entry.code;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 IProperties* LastErrorTable::properties()
 {
     Lock lock(lock_);
-    LastErrorEntry& entry = callerEntry();
-    sweepEndedThreads(GetCurrentThreadId());
-    if (entry.properties)
-        entry.properties->AddRef();
-    return entry.properties;
+    try {
+        LastErrorEntry& entry = callerEntry();
+        sweepEndedThreads(GetCurrentThreadId());
+        if (entry.properties)
+            entry.properties->AddRef();
+        return entry.properties;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 std::size_t LastErrorTable::size()
