@@ -3,6 +3,9 @@
 #include "core/MessageId.h"
 #include "core/OrbxExports.h"
 
+#include "tavu/CFileError.h"
+#include "tavu/COutOfmemoryException.h"
+
 #include <exception>
 #include <new>
 
@@ -30,6 +33,8 @@ template <class E> bool is(const std::exception_ptr& e)
 // reported as unknown, never as a shortage of memory.
 constexpr ExceptionMapping kMappings[] = {
     {&is<std::bad_alloc>, MessageId::MemoryAllocationFailed},
+    {&is<tavu::COutOfmemoryException>, MessageId::MemoryAllocationFailed},
+    {&is<tavu::CFileError>, MessageId::FileIoError},
 };
 
 } // namespace
