@@ -142,8 +142,9 @@ std::optional<std::vector<uint8_t>> DiscReplies::trackInformation(const Medium& 
   const bool nwaValid = (open && t->written < t->size) || overwrite;
   b.u8(7, uint8_t((extentOf(*t) ? 0x02 : 0) | (nwaValid ? 0x01 : 0)));
   b.u32(8, static_cast<uint32_t>(t->start));
-  if (nwaValid) b.u32(12, static_cast<uint32_t>(overwrite ? 0 : t->start + t->written));
-  b.u32(16, overwrite ? t->size : (open ? t->size - t->written : 0));
+  // On overwrite media the next writable address follows the highest block written.
+  if (nwaValid) b.u32(12, static_cast<uint32_t>(t->start + t->written));
+  b.u32(16, (open || overwrite) ? t->size - t->written : 0);
   b.u32(20, p.isCd() ? 0 : (p.family == MediumFamily::Bd ? 32 : 16));
   b.u32(24, t->size);
   if (extentOf(*t)) b.u32(28, static_cast<uint32_t>(t->start + extentOf(*t) - 1));
@@ -313,28 +314,34 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
         break;
       }
       case 0x03: b.resize(4 + 64); break;  // BCA: none recorded
-      case 0x0E: {                          // pre-recorded information in the lead-in
-        b.resize(4 + 24);
-        b.u8(4, 0x01);
-        b.u24(4 + 3, kDvdFirstPhysicalSector + cap - 1);
-        b.u8(4 + 8, 0x02);
-        b.text(4 + 9, "EMUDIS", 6);
-        b.u8(4 + 16, 0x03);
-        b.text(4 + 17, "C0", 6);
+      case 0x0E: {  // pre-recorded information in the lead-in: five 8-byte fields
+        b.resize(4 + 40);
+        b.u8(4, 0x01);  // field 1: application code, disc physical code, last recordable address
+        b.u24(4 + 4, kDvdFirstPhysicalSector + cap - 1);
+        b.u8(12, 0x02);  // field 2: OPC parameters
+        b.u8(20, 0x03);  // fields 3 and 4: the manufacturer, six characters each
+        b.text(21, "EMUDIS", 6);
+        b.u8(28, 0x04);
+        b.text(29, "C00001", 6);
+        b.u8(36, 0x05);
         break;
       }
       case 0x11: {  // ADIP information
         b.resize(4 + 256);
         b.u8(4, uint8_t(dvdBookType(p.number) << 4 | 0x01));
         b.u8(5, 0x02);
-        b.text(4 + 19, "EMUDISC", 8);
-        b.text(4 + 27, "R01", 3);
-        b.u8(4 + 30, 0x01);
+        b.u32(8, kDvdFirstPhysicalSector);
+        b.u32(12, kDvdFirstPhysicalSector + cap - 1);
+        b.text(23, "EMUDISC", 8);
+        b.text(31, "R01", 3);
+        b.u8(34, 0x01);
+        b.u8(36, 23);  // 1x and 2x reference speeds
+        b.u8(37, 46);
         break;
       }
-      case 0x20:  // layer boundary information
+      case 0x20:  // layer boundary information; fixed once data is on the disc
         b.resize(4 + 8);
-        b.u8(4, 0x80);
+        b.u8(4, m.status() == DiscStatus::Blank ? 0x00 : 0x80);
         b.u32(8, boundary);
         break;
       case 0x21:  // shifted middle area start address

@@ -272,6 +272,7 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
       ReplyBuilder b(12);
       b.u16(0, 10);
       const bool blocks = cdb.u8At(1) & 0x01;
+      b.u8(3, blocks ? 0x01 : 0x00);
       b.u32(4, blocks ? 0 : kBufferBytes);
       b.u32(8, blocks ? kBufferBytes / Medium::kUserBlockBytes : kBufferBytes);
       f = reply(r, b.take(), cdb.u16BEAt(7), out);

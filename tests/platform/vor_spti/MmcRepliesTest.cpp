@@ -288,6 +288,26 @@ TEST_F(MmcReplies, PerformanceAndStructures) {
   const auto pfi = read({0xAD, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x04, 0, 0}, 2052);
   EXPECT_EQ(be16(pfi.data()) + 2, 2052);
   EXPECT_EQ(pfi[4] >> 4, 2);  // DVD-R book type
+  struct Structure {
+    uint8_t format;
+    uint32_t atLeast;
+  };
+  for (const Structure& st : {Structure{0x03, 68}, Structure{0x0E, 44}, Structure{0x11, 260}, Structure{0x20, 12},
+                              Structure{0x21, 12}}) {
+    const auto header = read({0xAD, 0, 0, 0, 0, 0, 0, st.format, 0, 4, 0, 0}, 4);
+    const uint32_t length = be16(header.data()) + 2u;
+    EXPECT_GE(length, st.atLeast) << std::hex << int(st.format);
+    const auto whole = read({0xAD, 0, 0, 0, 0, 0, 0, st.format, uint8_t(length >> 8), uint8_t(length), 0, 0}, length);
+    if (st.format == 0x0E) {
+      EXPECT_EQ(whole[20], 3);
+    } else if (st.format == 0x11) {
+      EXPECT_EQ(be32(whole.data() + 12) - be32(whole.data() + 8) + 1, 2298496u) << "ADIP capacity";
+    } else if (st.format == 0x20) {
+      EXPECT_EQ(whole[4] & 0x80, 0) << "a blank disc's layer boundary can still move";
+    }
+  }
+  const auto buffer = read({0x5C, 0x01, 0, 0, 0, 0, 0, 0, 12, 0}, 12);
+  EXPECT_EQ(buffer[3] & 0x01, 1) << "answered in blocks";
   CommandOutcome o;
   read({0xAD, 0x01, 0, 0, 0, 0, 0, 0x00, 0, 64, 0, 0}, 64, &o);
   EXPECT_EQ(o.key, 5);  // BD structure of a DVD
