@@ -54,8 +54,7 @@ bool validClass(std::int32_t messageClass)
 
 CManager_Impl::CManager_Impl(IFeedback* feedback, IManagerCallbacks* callbacks) : callbacks_(callbacks)
 {
-    // No memory manager exists in the base library yet: GetMemoryManager answers null
-    // until one is set.
+    memoryManager_ = tavu::createMemoryManager();
     Ref<IString> tempPath = Ref<IString>::adopt(GetTempPath());
     if (tempPath)
         SetTempFolder(tempPath.get());
@@ -270,13 +269,13 @@ std::uint8_t CManager_Impl::GetExtendedDriveSearch() { return extendedDriveSearc
 IManagerCallbacks* CManager_Impl::SetHostCallbacks(IManagerCallbacks* callbacks) { return callbacks_ = callbacks; }
 std::int32_t CManager_Impl::SetIntOption(std::int32_t value) { return intOption_ = value; }
 std::int32_t CManager_Impl::GetIntOption() { return intOption_; }
-tavu::IMemoryManager* CManager_Impl::GetMemoryManager() { return memoryManager_; }
+tavu::IMemoryManager* CManager_Impl::GetMemoryManager() { return memoryManager_.get(); }
 
 void CManager_Impl::SetMemoryManager(tavu::IMemoryManager* memoryManager)
 {
-    // The base library has no memory-manager interface yet to count references on; the
-    // pointer is kept as given.
-    memoryManager_ = memoryManager;
+    guardedVoid([&] {
+        memoryManager_ = memoryManager ? tavu::P<tavu::IMemoryManager>(memoryManager) : tavu::createMemoryManager();
+    });
 }
 
 std::int32_t CManager_Impl::Reserved51(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { return 0; }

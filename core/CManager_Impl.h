@@ -12,6 +12,9 @@
 #include "core/MessageTable.h"
 #include "core/Win32MacroGuard.h"
 
+#include "tavu/IMemoryManager.h"
+#include "tavu/P.h"
+
 #include <atomic>
 #include <set>
 #include <vector>
@@ -224,7 +227,7 @@ private:
     std::int32_t intOption_ = 0;
     bool enumerated_ = false;
     void* log_ = nullptr;  // the log file's handle once open
-    tavu::IMemoryManager* memoryManager_ = nullptr;
+    tavu::P<tavu::IMemoryManager> memoryManager_;
 };
 
 } // namespace orbx

@@ -12,6 +12,8 @@
 #include "core/IString.h"
 #include "core/Ref.h"
 
+#include "tavu/IMemoryBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -293,6 +295,23 @@ TEST(DebugFeedback, IsTheDefaultAndWritesTheMessageWithItsFileAndSystemText)
 
     feedback.reset();
     EXPECT_EQ(im->Release(), 0) << "the default feedback does not keep its manager alive";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ManagerObject, AlwaysHasAMemoryManager)
+{
+    auto* m = new CManager_Impl(nullptr, nullptr);
+    IManager* im = m;
+    tavu::IMemoryManager* first = im->GetMemoryManager();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->allocate(100));
+    im->SetMemoryManager(nullptr);
+    ASSERT_NE(im->GetMemoryManager(), nullptr);
+    EXPECT_TRUE(im->GetMemoryManager()->allocate(10));
+    EXPECT_EQ(im->Release(), 0);
 }
 
 } // namespace
