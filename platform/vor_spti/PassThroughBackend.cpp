@@ -18,15 +18,15 @@ PassThroughBackend::PassThroughBackend() {
     HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) continue;
-    drives_.push_back({c, h, 0, new std::mutex});
+    Drive d;
+    d.letter = c;
+    d.handle = h;
+    drives_.push_back(std::move(d));
   }
 }
 
 PassThroughBackend::~PassThroughBackend() {
-  for (auto& d : drives_) {
-    CloseHandle(static_cast<HANDLE>(d.handle));
-    delete d.mutex;
-  }
+  for (auto& d : drives_) CloseHandle(static_cast<HANDLE>(d.handle));
 }
 
 PassThroughBackend::Drive* PassThroughBackend::drive(int adapter, int target) {

@@ -2,6 +2,7 @@
 // The back end for real drives: every CD-ROM drive letter of the system becomes one target
 // of one host adapter, and commands go to it through IOCTL_SCSI_PASS_THROUGH_DIRECT. Requests
 // run to their end inside SendASPI32Command.
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -28,10 +29,10 @@ class PassThroughBackend : public IScsiBackend {
 
  private:
   struct Drive {
-    char letter;
-    void* handle;
-    uint32_t timeoutHalfSeconds;
-    std::mutex* mutex;
+    char letter = 0;
+    void* handle = nullptr;  // closed by the back end's destructor
+    uint32_t timeoutHalfSeconds = 0;
+    std::unique_ptr<std::mutex> mutex = std::make_unique<std::mutex>();
   };
   Drive* drive(int adapter, int target);
 
