@@ -1,9 +1,9 @@
 #include "tavu/CMacAddress.h"
 
 #include "tavu/CException.h"
+#include "tavu/CStringFormat.h"
 #include "tavu/StringReader.h"
 #include "tavu/hexBytes.h"
-#include "tavu/stringConv.h"
 
 #include <cstring>
 
@@ -13,11 +13,12 @@ namespace {
 
 constexpr std::int32_t SeparatedLength = 17;
 constexpr std::int32_t PlainLength = 12;
-constexpr char UpperDigits[] = "0123456789ABCDEF";
 
 [[noreturn]] void throwParseError(const String& text)
 {
-    throw CException(String("Could not parse mac address '") + text + "'", String::emptyUTF8());
+    CStringFormat message(String("Could not parse mac address '%s'"));
+    message << text;
+    throw CException(message.str(), String::emptyUTF8());
 }
 
 } // namespace
@@ -61,14 +62,9 @@ CMacAddress::CMacAddress(const String& text)
 
 String CMacAddress::toString() const
 {
-    char* text = new char[SeparatedLength + 1];
-    for (std::int32_t k = 0; k < ByteCount; ++k) {
-        text[3 * k] = UpperDigits[bytes_[k] >> 4];
-        text[3 * k + 1] = UpperDigits[bytes_[k] & 15];
-        if (k + 1 < ByteCount) text[3 * k + 2] = '-';
-    }
-    text[SeparatedLength] = 0;
-    return adoptCodePage(text);
+    CStringFormat format(String("%.2X-%.2X-%.2X-%.2X-%.2X-%.2X"));
+    for (std::uint8_t byte : bytes_) format.addInt32(byte);
+    return format.str();
 }
 
 } // namespace tavu
