@@ -1,6 +1,10 @@
 // Creating, sharing and destroying the one manager through the exports.
 #include "OrbxDll.h"
 
+#include "core/IManagerCallbacks.h"
+
+#include <cwchar>
+
 using orbxtest::callSlot;
 using orbxtest::OrbxDll;
 using orbxtest::releaseSlot;
@@ -100,6 +104,41 @@ TEST_F(ManagerLife, DefaultStatusDeviceIsTheManagersSide)
     releaseSlot(viaQuery);
     releaseSlot(sd);
     releaseSlot(a);
+}
+
+// The host's replacements for the temporary path and file: the manager asks them while it
+// is built.
+class HostPaths final : public orbx::IManagerCallbacks {
+public:
+    const char* GetLogFilePath() override { return nullptr; }
+    std::uint32_t GetTempPath(std::uint32_t capacity, wchar_t* buffer) override
+    {
+        ++pathCalls;
+        std::wcsncpy(buffer, L"Z:\\host-temp\\", capacity);
+        return static_cast<std::uint32_t>(std::wcslen(buffer));
+    }
+    std::uint32_t GetTempFileName(const wchar_t* folder, const wchar_t* prefix, std::uint32_t, wchar_t* buffer) override
+    {
+        ++fileCalls;
+        std::wcscpy(buffer, folder);
+        std::wcscat(buffer, prefix);
+        std::wcscat(buffer, L"1.tmp");
+        return 1;
+    }
+    int pathCalls = 0;
+    int fileCalls = 0;
+};
+
+TEST_F(ManagerLife, HostCallbacksGiveTheTemporaryFolderAndFile)
+{
+    HostPaths paths;
+    void* m = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_CreateManagerEx", std::int32_t(1), &m, static_cast<orbx::IManagerCallbacks*>(&paths)));
+    EXPECT_EQ(paths.pathCalls, 1);
+    EXPECT_EQ(paths.fileCalls, 1);
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(m, 63)), "Z:\\host-temp\\");
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(m, 23)), "Z:\\host-temp\\ORBX1.tmp");
+    releaseSlot(m);
 }
 
 } // namespace
