@@ -234,6 +234,21 @@ TEST_F(AspiEntryPoints, DefaultLookupTakesTheScenarioNamedByTheEnvironment) {
   EXPECT_EQ(o.asc, 0x3A);
 }
 
+TEST_F(AspiEntryPoints, WithoutAScenarioTheSystemDrivesAreOffered) {
+  SetEnvironmentVariableA("VOR_SPTI_SCENARIO", nullptr);
+  auto load = reinterpret_cast<int(__cdecl*)(const char*)>(reinterpret_cast<void*>(aspi.proc("VorSpti_LoadScenario")));
+  EXPECT_EQ(load(nullptr), 0);
+  const uint32_t info = aspi.supportInfo();
+  EXPECT_EQ(info >> 8, 0x01u);
+  EXPECT_LE(info & 0xFF, 1u);  // one adapter holding the CD-ROM drive letters, when there are any
+  if ((info & 0xFF) == 1) {
+    uint8_t block[258] = {};
+    auto* inq = reinterpret_cast<SrbHaInquiry*>(block);
+    ASSERT_EQ(aspi.send(inq), aspi_status::Complete);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inq->HA_Identifier), 11), "VOR_SPTI PT");
+  }
+}
+
 TEST_F(AspiEntryPoints, UnusableScenarioLeavesNoAdaptersAndSaysWhy) {
   struct Case {
     const char* ini;
