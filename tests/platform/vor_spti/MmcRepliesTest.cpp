@@ -242,6 +242,15 @@ TEST_F(MmcReplies, ModeSelectKeepsThePageAndRefusesConfiguredWriteModes) {
       ASSERT_TRUE(aspi.exec({0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(length), 0}, Dir::Out, data.data(), length).good());
     }
   }
+  // A parameter list as long as the mode data length field (two bytes short of the data) still
+  // selects the page's leading fields.
+  std::vector<uint8_t> data = page05;
+  data[0] = data[1] = 0;
+  data[8] = 0x05;
+  data[10] = uint8_t((data[10] & 0x80) | 2);
+  const uint32_t cut = length - 2;
+  EXPECT_TRUE(aspi.exec({0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(cut), 0}, Dir::Out, data.data(), cut).good());
+  EXPECT_EQ(read({0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 255, 0}, 255)[10] & 0x0F, 2);
 }
 
 TEST_F(MmcReplies, InjectedSenseAndUnitAttentionAreReportedAndLogged) {
