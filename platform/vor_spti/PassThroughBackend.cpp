@@ -98,6 +98,16 @@ char PassThroughBackend::driveLetter(int adapter, int target) {
 
 int PassThroughBackend::lock(int adapter, int target, bool) { return drive(adapter, target) ? 1 : 0; }
 
-int PassThroughBackend::validate(IDriveValidator*) { return 0; }
+int PassThroughBackend::validate(IDriveValidator* validator) {
+  if (!validator) return 0;
+  char reason[256];
+  for (const auto& d : drives_) {
+    // The device instance path is not looked up; the id names the drive by its letter.
+    const std::string id = std::string("STORAGE\\CDROM\\VOR_SPTI_") + d.letter;
+    reason[0] = 0;
+    validator->validateDrive(id.c_str(), reason, sizeof reason);
+  }
+  return static_cast<int>(drives_.size());
+}
 
 }  // namespace vor_spti
