@@ -37,7 +37,8 @@ private:
     std::int32_t index_ = Unseeded;
 };
 
-// The process-wide generator, made on first use. The returned reference is the caller's.
+// The process-wide generator, a singleton of the registry made on first use. The returned
+// reference is the caller's.
 P<CMersenneTwisterRandomNumberGenerator> getRandomNumberGenerator();
 
 } // namespace tavu

@@ -1,5 +1,6 @@
 #include "tavu/CMersenneTwisterRandomNumberGenerator.h"
 
+#include "tavu/CGlobalObjFactory.h"
 #include "tavu/currentTimeMillis.h"
 
 namespace tavu {
@@ -53,11 +54,19 @@ std::uint32_t CMersenneTwisterRandomNumberGenerator::nextUInt32()
     return y;
 }
 
+namespace {
+
+void createRandomNumberGenerator(P<CMersenneTwisterRandomNumberGenerator>& out)
+{
+    out = P<CMersenneTwisterRandomNumberGenerator>::adopt(new CMersenneTwisterRandomNumberGenerator());
+}
+
+} // namespace
+
 P<CMersenneTwisterRandomNumberGenerator> getRandomNumberGenerator()
 {
-    static const P<CMersenneTwisterRandomNumberGenerator> generator =
-        P<CMersenneTwisterRandomNumberGenerator>::adopt(new CMersenneTwisterRandomNumberGenerator());
-    return generator;
+    static const char key = 0;
+    return CGlobalObjFactory::access<CMersenneTwisterRandomNumberGenerator>(&key, createRandomNumberGenerator);
 }
 
 } // namespace tavu
