@@ -112,6 +112,8 @@ TEST(ValueList, TypedGettersConvert)
     EXPECT_EQ(list->getInt("float", 0), 2);
     EXPECT_EQ(list->getDouble("float", 0), 2.5);
     EXPECT_EQ(list->getFloat("wide", 0), 4294967296.0f);
+    list->setDouble("tenth", 0.1);
+    EXPECT_EQ(list->getFloat("tenth", 0), 0.1f) << "rounded to the nearest float";
     EXPECT_TRUE(list->getBool("bool", false));
     EXPECT_EQ(list->getInt("bool", 9), 9);
 
