@@ -9,13 +9,18 @@
 
 namespace vor_spti {
 
-bool TargetWorker::busy() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return running_ || !queue_.empty();
+bool TargetWorker::waitUntilIdle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [&] { return !running_ || held_ > 0; });
+  return !running_;
 }
 
 bool TargetWorker::post(Job job) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (job.dueMs) {
+    ++held_;
+    idle_.notify_all();
+  }
   queue_.push_back(std::move(job));
   if (running_) return true;
   HMODULE self = nullptr;
@@ -23,6 +28,7 @@ bool TargetWorker::post(Job job) {
   HANDLE thread = CreateThread(nullptr, 0, &TargetWorker::threadMain, this, 0, nullptr);
   if (!thread) {
     if (self) FreeLibrary(self);
+    if (queue_.back().dueMs) --held_;
     queue_.pop_back();
     return false;
   }
@@ -35,6 +41,7 @@ bool TargetWorker::cancel(const SrbExecScsiCmd* srb) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = queue_.begin(); it != queue_.end(); ++it) {
     if (it->srb != srb) continue;
+    if (it->dueMs) --held_;
     queue_.erase(it);
     return true;
   }
@@ -71,6 +78,7 @@ void TargetWorker::run() {
     if (job.dueMs) TestClock::instance().waitUntil(job.dueMs);
     SrbCompletion::complete(job.srb, drive_.execute(job.request, job.plan));
     lock.lock();
+    if (job.dueMs) --held_;
   }
   running_ = false;
   idle_.notify_all();

@@ -31,7 +31,9 @@ class TargetWorker {
   TargetWorker(const TargetWorker&) = delete;
   TargetWorker& operator=(const TargetWorker&) = delete;
 
-  bool busy();
+  // Waits until the queue is done, unless a job held back for the test clock is in it (that one
+  // would end only when the caller moves the clock). True when the worker is idle.
+  bool waitUntilIdle();
   // False when no thread could be started (the job is then not queued).
   bool post(Job job);
   // Removes a job that has not started; true when it was found.
@@ -48,6 +50,7 @@ class TargetWorker {
   std::condition_variable idle_;
   std::deque<Job> queue_;
   bool running_ = false;
+  int held_ = 0;  // jobs waiting for the test clock, queued or running
 };
 
 }  // namespace vor_spti

@@ -65,9 +65,12 @@ uint8_t VirtualBackend::execute(SrbExecScsiCmd* srb) {
   std::optional<FaultPlan> plan = x->drive->planFor(request);
   const bool delayed = plan && plan->spec.kind == FaultKind::Delay && plan->spec.delayMs;
   const bool notify = srb->header.SRB_Flags & aspi_flags::EventNotify;
-  if (notify && !delayed && !x->worker->busy()) {
-    // Ends within the call: the caller sees the final SRB_Status on return and does not wait,
-    // so the event is left alone (a signalled event would end the caller's next wait early).
+  // A request with event notification ends within the call, after the target's queued work:
+  // the caller sees the final SRB_Status on return and does not wait, so the event is left
+  // alone. (Signalling it after the caller has looked at SRB_Status would leave it set, and
+  // the caller's next wait would end before its request did.) Only behind a job held for the
+  // test clock does it queue, since that job ends only when the caller moves the clock.
+  if (notify && !delayed && x->worker->waitUntilIdle()) {
     const uint8_t status = SrbCompletion::record(srb, x->drive->execute(request, plan));
     SrbCompletion::setStatus(&srb->header, status);
     return status;

@@ -268,16 +268,7 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
       if (!f) startImmediate((cdb.u8At(1) & 0x10) != 0, 0x07);
       break;
     case op::FormatUnit: f = formatUnit(r, cdb); break;
-    case op::ReadBufferCapacity: {
-      ReplyBuilder b(12);
-      b.u16(0, 10);
-      const bool blocks = cdb.u8At(1) & 0x01;
-      b.u8(3, blocks ? 0x01 : 0x00);
-      b.u32(4, blocks ? 0 : kBufferBytes);
-      b.u32(8, blocks ? kBufferBytes / Medium::kUserBlockBytes : kBufferBytes);
-      f = reply(r, b.take(), cdb.u16BEAt(7), out);
-      break;
-    }
+    case op::ReadBufferCapacity: f = readBufferCapacity(r, cdb, out); break;
     case op::GetPerformance: f = getPerformance(r, cdb, out); break;
     case op::ReadDiscStructure: {
       auto s = DiscReplies::discStructure(*medium_, cdb.u8At(1) & 0x0F, cdb.u8At(7), structures_);
@@ -285,19 +276,8 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
       break;
     }
     case op::SendDiscStructure: f = sendDiscStructure(r, cdb); break;
-    case op::SetStreaming: {
-      ByteCursor data(nullptr, 0);
-      const uint8_t type = cdb.u8At(8);
-      f = type != 0 ? Failure(sense::invalidFieldInCdb()) : dataOut(r, cdb.u16BEAt(9), &data);
-      if (!f && data.size() < kStreamingDescriptorBytes) f = sense::parameterListLength();
-      break;
-    }
-    case op::MechanismStatus: {
-      ReplyBuilder b(8);
-      b.u8(1, trayOpen_ ? 0x10 : 0x00);
-      f = reply(r, b.take(), cdb.u16BEAt(8), out);
-      break;
-    }
+    case op::SetStreaming: f = setStreaming(r, cdb); break;
+    case op::MechanismStatus: f = mechanismStatus(r, cdb, out); break;
     default:
       f = sense::invalidOpcode();
       break;
@@ -586,6 +566,33 @@ Failure VirtualDrive::formatUnit(const ScsiRequest& r, ByteCursor cdb) {
   Failure f = medium_->format(blocks);
   if (!f) startImmediate(immediate, 0x04);
   return f;
+}
+
+// MMC-6 6.29 READ BUFFER CAPACITY: writes complete at once, so the buffer is always empty.
+Failure VirtualDrive::readBufferCapacity(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  ReplyBuilder b(12);
+  b.u16(0, 10);
+  const bool blocks = cdb.u8At(1) & 0x01;
+  b.u8(3, blocks ? 0x01 : 0x00);
+  b.u32(4, blocks ? 0 : kBufferBytes);
+  b.u32(8, blocks ? kBufferBytes / Medium::kUserBlockBytes : kBufferBytes);
+  return reply(r, b.take(), cdb.u16BEAt(7), out);
+}
+
+// MMC-6 6.39 SET STREAMING, performance descriptor type only
+Failure VirtualDrive::setStreaming(const ScsiRequest& r, ByteCursor cdb) {
+  if (cdb.u8At(8) != 0) return sense::invalidFieldInCdb();
+  ByteCursor data(nullptr, 0);
+  if (Failure f = dataOut(r, cdb.u16BEAt(9), &data)) return f;
+  if (data.size() < kStreamingDescriptorBytes) return sense::parameterListLength();
+  return std::nullopt;
+}
+
+// MMC-6 6.12 MECHANISM STATUS: a tray drive without changer slots
+Failure VirtualDrive::mechanismStatus(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  ReplyBuilder b(8);
+  b.u8(1, trayOpen_ ? 0x10 : 0x00);
+  return reply(r, b.take(), cdb.u16BEAt(8), out);
 }
 
 // MMC-6 6.8 GET PERFORMANCE, types 00h (performance) and 03h (write speed)

@@ -76,6 +76,9 @@ class VirtualDrive {
   Failure sendCueSheet(const ScsiRequest& r, ByteCursor cdb);
   Failure formatUnit(const ScsiRequest& r, ByteCursor cdb);
   Failure getPerformance(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure readBufferCapacity(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure setStreaming(const ScsiRequest& r, ByteCursor cdb);
+  Failure mechanismStatus(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure sendDiscStructure(const ScsiRequest& r, ByteCursor cdb);
   Failure dataOut(const ScsiRequest& r, uint32_t needed, ByteCursor* data) const;
 
