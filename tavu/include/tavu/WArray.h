@@ -88,17 +88,21 @@ public:
         for (std::int32_t i = n; i < old; ++i) elements_[i] = T();
     }
 
-    void append(const T& element)
+    // A temporary hands its reference to the slot without counting again. The element is
+    // taken before the storage grows, so it may be one of this array's own slots.
+    template <class U> void append(U&& element)
     {
+        T value(std::forward<U>(element));
         growFor(checkedSum(count_, 1));
-        elements_[count_] = element;
+        elements_[count_] = std::move(value);
         ++count_;
     }
 
-    void insert(std::int32_t at, const T& element)
+    template <class U> void insert(std::int32_t at, U&& element)
     {
+        T value(std::forward<U>(element));
         openGap(at, 1);
-        elements_[at] = element;
+        elements_[at] = std::move(value);
     }
 
     void removeAt(std::int32_t index)

@@ -61,6 +61,17 @@ TEST_F(ArrayFixture, GrowsByItsStepNeverByDoubling)
     EXPECT_EQ(array->getCount(), 11);
 }
 
+TEST_F(ArrayFixture, StorageTakesItsOwnSlotsAcrossGrowth)
+{
+    TSimpleArray<P<IBase>> storage(1);
+    storage.append(P<IBase>(A.get()));
+    storage.append(storage[0]);
+    storage.insert(0, storage[1]);
+    ASSERT_EQ(storage.count(), 3);
+    for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(storage[i].get(), static_cast<IBase*>(A.get())) << i;
+    EXPECT_EQ(A->referenceCount(), 4);
+}
+
 TEST_F(ArrayFixture, MovePlacesTheElementBeforeTheTarget)
 {
     struct Case {
