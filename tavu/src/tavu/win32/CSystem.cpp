@@ -1,0 +1,626 @@
+#include "tavu/win32/CSystem.h"
+
+#include "tavu/CArray.h"
+#include "tavu/CGlobalObjFactory.h"
+#include "tavu/CMethodNotImplementedError.h"
+#include "tavu/CNoSuchObjectError.h"
+#include "tavu/IAction.h"
+#include "tavu/IEnum.h"
+#include "tavu/IWorkLoopListener.h"
+#include "tavu/cast.h"
+#include "tavu/mutex.h"
+#include "tavu/stringConv.h"
+#include "tavu/win32/versionTests.h"
+
+#include <mmsystem.h>
+#include <shlwapi.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tavu {
+
+void createSystem(P<ISystem>& out)
+{
+    out = P<ISystem>::adopt(new win32::CSystem);
+}
+
+P<ISystem>& getSystem()
+{
+    static const char key = 0;
+    return CGlobalObjFactory::access<ISystem>(&key, createSystem);
+}
+
+} // namespace tavu
+
+namespace tavu::win32 {
+
+namespace {
+
+constexpr std::int32_t QueueCapacity = 10;
+constexpr DWORD FirstModuleNameCapacity = 1000;
+constexpr DWORD DllVersionRecordSize = 20;
+// The version that shell libraries without a version of their own are taken to have.
+constexpr std::uint32_t UnversionedShellLibrary = 0x40000;
+
+// Releases a held lock for one scope and takes it again, also when the scope throws.
+class Unlocked {
+public:
+    explicit Unlocked(IMutex* lock) : lock_(lock) { lock_->unlock(); }
+    ~Unlocked() { lock_->lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    IMutex* lock_;
+};
+
+std::uint32_t packVersion(std::uint32_t major, std::uint32_t minor)
+{
+    return (major << 16) | (minor & 0xFFFFu);
+}
+
+[[noreturn]] void notYet(const char* method, IBase* object)
+{
+    throw CMethodNotImplementedError(String(method), object);
+}
+
+} // namespace
+
+std::int32_t CSystem::timerIntervalFor(std::int32_t period)
+{
+    if (period == 0) return IdleTimerInterval;
+    if (period < MinimumTimerInterval) return MinimumTimerInterval;
+    return period;
+}
+
+CSystem::CSystem()
+    : temporaryItems_(makeArray(__FILE__, __LINE__, QueueCapacity))
+{
+    pathes_ = getPathes();
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    lock_ = createMutex();
+    lineSeparator_ = String("\r\n");
+    __atomic_exchange_n(&stopRequested_, std::uint8_t{0}, __ATOMIC_SEQ_CST);
+    messageWindowEnabled_ = true;
+    if (isOSVersionAtLeast(5, 0, NoVersion, NoVersion)) {
+        // The library stays loaded for the life of the process.
+        if (HMODULE secur32 = LoadLibraryA("secur32.dll"))
+            getUserNameEx_ = reinterpret_cast<GetUserNameExFunction>(
+                reinterpret_cast<void*>(GetProcAddress(secur32, "GetUserNameExW")));
+    }
+    createWindowAndTimer();
+    std::srand(timeGetTime());
+    readExecutableURI();
+}
+
+CSystem::~CSystem()
+{
+    {
+        MutexLock hold(lock_.get());
+        dropWindowAndTimer();
+        while (!workers().isEmpty()) {
+            P<IWorker> first = workers().get(0);
+            if (first) {
+                CWorkerManager::removeWorker(first.get());
+            } else {
+                workers().remove(nullptr);
+            }
+        }
+        workLoopListeners_.clear();
+    }
+    while (IdleCallback* node = idleCallbacks_) {
+        idleCallbacks_ = node->next;
+        delete node;
+    }
+}
+
+void CSystem::createWindowAndTimer()
+{
+    messageWindow_ = makeMessageWindow();
+    timer_ = makeWindowTimer(messageWindow_->getWindow());
+    timer_->addTimerListener(this);
+    timer_->setInterval(timerIntervalFor(CWorkerManager::getPeriod()));
+    timer_->start();
+}
+
+void CSystem::dropWindowAndTimer()
+{
+    if (timer_) {
+        timer_->stop();
+        timer_->removeTimerListener(this);
+        timer_.reset();
+    }
+    messageWindow_.reset();
+}
+
+void CSystem::readExecutableURI()
+{
+    DWORD capacity = FirstModuleNameCapacity;
+    std::unique_ptr<wchar_t[]> buffer(new wchar_t[capacity + 1]);
+    DWORD length = GetModuleFileNameW(nullptr, buffer.get(), capacity);
+    while (length >= capacity) {
+        capacity *= 2;
+        buffer.reset(new wchar_t[capacity + 1]);
+        length = GetModuleFileNameW(nullptr, buffer.get(), capacity);
+    }
+    if (length == 0) return;
+    executableURI_ = pathes_->toURI(fromWChar(buffer.get(), static_cast<std::int32_t>(length)));
+}
+
+void CSystem::addMessageHandler(IWin32SystemMessageHandler* handler)
+{
+    messageHandlers_.append(handler, false);
+}
+
+bool CSystem::removeMessageHandler(IWin32SystemMessageHandler* handler)
+{
+    return messageHandlers_.remove(handler);
+}
+
+bool CSystem::dispatchToHandlers(const MSG& message)
+{
+    for (std::int32_t i = messageHandlers_.getCount(); i-- > 0;) {
+        if (i >= messageHandlers_.getCount()) continue;
+        if (IWin32SystemMessageHandler* handler = messageHandlers_.get(i))
+            if (handler->handleMessage(message)) return true;
+    }
+    return false;
+}
+
+bool CSystem::handle(const MSG& message)
+{
+    if (dispatchToHandlers(message)) return true;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    return false;
+}
+
+void CSystem::waitAndHandle()
+{
+    MSG message;
+    BOOL result = GetMessageW(&message, nullptr, 0, 0);
+    if (result == -1) return;
+    bool consumed = handle(message);
+    if (result == 0 && !consumed) requestStop();
+}
+
+void CSystem::runIdleCallbacks()
+{
+    for (IdleCallback* node = idleCallbacks_; node; node = node->next) node->routine.run();
+}
+
+P<CMessageWindow> CSystem::getMessageWindow()
+{
+    MutexLock hold(lock_.get());
+    return messageWindow_;
+}
+
+P<CWindowTimer> CSystem::getTimer()
+{
+    MutexLock hold(lock_.get());
+    return timer_;
+}
+
+// --- worker face ---
+
+void CSystem::work()
+{
+    MutexLock hold(lock_.get());
+    for (std::int32_t i = workers().getCount(); i-- > 0;) {
+        if (i >= workers().getCount()) continue;
+        P<IWorker> worker = workers().get(i);
+        if (!worker) continue;
+        Unlocked open(lock_.get());
+        worker->work();
+    }
+    std::int32_t handled = 0;
+    {
+        Unlocked open(lock_.get());
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) requestStop();
+            handle(message);
+            ++handled;
+        }
+    }
+    while (!pendingActions_.empty()) {
+        P<IAction> action = std::move(pendingActions_.front());
+        pendingActions_.pop_front();
+        Unlocked open(lock_.get());
+        action->run();
+        ++handled;
+    }
+    if (handled > 0) runIdleCallbacks();
+}
+
+std::int32_t CSystem::getPeriod()
+{
+    MutexLock hold(lock_.get());
+    return CWorkerManager::getPeriod();
+}
+
+void CSystem::attach(IWorkerManager* manager)
+{
+    MutexLock hold(lock_.get());
+    CWorkerManager::attach(manager);
+}
+
+bool CSystem::detach(IWorkerManager* manager)
+{
+    MutexLock hold(lock_.get());
+    return CWorkerManager::detach(manager);
+}
+
+void CSystem::addWorker(IWorker* worker)
+{
+    MutexLock hold(lock_.get());
+    CWorkerManager::addWorker(worker);
+}
+
+void CSystem::addOwnedWorker(IWorker* worker)
+{
+    MutexLock hold(lock_.get());
+    CWorkerManager::addOwnedWorker(worker);
+}
+
+void CSystem::removeWorker(IWorker* worker)
+{
+    MutexLock hold(lock_.get());
+    CWorkerManager::removeWorker(worker);
+}
+
+void CSystem::workerChanged(IWorker* worker)
+{
+    MutexLock hold(lock_.get());
+    CWorkerManager::workerChanged(worker);
+    if (timer_) timer_->setInterval(timerIntervalFor(CWorkerManager::getPeriod()));
+}
+
+void CSystem::onTimer()
+{
+    work();
+}
+
+// --- message loop ---
+
+void CSystem::runMessageLoop()
+{
+    MutexLock hold(lock_.get());
+    while (!isStopRequested()) {
+        bool idleWork = idleCallbacks_ != nullptr || !workLoopListeners_.isEmpty();
+        Unlocked open(lock_.get());
+        if (!idleWork) {
+            waitAndHandle();
+            continue;
+        }
+        MSG message;
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) requestStop();
+            handle(message);
+            continue;
+        }
+        {
+            MutexLock idle(lock_.get());
+            runIdleCallbacks();
+            for (std::int32_t i = 0; i < workLoopListeners_.getCount(); ++i)
+                if (IWorkLoopListener* listener = workLoopListeners_.get(i)) listener->onIdle();
+        }
+        waitAndHandle();
+    }
+}
+
+void CSystem::pumpMessage()
+{
+    MSG message;
+    BOOL result = GetMessageW(&message, nullptr, 0, 0);
+    if (result == -1) return;
+    MutexLock hold(lock_.get());
+    bool consumed = handle(message);
+    if (result == 0 && !consumed) requestStop();
+}
+
+bool CSystem::pumpPendingMessage()
+{
+    MutexLock hold(lock_.get());
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (message.message == WM_QUIT) requestStop();
+    handle(message);
+    return true;
+}
+
+void CSystem::postAction(IAction* action)
+{
+    MutexLock hold(lock_.get());
+    pendingActions_.emplace_back(action);
+}
+
+void CSystem::requestStop()
+{
+    MutexLock hold(lock_.get());
+    __atomic_exchange_n(&stopRequested_, std::uint8_t{1}, __ATOMIC_SEQ_CST);
+    if (messageWindow_) messageWindow_->postMessage(WakeUpMessage, 0, 0);
+}
+
+bool CSystem::isStopRequested()
+{
+    MutexLock hold(lock_.get());
+    return __atomic_load_n(&stopRequested_, __ATOMIC_SEQ_CST) != 0;
+}
+
+void CSystem::setLoopValue(std::uint32_t value)
+{
+    MutexLock hold(lock_.get());
+    loopValue_ = value;
+}
+
+std::uint32_t CSystem::getLoopValue()
+{
+    MutexLock hold(lock_.get());
+    return loopValue_;
+}
+
+void CSystem::setMessageWindowEnabled(bool enabled)
+{
+    MutexLock hold(lock_.get());
+    dropWindowAndTimer();
+    messageWindowEnabled_ = enabled;
+    if (enabled) createWindowAndTimer();
+}
+
+void CSystem::addWorkLoopListener(IWorkLoopListener* listener)
+{
+    workLoopListeners_.append(listener, false);
+}
+
+void CSystem::adoptWorkLoopListener(IWorkLoopListener* listener)
+{
+    workLoopListeners_.append(listener, true);
+}
+
+bool CSystem::removeWorkLoopListener(IWorkLoopListener* listener)
+{
+    return workLoopListeners_.remove(listener);
+}
+
+IdleCallback** CSystem::getIdleCallbacks()
+{
+    return &idleCallbacks_;
+}
+
+// --- sub-systems ---
+
+void CSystem::addSubSystem(const String& type, IBase* object)
+{
+    MutexLock hold(lock_.get());
+    subSystems_.add(type, object);
+}
+
+bool CSystem::removeSubSystem(const String& type, IBase* object)
+{
+    MutexLock hold(lock_.get());
+    return subSystems_.remove(type, object);
+}
+
+P<IEnum> CSystem::getSubSystems(const String& type)
+{
+    MutexLock hold(lock_.get());
+    return subSystems_.getEnum(type);
+}
+
+P<IBase> CSystem::findSubSystem(const String& type)
+{
+    MutexLock hold(lock_.get());
+    P<IEnum> objects = subSystems_.getEnum(type);
+    if (!objects->hasMoreElements()) return nullptr;
+    return objects->nextElement();
+}
+
+P<IBase> CSystem::getSubSystem(const String& type)
+{
+    MutexLock hold(lock_.get());
+    P<IBase> object = findSubSystem(type);
+    if (!object) throw CNoSuchObjectError(String("No sub system of type ") + type + " was found.");
+    return object;
+}
+
+// --- paths ---
+
+String CSystem::toWindowsPath(const IURI& uri, bool textForOtherSchemes)
+{
+    return pathes_->toWindowsPath(uri, textForOtherSchemes);
+}
+
+P<IURI> CSystem::toURI(const String& path)
+{
+    return pathes_->toURI(path);
+}
+
+bool CSystem::isRelative(const String& path)
+{
+    return pathes_->isRelative(path);
+}
+
+P<IURI> CSystem::getExecutableURI()
+{
+    return executableURI_;
+}
+
+String CSystem::getLineSeparator()
+{
+    return lineSeparator_;
+}
+
+// --- library and Windows versions ---
+
+std::uint32_t CSystem::getDllVersion(const String& library)
+{
+    String name = toWChar(library);
+    HMODULE module = LoadLibraryW(wideText(name));
+    if (!module) return 0;
+    std::uint32_t version = 0;
+    auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetVersion")));
+    if (getVersion) {
+        DLLVERSIONINFO info{};
+        info.cbSize = DllVersionRecordSize;
+        if (getVersion(&info) == S_OK) version = packVersion(info.dwMajorVersion, info.dwMinorVersion);
+    }
+    FreeLibrary(module);
+    return version;
+}
+
+std::uint32_t CSystem::cachedLibraryVersion(std::int32_t& cache, const wchar_t* library)
+{
+    std::int32_t cached = __atomic_load_n(&cache, __ATOMIC_ACQUIRE);
+    if (cached != -1) return static_cast<std::uint32_t>(cached);
+    std::uint32_t version = getDllVersion(String(library));
+    if (version == 0) version = UnversionedShellLibrary;
+    __atomic_store_n(&cache, static_cast<std::int32_t>(version), __ATOMIC_RELEASE);
+    return version;
+}
+
+std::uint32_t CSystem::getShell32Version()
+{
+    return cachedLibraryVersion(shell32Version_, L"shell32.dll");
+}
+
+std::uint32_t CSystem::getShlwapiVersion()
+{
+    return cachedLibraryVersion(shlwapiVersion_, L"shlwapi.dll");
+}
+
+std::uint32_t CSystem::getComctl32Version()
+{
+    return cachedLibraryVersion(comctl32Version_, L"comctl32.dll");
+}
+
+bool CSystem::isShell32VersionAtLeast(std::uint32_t major, std::uint32_t minor)
+{
+    return getShell32Version() >= packVersion(major, minor);
+}
+
+bool CSystem::isShlwapiVersionAtLeast(std::uint32_t major, std::uint32_t minor)
+{
+    return getShlwapiVersion() >= packVersion(major, minor);
+}
+
+bool CSystem::isComctl32VersionAtLeast(std::uint32_t major, std::uint32_t minor)
+{
+    return getComctl32Version() >= packVersion(major, minor);
+}
+
+bool CSystem::isWindowsNT()
+{
+    return win32::isWindowsNT();
+}
+
+bool CSystem::isWindows98OrLater()
+{
+    return isOSVersionAtLeast(5, 0, 4, 10);
+}
+
+bool CSystem::isWindowsMEOrLater()
+{
+    return isOSVersionAtLeast(5, 0, 4, 90);
+}
+
+bool CSystem::isWindows2000OrLater()
+{
+    return isOSVersionAtLeast(5, 0, NoVersion, NoVersion);
+}
+
+bool CSystem::isWindowsXPFamily()
+{
+    return isNTMajorVersion(5, 1);
+}
+
+bool CSystem::isWindowsXPOrLater()
+{
+    return isOSVersionAtLeast(5, 1, NoVersion, NoVersion);
+}
+
+bool CSystem::isWindowsVistaOrLater()
+{
+    return isOSVersionAtLeast(6, 0, NoVersion, NoVersion);
+}
+
+bool CSystem::isWindows7OrLater()
+{
+    return isOSVersionAtLeast(6, 1, NoVersion, NoVersion);
+}
+
+bool CSystem::isWindows8OrLater()
+{
+    return isOSVersionAtLeast(6, 2, NoVersion, NoVersion);
+}
+
+// --- operations that later parts of the platform layer fill in ---
+
+String CSystem::getUserLanguage() { notYet("getUserLanguage", this); }
+String CSystem::getSystemLanguage() { notYet("getSystemLanguage", this); }
+String CSystem::getComputerName() { notYet("getComputerName", this); }
+std::uint32_t CSystem::getProcessId() { notYet("getProcessId", this); }
+COSVersionInfo CSystem::getOSVersion() { notYet("getOSVersion", this); }
+MemoryStatus CSystem::getMemoryStatus() { notYet("getMemoryStatus", this); }
+std::uint32_t CSystem::getProcessorCount() { notYet("getProcessorCount", this); }
+P<IProcessorInformation> CSystem::getProcessorInformation() { notYet("getProcessorInformation", this); }
+void CSystem::shellOpen(const IURI&) { notYet("shellOpen", this); }
+P<IURI> CSystem::getOpeningProgram(const IURI&) { notYet("getOpeningProgram", this); }
+P<IURI> CSystem::getAppDataFolder() { notYet("getAppDataFolder", this); }
+P<IURI> CSystem::getDesktopFolder() { notYet("getDesktopFolder", this); }
+P<IURI> CSystem::getCurrentFolder() { notYet("getCurrentFolder", this); }
+String CSystem::getUserName() { notYet("getUserName", this); }
+P<IURI> CSystem::getSpecialFolder(std::int32_t) { notYet("getSpecialFolder", this); }
+P<IURI> CSystem::getSpecialShellFolder(std::int32_t) { notYet("getSpecialShellFolder", this); }
+P<IURI> CSystem::getWindowsFolder() { notYet("getWindowsFolder", this); }
+P<IURI> CSystem::getTempFolder() { notYet("getTempFolder", this); }
+P<IURI> CSystem::createTempFile(const String&, const String&) { notYet("createTempFile", this); }
+void CSystem::deleteTempFiles() { notYet("deleteTempFiles", this); }
+P<IURI> CSystem::createUniqueFile(const IURI&, const String&, const String&) { notYet("createUniqueFile", this); }
+P<IURI> CSystem::createTempFolder(const String&, const String&) { notYet("createTempFolder", this); }
+P<IURI> CSystem::createUniqueFolder(const IURI&, const String&, const String&) { notYet("createUniqueFolder", this); }
+bool CSystem::fileExists(const IURI&) { notYet("fileExists", this); }
+bool CSystem::folderExists(const IURI&) { notYet("folderExists", this); }
+std::uint64_t CSystem::getFileSize(const IURI&) { notYet("getFileSize", this); }
+P<IFileInformation> CSystem::getFileInformation(const IURI&) { notYet("getFileInformation", this); }
+bool CSystem::waitForFileAccess(const IURI&, std::int32_t, std::int32_t, bool) { notYet("waitForFileAccess", this); }
+void CSystem::moveFile(const IURI&, const IURI&, bool, ICopyProgressListener*) { notYet("moveFile", this); }
+void CSystem::moveFile(const IURI&, const IURI&, bool) { notYet("moveFile", this); }
+void CSystem::moveFolder(const IURI&, const IURI&, bool) { notYet("moveFolder", this); }
+void CSystem::copyFile(const IURI&, const IURI&, bool, ICopyProgressListener*) { notYet("copyFile", this); }
+void CSystem::copyFile(const IURI&, const IURI&, bool) { notYet("copyFile", this); }
+P<IURI> CSystem::makeLocalCopy(const IURI&, const IURI&, ICopyProgressListener*) { notYet("makeLocalCopy", this); }
+bool CSystem::deleteFile(const IURI&) { notYet("deleteFile", this); }
+bool CSystem::recycleFile(const IURI&) { notYet("recycleFile", this); }
+bool CSystem::deleteFolder(const IURI&) { notYet("deleteFolder", this); }
+bool CSystem::deleteFolderTree(const IURI&) { notYet("deleteFolderTree", this); }
+bool CSystem::recycleFolder(const IURI&) { notYet("recycleFolder", this); }
+bool CSystem::createFolder(const IURI&, bool) { notYet("createFolder", this); }
+void CSystem::createFolderPath(const IURI&, bool) { notYet("createFolderPath", this); }
+bool CSystem::hasTouchInput() { notYet("hasTouchInput", this); }
+P<IArray> CSystem::getDisplayInformation() { notYet("getDisplayInformation", this); }
+P<IArray> CSystem::getGraphicsAdapters() { notYet("getGraphicsAdapters", this); }
+P<IEnum> CSystem::getNetworkAdapters() { notYet("getNetworkAdapters", this); }
+P<IFileTimes> CSystem::getFileTimes(const IURI&) { notYet("getFileTimes", this); }
+String CSystem::makeValidFileName(const String&, const String&) { notYet("makeValidFileName", this); }
+String CSystem::makeValidPath(const String&, const String&, bool) { notYet("makeValidPath", this); }
+bool CSystem::keepAwake(std::uint32_t) { notYet("keepAwake", this); }
+P<IURI> CSystem::rebaseURI(const IURI&, const IURI&, const IURI&) { notYet("rebaseURI", this); }
+bool CSystem::isProcessDpiAware() { notYet("isProcessDpiAware", this); }
+std::int32_t CSystem::getProcessDpiAwareness() { notYet("getProcessDpiAwareness", this); }
+ITEMIDLIST* CSystem::splitIDList(const ITEMIDLIST*, ITEMIDLIST**) { notYet("splitIDList", this); }
+void* CSystem::bindToParentFolder(const ITEMIDLIST*, const IID&, const ITEMIDLIST**) { notYet("bindToParentFolder", this); }
+void* CSystem::bindToFolder(const ITEMIDLIST*, const IID&) { notYet("bindToFolder", this); }
+void* CSystem::getUIObject(const ITEMIDLIST*, const IID&, HWND) { notYet("getUIObject", this); }
+ITEMIDLIST* CSystem::resolveLink(const ITEMIDLIST*, bool) { notYet("resolveLink", this); }
+IShellFolder* CSystem::getDesktopShellFolder() { notYet("getDesktopShellFolder", this); }
+String CSystem::getPathFromIDList(const ITEMIDLIST*, bool) { notYet("getPathFromIDList", this); }
+P<IURI> CSystem::getURIFromIDList(const ITEMIDLIST*, bool) { notYet("getURIFromIDList", this); }
+ITEMIDLIST* CSystem::cloneIDList(const ITEMIDLIST*) { notYet("cloneIDList", this); }
+void CSystem::freeShellMemory(void*) { notYet("freeShellMemory", this); }
+void* CSystem::allocateShellMemory(std::uint32_t) { notYet("allocateShellMemory", this); }
+P<IURI> CSystem::getSpecialFolderURI(std::int32_t) { notYet("getSpecialFolderURI", this); }
+bool CSystem::isRecycleBin(const IURI&) { notYet("isRecycleBin", this); }
+
+} // namespace tavu::win32
