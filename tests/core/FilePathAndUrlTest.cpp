@@ -1,0 +1,176 @@
+// The extended-length form of long names, "file" URIs as local paths, and the URL text
+// functions.
+#include "core/CString_Impl.h"
+#include "core/CodePage.h"
+#include "core/FilePathFunctions.h"
+#include "core/OptionalWin32Entry.h"
+#include "core/Ref.h"
+#include "core/UrlEscape.h"
+#include "core/UrlFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace orbx;
+
+namespace {
+
+std::wstring repeat(wchar_t c, std::size_t n) { return std::wstring(n, c); }
+
+TEST(ToLongPath, ThresholdPrefixesAndUnchangedNames)
+{
+    std::wstring drive239 = L"C:\\" + repeat(L'a', 236);
+    std::wstring drive240 = L"C:\\" + repeat(L'a', 237);
+    std::wstring unc300 = L"\\\\srv\\share\\" + repeat(L'b', 288);
+    std::wstring relative300 = repeat(L'c', 300);
+    std::wstring already = L"\\\\?\\C:\\" + repeat(L'd', 300);
+    struct Case {
+        std::wstring in, out;
+    } cases[] = {
+        {drive239, drive239},
+        {drive240, L"\\\\?\\" + drive240},
+        {unc300, L"\\\\?\\UNC\\srv\\share\\" + repeat(L'b', 288)},
+        {relative300, relative300},
+        {already, already},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToLongPath(c.in), c.out) << c.in.size();
+}
+
+// Windows takes "\\?\" names literally: forward slashes and dot parts would make a name
+// that opens nothing.
+TEST(ToLongPath, SlashesAndDotPartsAreResolvedBeforeThePrefix)
+{
+    std::wstring tail = repeat(L'x', 250);
+    EXPECT_EQ(ToLongPath(L"C:/dir/./sub/../" + tail), L"\\\\?\\C:\\dir\\" + tail);
+    EXPECT_EQ(ToLongPath(L"C:\\..\\..\\" + tail), L"\\\\?\\C:\\" + tail);
+    EXPECT_EQ(ToLongPath(L"//srv/share/../" + tail), L"\\\\?\\UNC\\srv\\share\\" + tail);
+}
+
+TEST(ToLongPath, ALongNameWithSlashesOpens)
+{
+    OptionalWin32Entry::instance().resolve();
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    std::wstring dir = std::wstring(temp) + L"orbx-long-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    std::wstring file = dir + L"/./" + repeat(L'n', 250 - dir.size() % 50) + L".bin";
+    HANDLE h = LongPathCreateFile(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    CloseHandle(h);
+    EXPECT_TRUE(LongPathDeleteFile(file.c_str()));
+    RemoveDirectoryW(dir.c_str());
+}
+
+std::string pathOf(const char* uri)
+{
+    Ref<IString> u = Ref<IString>::adopt(CString_Impl::fromNarrow(uri, static_cast<std::uint32_t>(CodePage::Utf8), kToTerminator));
+    Ref<IString> p = Ref<IString>::adopt(FileUriToPath(u.get()));
+    if (!p)
+        return "<null>";
+    Ref<IString> utf8 = Ref<IString>::adopt(CString_Impl::fromWide(p->GetW(), static_cast<std::uint32_t>(CodePage::Utf8), -1));
+    return utf8->GetA();
+}
+
+TEST(FileUriToPath, PathsOfFileUrisAndNullForOthers)
+{
+    struct Case {
+        const char* uri;
+        const char* path;
+    } cases[] = {
+        {"file:///C:/My%20Files/a.txt", "C:\\My Files\\a.txt"},
+        {"FILE:///c:/x", "c:\\x"},
+        {"file://server/share/b.iso", "\\\\server\\share\\b.iso"},
+        {"file:C:/x", ""},
+        {"file:///C:/%c3%a9.iso", "C:\\\xc3\xa9.iso"},
+        {"http://x/y", "<null>"},
+        {"filex:///C:/a", "<null>"},
+        {"C:\\a.iso", "<null>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pathOf(c.uri), c.path) << c.uri;
+}
+
+std::string produce(std::int32_t (*f)(const char*, char*), const char* text)
+{
+    std::int32_t n = f(text, nullptr);
+    if (n == 0)
+        return "<none>";
+    std::string s(std::size_t(n), '?');
+    EXPECT_EQ(f(text, s.data()), n);
+    EXPECT_EQ(s.back(), '\0');
+    s.pop_back();
+    return s;
+}
+
+TEST(UrlFunctions, EscapingAndUnescaping)
+{
+    EXPECT_EQ(UrlEscape("a b/c", nullptr), 10);
+    EXPECT_EQ(produce(UrlEscape, "a b/c"), "a%20b%2fc");
+    EXPECT_EQ(produce(UrlEscapePath, "a b/c"), "a%20b/c");
+    EXPECT_EQ(produce(UrlEscapePath, "a\\b"), "a/b");
+    EXPECT_EQ(produce(UrlEscape, "\xc3\xa9\n"), "%c3%a9%0a");
+    EXPECT_EQ(produce(UrlUnescape, "%41%4a%zz"), std::string("AJ\0", 3));
+    // A '%' at the very end must not read past the terminator.
+    EXPECT_EQ(produce(UrlUnescape, "ab%4"), "ab%4");
+    EXPECT_EQ(produce(UrlUnescape, "ab%"), "ab%");
+}
+
+TEST(UrlFunctions, SplittingIntoParts)
+{
+    struct Case {
+        std::int32_t (*f)(const char*, char*);
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {UrlGetHost, "mmcdisc://user@1/2/3/", "1"},
+        {UrlGetHost, "mmcdisc:/1/2/3/", "<none>"},
+        {UrlGetHost, "http://h:80/p", "h"},
+        {UrlGetFileName, "file:///C:/dir/name.iso?x", "name.iso"},
+        {UrlGetDirectory, "file:///C:/dir/name.iso?x", "C:/dir/"},
+        {UrlGetPath, "file:///C:/dir/name.iso?x", "C:/dir/name.iso"},
+        {UrlGetScheme, "embobj:file:///a", "embobj"},
+        {UrlGetScheme, "noscheme", "<none>"},
+        {UrlGetPath, "x:y", "<none>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(produce(c.f, c.text), c.want) << c.text;
+    EXPECT_STREQ(UrlFindPath("embobj://host/a/b"), "a/b");
+    const char* plain = "no/colon";
+    EXPECT_EQ(UrlFindPath(plain), plain);
+    EXPECT_EQ(UrlFindPath("x:y"), nullptr);
+}
+
+// Only equal schemes match: a drive letter is no scheme of any name that begins with it.
+TEST(UrlFunctions, HasSchemeMatchesOnlyEqualSchemes)
+{
+    struct Case {
+        const char* text;
+        const char* scheme;
+        bool match;
+    } cases[] = {
+        {"FILE:///x", "file", true},
+        {"mmcdisc:/1/0/0/", "mmcdisc", true},
+        {"c:\\x", "cdda", false},
+        {"m:/x", "mmcdisc", false},
+        {"mmcdiscx:/1", "mmcdisc", false},
+        {"no colon", "no colon", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UrlHasScheme(c.text, c.scheme), c.match) << c.text << " / " << c.scheme;
+}
+
+TEST(UrlFunctions, Build)
+{
+    auto build = [](const char* scheme, const char* user, const char* password, const char* host, const char* path) {
+        std::string s(std::size_t(UrlBuild(scheme, user, password, host, nullptr, path, nullptr)), '?');
+        UrlBuild(scheme, user, password, host, nullptr, path, s.data());
+        s.pop_back();
+        return s;
+    };
+    EXPECT_EQ(build("file", nullptr, nullptr, nullptr, "C:\\dir\\a b"), "file:///C:/dir/a%20b");
+    EXPECT_EQ(build("ftp", "u", nullptr, "h", nullptr), "ftp://u@h/");
+}
+
+} // namespace
