@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace vor_spti {
 namespace {
@@ -351,15 +352,44 @@ Failure Medium::blank() {
   return std::nullopt;
 }
 
-Failure Medium::format(uint32_t blocks) {
+Failure Medium::format(uint8_t formatType, uint32_t blocks) {
   const uint16_t n = config_.profile->number;
-  if (n == profile::DvdRwSequential) config_.profile = MediumProfile::byNumber(profile::DvdRwOverwrite);
-  else if (n == profile::BdR) return std::nullopt;  // spare areas only; the disc stays sequential
-  else if (config_.profile->method != WriteMethod::Overwrite) return sense::incompatibleMedium();
+  // The format types each medium takes (MMC-6 6.5.4).
+  static const struct {
+    uint16_t profile;
+    std::initializer_list<uint8_t> types;
+  } kFormats[] = {
+      {profile::DvdPlusRw, {0x26}},
+      {profile::DvdRwSequential, {0x00, 0x10, 0x15}},
+      {profile::DvdRwOverwrite, {0x00, 0x10, 0x13, 0x15}},
+      {profile::DvdRam, {0x00, 0x01}},
+      {profile::BdRe, {0x00, 0x30, 0x31}},
+      {profile::BdR, {0x32}},
+      {profile::CdRw, {0x00, 0x10}},
+  };
+  bool known = false, allowed = false;
+  for (const auto& f : kFormats) {
+    if (f.profile != n) continue;
+    known = true;
+    allowed = std::find(f.types.begin(), f.types.end(), formatType) != f.types.end();
+  }
+  if (!known) return sense::incompatibleMedium();
+  if (!allowed) return sense::invalidFieldInParameters();
+  if (n == profile::BdR) return std::nullopt;  // spare areas only; the disc stays sequential
   sao_.reset();
+  const uint32_t size = blocks && blocks < config_.capacity ? blocks : config_.capacity;
+  if (formatType == 0x13 && config_.formatted && !config_.tracks.empty()) {
+    config_.tracks.front().size = std::max(config_.tracks.front().size, size);
+    return std::nullopt;
+  }
+  if (n == profile::DvdRwSequential) config_.profile = MediumProfile::byNumber(profile::DvdRwOverwrite);
+  if (n == profile::CdRw) {
+    // A formatted CD-RW is written in fixed packets like an overwrite disc; here it becomes blank.
+    return blank();
+  }
   if (!image_.truncate(0)) return sense::writeError();
   TrackConfig t;
-  t.size = blocks && blocks < config_.capacity ? blocks : config_.capacity;
+  t.size = size;
   config_.tracks.assign(1, t);
   config_.formatted = true;
   config_.status = DiscStatus::Complete;

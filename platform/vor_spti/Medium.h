@@ -57,7 +57,9 @@ class Medium {
   // Closes the open session; finalize makes the disc complete, otherwise it stays appendable.
   Failure closeSession(bool finalize);
   Failure blank();
-  Failure format(uint32_t blocks);
+  // FORMAT UNIT with one format descriptor (MMC-6 6.5): formatType as in the descriptor;
+  // type 0x13 (DVD-RW grow) keeps the data, every other type starts the medium afresh.
+  Failure format(uint8_t formatType, uint32_t blocks);
   Failure applyCueSheet(const CueSheet& cue);
   // Ends a session-at-once run whose last block was written (the lead-out follows on
   // SYNCHRONIZE CACHE). True when a run ended.

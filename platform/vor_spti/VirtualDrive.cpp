@@ -26,6 +26,7 @@ constexpr size_t kFixedSenseBytes = 18;
 constexpr uint32_t kMaxPerformanceDescriptors = 100;
 constexpr uint32_t kBufferBytes = 2 * 1024 * 1024;
 constexpr uint32_t kStreamingDescriptorBytes = 28;
+constexpr uint32_t kFormatListBytes = 12;
 constexpr int kReadCdEdcEccBytes = 288;
 constexpr int kQSubChannelBytes = 16;
 constexpr int kRawSubChannelBytes = 96;
@@ -551,19 +552,22 @@ Failure VirtualDrive::sendCueSheet(const ScsiRequest& r, ByteCursor cdb) {
   return medium_->applyCueSheet(cue);
 }
 
-// MMC-6 6.5 FORMAT UNIT
+// MMC-6 6.5 FORMAT UNIT: a 4-byte header (Immed in byte 1) and one 8-byte format descriptor
 Failure VirtualDrive::formatUnit(const ScsiRequest& r, ByteCursor cdb) {
   uint32_t blocks = 0;
+  uint8_t type = 0x00;
   bool immediate = false;
   if (cdb.u8At(1) & 0x10) {
-    // Parameter list: a 4-byte header (Immed in byte 1) and one format descriptor.
     ByteCursor data(nullptr, 0);
-    if (Failure f = dataOut(r, std::min<uint32_t>(r.length, 12), &data)) return f;
-    if (data.size() < 12) return sense::parameterListLength();
+    if (Failure f = dataOut(r, kFormatListBytes, &data)) return f;
+    if (data.u16BEAt(2) < 8) return sense::parameterListLength();
     immediate = data.u8At(1) & 0x02;
     blocks = data.u32BEAt(4);
+    type = data.u8At(8) >> 2;
+  } else if (medium_->profile()->number == profile::DvdPlusRw) {
+    type = 0x26;  // the only format a DVD+RW has
   }
-  Failure f = medium_->format(blocks);
+  Failure f = medium_->format(type, blocks);
   if (!f) startImmediate(immediate, 0x04);
   return f;
 }

@@ -355,6 +355,25 @@ TEST_F(Recording, BlankResetsARewritableDisc) {
   EXPECT_EQ(ScenarioFolder::readBytes(folder.file("rw.img")).size(), 0u);
 }
 
+TEST_F(Recording, FormatUnitTakesTheMediumsOwnFormatTypes) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+       "[Adapter0.Target0]\nMedium=DVD-RW\nImage=rw.img\nImmediatePolls=0\n");
+  auto formatWith = [&](uint8_t type) {
+    std::vector<uint8_t> params = {0, 0x80, 0, 8, 0, 0, 0, 0, uint8_t(type << 2), 0, 0, 16};
+    return aspi.exec({0x04, 0x11, 0, 0, 0, 0}, Dir::Out, params.data(), static_cast<uint32_t>(params.size()));
+  };
+  const CommandOutcome wrong = formatWith(0x26);
+  EXPECT_EQ(wrong.key, 5);
+  EXPECT_EQ(wrong.asc, 0x26);
+  ASSERT_TRUE(formatWith(0x15).good());
+  const auto config = info(0, {0x46, 0x02, 0, 0, 0, 0, 0, 0, 8, 0}, 8);
+  EXPECT_EQ(be16(config.data() + 6), 0x0013) << "restricted overwrite after a quick format";
+  const auto data = pattern(2, 4);
+  ASSERT_TRUE(writeAll(0, 50, data).good());
+  ASSERT_TRUE(formatWith(0x13).good());
+  EXPECT_TRUE(readAll(0, 50, 2) == data) << "growing keeps the data";
+}
+
 TEST_F(Recording, FormattedOverwriteDiscTakesWritesAnywhere) {
   load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
        "[Adapter0.Target0]\nMedium=DVD+RW\nImage=prw.img\nCapacity=4096\nImmediatePolls=0\n");
