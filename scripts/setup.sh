@@ -50,4 +50,10 @@ fetch_source() { # package, folder glob
 }
 fetch_source pcre3 'pcre3-8.39'
 fetch_source tinyxml 'tinyxml-2.6.2'
+# Debian's build forces TinyXML's standard-library option on every user; the library is built
+# and used without it, so that one patch is taken back (the security fixes stay).
+tx=$(compgen -G "$third/tinyxml-2.6.2*/" | head -1)
+if grep -q '^	#define TIXML_USE_STL' "$tx/tinyxml.h"; then
+  (cd "$tx" && patch -R -p1 -s < debian/patches/enforce-use-stl.patch)
+fi
 echo "setup: done"
