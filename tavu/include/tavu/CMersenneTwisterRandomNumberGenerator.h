@@ -16,7 +16,7 @@ public:
     // Chooses a generator that was never seeded: its first output seeds it with DefaultSeed.
     struct NoSeed {};
 
-    // Seeds with the low 32 bits of the current time in milliseconds.
+    // Seeds with the low 32 bits of the time manager's current time in milliseconds.
     CMersenneTwisterRandomNumberGenerator();
     explicit CMersenneTwisterRandomNumberGenerator(std::uint32_t seedValue);
     explicit CMersenneTwisterRandomNumberGenerator(NoSeed) {}

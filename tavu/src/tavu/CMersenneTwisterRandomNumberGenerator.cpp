@@ -1,7 +1,7 @@
 #include "tavu/CMersenneTwisterRandomNumberGenerator.h"
 
 #include "tavu/CGlobalObjFactory.h"
-#include "tavu/currentTimeMillis.h"
+#include "tavu/ITimeManager.h"
 
 namespace tavu {
 
@@ -17,7 +17,7 @@ constexpr std::uint32_t TemperingMaskC = 0xefc60000U;
 
 CMersenneTwisterRandomNumberGenerator::CMersenneTwisterRandomNumberGenerator()
 {
-    seed(static_cast<std::uint32_t>(currentTimeMillis()));
+    seed(static_cast<std::uint32_t>(getTimeManager()->getCurrentTimeMillis()));
 }
 
 CMersenneTwisterRandomNumberGenerator::CMersenneTwisterRandomNumberGenerator(std::uint32_t seedValue)

@@ -10,6 +10,7 @@
 #include "tavu/CVersion.h"
 #include "tavu/hexBytes.h"
 #include "tavu/valueUtils.h"
+#include "tavu/win32/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,17 @@ TEST(MersenneTwister, SeedRestartsTheSequence)
     generator.seed(20240101u);
     std::mt19937 reference(20240101u);
     for (int i = 0; i < 1300; ++i) ASSERT_EQ(generator.nextUInt32(), reference()) << "output " << i;
+}
+
+TEST(MersenneTwister, SeedsFromTheLowBitsOfTheCurrentMillisecond)
+{
+    // 0x1'23456789 ms and 999 us: the seed is 0x23456789.
+    win32::ClockFunction previous =
+        win32::setClockFunction([]() -> std::int64_t { return 0x123456789LL * 1000 + 999; });
+    CMersenneTwisterRandomNumberGenerator timed;
+    win32::setClockFunction(previous);
+    CMersenneTwisterRandomNumberGenerator seeded(0x23456789u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(timed.nextUInt32(), seeded.nextUInt32());
 }
 
 TEST(MersenneTwister, OneProcessWideGenerator)
