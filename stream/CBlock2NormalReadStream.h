@@ -1,0 +1,91 @@
+#pragma once
+// A byte stream over a block stream, optionally a window of it (a start byte and a length).
+// The source is always read in whole blocks, up to the buffer's capacity per request, into
+// a buffer aligned to the block size and locked in memory, so that an uncached file source
+// can read straight into it; skips become block skips of the source without reading. The
+// stream is also the locator of its source when the source is one.
+#include "core/Ref.h"
+#include "stream/IBlockReadStream.h"
+#include "stream/IReadStream.h"
+#include "stream/IReadStreamLocator.h"
+
+#include <atomic>
+
+namespace orbx {
+
+class IStatusDevice;
+
+class CBlock2NormalReadStream final : public IReadStream, public IReadStreamLocator {
+public:
+    // length 0 means up to the source's end. The stream starts failed when the source
+    // has failed or has no block size.
+    CBlock2NormalReadStream(IStatusDevice* sd, IBlockReadStream* source, std::uint32_t bufferBlocks,
+                            std::uint64_t startByte, std::uint64_t length);
+
+    std::int32_t AddRef() override;
+    std::int32_t Release() override;
+    // 0, 12 and 163 give the stream; 31 the locator side when the source answers 31.
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
+
+    // Up to length bytes, refilling as often as needed; fewer only at the window's end or
+    // after a failure, when the bytes of the steps before the failing one are returned.
+    std::uint32_t Read(void* buffer, std::uint32_t length) override;
+    // What the buffer holds, or one refill of it; 0 when that refill fails.
+    std::uint32_t ReadSome(void* buffer, std::uint32_t length) override;
+    // True at the window's end and once failed.
+    bool IsEOF() override;
+    bool HasFailed() override;
+    std::uint64_t GetPosition() override;
+    void* QuerySource(std::int32_t interfaceNumber) override;
+    // False without a message when failed or when fewer than length bytes remain.
+    bool ReadExact(void* buffer, std::uint32_t length) override;
+    // Past the window's end: -21, false, nothing changed.
+    bool Skip(std::uint32_t length) override;
+    std::uint64_t GetSize() override;
+    // Back to the start byte with the failure cleared; the buffer is freed and the source
+    // rewound, and positioned again by the next read.
+    bool Rewind() override;
+    bool IsReadable() override;
+
+    IReadStreamLocator* GetParent() override;
+    IString* GetName() override;
+    IString* GetFullName() override;
+
+private:
+    ~CBlock2NormalReadStream();
+
+    std::uint32_t readStep(unsigned char* destination, std::uint32_t n);
+    bool refill();
+    bool allocateBuffer();
+    void freeBuffer();
+    void positionSource();
+    void reset();
+    bool atEnd() const { return position_ >= length_; }
+    std::uint64_t remaining() const { return length_ - position_; }
+    std::uint64_t available() const { return fill_ - readIndex_; }
+    Ref<IReadStreamLocator> sourceLocator();
+
+    Ref<IStatusDevice> statusDevice_;
+    Ref<IBlockReadStream> source_;
+    std::atomic<std::int32_t> count_{1};
+    bool failed_;
+    std::uint64_t startByte_;
+    std::uint64_t startOffset_;
+    std::uint64_t blockSize_;
+    std::uint64_t length_;
+    std::uint64_t position_ = 0;
+    // The block of the source that its next read delivers, once positioned.
+    std::uint64_t sourceBlock_ = 0;
+    void* region_ = nullptr;
+    std::uint64_t regionSize_ = 0;
+    unsigned char* data_ = nullptr;
+    std::uint64_t bufferBlocks_;
+    std::uint64_t readIndex_ = 0;
+    std::uint64_t fill_ = 0;
+    // Bytes to drop at the front of the next refill: the part of a block before the
+    // window's start or before a skip's target.
+    std::uint64_t pendingOffset_;
+    bool positioned_ = false;
+};
+
+} // namespace orbx

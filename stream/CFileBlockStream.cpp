@@ -1,0 +1,302 @@
+#include "stream/CFileBlockStream.h"
+
+#include "core/FilePathFunctions.h"
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/OrbxExports.h"
+#include "stream/StreamMessage.h"
+#include "stream/StreamStatusDevice.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace orbx {
+
+namespace {
+
+// The largest request: whole blocks below 2 GiB, so that an uncached read stays aligned.
+constexpr std::uint64_t kMaxRequest = 0x7FFFFFFFull / CFileBlockStream::kBlockSize * CFileBlockStream::kBlockSize;
+// A request that takes longer than this many whole seconds is noticed.
+constexpr std::int32_t kSlowReadSeconds = 3;
+
+std::uint64_t blocksUp(std::uint64_t bytes)
+{
+    return bytes / CFileBlockStream::kBlockSize + (bytes % CFileBlockStream::kBlockSize ? 1 : 0);
+}
+
+} // namespace
+
+CFileBlockStream::CFileBlockStream(IStatusDevice* sd, IInterface* file)
+    : source_(file), statusDevice_(holdStatusDevice(sd))
+{
+    Ref<IString> name = fileName();
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (name && LongPathGetFileAttributesEx(name.get(), GetFileExInfoStandard, &info)) {
+        size_ = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        return;
+    }
+    if (open()) {
+        size_ = querySize();
+        close();
+    }
+}
+
+CFileBlockStream::~CFileBlockStream()
+{
+    close();
+}
+
+std::int32_t CFileBlockStream::AddRef()
+{
+    return count_.fetch_add(1) + 1;
+}
+
+std::int32_t CFileBlockStream::Release()
+{
+    std::int32_t left = count_.fetch_sub(1) - 1;
+    if (left > 0)
+        return left;
+    delete this;
+    return 0;
+}
+
+bool CFileBlockStream::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    if (interfaceNumber == iid::Main || interfaceNumber == iid::BlockReadStream)
+        *out = static_cast<IBlockReadStream*>(this);
+    else if (interfaceNumber == iid::ReadStreamLocator)
+        *out = static_cast<IReadStreamLocator*>(this);
+    else {
+        *out = nullptr;
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+Ref<IString> CFileBlockStream::fileName()
+{
+    if (Ref<IString> s = queryAs<IString>(source_.get(), iid::String))
+        return s;
+    Ref<IReadStreamLocator> locator = queryAs<IReadStreamLocator>(source_.get(), iid::ReadStreamLocator);
+    return Ref<IString>::adopt(FileUriToPathOfLocator(locator.get()));
+}
+
+void CFileBlockStream::fail(std::uint32_t windowsError)
+{
+    failed_ = true;
+    Ref<IString> name = fileName();
+    reportFileError(statusDevice_.get(), name.get(), windowsError);
+}
+
+bool CFileBlockStream::open()
+{
+    close();
+    Ref<IString> name = fileName();
+    for (int attempt = 0; attempt < 2 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
+        DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED | (unbuffered_ ? FILE_FLAG_NO_BUFFERING : 0);
+        file_ = name ? LongPathCreateFile(name->GetW(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags,
+                                          nullptr)
+                     : INVALID_HANDLE_VALUE;
+        if (attempt == 0 && unbuffered_) {
+            if (file_ == INVALID_HANDLE_VALUE)
+                break;
+            // Volumes that cannot read uncached refuse to place the pointer at a block.
+            if (!FileSetPointer64(file_, kBlockSize, FILE_BEGIN)) {
+                close();
+                unbuffered_ = false;
+            } else {
+                FileSetPointer64(file_, 0, FILE_BEGIN);
+            }
+        }
+    }
+    if (file_ != INVALID_HANDLE_VALUE) {
+        event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (event_) {
+            overlapped_ = OVERLAPPED{};
+            overlapped_.hEvent = event_;
+            return true;
+        }
+    }
+    DWORD error = GetLastError();
+    close();
+    failed_ = true;
+    reportFileError(statusDevice_.get(), name.get(), error);
+    return false;
+}
+
+void CFileBlockStream::close()
+{
+    if (file_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+    if (event_) {
+        CloseHandle(event_);
+        event_ = nullptr;
+    }
+}
+
+std::uint64_t CFileBlockStream::querySize()
+{
+    std::int64_t size = 0;
+    if (!FileGetSizeEx(file_, &size)) {
+        DWORD error = GetLastError();
+        if (error != NO_ERROR) {
+            fail(error);
+            return 0;
+        }
+    }
+    return static_cast<std::uint64_t>(size);
+}
+
+bool CFileBlockStream::ensureOpen()
+{
+    if (file_ != INVALID_HANDLE_VALUE)
+        return true;
+    if (!open())
+        return false;
+    size_ = querySize();
+    return !failed_;
+}
+
+std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
+{
+    if (!ensureOpen() || failed_)
+        return 0;
+    blocks = std::min(blocks, blocksUp(size_));
+    std::uint64_t wanted = blocks * kBlockSize;
+    std::uint64_t total = 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (wanted > 0 && !failed_ && !atEnd()) {
+        std::uint64_t remaining = size_ - position_;
+        std::uint64_t length, expected;
+        if (!unbuffered_) {
+            length = expected = std::min(wanted, remaining);
+        } else {
+            std::uint64_t blocksLeft = blocksUp(remaining);
+            std::uint64_t n = std::min(wanted / kBlockSize, blocksLeft);
+            length = n * kBlockSize;
+            expected = n == blocksLeft ? remaining : length;
+        }
+        length = std::min(length, kMaxRequest);
+        expected = std::min(expected, kMaxRequest);
+
+        ResetEvent(event_);
+        overlapped_.Offset = static_cast<DWORD>(position_);
+        overlapped_.OffsetHigh = static_cast<DWORD>(position_ >> 32);
+        std::time_t issued = std::time(nullptr);
+        if (!ReadFile(file_, out + total, static_cast<DWORD>(length), nullptr, &overlapped_)) {
+            DWORD error = GetLastError();
+            if (error != ERROR_IO_PENDING) {
+                fail(error);
+                return 0;
+            }
+        }
+        std::time_t accepted = std::time(nullptr);
+        DWORD got = 0;
+        if (!GetOverlappedResult(file_, &overlapped_, &got, TRUE)) {
+            DWORD error = GetLastError();
+            // Past the end of a file that shrank since it was measured.
+            if (error != ERROR_HANDLE_EOF) {
+                fail(error);
+                return 0;
+            }
+            got = 0;
+        }
+        auto seconds = static_cast<std::int32_t>(double(accepted - issued) + 0.5);
+        if (seconds > kSlowReadSeconds) {
+            Ref<IString> name = fileName();
+            reportMessage(statusDevice_.get(), 20, 2, StreamMessage::SlowRead,
+                          {{"FILENAME", PropertyType::Interface,
+                            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.get()))},
+                           {"SECONDS", PropertyType::Int, static_cast<std::uint32_t>(seconds)},
+                           {"LENGTH", PropertyType::Int, static_cast<std::uint32_t>(length)}});
+        }
+        if (got != expected) {
+            failed_ = true;
+            Ref<IString> name = fileName();
+            reportMessage(statusDevice_.get(), 20, 1, StreamMessage::NotEnoughData,
+                          {{"FILENAME", PropertyType::Interface,
+                            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.get()))}});
+            return 0;
+        }
+        position_ += got;
+        total += got;
+        wanted -= std::min<std::uint64_t>(wanted, got);
+    }
+    if (atEnd())
+        close();
+    return total;
+}
+
+bool CFileBlockStream::Skip(std::uint64_t blocks)
+{
+    if (!ensureOpen() || failed_)
+        return false;
+    std::uint64_t count = blocksUp(size_);
+    if (blocks <= count && (position_ + blocks * kBlockSize) / kBlockSize <= count) {
+        position_ = std::min(position_ + blocks * kBlockSize, size_);
+        if (atEnd())
+            close();
+        return true;
+    }
+    reportPastTheEnd(statusDevice_.get());
+    return false;
+}
+
+bool CFileBlockStream::Rewind()
+{
+    close();
+    failed_ = false;
+    position_ = 0;
+    return true;
+}
+
+bool CFileBlockStream::IsEOF() { return failed_ || position_ == size_; }
+bool CFileBlockStream::HasFailed() { return failed_; }
+
+bool CFileBlockStream::IsReadable()
+{
+    ensureOpen();
+    close();
+    return !failed_;
+}
+
+void* CFileBlockStream::QuerySource(std::int32_t) { return nullptr; }
+std::uint64_t CFileBlockStream::GetBlockSize() { return kBlockSize; }
+std::uint64_t CFileBlockStream::GetBlockCount() { return blocksUp(size_); }
+std::uint64_t CFileBlockStream::GetSizeInBytes() { return size_; }
+std::uint64_t CFileBlockStream::GetPosition() { return blocksUp(position_); }
+std::uint64_t CFileBlockStream::GetPositionInBytes() { return position_; }
+std::uint64_t CFileBlockStream::GetReadGranularity() { return kNoReadGranularity; }
+
+IReadStreamLocator* CFileBlockStream::GetParent()
+{
+    Ref<IReadStreamLocator> locator = queryAs<IReadStreamLocator>(source_.get(), iid::ReadStreamLocator);
+    if (locator && !queryAs<IString>(source_.get(), iid::String))
+        return locator->GetParent();
+    return nullptr;
+}
+
+IString* CFileBlockStream::GetName()
+{
+    if (!queryAs<IString>(source_.get(), iid::String))
+        if (Ref<IReadStreamLocator> locator = queryAs<IReadStreamLocator>(source_.get(), iid::ReadStreamLocator))
+            return locator->GetName();
+    return GetFullName();
+}
+
+IString* CFileBlockStream::GetFullName()
+{
+    Ref<IString> path = queryAs<IString>(source_.get(), iid::String);
+    if (!path) {
+        Ref<IReadStreamLocator> locator = queryAs<IReadStreamLocator>(source_.get(), iid::ReadStreamLocator);
+        return locator ? locator->GetFullName() : nullptr;
+    }
+    Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
+    return manager ? manager->PathToFileUrl(path.get()) : nullptr;
+}
+
+} // namespace orbx

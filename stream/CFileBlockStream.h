@@ -1,0 +1,85 @@
+#pragma once
+// A local file as a stream of 8192-byte blocks, read with overlapped requests that bypass
+// the system cache where the volume allows it (the caller's buffer then has to be aligned
+// to the block size, as CBlock2NormalReadStream's is). The file is opened on first use and
+// closed at its end, on Rewind and after IsReadable; its size is taken again at each open.
+// The stream is also the locator of the file it reads.
+#include "core/Ref.h"
+#include "core/Win32.h"
+#include "stream/IBlockReadStream.h"
+#include "stream/IReadStreamLocator.h"
+
+#include <atomic>
+
+namespace orbx {
+
+class IStatusDevice;
+class IString;
+
+class CFileBlockStream final : public IBlockReadStream, public IReadStreamLocator {
+public:
+    static constexpr std::uint32_t kBlockSize = 8192;
+
+    // file: an IString holding a local path, or an IReadStreamLocator whose full name is a
+    // "file" URI. A file that can be neither measured nor opened leaves the stream failed
+    // with -19.
+    CFileBlockStream(IStatusDevice* sd, IInterface* file);
+
+    std::int32_t AddRef() override;
+    std::int32_t Release() override;
+    // 0 and 26 give the block stream, 31 the locator side.
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
+
+    void* QuerySource(std::int32_t interfaceNumber) override;
+    std::uint64_t GetBlockSize() override;
+    std::uint64_t GetBlockCount() override;
+    std::uint64_t GetSizeInBytes() override;
+    // Closes the file and clears the failed state; true.
+    bool Rewind() override;
+    // Whole blocks up to the end of the file. A failing request (-19) or a short one (-27)
+    // fails the stream and the call answers 0, though the position keeps what earlier
+    // requests of the call delivered.
+    std::uint64_t Read(void* buffer, std::uint64_t blocks) override;
+    // Refused with -21, nothing changed, when it would pass the block count; a skip into
+    // the last block stops at the end of the file.
+    bool Skip(std::uint64_t blocks) override;
+    // True at the end and once failed.
+    bool IsEOF() override;
+    bool HasFailed() override;
+    // Opens and closes the file; a file that cannot be opened fails the stream.
+    bool IsReadable() override;
+    std::uint64_t GetPosition() override;
+    std::uint64_t GetPositionInBytes() override;
+    std::uint64_t GetReadGranularity() override;
+
+    // The source locator's, or for a path: no parent, and its "file:" URI as both names.
+    IReadStreamLocator* GetParent() override;
+    IString* GetName() override;
+    IString* GetFullName() override;
+
+private:
+    ~CFileBlockStream();
+
+    // The local path of the source; null when it cannot be had.
+    Ref<IString> fileName();
+    bool ensureOpen();
+    bool open();
+    void close();
+    std::uint64_t querySize();
+    bool atEnd() const { return position_ >= size_; }
+    void fail(std::uint32_t windowsError);
+
+    std::uint64_t position_ = 0;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    Ref<IInterface> source_;
+    std::uint64_t size_ = 0;
+    Ref<IStatusDevice> statusDevice_;
+    std::atomic<std::int32_t> count_{1};
+    bool failed_ = false;
+    // Cleared for good when the volume refuses the pointer test of uncached files.
+    bool unbuffered_ = true;
+    HANDLE event_ = nullptr;
+    OVERLAPPED overlapped_{};
+};
+
+} // namespace orbx
