@@ -1,0 +1,162 @@
+// Bytes out of a block stream through the aligned buffer: windows that start inside a
+// block, reads and skips up to the window's end, and a source that fails inside a refill.
+#include "FakeBlockStream.h"
+#include "StreamTestSupport.h"
+
+#include "core/OrbxExports.h"
+#include "stream/CBlock2NormalReadStream.h"
+#include "stream/CFileBlockStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace orbx;
+using namespace streamtest;
+
+namespace {
+
+struct Window {
+    Ref<FakeBlockStream> source;
+    Ref<IReadStream> stream;
+};
+
+Window window(std::size_t size, std::uint64_t blockSize, std::uint32_t bufferBlocks, std::uint64_t start,
+              std::uint64_t length, std::uint64_t failAt = FakeBlockStream::kNever, int failCount = 1 << 30)
+{
+    Window w;
+    w.source = Ref<FakeBlockStream>::adopt(new FakeBlockStream(pattern(size), blockSize, failAt, failCount));
+    w.stream = Ref<IReadStream>::adopt(
+        new CBlock2NormalReadStream(nullptr, w.source.get(), bufferBlocks, start, length));
+    return w;
+}
+
+std::vector<unsigned char> readAll(IReadStream* s, std::uint32_t chunk)
+{
+    std::vector<unsigned char> out;
+    std::vector<unsigned char> buffer(chunk);
+    while (std::uint32_t n = s->Read(buffer.data(), chunk))
+        out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+    return out;
+}
+
+// What a byte-by-byte copy that skips the first bytes gives.
+TEST(Block2NormalReadStream, WindowsDeliverTheSourceBytesFromTheirStart)
+{
+    struct Case {
+        std::size_t size;
+        std::uint64_t blockSize;
+        std::uint32_t bufferBlocks;
+        std::uint64_t start, length;
+        std::uint32_t chunk;
+    } cases[] = {
+        {20000, 2048, 10, 5000, 0, 4096},
+        {20000, 2048, 1, 5000, 0, 333},
+        {20000, 2048, 3, 5000, 7000, 1},
+        {20000, 2048, 4, 0, 0, 100000},
+        {10000, 8192, 10, 0, 0, 7},
+        {8192, 2048, 2, 2048, 4096, 1000},
+    };
+    for (const Case& c : cases) {
+        Window w = window(c.size, c.blockSize, c.bufferBlocks, c.start, c.length);
+        std::uint64_t expectedSize = c.length ? c.length : c.size - c.start;
+        EXPECT_EQ(w.stream->GetSize(), expectedSize);
+        EXPECT_EQ(w.stream->GetPosition(), 0u);
+        EXPECT_EQ(readAll(w.stream.get(), c.chunk), pattern(expectedSize, c.start)) << c.start << " " << c.chunk;
+        EXPECT_TRUE(w.stream->IsEOF());
+        EXPECT_FALSE(w.stream->HasFailed());
+        EXPECT_LE(w.source->largestRequest, c.bufferBlocks);
+    }
+}
+
+TEST(Block2NormalReadStream, FirstBytesOfAWindowInsideABlock)
+{
+    Window w = window(20000, 2048, 10, 5000, 0);
+    unsigned char out[100];
+    ASSERT_EQ(w.stream->Read(out, 100), 100u);
+    EXPECT_EQ(w.stream->GetPosition(), 100u);
+    EXPECT_EQ(std::memcmp(out, pattern(100, 5000).data(), 100), 0);
+}
+
+TEST(Block2NormalReadStream, ReadIntoTheEndStopsThereAndRewindsTheSource)
+{
+    Window w = window(5000, 2048, 10, 0, 3000);
+    std::vector<unsigned char> out(4000);
+    int rewindsBefore = w.source->rewinds;
+    EXPECT_EQ(w.stream->Read(out.data(), 4000), 3000u);
+    EXPECT_TRUE(w.stream->IsEOF());
+    EXPECT_GT(w.source->rewinds, rewindsBefore);
+    EXPECT_EQ(w.source->GetPosition(), 0u);
+    EXPECT_EQ(w.stream->Read(out.data(), 1), 0u);
+}
+
+TEST(Block2NormalReadStream, SkipsToAndPastTheEnd)
+{
+    struct Case {
+        std::uint32_t first, skip;
+        bool ok;
+    } cases[] = {
+        {0, 15000, true}, {10, 14990, true}, {0, 15001, false}, {4000, 11001, false}, {100, 2, true},
+        {0, 0, true},
+    };
+    for (const Case& c : cases) {
+        Window w = window(20000, 2048, 2, 5000, 0);
+        std::vector<unsigned char> out(c.first + 1);
+        ASSERT_EQ(w.stream->Read(out.data(), c.first), c.first);
+        ORBX_SetLastError(0, nullptr);
+        EXPECT_EQ(w.stream->Skip(c.skip), c.ok) << c.first << "+" << c.skip;
+        EXPECT_EQ(ORBX_GetLastError(), c.ok ? 0 : -21);
+        std::uint64_t at = c.ok ? c.first + c.skip : c.first;
+        EXPECT_EQ(w.stream->GetPosition(), at);
+        EXPECT_FALSE(w.stream->HasFailed());
+        // What follows is the source's next byte.
+        if (at < 15000) {
+            unsigned char b = 0;
+            ASSERT_EQ(w.stream->Read(&b, 1), 1u);
+            EXPECT_EQ(b, patternByte(5000 + at));
+        } else {
+            EXPECT_TRUE(w.stream->IsEOF());
+        }
+    }
+}
+
+TEST(Block2NormalReadStream, SourceFailingInsideARefillKeepsTheBlocksBeforeIt)
+{
+    Window w = window(20 * 2048, 2048, 10, 0, 0, 7);
+    std::vector<unsigned char> out(20 * 2048);
+    std::uint32_t first = w.stream->ReadSome(out.data(), 20 * 2048);
+    EXPECT_EQ(first, 7u * 2048);
+    EXPECT_EQ(std::memcmp(out.data(), pattern(7 * 2048).data(), first), 0);
+    EXPECT_FALSE(w.stream->HasFailed());
+    EXPECT_EQ(w.stream->ReadSome(out.data(), 100), 0u);
+    EXPECT_TRUE(w.stream->HasFailed());
+    EXPECT_TRUE(w.stream->IsEOF());
+}
+
+TEST(Block2NormalReadStream, ReadReturnsTheStepsBeforeAFailureAndRewindClearsIt)
+{
+    Window w = window(20 * 2048, 2048, 4, 0, 0, 9, 2);
+    std::vector<unsigned char> out(20 * 2048);
+    EXPECT_EQ(w.stream->Read(out.data(), 20 * 2048), 9u * 2048);
+    EXPECT_TRUE(w.stream->HasFailed());
+    EXPECT_FALSE(w.stream->ReadExact(out.data(), 1));
+    EXPECT_TRUE(w.stream->Rewind());
+    EXPECT_FALSE(w.stream->HasFailed());
+    EXPECT_EQ(readAll(w.stream.get(), 5000), pattern(20 * 2048));
+}
+
+TEST(Block2NormalReadStream, OverAFileBlockStreamReadsTheFile)
+{
+    TempDir dir;
+    std::wstring path = dir.write(L"f.bin", 100000);
+    Ref<IString> name = wstr(path);
+    Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(new CFileBlockStream(nullptr, name.get()));
+    Ref<IReadStream> bytes = Ref<IReadStream>::adopt(new CBlock2NormalReadStream(nullptr, blocks.get(), 10, 12345, 0));
+    EXPECT_EQ(readAll(bytes.get(), 30000), pattern(100000 - 12345, 12345));
+    Ref<IReadStreamLocator> locator = queryAs<IReadStreamLocator>(bytes.get(), 31);
+    ASSERT_TRUE(locator);
+    Ref<IString> full = Ref<IString>::adopt(locator->GetFullName());
+    EXPECT_NE(narrow(full.get()).find("f.bin"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// A block stream over bytes in memory that can fail at a chosen block: reading that block
+// fails the stream until Rewind; the failure stays for failCount rewinds of the failed
+// stream, then goes away. It counts its rewinds and the largest request.
+#include "core/CInterface_Impl.h"
+#include "stream/IBlockReadStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace streamtest {
+
+class FakeBlockStream final : public orbx::CInterface_Impl<orbx::IBlockReadStream, 26> {
+public:
+    static constexpr std::uint64_t kNever = ~0ull;
+
+    FakeBlockStream(std::vector<unsigned char> bytes, std::uint64_t blockSize, std::uint64_t failAt = kNever,
+                    int failCount = 1 << 30)
+        : bytes_(std::move(bytes)), blockSize_(blockSize), failAt_(failAt), failCount_(failCount)
+    {
+    }
+
+    int rewinds = 0;
+    std::uint64_t largestRequest = 0;
+
+    void* QuerySource(std::int32_t) override { return nullptr; }
+    std::uint64_t GetBlockSize() override { return blockSize_; }
+    std::uint64_t GetBlockCount() override { return (bytes_.size() + blockSize_ - 1) / blockSize_; }
+    std::uint64_t GetSizeInBytes() override { return bytes_.size(); }
+    bool Rewind() override
+    {
+        ++rewinds;
+        if (failed_ && --failCount_ <= 0)
+            failAt_ = kNever;
+        failed_ = false;
+        block_ = 0;
+        return true;
+    }
+    std::uint64_t Read(void* buffer, std::uint64_t blocks) override
+    {
+        largestRequest = std::max(largestRequest, blocks);
+        std::uint64_t delivered = 0;
+        auto* out = static_cast<unsigned char*>(buffer);
+        while (blocks-- > 0 && !failed_ && block_ < GetBlockCount()) {
+            if (block_ == failAt_) {
+                failed_ = true;
+                break;
+            }
+            std::uint64_t from = block_ * blockSize_;
+            std::uint64_t n = std::min<std::uint64_t>(blockSize_, bytes_.size() - from);
+            std::memcpy(out + delivered, bytes_.data() + from, n);
+            delivered += n;
+            ++block_;
+        }
+        return delivered;
+    }
+    bool Skip(std::uint64_t blocks) override
+    {
+        if (block_ + blocks > GetBlockCount())
+            return false;
+        block_ += blocks;
+        return true;
+    }
+    bool IsEOF() override { return block_ >= GetBlockCount(); }
+    bool HasFailed() override { return failed_; }
+    bool IsReadable() override { return true; }
+    std::uint64_t GetPosition() override { return block_; }
+    std::uint64_t GetPositionInBytes() override { return std::min<std::uint64_t>(block_ * blockSize_, bytes_.size()); }
+    std::uint64_t GetReadGranularity() override { return orbx::kNoReadGranularity; }
+
+private:
+    std::vector<unsigned char> bytes_;
+    std::uint64_t blockSize_;
+    std::uint64_t failAt_;
+    int failCount_;
+    bool failed_ = false;
+    std::uint64_t block_ = 0;
+};
+
+} // namespace streamtest
