@@ -19,6 +19,10 @@ CMessageWindow::CMessageWindow(HWND owner)
 {
     HINSTANCE instance = registerWindowClass();
     window_ = CreateWindowExW(0, WindowClassName, L"", WS_POPUP, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
+    // Without a desktop (a service, a headless session) no top-level window can be made; a
+    // message-only window still receives posted and timer messages, only no broadcasts.
+    if (!window_)
+        window_ = CreateWindowExW(0, WindowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (!window_) throw CError(String("Error creating window."), String());
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
