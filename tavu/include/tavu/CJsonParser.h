@@ -4,9 +4,9 @@
 // in a few places (null in any letter case, a missing integer part after a minus sign),
 // strict in others (true and false exactly, no trailing commas).
 //
-// Numbers without fraction digits other than zeros, without a negative exponent and with an
-// exponent of at most 1 become CVariantInt64 when they fit; every other number becomes a
-// CVariantDouble read with full precision.
+// Numbers without a decimal point, without a negative exponent and with an exponent of at
+// most 1 become CVariantInt64 when they fit; every other number becomes a CVariantDouble
+// read with full precision.
 //
 // Errors: CJsonParserError for what the parser itself refuses (nesting deeper than
 // MaxNestingDepth among them), CParseError from the token readers (a missing expected

@@ -214,7 +214,9 @@ P<IVariant> CJsonParser::parseNumber()
     } else if (isNonZeroDigitNext()) {
         while (isDigitNext()) integerDigits += static_cast<char>(readChar());
     }
+    bool hasPoint = false;
     if (hasMore() && peekChar() == '.') {
+        hasPoint = true;
         skipChars(1);
         while (isDigitNext()) fractionDigits += static_cast<char>(readChar());
     }
@@ -232,9 +234,9 @@ P<IVariant> CJsonParser::parseNumber()
     for (char d : exponentDigits)
         if (exponent < ExponentCap) exponent = exponent * 10 + (d - '0');
 
-    // Integers are read exactly, never through a double.
-    const bool wholeFraction = fractionDigits.find_first_not_of('0') == std::string::npos;
-    if (wholeFraction && !negativeExponent && exponent <= 1) {
+    // A written point makes a double, so doubles keep their kind through a file; integers are
+    // read exactly, never through a double.
+    if (!hasPoint && !negativeExponent && exponent <= 1) {
         std::uint64_t magnitude = 0;
         bool fits = true;
         constexpr std::uint64_t Limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;

@@ -20,7 +20,7 @@ namespace {
 void appendString(std::wstring& out, const String& text)
 {
     String wide = toWChar(text);
-    out.append(wideText(wide), static_cast<std::size_t>(wide.length()));
+    out.append(wideText(wide), static_cast<std::size_t>(wide.byteLength() / 2));
 }
 
 template <class T> const T* as(const IVariant* value)
@@ -136,7 +136,8 @@ void CJsonPrinter::writeEscaped(std::wstring& out, const String& text)
     static const wchar_t Hex[] = L"0123456789abcdef";
     String wide = toWChar(text);
     const wchar_t* chars = wideText(wide);
-    const std::int32_t length = wide.length();
+    // UTF-16 units: length() counts characters, a surrogate pair as one.
+    const std::int32_t length = wide.byteLength() / 2;
     out.reserve(out.size() + static_cast<std::size_t>(length));
     for (std::int32_t i = 0; i < length; ++i) {
         const wchar_t c = chars[i];

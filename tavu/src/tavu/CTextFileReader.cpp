@@ -157,7 +157,7 @@ String CTextFileReader::readAll()
     while (lines_->hasMoreElements()) {
         String line = toWChar(lines_->nextElement());
         if (!result.empty()) result += L'\n';
-        result.append(wideText(line), static_cast<std::size_t>(line.length()));
+        result.append(wideText(line), static_cast<std::size_t>(line.byteLength() / 2));
     }
     return fromWChar(result.data(), static_cast<std::int32_t>(result.size()));
 }
