@@ -35,7 +35,8 @@ class IWeakReadStream;
 struct ProcessorInfoRecord;
 
 using OnDemandCreate = IReadStream* (*)(void* context);
-using OnDemandDestroy = void (*)(void* context);
+// Takes back the stream that OnDemandCreate made, with its reference.
+using OnDemandDestroy = void (*)(IReadStream* stream, void* context);
 
 class IManager : public IInterface {
 public:

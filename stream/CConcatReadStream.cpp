@@ -1,0 +1,108 @@
+#include "stream/CConcatReadStream.h"
+
+#include "stream/StreamStatusDevice.h"
+
+#include <algorithm>
+
+namespace orbx {
+
+CConcatReadStream::CConcatReadStream(IStatusDevice* sd, IReadStream* const* streams, std::uint32_t count)
+    : statusDevice_(holdStatusDevice(sd))
+{
+    for (std::uint32_t i = 0; streams && i < count; ++i) {
+        if (!streams[i]) {
+            failed_ = true;
+            continue;
+        }
+        parts_.emplace_back(streams[i]);
+        size_ += streams[i]->GetSize();
+    }
+    if (!parts_.empty()) {
+        current_ = parts_[0].get();
+        next_ = 1;
+    }
+}
+
+bool CConcatReadStream::nextPart()
+{
+    if (current_ && !current_->Rewind())
+        return false;
+    if (next_ < parts_.size()) {
+        current_ = parts_[next_++].get();
+        return true;
+    }
+    return false;
+}
+
+std::uint32_t CConcatReadStream::Read(void* buffer, std::uint32_t length)
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, size_ - std::min(position_, size_)));
+    std::uint32_t total = 0;
+    while (n > 0 && current_) {
+        std::uint32_t got = current_->Read(out + total, n);
+        if (current_->HasFailed()) {
+            failed_ = true;
+            return total;
+        }
+        total += got;
+        position_ += got;
+        n -= got;
+        // A part delivers less than asked only at its end.
+        if (n > 0 && !nextPart())
+            return total;
+    }
+    return total;
+}
+
+std::uint32_t CConcatReadStream::ReadSome(void* buffer, std::uint32_t length) { return Read(buffer, length); }
+
+bool CConcatReadStream::ReadExact(void* buffer, std::uint32_t length)
+{
+    if (position_ + length <= size_ && Read(buffer, length) == length)
+        return true;
+    failed_ = true;
+    return false;
+}
+
+bool CConcatReadStream::Skip(std::uint32_t length)
+{
+    if (position_ + length > size_) {
+        failed_ = true;
+        return false;
+    }
+    std::uint64_t n = length;
+    while (n > 0) {
+        if (!current_)
+            return false;
+        std::uint64_t rest = current_->GetSize() - std::min(current_->GetPosition(), current_->GetSize());
+        if (n < rest) {
+            position_ += n;
+            return current_->Skip(static_cast<std::uint32_t>(n));
+        }
+        position_ += rest;
+        n -= rest;
+        if (!nextPart() && n > 0)
+            return false;
+    }
+    return true;
+}
+
+bool CConcatReadStream::Rewind()
+{
+    position_ = 0;
+    next_ = 0;
+    if (current_)
+        current_->Rewind();
+    current_ = nullptr;
+    return parts_.empty() ? true : nextPart();
+}
+
+bool CConcatReadStream::IsEOF() { return position_ >= size_; }
+bool CConcatReadStream::HasFailed() { return failed_ || (current_ && current_->HasFailed()); }
+std::uint64_t CConcatReadStream::GetPosition() { return position_; }
+std::uint64_t CConcatReadStream::GetSize() { return size_; }
+void* CConcatReadStream::QuerySource(std::int32_t) { return nullptr; }
+bool CConcatReadStream::IsReadable() { return current_ ? current_->IsReadable() : true; }
+
+} // namespace orbx
