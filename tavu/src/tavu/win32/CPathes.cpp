@@ -112,7 +112,7 @@ P<IURI> CPathes::toURI(const String& path)
     if (text.compare(0, 2, L"//") == 0) {
         std::size_t slash = text.find(L'/', 2);
         if (slash == std::wstring::npos)
-            return P<IURI>::adopt(new CURI(String("file"), String(L""), fromWide(text.substr(2)), none, none, none, none));
+            return P<IURI>::adopt(new CURI(String("file"), none, fromWide(text.substr(2)), none, none, none, none));
         return P<IURI>::adopt(new CURI(String("file"), fromWide(text.substr(slash)), fromWide(text.substr(2, slash - 2)),
                                        none, none, none, none));
     }
