@@ -6,15 +6,13 @@
 
 namespace tavu {
 
-// Told how far a copy or move has come; either answer false stops it. A stopped copy is not
-// an error: the operation that was stopped says whether it completed.
+// Told how a copy goes; each answer is true to go on, false to cancel.
 class ICopyProgressListener : public virtual IBase {
 public:
-    // Bytes of one file copied so far and that file's size.
-    virtual bool progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) = 0;  // slot 0
-    // The same for a copy that names the file it is working on.
-    virtual bool fileProgress(const String& fileName, std::uint64_t bytesDone,
-                              std::uint64_t bytesTotal) = 0;                       // slot 1
+    // The bytes copied so far and the size of the file.
+    virtual bool progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) = 0;                          // slot 0
+    // The same for a copy made through streams, with the name of the file.
+    virtual bool fileProgress(const String& fileName, std::uint64_t bytesDone, std::uint64_t bytesTotal) = 0;  // slot 1
 };
 
 } // namespace tavu

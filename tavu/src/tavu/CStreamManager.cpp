@@ -14,6 +14,7 @@
 #include "tavu/IIOStream.h"
 #include "tavu/IResetableIOStream.h"
 #include "tavu/ISeekableIOStream.h"
+#include "tavu/win32/CDiskStreamFactory.h"
 
 namespace tavu {
 
@@ -156,6 +157,7 @@ P<ISeekableIOStream> CStreamManager::openSeekableIOStream(const IURI& uri, Share
 void createStreamManager(P<IStreamManager>& out)
 {
     out = P<IStreamManager>::adopt(new CStreamManager());
+    out->registerFactory(P<IStreamFactory>::adopt(new win32::CDiskStreamFactory).get());
 }
 
 P<IStreamManager>& getStreamManager()
