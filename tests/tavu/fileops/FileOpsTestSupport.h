@@ -99,6 +99,41 @@ inline void removeTree(const std::wstring& path)
     else DeleteFileW(path.c_str());
 }
 
+inline bool isLink(const std::wstring& path)
+{
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+enum class LinkKind { none, system, host };
+
+// A symbolic link at `link` to `target`. Windows makes it itself; under Wine, whose own calls
+// make none, the host's ln makes one, which Wine shows as a reparse point but cannot remove
+// without reaching through it.
+inline LinkKind makeLink(const std::wstring& link, const std::wstring& target, bool folder)
+{
+    CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    if (isLink(link)) return LinkKind::system;
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    auto toUnix = reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!toUnix) return LinkKind::none;
+    const char* unixLink = toUnix(link.c_str());
+    const char* unixTarget = toUnix(target.c_str());
+    if (!unixLink || !unixTarget) return LinkKind::none;
+    std::string narrow = std::string("ln -s \"") + unixTarget + "\" \"" + unixLink + "\"";
+    std::wstring command(narrow.begin(), narrow.end());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return LinkKind::none;
+    // Wine hands out no waitable handle for a host process: watch for the link instead.
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    for (int tries = 0; tries < 200 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++tries) Sleep(25);
+    return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES ? LinkKind::host : LinkKind::none;
+}
+
 class ScratchFolder : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,5 +154,52 @@ protected:
 
     std::wstring root_;
 };
+
+} // namespace fileops
+
+#include "tavu/CObject.h"
+#include "tavu/ICopyProgressListener.h"
+
+#include <functional>
+#include <utility>
+
+namespace fileops {
+
+// Records every progress call and answers what its rule says (go on by default).
+class RecordingListener : public tavu::CObject, public virtual tavu::ICopyProgressListener {
+public:
+    using Rule = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+    explicit RecordingListener(Rule rule = nullptr) : rule_(std::move(rule)) {}
+
+    bool progress(std::uint64_t done, std::uint64_t total) override
+    {
+        calls.emplace_back(done, total);
+        return rule_ ? rule_(done, total) : true;
+    }
+    bool fileProgress(const tavu::String& name, std::uint64_t done, std::uint64_t total) override
+    {
+        names.push_back(wide(name));
+        calls.emplace_back(done, total);
+        return rule_ ? rule_(done, total) : true;
+    }
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    std::vector<std::wstring> names;
+
+private:
+    Rule rule_;
+};
+
+inline tavu::P<RecordingListener> listener(RecordingListener::Rule rule = nullptr)
+{
+    return tavu::P<RecordingListener>::adopt(new RecordingListener(std::move(rule)));
+}
+
+inline std::string pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131u + i / 977u) & 0xFF);
+    return bytes;
+}
 
 } // namespace fileops
