@@ -1,0 +1,43 @@
+#pragma once
+// Until the library has disk streams of its own, the settings tests open files through a
+// stream factory of their own, registered with the process-wide stream manager: input
+// streams hold the whole file in memory, output streams write with the Win32 API and can be
+// told to fail after a number of bytes, as a full disk would.
+#include "tavu/CURI.h"
+#include "tavu/P.h"
+#include "tavu/String.h"
+
+#include <cstdint>
+#include <string>
+
+namespace settingsTest {
+
+// Registers the factory once for the process.
+void useTestFileStreams();
+
+// The next output streams fail with a CStreamError once this many bytes were written to
+// them; -1 (the default) never fails.
+void failWritesAfter(std::int32_t bytes);
+
+// A fresh empty folder for one test, deleted with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The Windows path of a file in the folder.
+    std::wstring path(const wchar_t* name) const;
+    // Its "file" URI.
+    tavu::P<tavu::CURI> uri(const wchar_t* name) const;
+
+private:
+    std::wstring folder_;
+};
+
+std::string readFileBytes(const std::wstring& path);
+void writeFileBytes(const std::wstring& path, const std::string& bytes);
+bool fileExists(const std::wstring& path);
+
+} // namespace settingsTest
