@@ -1,0 +1,202 @@
+#include "stream/CFileWriteStream.h"
+
+#include "core/FilePathFunctions.h"
+#include "core/IString.h"
+#include "stream/StreamMessage.h"
+#include "stream/StreamStatusDevice.h"
+
+#include <algorithm>
+
+namespace orbx {
+
+CFileWriteStream::CFileWriteStream(IStatusDevice* sd, IString* path, std::uint32_t mode)
+    : mode_(mode), statusDevice_(holdStatusDevice(sd)), path_(path)
+{
+    if (!querySize()) {
+        failed_ = true;
+        report(GetLastError());
+    }
+}
+
+CFileWriteStream::~CFileWriteStream()
+{
+    closeHandle();
+}
+
+void CFileWriteStream::report(std::uint32_t windowsError)
+{
+    reportFileError(statusDevice_.get(), path_.get(), windowsError);
+}
+
+void CFileWriteStream::closeHandle()
+{
+    if (isOpen()) {
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+}
+
+bool CFileWriteStream::open()
+{
+    if (isOpen())
+        return !failed_;
+    bool createNew = (mode_ & static_cast<std::uint32_t>(WriteStreamMode::CreateNew)) != 0;
+    DWORD disposition = createNew ? (created_ ? OPEN_EXISTING : CREATE_ALWAYS) : OPEN_ALWAYS;
+    file_ = path_ ? LongPathCreateFile(path_->GetW(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr)
+                  : INVALID_HANDLE_VALUE;
+    if (!isOpen()) {
+        DWORD error = path_ ? GetLastError() : ERROR_INVALID_PARAMETER;
+        report(error);
+        failed_ = true;
+        return false;
+    }
+    if (createNew)
+        created_ = true;
+    failed_ = !querySize();
+    return !failed_;
+}
+
+bool CFileWriteStream::querySize()
+{
+    if (isOpen()) {
+        std::int64_t size = 0;
+        if (!FileGetSizeEx(file_, &size))
+            return false;
+        size_ = static_cast<std::uint64_t>(size);
+        return true;
+    }
+    if (!path_) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (LongPathGetFileAttributesEx(path_.get(), GetFileExInfoStandard, &info)) {
+        size_ = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        return true;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+        size_ = 0;
+        return true;
+    }
+    if (error == ERROR_INVALID_FUNCTION) {
+        // Neither attribute function exists: measure through a handle.
+        if (GetFileAttributesA(path_->GetA()) != INVALID_FILE_ATTRIBUTES) {
+            HANDLE h = LongPathCreateFile(path_->GetW(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            std::int64_t size = 0;
+            bool ok = h != INVALID_HANDLE_VALUE && FileGetSizeEx(h, &size);
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
+            if (ok)
+                size_ = static_cast<std::uint64_t>(size);
+            return ok;
+        }
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+            size_ = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t CFileWriteStream::Write(const void* data, std::uint32_t length)
+{
+    if (!open() || failed_)
+        return 0;
+    std::uint64_t position = GetPosition();
+    std::uint64_t size = GetSize();
+    if (failed_)
+        return 0;
+    if (position + length > size) {
+        // Setting the end first makes the system allocate the file's new tail in one step.
+        FileSetPointer64(file_, length, FILE_CURRENT);
+        BOOL ended = SetEndOfFile(file_);
+        DWORD error = GetLastError();
+        FileSetPointer64(file_, -std::int64_t(length), FILE_CURRENT);
+        if (!ended) {
+            report(error);
+            failed_ = true;
+            return 0;
+        }
+    }
+    DWORD written = 0;
+    if (!WriteFile(file_, data, length, &written, nullptr)) {
+        report(GetLastError());
+        failed_ = true;
+        return 0;
+    }
+    return written;
+}
+
+bool CFileWriteStream::WriteExact(const void* data, std::uint32_t length)
+{
+    return Write(data, length) == length;
+}
+
+bool CFileWriteStream::SetSize(std::uint64_t bytes)
+{
+    if (!open())
+        return false;
+    std::int64_t current = 0;
+    bool ok = FileGetPosition(file_, &current) && FileSetPointer64(file_, std::int64_t(bytes), FILE_BEGIN) &&
+              SetEndOfFile(file_) &&
+              FileSetPointer64(file_, std::min<std::int64_t>(current, std::int64_t(bytes)), FILE_BEGIN);
+    if (!ok) {
+        report(GetLastError());
+        return false;
+    }
+    size_ = bytes;
+    return true;
+}
+
+bool CFileWriteStream::Skip(std::uint32_t bytes)
+{
+    return open() && FileSetPointer64(file_, bytes, FILE_CURRENT);
+}
+
+bool CFileWriteStream::Rewind()
+{
+    return open() && FileSetPointer64(file_, 0, FILE_BEGIN);
+}
+
+std::uint64_t CFileWriteStream::GetPosition()
+{
+    if (!isOpen())
+        return 0;
+    std::int64_t position = 0;
+    if (!FileGetPosition(file_, &position)) {
+        report(GetLastError());
+        failed_ = true;
+        return 0;
+    }
+    return static_cast<std::uint64_t>(position);
+}
+
+std::uint64_t CFileWriteStream::GetSize()
+{
+    if (!querySize()) {
+        report(GetLastError());
+        failed_ = true;
+        return 0;
+    }
+    return size_;
+}
+
+bool CFileWriteStream::Flush()
+{
+    return !isOpen() || FlushFileBuffers(file_);
+}
+
+bool CFileWriteStream::Close()
+{
+    closeHandle();
+    failed_ = false;
+    return true;
+}
+
+bool CFileWriteStream::HasFailed() { return failed_; }
+bool CFileWriteStream::IsGood() { return !failed_; }
+
+} // namespace orbx

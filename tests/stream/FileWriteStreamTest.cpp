@@ -1,0 +1,137 @@
+// Writing local files: the two modes, growth before writes past the end, resizing,
+// skipping, failures and their clearing by Close.
+#include "StreamTestSupport.h"
+
+#include "core/IProperties.h"
+#include "core/OrbxExports.h"
+#include "stream/CFileWriteStream.h"
+
+#include <gtest/gtest.h>
+
+using namespace orbx;
+using namespace streamtest;
+
+namespace {
+
+Ref<IWriteStream> writerOf(const std::wstring& path, WriteStreamMode mode)
+{
+    Ref<IString> name = wstr(path);
+    return Ref<IWriteStream>::adopt(new CFileWriteStream(nullptr, name.get(), static_cast<std::uint32_t>(mode)));
+}
+
+const unsigned char kFour[] = {'w', 'x', 'y', 'z'};
+
+TEST(FileWriteStream, CreateNewEmptiesTheFileAtTheFirstWrite)
+{
+    TempDir dir;
+    std::wstring path = dir.write(L"ten.bin", 10);
+    Ref<IWriteStream> w = writerOf(path, WriteStreamMode::CreateNew);
+    EXPECT_EQ(w->GetSize(), 10u);
+    EXPECT_EQ(fileSize(path), 10u);
+    EXPECT_EQ(w->Write(kFour, 4), 4u);
+    EXPECT_EQ(w->GetSize(), 4u);
+    EXPECT_TRUE(w->Close());
+    EXPECT_EQ(readFile(path), std::vector<unsigned char>(kFour, kFour + 4));
+}
+
+TEST(FileWriteStream, OpenOrCreateWritesOverAndExtends)
+{
+    TempDir dir;
+    std::wstring path = dir.write(L"ten.bin", 10);
+    Ref<IWriteStream> w = writerOf(path, WriteStreamMode::OpenOrCreate);
+    EXPECT_TRUE(w->Skip(8));
+    EXPECT_TRUE(w->WriteExact(kFour, 4));
+    EXPECT_EQ(w->GetSize(), 12u);
+    EXPECT_EQ(w->GetPosition(), 12u);
+    EXPECT_TRUE(w->Close());
+    std::vector<unsigned char> want = pattern(8);
+    want.insert(want.end(), kFour, kFour + 4);
+    EXPECT_EQ(readFile(path), want);
+}
+
+TEST(FileWriteStream, AMissingFileHasSizeZeroAndIsMadeByTheFirstWrite)
+{
+    TempDir dir;
+    std::wstring path = dir.file(L"new.bin");
+    Ref<IWriteStream> w = writerOf(path, WriteStreamMode::OpenOrCreate);
+    EXPECT_FALSE(w->HasFailed());
+    EXPECT_EQ(w->GetSize(), 0u);
+    EXPECT_TRUE(w->Flush());
+    EXPECT_EQ(w->GetPosition(), 0u);
+    EXPECT_EQ(fileSize(path), ~0ull) << "Flush and GetPosition open nothing";
+    EXPECT_EQ(w->Write(kFour, 4), 4u);
+    EXPECT_TRUE(w->Close());
+    EXPECT_EQ(fileSize(path), 4u);
+}
+
+TEST(FileWriteStream, SetSizeKeepsThePositionCutToTheNewSize)
+{
+    TempDir dir;
+    struct Case {
+        std::uint32_t at;
+        std::uint64_t size;
+        std::uint64_t position;
+    } cases[] = {{150, 100, 100}, {50, 100, 50}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        std::wstring path = dir.write(L"f.bin", 200);
+        Ref<IWriteStream> w = writerOf(path, WriteStreamMode::OpenOrCreate);
+        EXPECT_TRUE(w->Skip(c.at));
+        EXPECT_TRUE(w->SetSize(c.size));
+        EXPECT_EQ(w->GetPosition(), c.position) << c.at;
+        EXPECT_EQ(w->GetSize(), c.size);
+    }
+}
+
+TEST(FileWriteStream, SkipPastTheEndThenWriteFillsWithZeros)
+{
+    TempDir dir;
+    std::wstring path = dir.write(L"f.bin", 5);
+    Ref<IWriteStream> w = writerOf(path, WriteStreamMode::OpenOrCreate);
+    EXPECT_TRUE(w->Skip(5));
+    EXPECT_TRUE(w->Skip(10));
+    EXPECT_EQ(w->Write(kFour, 1), 1u);
+    EXPECT_TRUE(w->Close());
+    std::vector<unsigned char> want = pattern(5);
+    want.resize(15, 0);
+    want.push_back('w');
+    EXPECT_EQ(readFile(path), want);
+}
+
+// Using a create-new stream again after Close must not throw away what it wrote.
+TEST(FileWriteStream, CreateNewAfterCloseKeepsTheContent)
+{
+    TempDir dir;
+    std::wstring path = dir.write(L"f.bin", 10);
+    Ref<IWriteStream> w = writerOf(path, WriteStreamMode::CreateNew);
+    EXPECT_TRUE(w->WriteExact(kFour, 4));
+    EXPECT_TRUE(w->Close());
+    EXPECT_EQ(w->GetSize(), 4u);
+    EXPECT_TRUE(w->Rewind());
+    EXPECT_TRUE(w->Skip(4));
+    EXPECT_TRUE(w->WriteExact(kFour, 2));
+    EXPECT_TRUE(w->Close());
+    EXPECT_EQ(readFile(path), (std::vector<unsigned char>{'w', 'x', 'y', 'z', 'w', 'x'}));
+}
+
+TEST(FileWriteStream, AFileThatCannotBeOpenedFailsUntilClose)
+{
+    TempDir dir;
+    std::wstring path = dir.file(L"no-such-folder\\f.bin");
+    Ref<IWriteStream> w = writerOf(path, WriteStreamMode::OpenOrCreate);
+    ORBX_SetLastError(0, nullptr);
+    EXPECT_EQ(w->Write(kFour, 4), 0u);
+    EXPECT_TRUE(w->HasFailed());
+    EXPECT_FALSE(w->IsGood());
+    EXPECT_EQ(ORBX_GetLastError(), -19);
+    Ref<IProperties> props = Ref<IProperties>::adopt(ORBX_GetLastErrorProperties());
+    std::int32_t code = 0;
+    ASSERT_TRUE(props && props->GetIntA("LASTERROR", &code));
+    EXPECT_EQ(code, ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(w->WriteExact(kFour, 4));
+    EXPECT_TRUE(w->Close());
+    EXPECT_TRUE(w->IsGood());
+    CreateDirectoryW(dir.file(L"no-such-folder").c_str(), nullptr);
+    EXPECT_EQ(w->Write(kFour, 4), 4u);
+}
+
+} // namespace
