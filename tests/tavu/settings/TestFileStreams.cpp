@@ -12,7 +12,9 @@
 #include "tavu/ISeekableIOStream.h"
 #include "tavu/ISeekableInStream.h"
 #include "tavu/ISeekableOutStream.h"
+#include "tavu/CStreamManager.h"
 #include "tavu/IStreamManager.h"
+#include "tavu/cast.h"
 #include "tavu/stringConv.h"
 #include "tavu/win32/localFiles.h"
 #include "tavu/win32/windowsApi.h"
@@ -134,6 +136,20 @@ void useTestFileStreams()
         return true;
     }();
     (void)registered;
+}
+
+TestStreamsOnly::TestStreamsOnly()
+{
+    P<tavu::IStreamManager>& global = tavu::getStreamManager();
+    saved_ = global.get();
+    P<tavu::CStreamManager> only = P<tavu::CStreamManager>::adopt(new tavu::CStreamManager);
+    only->registerFactory(P<TestFileFactory>::adopt(new TestFileFactory).get());
+    global = only.get();
+}
+
+TestStreamsOnly::~TestStreamsOnly()
+{
+    tavu::getStreamManager() = tavu::dynamicCast<tavu::IStreamManager>(saved_.get());
 }
 
 void failWritesAfter(std::int32_t bytes) { failLimit = bytes; }

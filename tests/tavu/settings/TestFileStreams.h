@@ -15,7 +15,20 @@ namespace settingsTest {
 // Registers the factory once for the process.
 void useTestFileStreams();
 
-// The next output streams fail with a CStreamError once this many bytes were written to
+// While it lives, the process-wide stream manager is one that knows only the test factory,
+// so that its output streams can be made to fail.
+class TestStreamsOnly {
+public:
+    TestStreamsOnly();
+    ~TestStreamsOnly();
+    TestStreamsOnly(const TestStreamsOnly&) = delete;
+    TestStreamsOnly& operator=(const TestStreamsOnly&) = delete;
+
+private:
+    tavu::P<tavu::IBase> saved_;
+};
+
+// The next output streams of the test factory fail with a CStreamError once this many bytes were written to
 // them; -1 (the default) never fails.
 void failWritesAfter(std::int32_t bytes);
 
