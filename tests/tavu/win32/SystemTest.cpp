@@ -277,6 +277,27 @@ TEST(SystemTest, ActionPostedFromAnotherThreadRunsOnTheWindowThread)
     EXPECT_LT(ran - posted, 1000u);
 }
 
+TEST(SystemTest, TimerTicksRunTheWorkersInsideTheLoop)
+{
+    P<CSystem> system = makeSystem();
+    Watchdog watchdog(system.get());
+    P<FakeWorker> worker = P<FakeWorker>::adopt(new FakeWorker(20));
+    DWORD loopThread = GetCurrentThreadId();
+    DWORD ranOn = 0;
+    worker->onWork = [&] {
+        ranOn = GetCurrentThreadId();
+        if (worker->runs == 3) system->requestStop();
+    };
+    system->addWorker(worker.get());
+    system->workerChanged(worker.get());
+    EXPECT_EQ(system->getTimer()->getInterval(), 20);
+    system->runMessageLoop();
+    EXPECT_FALSE(watchdog.fired);
+    EXPECT_EQ(worker->runs, 3);
+    EXPECT_EQ(ranOn, loopThread);
+    system->removeWorker(worker.get());
+}
+
 TEST(SystemTest, StopFromAnotherThreadWakesTheWaitingLoop)
 {
     P<CSystem> system = makeSystem();
