@@ -311,6 +311,25 @@ TEST(SystemTest, StopFromAnotherThreadWakesTheWaitingLoop)
     EXPECT_FALSE(watchdog.fired);
 }
 
+TEST(SystemTest, WithoutTheWindowAStopWaitsForTheNextMessage)
+{
+    P<CSystem> system = makeSystem();
+    system->setMessageWindowEnabled(false);
+    Watchdog watchdog(system.get());
+    DWORD loopThread = GetCurrentThreadId();
+    std::atomic<bool> posted{false};
+    std::thread stopper([&] {
+        system->requestStop();
+        Sleep(100);
+        posted = true;
+        PostThreadMessageW(loopThread, WM_USER + 4, 0, 0);
+    });
+    system->runMessageLoop();
+    EXPECT_TRUE(posted);
+    stopper.join();
+    EXPECT_FALSE(watchdog.fired);
+}
+
 TEST(SystemTest, QuitEndsTheLoopUnlessAHandlerConsumesIt)
 {
     P<CSystem> system = makeSystem();
