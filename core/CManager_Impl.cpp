@@ -1,6 +1,24 @@
 #include "core/CManager_Impl.h"
 
 #include "core/CDebugFeedback_Impl.h"
+#include "core/CEnumInterfaceColl.h"
+#include "core/FilePathFunctions.h"
+#include "core/UrlFunctions.h"
+#include "stream/CBackupOnErrorStream.h"
+#include "stream/CBlock2NormalReadStream.h"
+#include "stream/CBufferReadStream.h"
+#include "stream/CConcatReadStream.h"
+#include "stream/CFileBlockStream.h"
+#include "stream/CFileWriteStream.h"
+#include "stream/CNormal2BlockStream.h"
+#include "stream/CNullStream.h"
+#include "stream/COnDemandStream.h"
+#include "stream/CReadStreamLocatorAutoStream_Impl.h"
+#include "stream/CReadStreamLocatorMap_Impl.h"
+#include "stream/CReadStreamLocator_Impl.h"
+#include "stream/CSectionedReadStream.h"
+#include "stream/IFilesystemCursor.h"
+#include "stream/IWriteStream.h"
 #include "core/CProperties_Impl.h"
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
@@ -15,7 +33,11 @@
 #include "core/UrlEscape.h"
 #include "core/Win32.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -31,6 +53,32 @@ constexpr const char kDefaultLogPath[] = "C:\\vortanix-orbx-log.txt";
 
 constexpr std::int32_t kSelfReportContext1 = 19;
 constexpr std::int32_t kSelfReportContext2 = 1;
+constexpr std::int32_t kFileReportContext1 = 20;
+constexpr std::int32_t kFileReportContext2 = 1;
+constexpr std::int32_t kUserAborted = -56;
+
+// A file byte stream reads at least this many blocks, and this many bytes, per request.
+constexpr std::uint64_t kMinFileBufferBlocks = 10;
+constexpr std::uint64_t kFileBufferBytes = 65536;
+// Copies move this much per step and poll for an abort after each.
+constexpr std::uint32_t kCopyChunk = 65535;
+constexpr std::int32_t kCopyProgressKind = 3;
+constexpr std::uint64_t kSkipChunk = 0x0FFFFFFF;
+// A write position of all ones appends.
+constexpr std::uint64_t kAppend = ~0ull;
+
+constexpr char kCdromKey[] = "SYSTEM\\CurrentControlSet\\Services\\Cdrom";
+constexpr REGSAM kCdromKeyAccess = 0x2001F;
+constexpr DWORD kDriveStringsCapacity = 4096;
+constexpr LONG kShellEventMask = 0x2381F;
+
+// done of total in whole percent; an empty source counts as complete.
+std::int32_t percentOf(std::uint64_t done, std::uint64_t total)
+{
+    if (total == 0)
+        return 100;
+    return static_cast<std::int32_t>(double(done) / double(total) * 100.0);
+}
 
 std::uint32_t lengthArg(std::int32_t length)
 {
@@ -70,7 +118,12 @@ CManager_Impl::CManager_Impl(IFeedback* feedback, IManagerCallbacks* callbacks) 
 
 CManager_Impl::~CManager_Impl()
 {
+    RestoreAutorun();
     ReleaseDevices(nullptr);
+    releaseAll(enumerators_);
+    releaseAll(readCreators_);
+    releaseAll(blockCreators_);
+    releaseAll(writeCreators_);
     if (feedback_)
         feedback_->Release();
     if (tempFileName_)
@@ -376,7 +429,8 @@ bool CManager_Impl::DeleteTempFile()
 {
     if (!tempFileName_)
         return false;
-    if (DeleteFileA(tempFileName_->GetA()))
+    // The wide name: the narrow form of a name outside the ANSI code page names another file.
+    if (LongPathDeleteFile(tempFileName_->GetW()))
         return true;
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND)
@@ -543,67 +597,511 @@ IProperties* CManager_Impl::CreateProperties()
 // null or false until its layer lands.
 
 IString* CManager_Impl::CreateSystemInfoReport(std::uint32_t) { return nullptr; }
-IReadStream* CManager_Impl::CreateFileReadStream(IInterface*, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateSectionedReadStream(IReadStream*, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateBufferReadStream(const void*, std::uint32_t, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateNullStream(std::uint64_t, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateBackupOnErrorStream(IReadStream*, IReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CopyToTempFileStream(IReadStream*, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateBlock2NormalReadStream(IBlockReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateConcatReadStream(IReadStream**, std::uint32_t, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateNormal2BlockStream(IReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateFileBlockStream(IInterface*, IStatusDevice*) { return nullptr; }
 void CManager_Impl::GetProcessorInfo(ProcessorInfoRecord*) {}
-IReadStreamLocator* CManager_Impl::CreateReadStreamLocator(IString*, IReadStreamLocator*, std::uint32_t, IInterface*, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateReadStreamFromLocator(IReadStreamLocator*, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateReadStreamLocatorAutoStream(IReadStreamLocator*, IStatusDevice*) { return nullptr; }
-IReadStream* CManager_Impl::CreateOnDemandStream(OnDemandCreate, OnDemandDestroy, void*, std::uint64_t, IStatusDevice*) { return nullptr; }
-IReadStreamLocatorMap* CManager_Impl::CreateReadStreamLocatorMap() { return nullptr; }
 ICDProject* CManager_Impl::CreateCDProject() { return nullptr; }
-bool CManager_Impl::WriteStreamToFile(IReadStream*, IString*, std::uint64_t, IStatusDevice*) { return false; }
 IBlockReadStream* CManager_Impl::CreateConverterBlockReadStream(IBlockReadStream*, std::int32_t, std::int32_t, std::uint32_t, const void*, const void*, IStatusDevice*) { return nullptr; }
 IThreadedReadStream* CManager_Impl::CreateThreadBufferedReadStream(IReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
 IBlockReadStream* CManager_Impl::CreateConcatBlockReadStream(IBlockReadStream**, std::uint32_t, IStatusDevice*) { return nullptr; }
-void CManager_Impl::NotifyShellOfCdromDrives() {}
 IBlockReadStream* CManager_Impl::CreateIgnoreErrorBlockStream(IBlockReadStream*, IBlockReadStream*, IStatusDevice*) { return nullptr; }
 IBlockReadStream* CManager_Impl::CreateBufferBlockReadStream(const std::uint8_t*, std::uint64_t, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
-bool CManager_Impl::WriteStreamToUrl(IReadStream*, IString*, std::uint64_t, std::int32_t, IStatusDevice*) { return false; }
-IReadStream* CManager_Impl::CreateBufferReadStream2(const void*, std::uint32_t, std::uint32_t, IStatusDevice*) { return nullptr; }
-IString* CManager_Impl::FileUriToPathString(IString*) { return nullptr; }
 IBlockReadStream* CManager_Impl::CreateProjectedBlockStream(IBlockReadStream*, std::uint64_t, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
 IBlockReadStream* CManager_Impl::CreateNullBlockStream(std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
 IBlockReadStream* CManager_Impl::CreateBlockingBlockStream(IBlockReadStream*, std::uint64_t, IStatusDevice*) { return nullptr; }
-IString* CManager_Impl::UnescapeUrl(IString*) { return nullptr; }
-IString* CManager_Impl::EscapeUrl(IString*) { return nullptr; }
 IVerifier* CManager_Impl::CreateReadStreamVerifier(IReadStream*) { return nullptr; }
 IThreadedWeakReadStream* CManager_Impl::CreateThreadedWeakReadStream(IWeakReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
 IWeakReadStream* CManager_Impl::CreateReadStream2WeakReadStream(IReadStream*) { return nullptr; }
 IWeakReadStream* CManager_Impl::CreateConcatenatedWeakReadStreams(IWeakReadStream**, const double*, std::uint32_t, std::uint32_t) { return nullptr; }
-bool CManager_Impl::DisableAutorun() { return false; }
-bool CManager_Impl::RestoreAutorun() { return false; }
 bool CManager_Impl::IsUserAdmin() { return false; }
-std::int32_t CManager_Impl::EnumRegistrySubkeys(HKEY__*, const char*, std::vector<char*>*) { return ERROR_CALL_NOT_IMPLEMENTED; }
 
-IReadStream* CManager_Impl::CreateReadStream(IString*, IStatusDevice*) { return nullptr; }
-void CManager_Impl::AddReadStreamCreator(IReadStreamCreator*) {}
-void CManager_Impl::RemoveReadStreamCreator(IReadStreamCreator*) {}
-IEnum* CManager_Impl::EnumReadStreamCreators() { return nullptr; }
-IWriteStream* CManager_Impl::CreateWriteStream(IString*, std::uint32_t, IStatusDevice*) { return nullptr; }
-IWriteStream* CManager_Impl::CreateWriteStreamFromLocator(IReadStreamLocator*, std::uint32_t, IStatusDevice*) { return nullptr; }
-bool CManager_Impl::DeleteFromLocator(IReadStreamLocator*) { return false; }
-bool CManager_Impl::DeleteUrl(IString*) { return false; }
-void CManager_Impl::AddWriteStreamCreator(IWriteStreamCreator*) {}
-void CManager_Impl::RemoveWriteStreamCreator(IWriteStreamCreator*) {}
-IEnum* CManager_Impl::EnumWriteStreamCreators() { return nullptr; }
-IFilesystemCursor* CManager_Impl::OpenCursor(IString*) { return nullptr; }
-IFilesystemObject* CManager_Impl::GetObject(IString*) { return nullptr; }
-void CManager_Impl::AddFilesystemEnumerator(IFilesystemEnumerator*) {}
-void CManager_Impl::RemoveFilesystemEnumerator(IFilesystemEnumerator*) {}
-IEnum* CManager_Impl::EnumFilesystemEnumerators() { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateBlockReadStream(IString*, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateBlockReadStreamFromLocator(IReadStreamLocator*, IStatusDevice*) { return nullptr; }
-void CManager_Impl::AddBlockReadStreamCreator(IBlockReadStreamCreator*) {}
-void CManager_Impl::RemoveBlockReadStreamCreator(IBlockReadStreamCreator*) {}
-IEnum* CManager_Impl::EnumBlockReadStreamCreators() { return nullptr; }
+
+// Stream factories: each makes one object and hands out its creation reference; null only
+// when memory runs out.
+
+IReadStream* CManager_Impl::CreateFileReadStream(IInterface* file, std::uint64_t start, std::uint64_t length,
+                                                 IStatusDevice* sd)
+{
+    return guarded<IReadStream*>(nullptr, [&]() -> IReadStream* {
+        Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(new CFileBlockStream(sd, file));
+        auto bufferBlocks = static_cast<std::uint32_t>(
+            std::max<std::uint64_t>(kMinFileBufferBlocks, kFileBufferBytes / blocks->GetBlockSize()));
+        return new CBlock2NormalReadStream(sd, blocks.get(), bufferBlocks, start, length);
+    });
+}
+
+IReadStream* CManager_Impl::CreateSectionedReadStream(IReadStream* source, std::uint64_t offset, std::uint64_t length,
+                                                      IStatusDevice* sd)
+{
+    return new (std::nothrow) CSectionedReadStream(sd, source, offset, length);
+}
+
+IReadStream* CManager_Impl::CreateBufferReadStream(const void* data, std::uint32_t size, IStatusDevice* sd)
+{
+    return new (std::nothrow) CBufferReadStream(sd, data, size, nullptr);
+}
+
+IReadStream* CManager_Impl::CreateBufferReadStream2(const void* data, std::uint32_t size, std::uint32_t ownership,
+                                                    IStatusDevice* sd)
+{
+    // An owned block comes from the C heap and goes back there.
+    BufferRelease release = nullptr;
+    if (ownership)
+        release = [](const void* p) { std::free(const_cast<void*>(p)); };
+    return new (std::nothrow) CBufferReadStream(sd, data, size, release);
+}
+
+IReadStream* CManager_Impl::CreateNullStream(std::uint64_t size, IStatusDevice* sd)
+{
+    return new (std::nothrow) CNullStream(sd, 1, size);
+}
+
+IReadStream* CManager_Impl::CreateBackupOnErrorStream(IReadStream* primary, IReadStream* backup, std::uint32_t flags,
+                                                      IStatusDevice* sd)
+{
+    return new (std::nothrow) CBackupOnErrorStream(sd, primary, backup, flags);
+}
+
+IReadStream* CManager_Impl::CreateBlock2NormalReadStream(IBlockReadStream* source, std::uint32_t bufferBlocks,
+                                                         IStatusDevice* sd)
+{
+    return new (std::nothrow) CBlock2NormalReadStream(sd, source, bufferBlocks, 0, 0);
+}
+
+IReadStream* CManager_Impl::CreateConcatReadStream(IReadStream** streams, std::uint32_t count, IStatusDevice* sd)
+{
+    return guarded<IReadStream*>(nullptr, [&] { return new CConcatReadStream(sd, streams, count); });
+}
+
+IBlockReadStream* CManager_Impl::CreateNormal2BlockStream(IReadStream* source, std::uint32_t blockSize,
+                                                          IStatusDevice* sd)
+{
+    return new (std::nothrow) CNormal2BlockStream(sd, source, blockSize);
+}
+
+IBlockReadStream* CManager_Impl::CreateFileBlockStream(IInterface* file, IStatusDevice* sd)
+{
+    return guarded<IBlockReadStream*>(nullptr, [&] { return new CFileBlockStream(sd, file); });
+}
+
+IReadStreamLocator* CManager_Impl::CreateReadStreamLocator(IString* name, IReadStreamLocator* parent,
+                                                           std::uint32_t flags, IInterface* owner, IStatusDevice* sd)
+{
+    return guarded<IReadStreamLocator*>(nullptr, [&]() -> IReadStreamLocator* {
+        if (flags & kLocatorAutoStream)
+            return new CReadStreamLocatorAutoStream_Impl(sd, name, parent, owner, flags);
+        return new CReadStreamLocator_Impl(name, parent, owner, flags);
+    });
+}
+
+IReadStream* CManager_Impl::CreateReadStreamLocatorAutoStream(IReadStreamLocator* locator, IStatusDevice* sd)
+{
+    return guarded<IReadStream*>(nullptr, [&] {
+        return static_cast<IReadStream*>(new CReadStreamLocatorAutoStream_Impl(sd, locator));
+    });
+}
+
+IReadStream* CManager_Impl::CreateOnDemandStream(OnDemandCreate create, OnDemandDestroy destroy, void* context,
+                                                 std::uint64_t size, IStatusDevice* sd)
+{
+    return new (std::nothrow) COnDemandStream(sd, create, destroy, context, size);
+}
+
+IReadStreamLocatorMap* CManager_Impl::CreateReadStreamLocatorMap()
+{
+    return guarded<IReadStreamLocatorMap*>(nullptr, [&] {
+        return new CReadStreamLocatorMap_Impl(static_cast<IManager*>(this));
+    });
+}
+
+// Dispatching: local files first, then the registered creators in registration order.
+
+IReadStream* CManager_Impl::CreateReadStream(IString* url, IStatusDevice* sd)
+{
+    Ref<IString> path = Ref<IString>::adopt(FileUriToPath(url));
+    if (path)
+        if (IReadStream* s = static_cast<IManager*>(this)->CreateFileReadStream(path.get(), 0, 0, sd))
+            return s;
+    for (IReadStreamCreator* c : readCreators_)
+        if (IReadStream* s = c->CreateReadStream(url, sd))
+            return s;
+    return nullptr;
+}
+
+IReadStream* CManager_Impl::CreateReadStreamFromLocator(IReadStreamLocator* locator, IStatusDevice* sd)
+{
+    if (!locator)
+        return nullptr;
+    Ref<IString> path = Ref<IString>::adopt(FileUriToPathOfLocator(locator));
+    if (path)
+        if (IReadStream* s = static_cast<IManager*>(this)->CreateFileReadStream(locator, 0, 0, sd))
+            return s;
+    for (IReadStreamCreator* c : readCreators_)
+        if (IReadStream* s = c->CreateReadStreamFromLocator(locator, sd))
+            return s;
+    return nullptr;
+}
+
+IBlockReadStream* CManager_Impl::CreateBlockReadStream(IString* url, IStatusDevice* sd)
+{
+    Ref<IString> path = Ref<IString>::adopt(FileUriToPath(url));
+    if (path)
+        if (IBlockReadStream* s = static_cast<IManager*>(this)->CreateFileBlockStream(path.get(), sd))
+            return s;
+    for (IBlockReadStreamCreator* c : blockCreators_)
+        if (IBlockReadStream* s = c->CreateBlockReadStream(url, sd))
+            return s;
+    return nullptr;
+}
+
+IBlockReadStream* CManager_Impl::CreateBlockReadStreamFromLocator(IReadStreamLocator* locator, IStatusDevice* sd)
+{
+    for (IBlockReadStreamCreator* c : blockCreators_)
+        if (IBlockReadStream* s = c->CreateBlockReadStreamFromLocator(locator, sd))
+            return s;
+    return nullptr;
+}
+
+IWriteStream* CManager_Impl::CreateWriteStream(IString* url, std::uint32_t mode, IStatusDevice* sd)
+{
+    Ref<IString> path = Ref<IString>::adopt(FileUriToPath(url));
+    if (path)
+        if (IWriteStream* s = guarded<IWriteStream*>(nullptr, [&] { return new CFileWriteStream(sd, path.get(), mode); }))
+            return s;
+    for (IWriteStreamCreator* c : writeCreators_)
+        if (IWriteStream* s = c->CreateWriteStream(url, mode, sd))
+            return s;
+    return nullptr;
+}
+
+IWriteStream* CManager_Impl::CreateWriteStreamFromLocator(IReadStreamLocator* locator, std::uint32_t mode,
+                                                          IStatusDevice* sd)
+{
+    Ref<IString> path = Ref<IString>::adopt(FileUriToPathOfLocator(locator));
+    if (path)
+        if (IWriteStream* s = guarded<IWriteStream*>(nullptr, [&] { return new CFileWriteStream(sd, path.get(), mode); }))
+            return s;
+    for (IWriteStreamCreator* c : writeCreators_)
+        if (IWriteStream* s = c->CreateWriteStreamFromLocator(locator, mode, sd))
+            return s;
+    return nullptr;
+}
+
+bool CManager_Impl::DeleteFromLocator(IReadStreamLocator* locator)
+{
+    if (!locator)
+        return false;
+    Ref<IString> url = Ref<IString>::adopt(locator->GetFullName());
+    return static_cast<IMultiWriteStreamCreator*>(this)->DeleteUrl(url.get());
+}
+
+bool CManager_Impl::DeleteUrl(IString* url)
+{
+    Ref<IString> path = Ref<IString>::adopt(FileUriToPath(url));
+    if (path) {
+        if (LongPathDeleteFile(path->GetW()))
+            return true;
+        DWORD error = GetLastError();
+        reportMessage(ownStatusDevice(), kFileReportContext1, kFileReportContext2, MessageId::FileIoError,
+                      {{"FILENAME", PropertyType::Interface,
+                        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(path.get()))},
+                       {"LASTERROR", PropertyType::Int, error}});
+        return false;
+    }
+    for (IWriteStreamCreator* c : writeCreators_)
+        if (c->DeleteUrl(url))
+            return true;
+    return false;
+}
+
+IFilesystemCursor* CManager_Impl::OpenCursor(IString* url)
+{
+    for (IFilesystemEnumerator* e : enumerators_)
+        if (IFilesystemCursor* c = e->OpenCursor(url))
+            return c;
+    return nullptr;
+}
+
+IFilesystemObject* CManager_Impl::GetObject(IString* url)
+{
+    for (IFilesystemEnumerator* e : enumerators_)
+        if (IFilesystemObject* o = e->GetObject(url))
+            return o;
+    return nullptr;
+}
+
+namespace {
+
+template <class T> void addEntry(std::vector<T*>& list, T* entry)
+{
+    if (!entry || !guarded(false, [&] { list.push_back(entry); return true; }))
+        return;
+    entry->AddRef();
+}
+
+template <class T> void removeEntry(std::vector<T*>& list, T* entry)
+{
+    auto it = std::find(list.begin(), list.end(), entry);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    entry->Release();
+}
+
+template <class T> IEnum* enumerate(std::vector<T*>& list)
+{
+    using It = typename std::vector<T*>::iterator;
+    return new (std::nothrow) CEnumInterfaceColl<It>(list.begin(), list.end(), list.begin(), nullptr);
+}
+
+} // namespace
+
+void CManager_Impl::AddReadStreamCreator(IReadStreamCreator* creator) { addEntry(readCreators_, creator); }
+void CManager_Impl::RemoveReadStreamCreator(IReadStreamCreator* creator) { removeEntry(readCreators_, creator); }
+IEnum* CManager_Impl::EnumReadStreamCreators() { return enumerate(readCreators_); }
+void CManager_Impl::AddWriteStreamCreator(IWriteStreamCreator* creator) { addEntry(writeCreators_, creator); }
+void CManager_Impl::RemoveWriteStreamCreator(IWriteStreamCreator* creator) { removeEntry(writeCreators_, creator); }
+IEnum* CManager_Impl::EnumWriteStreamCreators() { return enumerate(writeCreators_); }
+void CManager_Impl::AddFilesystemEnumerator(IFilesystemEnumerator* e) { addEntry(enumerators_, e); }
+void CManager_Impl::RemoveFilesystemEnumerator(IFilesystemEnumerator* e) { removeEntry(enumerators_, e); }
+IEnum* CManager_Impl::EnumFilesystemEnumerators() { return enumerate(enumerators_); }
+void CManager_Impl::AddBlockReadStreamCreator(IBlockReadStreamCreator* creator) { addEntry(blockCreators_, creator); }
+void CManager_Impl::RemoveBlockReadStreamCreator(IBlockReadStreamCreator* creator) { removeEntry(blockCreators_, creator); }
+IEnum* CManager_Impl::EnumBlockReadStreamCreators() { return enumerate(blockCreators_); }
+
+// URL services.
+
+IString* CManager_Impl::FileUriToPathString(IString* url)
+{
+    return FileUriToPath(url);
+}
+
+IString* CManager_Impl::EscapeUrl(IString* text)
+{
+    if (!text)
+        return nullptr;
+    return guarded<IString*>(nullptr, [&]() -> IString* {
+        Ref<IString> utf8 = Ref<IString>::adopt(CreateStringWUTF8(text->GetW(), -1));
+        if (!utf8)
+            return nullptr;
+        std::string out(std::size_t(UrlEscape(utf8->GetA(), nullptr)), '\0');
+        UrlEscape(utf8->GetA(), out.data());
+        return CreateStringUTF8(out.c_str(), -1);
+    });
+}
+
+IString* CManager_Impl::UnescapeUrl(IString* text)
+{
+    if (!text)
+        return nullptr;
+    return guarded<IString*>(nullptr, [&]() -> IString* {
+        std::string out(std::size_t(UrlUnescape(text->GetA(), nullptr)), '\0');
+        std::int32_t n = UrlUnescape(text->GetA(), out.data());
+        return CreateStringUTF8(out.c_str(), n - 1);
+    });
+}
+
+// Copies into files.
+
+IReadStream* CManager_Impl::CopyToTempFileStream(IReadStream* source, IStatusDevice* sd)
+{
+    if (!source)
+        return nullptr;
+    IManager* self = this;
+    if (!tempFileName_)
+        self->SetTempFolder(Ref<IString>::adopt(self->GetTempPath()).get());
+    if (!tempFileName_)
+        return nullptr;
+    DWORD attributes = tempFolder_ ? LongPathGetFileAttributes(tempFolder_->GetW()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != FILE_ATTRIBUTE_DIRECTORY)
+        self->SetTempFolder(Ref<IString>::adopt(self->GetTempPath()).get());
+    Ref<IString> name(tempFileName_);
+    if (!self->WriteStreamToFile(source, name.get(), kAppend, sd))
+        return nullptr;
+    Ref<IReadStream> whole = Ref<IReadStream>::adopt(self->CreateFileReadStream(name.get(), 0, 0, sd));
+    if (!whole)
+        return nullptr;
+    std::uint64_t size = source->GetSize();
+    std::uint64_t total = whole->GetSize();
+    if (size == 0 || size > total)
+        return nullptr;
+    return self->CreateFileReadStream(name.get(), total - size, size, sd);
+}
+
+bool CManager_Impl::WriteStreamToFile(IReadStream* source, IString* path, std::uint64_t position, IStatusDevice* sd)
+{
+    if (!source || !path)
+        return false;
+    Ref<IStatusDevice> device = sd ? Ref<IStatusDevice>(sd) : Ref<IStatusDevice>(ownStatusDevice());
+    auto fileError = [&](DWORD error) {
+        reportMessage(device.get(), kSelfReportContext1, kSelfReportContext2, MessageId::FileIoError,
+                      {{"LASTERROR", PropertyType::Int, error}});
+    };
+    HANDLE file = LongPathCreateFile(path->GetW(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY,
+                                     nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        fileError(GetLastError());
+        return false;
+    }
+    bool moved = position == kAppend ? FileSetPointer64(file, 0, FILE_END)
+                                     : FileSetPointer64(file, static_cast<std::int64_t>(position), FILE_BEGIN);
+    if (!moved) {
+        fileError(GetLastError());
+        CloseHandle(file);
+        return false;
+    }
+    bool ok = guarded(false, [&] {
+        if (!source->Rewind())
+            return false;
+        std::vector<unsigned char> buffer(kCopyChunk);
+        std::uint64_t total = source->GetSize(), done = 0;
+        device->SetProgress(kCopyProgressKind, 0);
+        while (!source->IsEOF() && !source->HasFailed()) {
+            std::uint32_t n = source->Read(buffer.data(), kCopyChunk);
+            DWORD written = 0;
+            if (!WriteFile(file, buffer.data(), n, &written, nullptr) || written != n) {
+                fileError(GetLastError());
+                return false;
+            }
+            done += n;
+            device->SetProgress(kCopyProgressKind, percentOf(done, total));
+            if (ownStatusDevice()->IsAborted(kCopyProgressKind)) {
+                reportMessage(device.get(), 1, 1, kUserAborted, {});
+                return false;
+            }
+            if (n == 0)
+                break;
+        }
+        return !source->HasFailed();
+    });
+    CloseHandle(file);
+    return ok;
+}
+
+bool CManager_Impl::WriteStreamToUrl(IReadStream* source, IString* url, std::uint64_t offset,
+                                     std::int32_t progressKind, IStatusDevice* sd)
+{
+    if (!source)
+        return false;
+    Ref<IStatusDevice> device = sd ? Ref<IStatusDevice>(sd) : Ref<IStatusDevice>(ownStatusDevice());
+    return guarded(false, [&] {
+        std::vector<unsigned char> buffer(kCopyChunk, 0);
+        if (!source->Rewind())
+            return false;
+        Ref<IWriteStream> out = Ref<IWriteStream>::adopt(
+            static_cast<IMultiWriteStreamCreator*>(this)->CreateWriteStream(url, 0, sd));
+        if (!out)
+            return false;
+        std::uint64_t total = source->GetSize(), done = 0;
+        device->SetProgress(progressKind, 0);
+        if (!out->SetSize(total + offset))
+            return false;
+        std::uint64_t size = out->GetSize();
+        for (std::uint64_t written = 0, remaining = offset; remaining > 0 && written < size;) {
+            auto chunk = static_cast<std::uint32_t>(std::min({remaining, kSkipChunk, size - written}));
+            if (!out->Skip(chunk))
+                return false;
+            written += chunk;
+            remaining -= chunk;
+        }
+        while (!source->IsEOF() && !source->HasFailed()) {
+            std::uint32_t n = source->Read(buffer.data(), kCopyChunk);
+            if (!out->WriteExact(buffer.data(), n))
+                return false;
+            done += n;
+            device->SetProgress(progressKind, percentOf(done, total));
+            if (ownStatusDevice()->IsAborted(progressKind)) {
+                reportMessage(device.get(), 21, 1, kUserAborted, {});
+                return false;
+            }
+            if (n == 0)
+                break;
+        }
+        // Closed once, after the last write.
+        out->Close();
+        return !source->HasFailed();
+    });
+}
+
+// The CD-ROM "Autorun" switch and the registry.
+
+bool CManager_Impl::DisableAutorun()
+{
+    if (autorunChanged_)
+        return true;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCdromKey, 0, kCdromKeyAccess, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0, size = sizeof(savedAutorun_);
+    DWORD value = 0;
+    bool written = RegQueryValueExA(key, "Autorun", nullptr, &type, reinterpret_cast<BYTE*>(&savedAutorun_), &size) ==
+                       ERROR_SUCCESS &&
+                   RegSetValueExA(key, "Autorun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+                       ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (written)
+        autorunChanged_ = true;
+    return written;
+}
+
+bool CManager_Impl::RestoreAutorun()
+{
+    if (!autorunChanged_)
+        return true;
+    autorunChanged_ = false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCdromKey, 0, kCdromKeyAccess, &key) != ERROR_SUCCESS)
+        return false;
+    bool written = RegSetValueExA(key, "Autorun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&savedAutorun_),
+                                  sizeof(savedAutorun_)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return written;
+}
+
+std::int32_t CManager_Impl::EnumRegistrySubkeys(HKEY__* root, const char* subkey, std::vector<char*>* names)
+{
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExA(root, subkey, 0, KEY_READ, &key);
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    DWORD count = 0, longest = 0;
+    LONG queried = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr);
+    if (queried != ERROR_SUCCESS) {
+        // The query's error, not the close's success: the caller must not take an empty
+        // list for the key's content.
+        RegCloseKey(key);
+        return queried;
+    }
+    for (DWORD i = 0; names && i < count; ++i) {
+        DWORD length = longest + 1;
+        auto* block = static_cast<char*>(std::malloc(length));
+        if (!block)
+            continue;
+        if (RegEnumKeyExA(key, i, block, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+            guarded(false, [&] { names->push_back(block); return true; }))
+            continue;
+        std::free(block);
+    }
+    return RegCloseKey(key);
+}
+
+void CManager_Impl::NotifyShellOfCdromDrives()
+{
+    guardedVoid([&] {
+        std::string roots(kDriveStringsCapacity, '\0');
+        DWORD n = GetLogicalDriveStringsA(kDriveStringsCapacity, roots.data());
+        if (n > kDriveStringsCapacity) {
+            roots.assign(n, '\0');
+            n = GetLogicalDriveStringsA(n, roots.data());
+        }
+        for (const char* root = roots.c_str(); *root; root += std::strlen(root) + 1) {
+            char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*root)));
+            if (letter == 'A' || letter == 'B' || GetDriveTypeA(root) != DRIVE_CDROM)
+                continue;
+            std::wstring wide(root, root + std::strlen(root));
+            SHChangeNotify(kShellEventMask, SHCNF_PATHW | SHCNF_FLUSHNOWAIT, wide.c_str(), nullptr);
+        }
+    });
+}
 
 } // namespace orbx

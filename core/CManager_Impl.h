@@ -227,6 +227,13 @@ private:
     std::int32_t intOption_ = 0;
     bool enumerated_ = false;
     void* log_ = nullptr;  // the log file's handle once open
+    // The creators and enumerators asked in registration order; one reference each.
+    std::vector<IBlockReadStreamCreator*> blockCreators_;
+    std::vector<IReadStreamCreator*> readCreators_;
+    std::vector<IWriteStreamCreator*> writeCreators_;
+    std::vector<IFilesystemEnumerator*> enumerators_;
+    std::uint32_t savedAutorun_ = 0;
+    bool autorunChanged_ = false;
     tavu::P<tavu::IMemoryManager> memoryManager_;
 };
 

@@ -1,0 +1,115 @@
+#include "stream/CReadStreamLocatorAutoStream_Impl.h"
+
+#include "core/IManager.h"
+#include "core/OrbxExports.h"
+#include "stream/StreamStatusDevice.h"
+
+namespace orbx {
+
+CReadStreamLocatorAutoStream_Impl::CReadStreamLocatorAutoStream_Impl(IStatusDevice* sd, IString* name,
+                                                                     IReadStreamLocator* parent, IInterface* owner,
+                                                                     std::uint32_t flags)
+    : CReadStreamLocator_Impl(name, parent, owner, flags), statusDevice_(holdStatusDevice(sd))
+{
+    measure();
+}
+
+CReadStreamLocatorAutoStream_Impl::CReadStreamLocatorAutoStream_Impl(IStatusDevice* sd, IReadStreamLocator* locator)
+    : CReadStreamLocator_Impl(locator), statusDevice_(holdStatusDevice(sd)), over_(locator)
+{
+    measure();
+}
+
+CReadStreamLocatorAutoStream_Impl::~CReadStreamLocatorAutoStream_Impl()
+{
+    if (inner_)
+        inner_->Rewind();
+}
+
+std::int32_t CReadStreamLocatorAutoStream_Impl::AddRef() { return CReadStreamLocator_Impl::AddRef(); }
+std::int32_t CReadStreamLocatorAutoStream_Impl::Release() { return CReadStreamLocator_Impl::Release(); }
+
+bool CReadStreamLocatorAutoStream_Impl::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    if (interfaceNumber == iid::Main || (interfaceNumber == iid::ReadStreamLocator && !over_))
+        *out = static_cast<IReadStreamLocator*>(this);
+    else if (interfaceNumber == iid::ReadStream || interfaceNumber == iid::ReadStreamBase)
+        *out = static_cast<IReadStream*>(this);
+    else {
+        *out = nullptr;
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+IReadStreamLocator* CReadStreamLocatorAutoStream_Impl::source()
+{
+    return over_ ? over_ : static_cast<IReadStreamLocator*>(this);
+}
+
+IReadStream* CReadStreamLocatorAutoStream_Impl::inner()
+{
+    if (!inner_) {
+        Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
+        if (manager)
+            inner_ = Ref<IReadStream>::adopt(manager->CreateReadStreamFromLocator(source(), statusDevice_.get()));
+    }
+    return inner_.get();
+}
+
+void CReadStreamLocatorAutoStream_Impl::measure()
+{
+    if (IReadStream* s = inner()) {
+        size_ = s->GetSize();
+        s->Rewind();
+    }
+    inner_.reset();
+}
+
+std::uint32_t CReadStreamLocatorAutoStream_Impl::Read(void* buffer, std::uint32_t length)
+{
+    IReadStream* s = inner();
+    return s ? s->Read(buffer, length) : 0;
+}
+
+std::uint32_t CReadStreamLocatorAutoStream_Impl::ReadSome(void* buffer, std::uint32_t length)
+{
+    IReadStream* s = inner();
+    return s ? s->ReadSome(buffer, length) : 0;
+}
+
+bool CReadStreamLocatorAutoStream_Impl::ReadExact(void* buffer, std::uint32_t length)
+{
+    IReadStream* s = inner();
+    return s && s->ReadExact(buffer, length);
+}
+
+bool CReadStreamLocatorAutoStream_Impl::Skip(std::uint32_t length)
+{
+    IReadStream* s = inner();
+    return s && s->Skip(length);
+}
+
+bool CReadStreamLocatorAutoStream_Impl::IsReadable()
+{
+    IReadStream* s = inner();
+    return s && s->IsReadable();
+}
+
+bool CReadStreamLocatorAutoStream_Impl::Rewind()
+{
+    if (inner_) {
+        inner_->Rewind();
+        inner_.reset();
+    }
+    return true;
+}
+
+bool CReadStreamLocatorAutoStream_Impl::IsEOF() { return inner_ ? inner_->IsEOF() : size_ == 0; }
+bool CReadStreamLocatorAutoStream_Impl::HasFailed() { return inner_ && inner_->HasFailed(); }
+std::uint64_t CReadStreamLocatorAutoStream_Impl::GetPosition() { return inner_ ? inner_->GetPosition() : 0; }
+std::uint64_t CReadStreamLocatorAutoStream_Impl::GetSize() { return size_; }
+void* CReadStreamLocatorAutoStream_Impl::QuerySource(std::int32_t) { return nullptr; }
+
+} // namespace orbx
