@@ -39,6 +39,8 @@ public:
     void storeBinary(const String& name, const void* data, std::int32_t count) override;
     // REG_SZ only; a terminating zero is dropped, a value without one keeps every character.
     String loadString(const String& name, const String& fallback, bool* found) override;
+    // The fixed-size loads answer the default for a value of another type whatever its size;
+    // a value of the right type but longer throws the Windows error ERROR_MORE_DATA.
     std::int32_t loadInt(const String& name, std::int32_t fallback, bool* found) override;
     std::int64_t loadInt64(const String& name, std::int64_t fallback, bool* found) override;
     bool loadBool(const String& name, bool fallback, bool* found) override;

@@ -126,6 +126,8 @@ bool CRegistryValueStore::readFixed(const String& name, DWORD expectedType, void
     DWORD got = size;
     const LONG result = RegQueryValueExW(key_, w(wideName), nullptr, &type, static_cast<BYTE*>(buffer), &got);
     if (result == ERROR_FILE_NOT_FOUND) return false;
+    // A longer value of another type is no value of this kind either, like a shorter one.
+    if (result == ERROR_MORE_DATA && type != expectedType) return false;
     if (result != ERROR_SUCCESS) fail(result);
     return type == expectedType && got == size;
 }
@@ -269,6 +271,10 @@ void CRegistryValueStore::removeSubStore(const String& name)
 {
     if (!key_) fail(ERROR_FILE_NOT_FOUND);
     String wideName = toWChar(name);
+    HKEY sub = nullptr;
+    const LONG opened = RegOpenKeyExW(key_, w(wideName), 0, KEY_QUERY_VALUE, &sub);
+    if (opened != ERROR_SUCCESS) fail(opened);
+    RegCloseKey(sub);
     const LONG result = static_cast<LONG>(SHDeleteKeyW(key_, w(wideName)));
     if (result != ERROR_SUCCESS) fail(result);
 }
