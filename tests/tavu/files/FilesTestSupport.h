@@ -117,3 +117,13 @@ private:
 };
 
 } // namespace files
+
+namespace files {
+
+inline std::string narrow(const tavu::String& s)
+{
+    std::wstring w = wide(s);
+    return std::string(w.begin(), w.end());
+}
+
+} // namespace files

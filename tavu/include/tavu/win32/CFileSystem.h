@@ -1,0 +1,81 @@
+#pragma once
+#include "tavu/CObject.h"
+#include "tavu/IFileSystem.h"
+#include "tavu/IFileSystemVolumeListener.h"
+#include "tavu/TFrailArray.h"
+#include "tavu/win32/CVolumeManager.h"
+
+namespace tavu {
+class IMutex;
+class IPathes;
+}
+
+namespace tavu::win32 {
+
+// The Windows file system: "file" URIs (local and network paths), "shellid" URIs (items of
+// the shell namespace) and volume ids that begin with "osfs:".
+//
+// The shell namespace (shellid URIs, shell cursors, icons), file information, and the copy,
+// delete and create operations come with later work; until then those slots throw
+// CMethodNotImplementedError naming the slot. Volume listeners are kept, but device changes
+// are not watched yet, so none is called.
+class CFileSystem : public CObject, public virtual IFileSystem {
+public:
+    static constexpr const char* FileScheme = "file";
+    static constexpr const char* ShellIdScheme = "shellid";
+
+    CFileSystem();
+    ~CFileSystem() override;
+
+    // The "file" URI for a "file" URI (a copy); other schemes throw
+    // CURITypeNotSupportedError without a URI.
+    static P<IURI> toFileURI(const IURI& uri);
+    // The root of the volume that holds a Windows path, from the system's volume path name or,
+    // when that is empty, from the path itself: \\server\share for a network path, the drive
+    // (C:) for a drive path; always with a closing "\". Any other path throws
+    // CURITypeNotSupportedError without a URI.
+    static String volumeRootOf(const String& path, const String& volumePathName);
+
+    bool isURISupported(const IURI& uri) override;
+    bool isVolumeIDSupported(const String& volumeId) override;
+    P<IFileSystemVolume> getVolume(const IURI& uri) override;
+    // An id that does not begin with "osfs:" throws CInvalidVolumeIDError.
+    P<IFileSystemVolume> getVolumeByID(const String& volumeId) override;
+    // For a null scheme or "file" every volume of the machine, else none.
+    P<IConstEnum> getVolumes(const String& scheme) override;
+    void addVolumeListener(IFileSystemVolumeListener* listener) override;
+    void addOwnedVolumeListener(IFileSystemVolumeListener* listener) override;
+    void removeVolumeListener(IFileSystemVolumeListener* listener) override;
+    // Bytes available to the caller on the volume of the URI.
+    std::int64_t getFreeSpace(const IURI& uri) override;
+    P<IConstEnum> getRootURIs() override;
+    P<IConstEnum> getPathURIs(const IURI& uri) override;
+    P<IFileObjectCursor> openFolderCursor(const IURI& uri, const String& filter) override;
+    P<IFileObjectCursor> openShellFolderCursor(const IURI& uri) override;
+    // True for every scheme but "file".
+    bool isVirtualURI(const IURI& uri) override;
+    // A missing file throws CFileNotFoundError; a scheme other than "file" and "shellid"
+    // CURITypeNotSupportedError.
+    P<IFileObject> getFileObject(const IURI& uri) override;
+    P<IIcon> getIcon() override;
+    P<IBase> getAuxiliaryObject(std::int32_t which) override;
+    P<IFileInformation> getFileInformation(const IURI& uri) override;
+    void copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress) override;
+    bool deleteFile(const IURI& uri, bool undoable) override;
+    bool deleteFolder(const IURI& uri, bool undoable) override;
+    bool deleteFolderTree(const IURI& uri, bool undoable) override;
+    bool createFolder(const IURI& uri, bool failIfExists) override;
+
+    // Whether the listener is registered (for tests of the listener list).
+    bool hasVolumeListener(IFileSystemVolumeListener* listener);
+
+private:
+    CVolumeManager volumeManager_;
+    P<IMutex> lock_;
+    TFrailArray<IFileSystemVolumeListener> volumeListeners_;
+    P<IPathes> pathes_;
+    // Copies still running on other threads stop when this is set at destruction.
+    volatile std::int32_t cancel_ = 0;
+};
+
+} // namespace tavu::win32

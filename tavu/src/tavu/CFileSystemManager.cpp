@@ -1,0 +1,355 @@
+#include "tavu/CFileSystemManager.h"
+
+#include "tavu/CArray.h"
+#include "tavu/CConstArray.h"
+#include "tavu/CFileNotFoundError.h"
+#include "tavu/CFileTimes.h"
+#include "tavu/CInvalidArgError.h"
+#include "tavu/CInvalidVolumeIDError.h"
+#include "tavu/CMethodNotImplementedError.h"
+#include "tavu/CURITypeNotSupportedError.h"
+#include "tavu/IConstEnum.h"
+#include "tavu/IFileInformation.h"
+#include "tavu/IFileObject.h"
+#include "tavu/IFileObjectCursor.h"
+#include "tavu/IFileSystemVolume.h"
+#include "tavu/IFileTimes.h"
+#include "tavu/IIcon.h"
+#include "tavu/IMutex.h"
+#include "tavu/IURI.h"
+#include "tavu/cast.h"
+#include "tavu/mutex.h"
+
+namespace tavu {
+
+namespace {
+
+constexpr std::int32_t FileSystemsGrowthStep = 10;
+constexpr std::int64_t MicrosPerMilli = 1000;
+
+[[noreturn]] void throwNotSupported(const IURI& uri)
+{
+    throw CURITypeNotSupportedError(&uri);
+}
+
+} // namespace
+
+CFileSystemManager::CFileSystemManager()
+    : mutex_(createMutex()), fileSystems_(P<IArray>::adopt(new CArray(FileSystemsGrowthStep)))
+{
+}
+
+CFileSystemManager::~CFileSystemManager()
+{
+    // The file systems hold the manager only weakly: it leaves them before it goes.
+    if (!volumeListeners_.isEmpty())
+        for (std::int32_t i = fileSystems_->getCount() - 1; i >= 0; --i)
+            fileSystemAt(i)->removeVolumeListener(this);
+    volumeListeners_.clear();
+    fileSystems_.reset();
+    mutex_.reset();
+}
+
+IFileSystem* CFileSystemManager::fileSystemAt(std::int32_t index) const
+{
+    return dynamicCast<IFileSystem>(fileSystems_->get(index));
+}
+
+IFileSystem* CFileSystemManager::chooseFor(const IURI& uri, Order order) const
+{
+    std::int32_t count = fileSystems_->getCount();
+    for (std::int32_t n = 0; n < count; ++n) {
+        IFileSystem* fs = fileSystemAt(order == Order::backward ? count - 1 - n : n);
+        if (fs && fs->isURISupported(uri)) return fs;
+    }
+    return nullptr;
+}
+
+IFileSystem* CFileSystemManager::chooseForVolumeId(const String& volumeId) const
+{
+    for (std::int32_t i = fileSystems_->getCount() - 1; i >= 0; --i) {
+        IFileSystem* fs = fileSystemAt(i);
+        if (fs && fs->isVolumeIDSupported(volumeId)) return fs;
+    }
+    return nullptr;
+}
+
+bool CFileSystemManager::isURISupported(const IURI& uri)
+{
+    MutexLock hold(mutex_.get());
+    return chooseFor(uri, Order::backward) != nullptr;
+}
+
+bool CFileSystemManager::isVolumeIDSupported(const String& volumeId)
+{
+    MutexLock hold(mutex_.get());
+    return chooseForVolumeId(volumeId) != nullptr;
+}
+
+P<IFileSystemVolume> CFileSystemManager::getVolume(const IURI& uri)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::backward);
+    if (!fs) throwNotSupported(uri);
+    return fs->getVolume(uri);
+}
+
+P<IFileSystemVolume> CFileSystemManager::getVolumeByID(const String& volumeId)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseForVolumeId(volumeId);
+    if (!fs) throw CInvalidVolumeIDError(volumeId);
+    return fs->getVolumeByID(volumeId);
+}
+
+P<IConstEnum> CFileSystemManager::getVolumes(const String& scheme)
+{
+    MutexLock hold(mutex_.get());
+    P<CConstArray> gathered = makeConstArray(__FILE__, __LINE__);
+    for (std::int32_t i = 0; i < fileSystems_->getCount(); ++i) {
+        P<IConstEnum> part = fileSystemAt(i)->getVolumes(scheme);
+        if (part) gathered->appendEnum(part.get());
+    }
+    return gathered->getConstEnum();
+}
+
+P<IConstEnum> CFileSystemManager::getRootURIs()
+{
+    MutexLock hold(mutex_.get());
+    P<CConstArray> gathered = makeConstArray(__FILE__, __LINE__);
+    for (std::int32_t i = 0; i < fileSystems_->getCount(); ++i) {
+        P<IConstEnum> part = fileSystemAt(i)->getRootURIs();
+        if (part) gathered->appendEnum(part.get());
+    }
+    return gathered->getConstEnum();
+}
+
+std::int64_t CFileSystemManager::getFreeSpace(const IURI& uri)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::backward);
+    if (!fs) throwNotSupported(uri);
+    return fs->getFreeSpace(uri);
+}
+
+P<IConstEnum> CFileSystemManager::getPathURIs(const IURI& uri)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::backward);
+    if (!fs) throwNotSupported(uri);
+    return fs->getPathURIs(uri);
+}
+
+P<IFileObjectCursor> CFileSystemManager::openFolderCursor(const IURI& uri, const String& filter)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::backward);
+    if (!fs) throwNotSupported(uri);
+    return fs->openFolderCursor(uri, filter);
+}
+
+P<IFileObjectCursor> CFileSystemManager::openShellFolderCursor(const IURI& uri)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::backward);
+    if (!fs) throwNotSupported(uri);
+    return fs->openShellFolderCursor(uri);
+}
+
+bool CFileSystemManager::isVirtualURI(const IURI& uri)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::forward);
+    if (!fs) throwNotSupported(uri);
+    return fs->isVirtualURI(uri);
+}
+
+P<IFileObject> CFileSystemManager::getFileObject(const IURI& uri)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::backward);
+    if (!fs) throwNotSupported(uri);
+    return fs->getFileObject(uri);
+}
+
+P<IIcon> CFileSystemManager::getIcon()
+{
+    return nullptr;
+}
+
+P<IBase> CFileSystemManager::getAuxiliaryObject(std::int32_t)
+{
+    return nullptr;
+}
+
+P<IFileInformation> CFileSystemManager::getFileInformation(const IURI& uri)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::forward);
+    if (!fs) throwNotSupported(uri);
+    return fs->getFileInformation(uri);
+}
+
+void CFileSystemManager::copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress)
+{
+    if (src.isEmpty() || src.isFolder() || dest.isEmpty() || dest.isFolder())
+        throw CInvalidArgError(String(), String());
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(dest, Order::backward);
+    if (!fs) throw CMethodNotImplementedError(String("CFileSystemManager::copyFile"), this);
+    fs->copyFile(src, dest, overwrite, progress);
+}
+
+bool CFileSystemManager::deleteFile(const IURI& uri, bool undoable)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::forward);
+    return fs && fs->deleteFile(uri, undoable);
+}
+
+bool CFileSystemManager::deleteFolder(const IURI& uri, bool undoable)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::forward);
+    return fs && fs->deleteFolder(uri, undoable);
+}
+
+bool CFileSystemManager::deleteFolderTree(const IURI& uri, bool undoable)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::forward);
+    return fs && fs->deleteFolderTree(uri, undoable);
+}
+
+bool CFileSystemManager::createFolder(const IURI& uri, bool failIfExists)
+{
+    MutexLock hold(mutex_.get());
+    IFileSystem* fs = chooseFor(uri, Order::forward);
+    if (!fs) throwNotSupported(uri);
+    return fs->createFolder(uri, failIfExists);
+}
+
+void CFileSystemManager::registerFileSystem(IFileSystem* fileSystem)
+{
+    if (!fileSystem) throw CInvalidArgError(String("fileSystem"), String("registerFileSystem"), this);
+    MutexLock hold(mutex_.get());
+    fileSystems_->append(fileSystem);
+    if (!volumeListeners_.isEmpty()) fileSystem->addVolumeListener(this);
+}
+
+void CFileSystemManager::unregisterFileSystem(IFileSystem* fileSystem)
+{
+    MutexLock hold(mutex_.get());
+    // The array drops its reference on removal; this one keeps the object alive for the call.
+    P<IFileSystem> keep = fileSystem;
+    if (fileSystem && fileSystems_->remove(fileSystem)) fileSystem->removeVolumeListener(this);
+}
+
+P<IFileObject> CFileSystemManager::lookUpFileObject(const IURI& uri)
+{
+    try {
+        return getFileObject(uri);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::uint64_t CFileSystemManager::getFileSize(const IURI& uri)
+{
+    if (uri.isEmpty() || uri.isFolder()) throw CFileNotFoundError(&uri);
+    P<IFileObject> object = lookUpFileObject(uri);
+    if (!object || object->isFolder()) throw CFileNotFoundError(&uri);
+    return static_cast<std::uint64_t>(object->getSize());
+}
+
+P<IFileTimes> CFileSystemManager::getFileTimes(const IURI& uri)
+{
+    if (uri.isEmpty() || uri.isFolder()) throw CFileNotFoundError(&uri);
+    P<IFileObject> object = lookUpFileObject(uri);
+    if (!object) throw CFileNotFoundError(&uri);
+    return P<IFileTimes>::adopt(new CFileTimes(object->getCreationTime() / MicrosPerMilli,
+                                               object->getLastAccessTime() / MicrosPerMilli,
+                                               object->getLastWriteTime() / MicrosPerMilli, false));
+}
+
+bool CFileSystemManager::fileExists(const IURI& uri)
+{
+    if (uri.isEmpty() || uri.isFolder()) return false;
+    P<IFileObject> object = lookUpFileObject(uri);
+    return object && object->isFile();
+}
+
+bool CFileSystemManager::folderExists(const IURI& uri)
+{
+    if (uri.isEmpty() || !uri.isFolder()) return false;
+    P<IFileObject> object = lookUpFileObject(uri);
+    return object && object->isFolder();
+}
+
+void CFileSystemManager::moveFile(const IURI&, const IURI&, bool, ICopyProgressListener*)
+{
+    throw CMethodNotImplementedError(String("CFileSystemManager::moveFile"), this);
+}
+
+void CFileSystemManager::moveFile(const IURI& src, const IURI& dest, bool overwrite)
+{
+    moveFile(src, dest, overwrite, nullptr);
+}
+
+void CFileSystemManager::moveFolder(const IURI&, const IURI&, bool)
+{
+    throw CMethodNotImplementedError(String("CFileSystemManager::moveFolder"), this);
+}
+
+void CFileSystemManager::addListener(IFileSystemVolumeListener* listener, bool owned)
+{
+    MutexLock hold(mutex_.get());
+    volumeListeners_.append(listener, owned);
+    if (volumeListeners_.getCount() == 1)
+        for (std::int32_t i = fileSystems_->getCount() - 1; i >= 0; --i)
+            fileSystemAt(i)->addVolumeListener(this);
+}
+
+void CFileSystemManager::addVolumeListener(IFileSystemVolumeListener* listener)
+{
+    addListener(listener, false);
+}
+
+void CFileSystemManager::addOwnedVolumeListener(IFileSystemVolumeListener* listener)
+{
+    addListener(listener, true);
+}
+
+void CFileSystemManager::removeVolumeListener(IFileSystemVolumeListener* listener)
+{
+    MutexLock hold(mutex_.get());
+    volumeListeners_.remove(listener);
+    if (volumeListeners_.isEmpty())
+        for (std::int32_t i = fileSystems_->getCount() - 1; i >= 0; --i)
+            fileSystemAt(i)->removeVolumeListener(this);
+}
+
+void CFileSystemManager::relay(bool arrived, IURI* volume)
+{
+    MutexLock hold(mutex_.get());
+    for (std::int32_t i = volumeListeners_.getCount() - 1; i >= 0; --i) {
+        // A listener may remove itself (or another) while it is called.
+        if (i >= volumeListeners_.getCount()) continue;
+        P<IFileSystemVolumeListener> listener = volumeListeners_.get(i);
+        if (!listener) continue;
+        if (arrived) listener->volumeArrived(this, volume);
+        else listener->volumeRemoved(this, volume);
+    }
+}
+
+void CFileSystemManager::volumeArrived(IFileSystem*, IURI* volume)
+{
+    relay(true, volume);
+}
+
+void CFileSystemManager::volumeRemoved(IFileSystem*, IURI* volume)
+{
+    relay(false, volume);
+}
+
+} // namespace tavu

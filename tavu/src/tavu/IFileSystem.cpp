@@ -1,0 +1,12 @@
+#include "tavu/IFileSystem.h"
+
+#include "tavu/CMethodNotImplementedError.h"
+
+namespace tavu {
+
+void IFileSystem::copyFile(const IURI&, const IURI&, bool, ICopyProgressListener*)
+{
+    throw CMethodNotImplementedError(String("IFileSystem::copyFile"), this);
+}
+
+} // namespace tavu

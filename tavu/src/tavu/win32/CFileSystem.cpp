@@ -1,0 +1,235 @@
+#include "tavu/win32/CFileSystem.h"
+
+#include "tavu/CCastError.h"
+#include "tavu/CConstArray.h"
+#include "tavu/CInvalidVolumeIDError.h"
+#include "tavu/CMethodNotImplementedError.h"
+#include "tavu/CURITypeNotSupportedError.h"
+#include "tavu/IConstEnum.h"
+#include "tavu/IFileInformation.h"
+#include "tavu/IFileObjectCursor.h"
+#include "tavu/IIcon.h"
+#include "tavu/IMutex.h"
+#include "tavu/IPathes.h"
+#include "tavu/IString.h"
+#include "tavu/IURI.h"
+#include "tavu/cast.h"
+#include "tavu/mutex.h"
+#include "tavu/stringConv.h"
+#include "tavu/win32/CFileSystemFileObject.h"
+#include "tavu/win32/CFileSystemFolderCursor.h"
+#include "tavu/win32/CFileSystemVolume.h"
+
+namespace tavu::win32 {
+
+namespace {
+
+[[noreturn]] void notYet(const char* method, IBase* object)
+{
+    throw CMethodNotImplementedError(String(method), object);
+}
+
+bool endsWithSeparator(const String& path)
+{
+    String w = toWChar(path);
+    std::int32_t n = w.length();
+    return n > 0 && (wideText(w)[n - 1] == L'\\' || wideText(w)[n - 1] == L'/');
+}
+
+} // namespace
+
+CFileSystem::CFileSystem() : lock_(createMutex())
+{
+    createPathes(pathes_);
+}
+
+CFileSystem::~CFileSystem()
+{
+    cancel_ = 1;
+    pathes_.reset();
+    volumeListeners_.clear();
+    lock_.reset();
+}
+
+P<IURI> CFileSystem::toFileURI(const IURI& uri)
+{
+    if (uri.isScheme(String(FileScheme))) return uri.clone();
+    if (uri.isScheme(String(ShellIdScheme))) notYet("CFileSystem::toFileURI", nullptr);
+    throw CURITypeNotSupportedError(nullptr);
+}
+
+String CFileSystem::volumeRootOf(const String& path, const String& volumePathName)
+{
+    String root = volumePathName;
+    if (root.isEmpty()) {
+        String w = toWChar(path);
+        const wchar_t* p = wideText(w);
+        std::int32_t n = w.length();
+        if (n >= 2 && p[0] == L'\\' && p[1] == L'\\') {
+            std::int32_t first = -1;
+            for (std::int32_t i = 2; i < n; ++i)
+                if (p[i] == L'\\') { first = i; break; }
+            std::int32_t second = -1;
+            for (std::int32_t i = first + 1; first >= 0 && i < n; ++i)
+                if (p[i] == L'\\') { second = i; break; }
+            root = second >= 0 ? fromWChar(p, second) : w;
+        } else {
+            if (n < 2 || p[1] != L':') throw CURITypeNotSupportedError(nullptr);
+            root = fromWChar(p, 2);
+        }
+    }
+    return endsWithSeparator(root) ? root : root + L"\\";
+}
+
+bool CFileSystem::isURISupported(const IURI& uri)
+{
+    return uri.isScheme(String(FileScheme)) || uri.isScheme(String(ShellIdScheme));
+}
+
+bool CFileSystem::isVolumeIDSupported(const String& volumeId)
+{
+    String w = toWChar(volumeId);
+    const char* prefix = CFileSystemVolume::IdPrefix;
+    for (std::int32_t i = 0; prefix[i] != '\0'; ++i)
+        if (i >= w.length() || wideText(w)[i] != static_cast<wchar_t>(prefix[i])) return false;
+    return true;
+}
+
+P<IFileSystemVolume> CFileSystem::getVolume(const IURI& uri)
+{
+    P<IURI> file = toFileURI(uri);
+    String path = pathes_->toWindowsPath(*file, false);
+    String root = volumeRootOf(path, volumeManager_.getVolumePathName(path));
+    return P<IFileSystemVolume>::adopt(new CFileSystemVolume(root));
+}
+
+P<IFileSystemVolume> CFileSystem::getVolumeByID(const String& volumeId)
+{
+    if (!isVolumeIDSupported(volumeId)) throw CInvalidVolumeIDError(volumeId);
+    return P<IFileSystemVolume>::adopt(new CFileSystemVolume(volumeId));
+}
+
+P<IConstEnum> CFileSystem::getVolumes(const String& scheme)
+{
+    P<CConstArray> volumes = makeConstArray(__FILE__, __LINE__);
+    if (!scheme.isNull() && !(scheme == FileScheme)) return volumes->getConstEnum();
+    P<IConstEnum> names;
+    if (volumeManager_.entryPoints().getVolumeNameForVolumeMountPoint) names = volumeManager_.getVolumeNames();
+    if (!names) names = volumeManager_.getLogicalDrives();
+    while (names->hasMoreElements()) {
+        PC<IBase> element = names->nextConstElement();
+        const auto* name = dynamic_cast<const IString*>(element.get());
+        if (!name) continue;
+        P<IFileSystemVolume> volume = P<IFileSystemVolume>::adopt(
+            new CFileSystemVolume(String(CFileSystemVolume::IdPrefix) + String(const_cast<IString*>(name))));
+        volumes->append(volume.get());
+    }
+    return volumes->getConstEnum();
+}
+
+void CFileSystem::addVolumeListener(IFileSystemVolumeListener* listener)
+{
+    MutexLock hold(lock_.get());
+    volumeListeners_.append(listener, false);
+}
+
+void CFileSystem::addOwnedVolumeListener(IFileSystemVolumeListener* listener)
+{
+    MutexLock hold(lock_.get());
+    volumeListeners_.append(listener, true);
+}
+
+void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener)
+{
+    MutexLock hold(lock_.get());
+    volumeListeners_.remove(listener);
+}
+
+bool CFileSystem::hasVolumeListener(IFileSystemVolumeListener* listener)
+{
+    MutexLock hold(lock_.get());
+    return volumeListeners_.contains(listener);
+}
+
+std::int64_t CFileSystem::getFreeSpace(const IURI& uri)
+{
+    P<IFileSystemVolume> volume = getVolume(uri);
+    auto* windowsVolume = dynamicCast<IWin32FileSystemVolume>(volume.get());
+    if (!windowsVolume) throw CCastError(volume.get(), typeid(IWin32FileSystemVolume));
+    return static_cast<std::int64_t>(windowsVolume->getFreeSpaceAvailable());
+}
+
+P<IConstEnum> CFileSystem::getRootURIs()
+{
+    notYet("CFileSystem::getRootURIs", this);
+}
+
+P<IConstEnum> CFileSystem::getPathURIs(const IURI&)
+{
+    notYet("CFileSystem::getPathURIs", this);
+}
+
+P<IFileObjectCursor> CFileSystem::openFolderCursor(const IURI& uri, const String& filter)
+{
+    P<IURI> file = toFileURI(uri);
+    return P<IFileObjectCursor>::adopt(new CFileSystemFolderCursor(*file, filter));
+}
+
+P<IFileObjectCursor> CFileSystem::openShellFolderCursor(const IURI&)
+{
+    notYet("CFileSystem::openShellFolderCursor", this);
+}
+
+bool CFileSystem::isVirtualURI(const IURI& uri)
+{
+    return !uri.isScheme(String(FileScheme));
+}
+
+P<IFileObject> CFileSystem::getFileObject(const IURI& uri)
+{
+    if (uri.isScheme(String(FileScheme))) return P<IFileObject>::adopt(new CFileSystemFileObject(uri));
+    if (uri.isScheme(String(ShellIdScheme))) notYet("CFileSystem::getFileObject", this);
+    throw CURITypeNotSupportedError(nullptr);
+}
+
+P<IIcon> CFileSystem::getIcon()
+{
+    notYet("CFileSystem::getIcon", this);
+}
+
+P<IBase> CFileSystem::getAuxiliaryObject(std::int32_t)
+{
+    return nullptr;
+}
+
+P<IFileInformation> CFileSystem::getFileInformation(const IURI&)
+{
+    notYet("CFileSystem::getFileInformation", this);
+}
+
+void CFileSystem::copyFile(const IURI&, const IURI&, bool, ICopyProgressListener*)
+{
+    notYet("CFileSystem::copyFile", this);
+}
+
+bool CFileSystem::deleteFile(const IURI&, bool)
+{
+    notYet("CFileSystem::deleteFile", this);
+}
+
+bool CFileSystem::deleteFolder(const IURI&, bool)
+{
+    notYet("CFileSystem::deleteFolder", this);
+}
+
+bool CFileSystem::deleteFolderTree(const IURI&, bool)
+{
+    notYet("CFileSystem::deleteFolderTree", this);
+}
+
+bool CFileSystem::createFolder(const IURI&, bool)
+{
+    notYet("CFileSystem::createFolder", this);
+}
+
+} // namespace tavu::win32
