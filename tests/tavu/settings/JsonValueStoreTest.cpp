@@ -71,6 +71,7 @@ TEST_F(JsonValueStoreTest, WritesTheExampleAsOneObjectInKeyOrder)
     }
     const std::string text = file();
     ASSERT_FALSE(text.empty());
+    settingsTest::exportForLinuxCheck(L"settings-example.json", text);
     EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
     // The members stand in this order in the text, as an order-keeping reader lists them.
     std::size_t at = 0;

@@ -20,6 +20,7 @@
 #include "tavu/win32/windowsApi.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 
 using tavu::CreationMode;
@@ -206,6 +207,17 @@ void writeFileBytes(const std::wstring& path, const std::string& bytes)
     DWORD done = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
     CloseHandle(file);
+}
+
+void exportForLinuxCheck(const wchar_t* name, const std::string& bytes)
+{
+    const char* folder = std::getenv("ORBX_SETTINGS_OUT");
+    if (!folder || !*folder) return;
+    // Wine shows the Linux root as drive Z:.
+    std::wstring path = L"Z:";
+    for (const char* c = folder; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    CreateDirectoryW(path.c_str(), nullptr);
+    writeFileBytes(path + L"\\" + name, bytes);
 }
 
 bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -49,6 +49,10 @@ private:
     std::wstring folder_;
 };
 
+// When ORBX_SETTINGS_OUT names a Linux folder, the bytes are also written there as name, for
+// the checks that judge them with Linux tools after the run.
+void exportForLinuxCheck(const wchar_t* name, const std::string& bytes);
+
 std::string readFileBytes(const std::wstring& path);
 void writeFileBytes(const std::wstring& path, const std::string& bytes);
 bool fileExists(const std::wstring& path);

@@ -71,6 +71,7 @@ TEST_F(XmlValueStoreTest, WritesTheDocumentedExample)
     }
     const std::string bytes = file();
     EXPECT_EQ(bytes, ExampleFile);
+    settingsTest::exportForLinuxCheck(L"settings-example.xml", bytes);
 
     // The file is well-formed for an independent reader, which finds the encoded name.
     TiXmlDocument document;
@@ -177,6 +178,7 @@ TEST_F(XmlValueStoreTest, NamesAreEncodedIntoValidXmlNames)
     EXPECT_EQ(wide(CXmlValueStore::decodeName("a__32__b")), L"a b");
     EXPECT_EQ(wide(CXmlValueStore::decodeName("a__65__b")), L"a__65__b");
 
+    settingsTest::exportForLinuxCheck(L"settings-names.xml", file());
     TiXmlDocument document;
     document.Parse(file().c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     EXPECT_FALSE(document.Error()) << document.ErrorDesc();
