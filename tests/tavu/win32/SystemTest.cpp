@@ -1,4 +1,3 @@
-#include "tavu/CMethodNotImplementedError.h"
 #include "tavu/CNoSuchObjectError.h"
 #include "tavu/CObject.h"
 #include "tavu/CURI.h"
@@ -483,15 +482,6 @@ TEST(SystemTest, WindowsVersionChecks)
         EXPECT_EQ(system->isWindows8OrLater(), c.w8);
     }
     win32::setVersionProvider(previous);
-}
-
-TEST(SystemTest, OperationsOfLaterPartsSayTheyAreMissing)
-{
-    P<CSystem> system = makeSystem();
-    CURI uri(String("file:///C:/x"));
-    EXPECT_THROW(system->getUserLanguage(), CMethodNotImplementedError);
-    EXPECT_THROW(system->fileExists(uri), CMethodNotImplementedError);
-    EXPECT_THROW(system->getSpecialFolderURI(5), CMethodNotImplementedError);
 }
 
 TEST(SystemTest, PathOperationsForwardToThePathsObject)

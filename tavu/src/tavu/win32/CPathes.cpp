@@ -4,6 +4,7 @@
 #include "tavu/CGlobalObjFactory.h"
 #include "tavu/CURI.h"
 #include "tavu/stringConv.h"
+#include "tavu/win32/FileHandle.h"
 #include "tavu/win32/versionTests.h"
 #include "tavu/win32/windowsApi.h"
 
@@ -139,10 +140,8 @@ bool CPathes::exists(const IURI& uri)
     String utf16 = toWChar(path);
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     if (isWindowsNT()) share |= FILE_SHARE_DELETE;
-    HANDLE file = CreateFileW(wideText(utf16), 0, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
+    FileHandle file(CreateFileW(wideText(utf16), 0, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.isValid();
 }
 
 bool CPathes::isValidFileName(const String& name, String& found)

@@ -10,6 +10,7 @@
 #include "tavu/cast.h"
 #include "tavu/mutex.h"
 #include "tavu/stringConv.h"
+#include "tavu/win32/LibraryHandle.h"
 #include "tavu/win32/versionTests.h"
 
 #include <mmsystem.h>
@@ -457,17 +458,13 @@ String CSystem::getLineSeparator()
 std::uint32_t CSystem::getDllVersion(const String& library)
 {
     String name = toWChar(library);
-    HMODULE module = LoadLibraryW(wideText(name));
-    if (!module) return 0;
-    std::uint32_t version = 0;
-    auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetVersion")));
-    if (getVersion) {
-        DLLVERSIONINFO info{};
-        info.cbSize = DllVersionRecordSize;
-        if (getVersion(&info) == S_OK) version = packVersion(info.dwMajorVersion, info.dwMinorVersion);
-    }
-    FreeLibrary(module);
-    return version;
+    LibraryHandle module(wideText(name));
+    auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(module.find("DllGetVersion")));
+    if (!getVersion) return 0;
+    DLLVERSIONINFO info{};
+    info.cbSize = DllVersionRecordSize;
+    if (getVersion(&info) != S_OK) return 0;
+    return packVersion(info.dwMajorVersion, info.dwMinorVersion);
 }
 
 std::uint32_t CSystem::cachedLibraryVersion(std::int32_t& cache, const wchar_t* library)
