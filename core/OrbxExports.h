@@ -4,6 +4,7 @@
 #include <cstdint>
 
 namespace orbx {
+class IBuffer;
 class IEnum;
 class IInterface;
 class IManager;
@@ -32,6 +33,12 @@ orbx::IProperties* ORBX_GetLastErrorProperties();
 bool ORBX_IsErrorMessage(std::int32_t code);
 
 orbx::IProperties* ORBX_CreateProperties();
+
+// The transfer buffer, returned directly with one reference (null when the object cannot
+// be had). Without memory it is returned all the same, with -120 as the last error; the
+// caller tests HasMemory.
+orbx::IBuffer* ORBX_CreateBuffer(orbx::IStatusDevice* sd, std::int32_t blockCount, std::int32_t blockSize,
+                                 std::int32_t maxReadBlocks, std::int32_t maxFillBlocks, std::int32_t fillerPriority);
 orbx::IString* ORBX_GetXMLFromMessageID(std::int32_t messageId, orbx::IProperties* parameters);
 
 void ORBX_ClearDiscCacheByDriveAddress(std::int32_t hostAdapter, std::int32_t target, std::int32_t lun);
