@@ -161,7 +161,7 @@ void CXmlValueStore::loadDocument()
     if (parent_ || !uri_ || uri_->isEmpty()) return;
     P<IInStream> source;
     try {
-        source = getStreamManager()->openInStream(*uri_, ShareMode::None);
+        source = getStreamManager()->openInStream(*uri_, ShareMode::Read);
     } catch (const CFileNotFoundError&) {
         source = nullptr;
     }

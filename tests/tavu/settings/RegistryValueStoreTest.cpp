@@ -24,8 +24,6 @@ using tavu::win32::CRegistryValueStore;
 
 namespace {
 
-constexpr const wchar_t* TestRoot = L"Software\\orbx-settings-test";
-
 P<IValueStore> openURI(const wchar_t* text, StoreAccess flags)
 {
     win32::CRegistryValueStoreFactory factory;
@@ -55,10 +53,29 @@ void setRaw(const wchar_t* key, const wchar_t* name, DWORD type, const void* dat
     RegCloseKey(handle);
 }
 
+// Each test has a key of its own, since the tests may run side by side in one prefix.
 class RegistryValueStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { SHDeleteKeyW(HKEY_CURRENT_USER, TestRoot); }
-    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, TestRoot); }
+    void SetUp() override
+    {
+        const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = L"Software\\orbx-settings-test-";
+        for (const char* c = name; *c; ++c) root += static_cast<wchar_t>(*c);
+        SHDeleteKeyW(HKEY_CURRENT_USER, root.c_str());
+    }
+    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, root.c_str()); }
+
+    // The key below the test's own, as a registry URI and as a key path.
+    std::wstring uri(const std::wstring& below = L"") const
+    {
+        std::wstring text = L"registry:HKEY_CURRENT_USER/" + key(below);
+        for (wchar_t& c : text)
+            if (c == L'\\') c = L'/';
+        return text;
+    }
+    std::wstring key(const std::wstring& below = L"") const { return below.empty() ? root : root + L"\\" + below; }
+
+    std::wstring root;
 };
 
 } // namespace
@@ -108,14 +125,14 @@ TEST_F(RegistryValueStoreTest, RootNamesAndKeyPaths)
     P<IValueStore> root = openURI(L"registry:HKEY_CURRENT_USER", StoreAccess::Read);
     EXPECT_TRUE(root->hasSubStore(String("Software")));
 
-    P<IValueStore> deep = openURI(L"registry:HKEY_CURRENT_USER/Software/orbx-settings-test/a/b/c", StoreAccess::Write);
+    P<IValueStore> deep = openURI(uri(L"a\\b\\c").c_str(), StoreAccess::Write);
     deep->storeInt(String("v"), 1);
-    EXPECT_EQ(query(L"Software\\orbx-settings-test\\a\\b\\c", L"v").type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(query(key(L"a\\b\\c").c_str(), L"v").type, static_cast<DWORD>(REG_DWORD));
 }
 
 TEST_F(RegistryValueStoreTest, MissingKeyOpenedForReadingIsEmpty)
 {
-    P<IValueStore> store = openURI(L"registry:HKEY_CURRENT_USER/Software/orbx-settings-test/none", StoreAccess::Read);
+    P<IValueStore> store = openURI(uri(L"none").c_str(), StoreAccess::Read);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->getSubStore(String("x"), StoreAccess::Read), nullptr);
     EXPECT_EQ(store->getSubStore(String("x"), StoreAccess::Write), nullptr);
@@ -129,14 +146,14 @@ TEST_F(RegistryValueStoreTest, MissingKeyOpenedForReadingIsEmpty)
 
 TEST_F(RegistryValueStoreTest, StringsWithAndWithoutTerminator)
 {
-    const std::wstring key = std::wstring(TestRoot) + L"\\s";
-    setRaw(key.c_str(), L"terminated", REG_SZ, L"ab", 6);
-    setRaw(key.c_str(), L"bare", REG_SZ, L"ab", 4);
-    setRaw(key.c_str(), L"onlyZero", REG_SZ, L"", 2);
-    setRaw(key.c_str(), L"short", REG_SZ, L"x", 2);
-    setRaw(key.c_str(), L"long", REG_SZ, L"abcdef", 14);
-    setRaw(key.c_str(), L"expand", REG_EXPAND_SZ, L"%TEMP%\\x", 18);
-    P<IValueStore> store = openURI(L"registry:HKEY_CURRENT_USER/Software/orbx-settings-test/s", StoreAccess::Read);
+    const std::wstring sKey = key(L"s");
+    setRaw(sKey.c_str(), L"terminated", REG_SZ, L"ab", 6);
+    setRaw(sKey.c_str(), L"bare", REG_SZ, L"ab", 4);
+    setRaw(sKey.c_str(), L"onlyZero", REG_SZ, L"", 2);
+    setRaw(sKey.c_str(), L"short", REG_SZ, L"x", 2);
+    setRaw(sKey.c_str(), L"long", REG_SZ, L"abcdef", 14);
+    setRaw(sKey.c_str(), L"expand", REG_EXPAND_SZ, L"%TEMP%\\x", 18);
+    P<IValueStore> store = openURI(uri(L"s").c_str(), StoreAccess::Read);
 
     EXPECT_EQ(wide(store->loadString(String("terminated"), String("d"), nullptr)), L"ab");
     EXPECT_EQ(wide(store->loadString(String("bare"), String("d"), nullptr)), L"ab");
@@ -146,13 +163,13 @@ TEST_F(RegistryValueStoreTest, StringsWithAndWithoutTerminator)
     EXPECT_EQ(wide(store->loadString(String("expand"), String("d"), nullptr)), L"d");
     EXPECT_EQ(store->loadInt(String("short"), -1, nullptr), -1);
     EXPECT_EQ(store->loadInt(String("long"), -1, nullptr), -1);
-    setRaw(key.c_str(), L"longNumber", REG_DWORD, "12345678", 8);
+    setRaw(sKey.c_str(), L"longNumber", REG_DWORD, "12345678", 8);
     EXPECT_THROW(store->loadInt(String("longNumber"), -1, nullptr), CError);
 }
 
 TEST_F(RegistryValueStoreTest, RemovingValuesAndWholeSubTrees)
 {
-    P<IValueStore> store = openURI(L"registry:HKEY_CURRENT_USER/Software/orbx-settings-test", StoreAccess::ReadWrite);
+    P<IValueStore> store = openURI(uri().c_str(), StoreAccess::ReadWrite);
     store->getSubStore(String("tree"), StoreAccess::ReadWrite)->getSubStore(String("leaf"), StoreAccess::ReadWrite)->storeInt(String("v"), 1);
     store->storeInt(String("v"), 1);
     EXPECT_EQ(namesOf(store->enumSubStores()), (std::vector<std::wstring>{L"tree"}));
@@ -168,11 +185,11 @@ TEST_F(RegistryValueStoreTest, RemovingValuesAndWholeSubTrees)
 
 TEST_F(RegistryValueStoreTest, AssignToCopiesEveryTypeAsItIs)
 {
-    const std::wstring key = std::wstring(TestRoot) + L"\\from";
+    const std::wstring fromKey = key(L"from");
     const std::uint32_t bigEndian = 0x01020304;
-    setRaw(key.c_str(), L"expand", REG_EXPAND_SZ, L"%TEMP%\\x", 18);
-    setRaw(key.c_str(), L"bigEndian", REG_DWORD_BIG_ENDIAN, &bigEndian, 4);
-    P<IValueStore> from = openURI(L"registry:HKEY_CURRENT_USER/Software/orbx-settings-test/from", StoreAccess::ReadWrite);
+    setRaw(fromKey.c_str(), L"expand", REG_EXPAND_SZ, L"%TEMP%\\x", 18);
+    setRaw(fromKey.c_str(), L"bigEndian", REG_DWORD_BIG_ENDIAN, &bigEndian, 4);
+    P<IValueStore> from = openURI(uri(L"from").c_str(), StoreAccess::ReadWrite);
     from->storeString(String("s"), String("text"));
     from->storeInt(String("i"), -3);
     from->storeInt64(String("q"), 1LL << 40);
@@ -180,7 +197,7 @@ TEST_F(RegistryValueStoreTest, AssignToCopiesEveryTypeAsItIs)
     from->storeBinary(String("b"), bytes, 3);
     from->getSubStore(String("sub"), StoreAccess::ReadWrite)->storeInt(String("v"), 5);
 
-    P<IValueStore> to = openURI(L"registry:HKEY_CURRENT_USER/Software/orbx-settings-test/to", StoreAccess::ReadWrite);
+    P<IValueStore> to = openURI(uri(L"to").c_str(), StoreAccess::ReadWrite);
     from->assignTo(to.get());
     EXPECT_EQ(wide(to->loadString(String("expand"), String("failed"), nullptr)), L"%TEMP%\\x");
     EXPECT_EQ(to->loadInt(String("bigEndian"), -1, nullptr), 0x04030201);
