@@ -17,6 +17,7 @@
 #include "stream/CReadStreamLocatorMap_Impl.h"
 #include "stream/CReadStreamLocator_Impl.h"
 #include "stream/CSectionedReadStream.h"
+#include "stream/CWin32FilesystemEnumerator.h"
 #include "stream/IFilesystemCursor.h"
 #include "stream/IWriteStream.h"
 #include "core/CProperties_Impl.h"
@@ -112,8 +113,12 @@ CManager_Impl::CManager_Impl(IFeedback* feedback, IManagerCallbacks* callbacks) 
     } else {
         feedback_ = new (std::nothrow) CDebugFeedback_Impl(this, true);
     }
-    // The built-in handlers of local files and of the "embobj:" and "mmcdisc:" schemes,
-    // and the disc cache, belong to the stream layer and are registered when it exists.
+    // The local-file enumerator. The handlers of the "embobj:" and "mmcdisc:" schemes and
+    // the disc cache are registered here when their layer exists.
+    if (auto* local = guarded<IFilesystemEnumerator*>(nullptr, [&] { return new CWin32FilesystemEnumerator(this); })) {
+        AddFilesystemEnumerator(local);
+        local->Release();
+    }
 }
 
 CManager_Impl::~CManager_Impl()
