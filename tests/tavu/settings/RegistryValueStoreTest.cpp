@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -108,7 +109,8 @@ TEST_F(RegistryValueStoreTest, ValueTypesAsWindowsStoresThem)
     EXPECT_TRUE(store->loadBool(String("On"), false, nullptr));
     // Another type is no value of the asked kind.
     EXPECT_EQ(store->loadInt(String("Big"), -1, nullptr), -1);
-    SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\T");
+    // The run that feeds the Linux-side check leaves the key for "wine reg query".
+    if (!std::getenv("ORBX_SETTINGS_OUT")) SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\T");
 }
 
 TEST_F(RegistryValueStoreTest, RootNamesAndKeyPaths)
