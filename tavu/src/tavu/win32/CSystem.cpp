@@ -10,6 +10,10 @@
 #include "tavu/cast.h"
 #include "tavu/mutex.h"
 #include "tavu/stringConv.h"
+#include "tavu/win32/CSpecialFolders.h"
+#include "tavu/win32/CUniqueItems.h"
+#include "tavu/win32/rebaseURI.h"
+#include "tavu/win32/validFileNames.h"
 #include "tavu/win32/LibraryHandle.h"
 #include "tavu/win32/versionTests.h"
 
@@ -564,19 +568,31 @@ std::uint32_t CSystem::getProcessorCount() { notYet("getProcessorCount", this); 
 P<IProcessorInformation> CSystem::getProcessorInformation() { notYet("getProcessorInformation", this); }
 void CSystem::shellOpen(const IURI&) { notYet("shellOpen", this); }
 P<IURI> CSystem::getOpeningProgram(const IURI&) { notYet("getOpeningProgram", this); }
-P<IURI> CSystem::getAppDataFolder() { notYet("getAppDataFolder", this); }
-P<IURI> CSystem::getDesktopFolder() { notYet("getDesktopFolder", this); }
-P<IURI> CSystem::getCurrentFolder() { notYet("getCurrentFolder", this); }
+P<IURI> CSystem::getAppDataFolder() { return CSpecialFolders(pathes_).getAppDataFolder(); }
+P<IURI> CSystem::getDesktopFolder() { return CSpecialFolders(pathes_).getDesktopFolder(); }
+P<IURI> CSystem::getCurrentFolder() { return CSpecialFolders(pathes_).getCurrentFolder(); }
 String CSystem::getUserName() { notYet("getUserName", this); }
-P<IURI> CSystem::getSpecialFolder(std::int32_t) { notYet("getSpecialFolder", this); }
+P<IURI> CSystem::getSpecialFolder(std::int32_t folder) { return CSpecialFolders(pathes_).getSpecialFolder(folder); }
 P<IURI> CSystem::getSpecialShellFolder(std::int32_t) { notYet("getSpecialShellFolder", this); }
-P<IURI> CSystem::getWindowsFolder() { notYet("getWindowsFolder", this); }
-P<IURI> CSystem::getTempFolder() { notYet("getTempFolder", this); }
-P<IURI> CSystem::createTempFile(const String&, const String&) { notYet("createTempFile", this); }
-void CSystem::deleteTempFiles() { notYet("deleteTempFiles", this); }
-P<IURI> CSystem::createUniqueFile(const IURI&, const String&, const String&) { notYet("createUniqueFile", this); }
-P<IURI> CSystem::createTempFolder(const String&, const String&) { notYet("createTempFolder", this); }
-P<IURI> CSystem::createUniqueFolder(const IURI&, const String&, const String&) { notYet("createUniqueFolder", this); }
+P<IURI> CSystem::getWindowsFolder() { return CSpecialFolders(pathes_).getWindowsFolder(); }
+P<IURI> CSystem::getTempFolder() { return CSpecialFolders(pathes_).getTempFolder(); }
+P<IURI> CSystem::createTempFile(const String& prefix, const String& suffix)
+{
+    return CUniqueItems(pathes_).createTempFile(*temporaryItems_, prefix, suffix);
+}
+void CSystem::deleteTempFiles() { CUniqueItems(pathes_).deleteTempFiles(*temporaryItems_); }
+P<IURI> CSystem::createUniqueFile(const IURI& folder, const String& prefix, const String& suffix)
+{
+    return CUniqueItems(pathes_).createUniqueFile(folder, prefix, suffix);
+}
+P<IURI> CSystem::createTempFolder(const String& prefix, const String& suffix)
+{
+    return CUniqueItems(pathes_).createTempFolder(prefix, suffix);
+}
+P<IURI> CSystem::createUniqueFolder(const IURI& folder, const String& prefix, const String& suffix)
+{
+    return CUniqueItems(pathes_).createUniqueFolder(folder, prefix, suffix);
+}
 bool CSystem::fileExists(const IURI&) { notYet("fileExists", this); }
 bool CSystem::folderExists(const IURI&) { notYet("folderExists", this); }
 std::uint64_t CSystem::getFileSize(const IURI&) { notYet("getFileSize", this); }
@@ -600,10 +616,19 @@ P<IArray> CSystem::getDisplayInformation() { notYet("getDisplayInformation", thi
 P<IArray> CSystem::getGraphicsAdapters() { notYet("getGraphicsAdapters", this); }
 P<IEnum> CSystem::getNetworkAdapters() { notYet("getNetworkAdapters", this); }
 P<IFileTimes> CSystem::getFileTimes(const IURI&) { notYet("getFileTimes", this); }
-String CSystem::makeValidFileName(const String&, const String&) { notYet("makeValidFileName", this); }
-String CSystem::makeValidPath(const String&, const String&, bool) { notYet("makeValidPath", this); }
+String CSystem::makeValidFileName(const String& name, const String& replacement)
+{
+    return win32::makeValidFileName(name, replacement);
+}
+String CSystem::makeValidPath(const String& path, const String& replacement, bool keepDriveColon)
+{
+    return win32::makeValidPath(path, replacement, keepDriveColon);
+}
 bool CSystem::keepAwake(std::uint32_t) { notYet("keepAwake", this); }
-P<IURI> CSystem::rebaseURI(const IURI&, const IURI&, const IURI&) { notYet("rebaseURI", this); }
+P<IURI> CSystem::rebaseURI(const IURI& item, const IURI& fromFolder, const IURI& toFolder)
+{
+    return win32::rebaseURI(item, fromFolder, toFolder);
+}
 bool CSystem::isProcessDpiAware() { notYet("isProcessDpiAware", this); }
 std::int32_t CSystem::getProcessDpiAwareness() { notYet("getProcessDpiAwareness", this); }
 ITEMIDLIST* CSystem::splitIDList(const ITEMIDLIST*, ITEMIDLIST**) { notYet("splitIDList", this); }
@@ -617,7 +642,7 @@ P<IURI> CSystem::getURIFromIDList(const ITEMIDLIST*, bool) { notYet("getURIFromI
 ITEMIDLIST* CSystem::cloneIDList(const ITEMIDLIST*) { notYet("cloneIDList", this); }
 void CSystem::freeShellMemory(void*) { notYet("freeShellMemory", this); }
 void* CSystem::allocateShellMemory(std::uint32_t) { notYet("allocateShellMemory", this); }
-P<IURI> CSystem::getSpecialFolderURI(std::int32_t) { notYet("getSpecialFolderURI", this); }
+P<IURI> CSystem::getSpecialFolderURI(std::int32_t csidl) { return CSpecialFolders(pathes_).getSpecialFolderURI(csidl); }
 bool CSystem::isRecycleBin(const IURI&) { notYet("isRecycleBin", this); }
 
 } // namespace tavu::win32
