@@ -178,32 +178,44 @@ TEST(JsonPrinter, PrintedTreeParsesBackEqual)
 
 TEST(JsonParser, NumberKinds)
 {
+    constexpr bool Integer = true;
+    constexpr bool Double = false;
     struct Case {
         const wchar_t* text;
         bool integer;
-        double value;
+        std::int64_t integerValue;
+        double doubleValue;
     } cases[] = {
-        {L"1e1", true, 10},      {L"1e+1", true, 10},      {L"1e2", false, 100},     {L"2.5e1", false, 25},
-        {L"1.0", false, 1},      {L"1.000001", false, 1.000001}, {L"1.00001", false, 1.00001},
-        {L"0.00001", false, 1e-05}, {L"-", true, 0},        {L"-.5", false, -0.5},    {L"5e-1", false, 0.5},
-        {L"9007199254740993", true, 0}, {L"-9223372036854775808", true, 0},
-        {L"9223372036854775808", false, 9223372036854775808.0}, {L"0.1", false, 0.1},
+        {L"1e1", Integer, 10, 0},
+        {L"1e+1", Integer, 10, 0},
+        {L"-", Integer, 0, 0},
+        {L"-7", Integer, -7, 0},
+        // Integers are exact, never rounded through a double.
+        {L"9007199254740993", Integer, 9007199254740993LL, 0},
+        {L"-9223372036854775808", Integer, std::numeric_limits<std::int64_t>::min(), 0},
+        {L"1e2", Double, 0, 100},
+        {L"2.5e1", Double, 0, 25},
+        {L"1.0", Double, 0, 1},
+        {L"1.000001", Double, 0, 1.000001},
+        {L"1.00001", Double, 0, 1.00001},
+        {L"0.00001", Double, 0, 1e-05},
+        {L"-.5", Double, 0, -0.5},
+        {L"5e-1", Double, 0, 0.5},
+        {L"0.1", Double, 0, 0.1},
+        {L"9223372036854775808", Double, 0, 9223372036854775808.0},
     };
     for (const Case& c : cases) {
         P<IVariant> v = parseOne(c.text);
         if (c.integer) {
             CVariantInt64* i = dynamicCast<CVariantInt64>(v.get());
             ASSERT_NE(i, nullptr) << c.text;
-            if (c.value != 0 || std::wstring(c.text) == L"-") EXPECT_EQ(i->getValue(), static_cast<std::int64_t>(c.value)) << c.text;
+            EXPECT_EQ(i->getValue(), c.integerValue) << c.text;
         } else {
             CVariantDouble* d = dynamicCast<CVariantDouble>(v.get());
             ASSERT_NE(d, nullptr) << c.text;
-            EXPECT_EQ(d->getValue(), c.value) << c.text;
+            EXPECT_EQ(d->getValue(), c.doubleValue) << c.text;
         }
     }
-    // Integers are exact, never rounded through a double.
-    EXPECT_EQ(dynamicCast<CVariantInt64>(parseOne(L"9007199254740993").get())->getValue(), 9007199254740993LL);
-    EXPECT_EQ(dynamicCast<CVariantInt64>(parseOne(L"-9223372036854775808").get())->getValue(), std::numeric_limits<std::int64_t>::min());
 }
 
 TEST(JsonParser, LenientAndStrictPlaces)
