@@ -17,6 +17,9 @@
 #include "tavu/win32/versionTests.h"
 #include "tavu/win32/win32Error.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tavu::win32 {
 
 namespace {
@@ -179,6 +182,8 @@ std::int32_t CDiskIOStream::skip(std::int32_t count)
     std::int64_t position = getPosition();
     std::int64_t distance = count;
     if (position + distance > size) distance = size - position;
+    // Far beyond the end the way back is longer than one call can report.
+    distance = std::max<std::int64_t>(distance, std::numeric_limits<std::int32_t>::min());
     seekRelative(distance);
     return static_cast<std::int32_t>(distance);
 }
