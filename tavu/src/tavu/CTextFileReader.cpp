@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace tavu {
 
@@ -32,32 +31,33 @@ std::int32_t markLength(ByteOrderMark mark)
 
 bool isUtf7MarkEnd(std::uint8_t b) { return b == 0x38 || b == 0x39 || b == 0x2B || b == 0x2F; }
 
-// Code units copied into aligned storage, swapped when the text's byte order is the other one.
-template <class Unit> std::vector<Unit> readUnits(const std::uint8_t* data, std::int32_t byteCount, bool swap)
+// The text's units are swapped in place (the buffer is the reader's own copy of the file).
+template <class Unit> void swapUnits(std::uint8_t* data, std::int32_t byteCount)
 {
-    std::vector<Unit> units(static_cast<std::size_t>(byteCount) / sizeof(Unit) + 1, 0);
     const std::size_t count = static_cast<std::size_t>(byteCount) / sizeof(Unit);
-    if (count) std::memcpy(units.data(), data, count * sizeof(Unit));
-    if (swap)
-        for (std::size_t i = 0; i < count; ++i) units[i] = static_cast<Unit>(__builtin_bswap32(static_cast<std::uint32_t>(units[i])) >> (32 - 8 * sizeof(Unit)));
-    units.resize(count);
-    return units;
+    for (std::size_t i = 0; i < count; ++i) {
+        Unit unit;
+        std::memcpy(&unit, data + i * sizeof(Unit), sizeof(Unit));
+        unit = static_cast<Unit>(__builtin_bswap32(static_cast<std::uint32_t>(unit)) >> (32 - 8 * sizeof(Unit)));
+        std::memcpy(data + i * sizeof(Unit), &unit, sizeof(Unit));
+    }
 }
 
-String decodeUtf16(const std::uint8_t* data, std::int32_t byteCount, bool swap)
+String decodeUtf16(std::uint8_t* data, std::int32_t byteCount, bool swap)
 {
-    std::vector<std::uint16_t> units = readUnits<std::uint16_t>(data, byteCount, swap);
-    return fromUTF16AsWChar(units.data(), static_cast<std::int32_t>(units.size() * 2));
+    if (swap) swapUnits<std::uint16_t>(data, byteCount);
+    return fromUTF16AsWChar(data, byteCount & ~1);
 }
 
-String decodeUtf32(const std::uint8_t* data, std::int32_t byteCount, bool swap)
+// The data starts at a multiple of 4 bytes into the buffer, so it can be read as UTF-32 units.
+String decodeUtf32(std::uint8_t* data, std::int32_t byteCount, bool swap)
 {
-    std::vector<std::uint32_t> units = readUnits<std::uint32_t>(data, byteCount, swap);
-    String wide = toWChar(fromUTF32(units.data(), static_cast<std::int32_t>(units.size())));
+    if (swap) swapUnits<std::uint32_t>(data, byteCount);
+    String wide = toWChar(fromUTF32(reinterpret_cast<const std::uint32_t*>(data), byteCount / 4));
     return fromWChar(wideText(wide), -1);
 }
 
-String decode(const std::uint8_t* data, std::int32_t byteCount, TextEncoding encoding)
+String decode(std::uint8_t* data, std::int32_t byteCount, TextEncoding encoding)
 {
     const char* bytes = reinterpret_cast<const char*>(data);
     switch (encoding) {
@@ -88,12 +88,12 @@ void CTextFileReader::load(TextEncoding encoding)
     memory->copyFrom(source_.get(), nullptr, CopyBufferSize, nullptr);
     P<IMemoryBlock> block = memory->getMemoryBlock();
     const std::int32_t size = static_cast<std::int32_t>(memory->getSize());
-    static const std::uint8_t Nothing = 0;
-    const std::uint8_t* data = size > 0 ? block->getConstData() : &Nothing;
+    std::uint8_t nothing = 0;
+    std::uint8_t* data = size > 0 ? block->getData() : &nothing;
 
     const ByteOrderMark mark = detectByteOrderMark(data, size < MaxMarkBytes ? size : MaxMarkBytes);
     const std::int32_t skip = markLength(mark);
-    const std::uint8_t* rest = data + skip;
+    std::uint8_t* rest = data + skip;
     const std::int32_t restSize = size - skip;
     switch (mark) {
     case ByteOrderMark::UTF8: text_ = fromUTF8AsWChar(rest, restSize); break;
