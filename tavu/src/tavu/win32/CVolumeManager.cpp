@@ -221,8 +221,13 @@ String CVolumeManager::getVolumeNameForMountPoint(const String& path) const
     String p = toWChar(withTrailingBackslash(path));
     std::size_t length = static_cast<std::size_t>(p.length()) + MountPointBufferExtra;
     std::vector<wchar_t> buffer(length + 2, L'\0');
-    if (!entryPoints_.getVolumeNameForVolumeMountPoint(wide(p), buffer.data(), static_cast<DWORD>(length)))
-        return String(L"");
+    if (!entryPoints_.getVolumeNameForVolumeMountPoint(wide(p), buffer.data(), static_cast<DWORD>(length))) {
+        // The volume object reads the code to tell a missing path from a path without volume.
+        DWORD error = GetLastError();
+        String none(L"");
+        SetLastError(error);
+        return none;
+    }
     return fromWChar(buffer.data());
 }
 
