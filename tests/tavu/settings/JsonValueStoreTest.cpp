@@ -26,7 +26,6 @@ namespace {
 
 class JsonValueStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { settingsTest::useTestFileStreams(); }
     void TearDown() override { settingsTest::failWritesAfter(-1); }
 
     P<IValueStore> open(const wchar_t* name = L"settings.json", StoreAccess flags = StoreAccess::ReadWrite)

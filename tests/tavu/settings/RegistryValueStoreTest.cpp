@@ -83,23 +83,31 @@ protected:
 
 TEST_F(RegistryValueStoreTest, ValueTypesAsWindowsStoresThem)
 {
-    P<IValueStore> store = openURI(L"registry:HKEY_CURRENT_USER/Software/T", StoreAccess::ReadWrite);
+    // The run that feeds the Linux-side check writes the key that "wine reg query" reads;
+    // other runs stay inside the test's own key.
+    const bool forLinuxCheck = std::getenv("ORBX_SETTINGS_OUT") != nullptr;
+    const std::wstring keyPath = forLinuxCheck ? L"Software\\T" : key(L"T");
+    const wchar_t* k = keyPath.c_str();
+    std::wstring text = L"registry:HKEY_CURRENT_USER/" + keyPath;
+    for (wchar_t& c : text)
+        if (c == L'\\') c = L'/';
+    P<IValueStore> store = openURI(text.c_str(), StoreAccess::ReadWrite);
     store->storeInt(String("Count"), 42);
     store->storeDouble(String("Ratio"), 0.5);
     store->storeString(String("Name"), String(L"caf\u00e9"));
     store->storeInt64(String("Big"), -2);
     store->storeBool(String("On"), true);
 
-    RawValue count = query(L"Software\\T", L"Count");
+    RawValue count = query(k, L"Count");
     EXPECT_EQ(count.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(count.bytes, std::string("\x2a\0\0\0", 4));
-    RawValue ratio = query(L"Software\\T", L"Ratio");
+    RawValue ratio = query(k, L"Ratio");
     EXPECT_EQ(ratio.type, static_cast<DWORD>(REG_BINARY));
     EXPECT_EQ(ratio.bytes, std::string("\0\0\0\0\0\0\xE0\x3F", 8));
-    RawValue name = query(L"Software\\T", L"Name");
+    RawValue name = query(k, L"Name");
     EXPECT_EQ(name.type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(name.bytes, std::string("c\0a\0f\0\xE9\0\0\0", 10));
-    EXPECT_EQ(query(L"Software\\T", L"Big").type, static_cast<DWORD>(REG_QWORD));
+    EXPECT_EQ(query(k, L"Big").type, static_cast<DWORD>(REG_QWORD));
 
     EXPECT_EQ(store->loadInt(String("Count"), 0, nullptr), 42);
     EXPECT_EQ(store->loadDouble(String("Ratio"), 0, nullptr), 0.5);
@@ -109,8 +117,6 @@ TEST_F(RegistryValueStoreTest, ValueTypesAsWindowsStoresThem)
     EXPECT_TRUE(store->loadBool(String("On"), false, nullptr));
     // Another type is no value of the asked kind.
     EXPECT_EQ(store->loadInt(String("Big"), -1, nullptr), -1);
-    // The run that feeds the Linux-side check leaves the key for "wine reg query".
-    if (!std::getenv("ORBX_SETTINGS_OUT")) SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\T");
 }
 
 TEST_F(RegistryValueStoreTest, RootNamesAndKeyPaths)

@@ -129,16 +129,6 @@ private:
 
 } // namespace
 
-void useTestFileStreams()
-{
-    static const bool registered = [] {
-        P<TestFileFactory> factory = P<TestFileFactory>::adopt(new TestFileFactory);
-        tavu::getStreamManager()->registerFactory(factory.get());
-        return true;
-    }();
-    (void)registered;
-}
-
 TestStreamsOnly::TestStreamsOnly()
 {
     P<tavu::IStreamManager>& global = tavu::getStreamManager();

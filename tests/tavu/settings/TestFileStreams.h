@@ -1,8 +1,8 @@
 #pragma once
-// Until the library has disk streams of its own, the settings tests open files through a
-// stream factory of their own, registered with the process-wide stream manager: input
-// streams hold the whole file in memory, output streams write with the Win32 API and can be
-// told to fail after a number of bytes, as a full disk would.
+// Files for the settings tests. The stores open them through the library's disk streams; a
+// stream factory of the tests' own stands in for those where a write must fail part-way, as
+// on a full disk: its input streams hold the whole file in memory, its output streams write
+// with the Win32 API and can be told to fail after a number of bytes.
 #include "tavu/CURI.h"
 #include "tavu/P.h"
 #include "tavu/String.h"
@@ -11,9 +11,6 @@
 #include <string>
 
 namespace settingsTest {
-
-// Registers the factory once for the process.
-void useTestFileStreams();
 
 // While it lives, the process-wide stream manager is one that knows only the test factory,
 // so that its output streams can be made to fail.

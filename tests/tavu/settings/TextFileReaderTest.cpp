@@ -129,7 +129,6 @@ TEST(TextFileReader, ReadAllJoinsTheRemainingLines)
 
 TEST(TextFileReader, OpensFilesThroughTheStreamManager)
 {
-    settingsTest::useTestFileStreams();
     settingsTest::TempFolder folder;
     settingsTest::writeFileBytes(folder.path(L"sheet.txt"), "\xEF\xBB\xBFone\r\ntwo\n");
     CTextFileReader reader(*folder.uri(L"sheet.txt"), TextEncoding::CodePage);

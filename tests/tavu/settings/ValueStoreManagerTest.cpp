@@ -56,7 +56,6 @@ Kind kindOf(const P<IValueStore>& store)
 
 TEST(ValueStoreManager, ProcessWideManagerChoosesByScheme)
 {
-    settingsTest::useTestFileStreams();
     settingsTest::TempFolder folder;
     const std::wstring base = L"file:///" + folder.path(L"");
     struct Case {
@@ -88,7 +87,6 @@ TEST(ValueStoreManager, ProcessWideManagerChoosesByScheme)
 
 TEST(ValueStoreManager, FactoriesAreAskedInRegistrationOrder)
 {
-    settingsTest::useTestFileStreams();
     settingsTest::TempFolder folder;
     std::vector<std::string> log;
     P<IValueStoreManager> manager;

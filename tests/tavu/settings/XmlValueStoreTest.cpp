@@ -28,7 +28,6 @@ namespace {
 
 class XmlValueStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { settingsTest::useTestFileStreams(); }
     void TearDown() override { settingsTest::failWritesAfter(-1); }
 
     P<IValueStore> open(const wchar_t* name = L"settings.xml", StoreAccess flags = StoreAccess::ReadWrite)
