@@ -8,6 +8,7 @@
 #include "core/InterfaceNumbers.h"
 #include "core/OptionalWin32Entry.h"
 #include "core/OrbxExports.h"
+#include "stream/IReadStreamLocatorMap.h"
 
 #include <new>
 
@@ -83,7 +84,8 @@ IManager* ORBX_GetMan()
 
 IReadStreamLocatorMap* ORBX_GetGlobalLocMap()
 {
-    // The map's type belongs to the stream layer; while it is absent there is no map.
+    if (gLocatorMap)
+        gLocatorMap->AddRef();
     return gLocatorMap;
 }
 

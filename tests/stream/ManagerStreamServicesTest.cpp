@@ -1,0 +1,259 @@
+// The manager's stream factories, its dispatching creators with their lists, and its file
+// and URL services.
+#include "StreamTestSupport.h"
+#include "TestStreams.h"
+
+#include "core/FilePathFunctions.h"
+#include "core/IEnum.h"
+#include "core/IManager.h"
+#include "core/IMultiReadStreamCreator.h"
+#include "core/IMultiWriteStreamCreator.h"
+#include "core/IMultiBlockReadStreamCreator.h"
+#include "core/IProperties.h"
+#include "core/OrbxExports.h"
+#include "stream/CBufferReadStream.h"
+#include "stream/IReadStreamLocator.h"
+#include "stream/IReadStreamLocatorMap.h"
+#include "stream/IWriteStream.h"
+
+#include <gtest/gtest.h>
+
+using namespace orbx;
+using namespace streamtest;
+
+namespace {
+
+class Manager : public ::testing::Test {
+protected:
+    void SetUp() override { manager = Ref<IManager>::adopt(ORBX_GetMan()); }
+
+    Ref<IString> urlOf(const std::wstring& path)
+    {
+        return Ref<IString>::adopt(manager->PathToFileUrl(wstr(path).get()));
+    }
+    Ref<IReadStream> memory(const std::vector<unsigned char>& bytes)
+    {
+        return Ref<IReadStream>::adopt(
+            manager->CreateBufferReadStream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr));
+    }
+    static std::vector<unsigned char> readAll(IReadStream* s)
+    {
+        std::vector<unsigned char> out(std::size_t(s->GetSize()) + 1);
+        out.resize(s->Read(out.data(), static_cast<std::uint32_t>(out.size())));
+        return out;
+    }
+
+    Ref<IManager> manager;
+    TempDir dir;
+};
+
+TEST_F(Manager, CopiesGoOneAfterTheOtherIntoTheTemporaryFile)
+{
+    std::vector<unsigned char> ten = pattern(10), twenty = pattern(20, 500);
+    Ref<IReadStream> first = Ref<IReadStream>::adopt(manager->CopyToTempFileStream(memory(ten).get(), nullptr));
+    Ref<IReadStream> second = Ref<IReadStream>::adopt(manager->CopyToTempFileStream(memory(twenty).get(), nullptr));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(readAll(first.get()), ten);
+    EXPECT_EQ(readAll(second.get()), twenty);
+    Ref<IString> temp = Ref<IString>::adopt(manager->GetTempFileName());
+    ASSERT_TRUE(temp);
+    std::vector<unsigned char> whole = readFile(temp->GetW());
+    ASSERT_GE(whole.size(), 30u);
+    std::vector<unsigned char> tail(whole.end() - 30, whole.end());
+    ten.insert(ten.end(), twenty.begin(), twenty.end());
+    EXPECT_EQ(tail, ten);
+}
+
+TEST_F(Manager, WriteStreamToFileAppendsOrOverwritesKeepingTheTail)
+{
+    std::wstring path = dir.write(L"target.bin", 50);
+    Ref<IString> name = wstr(path);
+    std::vector<unsigned char> four = {1, 2, 3, 4};
+    EXPECT_TRUE(manager->WriteStreamToFile(memory(four).get(), name.get(), ~0ull, nullptr));
+    EXPECT_TRUE(manager->WriteStreamToFile(memory(four).get(), name.get(), 0, nullptr));
+    std::vector<unsigned char> want = pattern(50);
+    std::copy(four.begin(), four.end(), want.begin());
+    want.insert(want.end(), four.begin(), four.end());
+    EXPECT_EQ(readFile(path), want);
+}
+
+// The target is written through and closed once, after the last write.
+TEST_F(Manager, WriteStreamToUrlWritesTheSourceAtItsOffsetAndClosesTheTarget)
+{
+    std::vector<unsigned char> bytes = pattern(70000);
+    for (std::uint64_t offset : {0ull, 100ull}) {
+        std::wstring path = dir.file(L"url-" + std::to_wstring(offset) + L".bin");
+        EXPECT_TRUE(manager->WriteStreamToUrl(memory(bytes).get(), urlOf(path).get(), offset, 5, nullptr));
+        std::vector<unsigned char> got = readFile(path);
+        ASSERT_EQ(got.size(), bytes.size() + offset);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), got.begin() + std::ptrdiff_t(offset)));
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << "the target is still open";
+        CloseHandle(h);
+    }
+}
+
+TEST_F(Manager, DeletingAMissingFileReportsFileIoError)
+{
+    Ref<IMultiWriteStreamCreator> writers = queryAs<IMultiWriteStreamCreator>(manager.get(), 46);
+    ASSERT_TRUE(writers);
+    ORBX_SetLastError(0, nullptr);
+    EXPECT_FALSE(writers->DeleteUrl(urlOf(dir.file(L"missing.bin")).get()));
+    EXPECT_EQ(ORBX_GetLastError(), -19);
+    Ref<IProperties> props = Ref<IProperties>::adopt(ORBX_GetLastErrorProperties());
+    std::int32_t code = 0;
+    EXPECT_TRUE(props && props->GetIntA("LASTERROR", &code));
+    EXPECT_EQ(code, ERROR_FILE_NOT_FOUND);
+    std::wstring present = dir.write(L"present.bin", 1);
+    EXPECT_TRUE(writers->DeleteUrl(urlOf(present).get()));
+    EXPECT_EQ(fileSize(present), ~0ull);
+}
+
+// A name outside the ANSI code page has no faithful narrow form.
+TEST_F(Manager, TheTemporaryFileIsDeletedByItsWideName)
+{
+    std::wstring path = dir.write(L"temp-\u4e2d\u6587.tmp", 3);
+    Ref<IString> old = Ref<IString>::adopt(manager->GetTempFileName());
+    manager->SetTempFileName(wstr(path).get());
+    EXPECT_TRUE(manager->DeleteTempFile());
+    EXPECT_EQ(fileSize(path), ~0ull);
+    EXPECT_FALSE(manager->DeleteTempFile());
+    manager->SetTempFileName(old.get());
+}
+
+TEST_F(Manager, FileUrlsStreamsAndWriteStreams)
+{
+    std::wstring path = dir.write(L"a b.bin", 100000);
+    Ref<IString> url = urlOf(path);
+    EXPECT_NE(narrow(url.get()).find("a%20b.bin"), std::string::npos);
+    Ref<IString> back = Ref<IString>::adopt(manager->FileUriToPathString(url.get()));
+    EXPECT_EQ(narrow(back.get()), narrow(wstr(path).get()));
+
+    Ref<IMultiReadStreamCreator> readers = queryAs<IMultiReadStreamCreator>(manager.get(), 45);
+    Ref<IReadStream> s = Ref<IReadStream>::adopt(readers->CreateReadStream(url.get(), nullptr));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(readAll(s.get()), pattern(100000));
+
+    Ref<IReadStream> section = Ref<IReadStream>::adopt(manager->CreateFileReadStream(wstr(path).get(), 99990, 0, nullptr));
+    EXPECT_EQ(readAll(section.get()), pattern(10, 99990));
+
+    // A missing file still gets its stream; it fails when read.
+    Ref<IReadStream> missing = Ref<IReadStream>::adopt(readers->CreateReadStream(urlOf(dir.file(L"none")).get(), nullptr));
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->HasFailed());
+
+    Ref<IReadStreamLocatorMap> map = Ref<IReadStreamLocatorMap>::adopt(ORBX_GetGlobalLocMap());
+    ASSERT_TRUE(map);
+    Ref<IReadStreamLocator> locator = Ref<IReadStreamLocator>::adopt(map->GetLocator(url.get()));
+    Ref<IReadStream> byLocator = Ref<IReadStream>::adopt(manager->CreateReadStreamFromLocator(locator.get(), nullptr));
+    ASSERT_TRUE(byLocator);
+    EXPECT_EQ(byLocator->GetSize(), 100000u);
+    Ref<IMultiBlockReadStreamCreator> blocks = queryAs<IMultiBlockReadStreamCreator>(manager.get(), 152);
+    EXPECT_EQ(blocks->CreateBlockReadStreamFromLocator(locator.get(), nullptr), nullptr);
+
+    Ref<IMultiWriteStreamCreator> writers = queryAs<IMultiWriteStreamCreator>(manager.get(), 46);
+    Ref<IWriteStream> w = Ref<IWriteStream>::adopt(writers->CreateWriteStream(urlOf(dir.file(L"w.bin")).get(), 1, nullptr));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->WriteExact("abc", 3));
+    EXPECT_TRUE(w->Close());
+    EXPECT_EQ(fileSize(dir.file(L"w.bin")), 3u);
+}
+
+TEST_F(Manager, EscapingAndUnescapingText)
+{
+    EXPECT_EQ(narrow(Ref<IString>::adopt(manager->EscapeUrl(str("a b").get())).get()), "a%20b");
+    EXPECT_EQ(narrow(Ref<IString>::adopt(manager->UnescapeUrl(str("a%20b").get())).get()), "a b");
+    EXPECT_EQ(narrow(Ref<IString>::adopt(manager->EscapeUrl(str("\xc3\xa9").get())).get()), "%c3%a9");
+    EXPECT_EQ(narrow(Ref<IString>::adopt(manager->PathToFileUrl(str("\\\\host\\share\\a").get())).get()),
+              "file://host/share/a");
+    EXPECT_EQ(narrow(Ref<IString>::adopt(manager->PathToFileUrl(str("file:///x y").get())).get()), "file:///x%20y");
+}
+
+// A creator that answers every URL with a stream of one byte, and counts its calls.
+class OneByteCreator final : public CInterface_Impl<IReadStreamCreator, 47> {
+public:
+    int calls = 0;
+    IReadStream* CreateReadStream(IString*, IStatusDevice*) override
+    {
+        ++calls;
+        static const unsigned char kByte = 7;
+        return new CBufferReadStream(nullptr, &kByte, 1, nullptr);
+    }
+    IReadStream* CreateReadStreamFromLocator(IReadStreamLocator*, IStatusDevice*) override { return nullptr; }
+};
+
+TEST_F(Manager, RegisteredCreatorsAreAskedInOrderAndRemovedOnceEach)
+{
+    Ref<IMultiReadStreamCreator> readers = queryAs<IMultiReadStreamCreator>(manager.get(), 45);
+    Ref<IEnum> before = Ref<IEnum>::adopt(readers->EnumReadStreamCreators());
+    std::int32_t builtIn = before->GetCount();
+    Ref<OneByteCreator> a = Ref<OneByteCreator>::adopt(new OneByteCreator);
+    Ref<OneByteCreator> b = Ref<OneByteCreator>::adopt(new OneByteCreator);
+    readers->AddReadStreamCreator(a.get());
+    readers->AddReadStreamCreator(b.get());
+    readers->AddReadStreamCreator(a.get());
+    Ref<IReadStream> s = Ref<IReadStream>::adopt(readers->CreateReadStream(str("other:thing").get(), nullptr));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->GetSize(), 1u);
+    EXPECT_EQ(a->calls, 1);
+    EXPECT_EQ(b->calls, 0);
+    readers->RemoveReadStreamCreator(a.get());
+    Ref<IReadStream> t = Ref<IReadStream>::adopt(readers->CreateReadStream(str("other:thing").get(), nullptr));
+    EXPECT_EQ(b->calls, 1);
+    Ref<IEnum> after = Ref<IEnum>::adopt(readers->EnumReadStreamCreators());
+    EXPECT_EQ(after->GetCount(), builtIn + 2);
+    readers->RemoveReadStreamCreator(a.get());
+    readers->RemoveReadStreamCreator(b.get());
+    Ref<IEnum> none = Ref<IEnum>::adopt(readers->EnumReadStreamCreators());
+    EXPECT_EQ(none->GetCount(), builtIn);
+}
+
+TEST_F(Manager, RegistrySubkeysOfMissingAndEmptyKeys)
+{
+    std::vector<char*> names;
+    EXPECT_EQ(manager->EnumRegistrySubkeys(HKEY_CURRENT_USER, "Software\\orbx-test-no-such-key", &names),
+              ERROR_FILE_NOT_FOUND);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\orbx-test-subkeys\\one", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(manager->EnumRegistrySubkeys(HKEY_CURRENT_USER, "Software\\orbx-test-subkeys\\one", &names), 0);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(manager->EnumRegistrySubkeys(HKEY_CURRENT_USER, "Software\\orbx-test-subkeys", &names), 0);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_STREQ(names[0], "one");
+    for (char* n : names)
+        std::free(n);
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\orbx-test-subkeys\\one");
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\orbx-test-subkeys");
+}
+
+TEST_F(Manager, AutorunIsSavedOnceAndRestored)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Cdrom", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        GTEST_SKIP() << "the machine key cannot be written here";
+    DWORD one = 1;
+    RegSetValueExA(key, "Autorun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+    auto value = [&] {
+        DWORD v = 99, size = sizeof(v);
+        RegQueryValueExA(key, "Autorun", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+        return v;
+    };
+    EXPECT_TRUE(manager->RestoreAutorun());
+    EXPECT_TRUE(manager->DisableAutorun());
+    EXPECT_EQ(value(), 0u);
+    EXPECT_TRUE(manager->DisableAutorun());
+    EXPECT_TRUE(manager->RestoreAutorun());
+    EXPECT_EQ(value(), 1u);
+    RegCloseKey(key);
+}
+
+TEST(MaximumFileSize, AVolumeThatCannotBeFoundAllowsFourGigabytes)
+{
+    EXPECT_EQ(ORBX_GetMaximumFileSize(str("Q:\\no\\such\\volume").get()), 4294967295ull);
+}
+
+} // namespace
