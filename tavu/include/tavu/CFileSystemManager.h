@@ -43,9 +43,9 @@ public:
     P<IIcon> getIcon() override;
     P<IBase> getAuxiliaryObject(std::int32_t which) override;
     P<IFileInformation> getFileInformation(const IURI& uri) override;
-    // To the file system that accepts dest. Without one the copy through streams is not
-    // available yet: CMethodNotImplementedError.
-    void copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress) override;
+    // To the file system that accepts dest; without one the bytes go through the stream
+    // manager. False when the listener stopped the copy.
+    bool copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress) override;
     bool deleteFile(const IURI& uri, bool undoable) override;
     bool deleteFolder(const IURI& uri, bool undoable) override;
     bool deleteFolderTree(const IURI& uri, bool undoable) override;
@@ -58,9 +58,12 @@ public:
     P<IFileTimes> getFileTimes(const IURI& uri) override;
     bool fileExists(const IURI& uri) override;
     bool folderExists(const IURI& uri) override;
-    // Moving is not available yet: CMethodNotImplementedError.
+    // Copies, then deletes the source to the recycle bin, only after a complete copy.
     void moveFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress) override;
     void moveFile(const IURI& src, const IURI& dest, bool overwrite) override;
+    // Copies the tree entry by entry, then deletes the source tree to the recycle bin. A
+    // folder onto or into itself, or onto one of its ancestors, throws CInvalidArgError before
+    // anything changes.
     void moveFolder(const IURI& src, const IURI& dest, bool overwrite) override;
 
     // IFileSystemVolumeListener: relayed to the manager's listeners, the last added first.
@@ -75,6 +78,10 @@ private:
     IFileSystem* chooseFor(const IURI& uri, Order order) const;
     IFileSystem* chooseForVolumeId(const String& volumeId) const;
     IFileSystem* fileSystemAt(std::int32_t index) const;
+    // The copy through streams for a destination that no file system takes.
+    bool copyThroughStreams(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress);
+    // Copies the folder tree src to dest through the manager's own dispatched operations.
+    void copyFolderTree(const IURI& src, const IURI& dest, bool overwrite);
     // The manager's own getFileObject, with every failure read as "none".
     P<IFileObject> lookUpFileObject(const IURI& uri);
     void addListener(IFileSystemVolumeListener* listener, bool owned);

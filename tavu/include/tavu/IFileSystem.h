@@ -50,8 +50,10 @@ public:
     // Every file system of the library answers null.
     virtual P<IBase> getAuxiliaryObject(std::int32_t which) = 0;                         // slot 16
     virtual P<IFileInformation> getFileInformation(const IURI& uri) = 0;                 // slot 17
+    // True when the whole file was copied, false when the progress listener stopped the
+    // copy: a caller that moves a file deletes the source only after a complete copy.
     // Unless overridden: throws CMethodNotImplementedError "IFileSystem::copyFile".
-    virtual void copyFile(const IURI& src, const IURI& dest, bool overwrite,
+    virtual bool copyFile(const IURI& src, const IURI& dest, bool overwrite,
                           ICopyProgressListener* progress);                              // slot 18
     // Deletions answer false when there was nothing to delete; undoable asks for the
     // recycle bin.

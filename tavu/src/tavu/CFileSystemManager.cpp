@@ -17,8 +17,21 @@
 #include "tavu/IIcon.h"
 #include "tavu/IMutex.h"
 #include "tavu/IURI.h"
+#include "tavu/CError.h"
+#include "tavu/CFileError.h"
+#include "tavu/CreationMode.h"
+#include "tavu/ICopyProgressListener.h"
+#include "tavu/IInStream.h"
+#include "tavu/IOutStream.h"
+#include "tavu/IStreamManager.h"
+#include "tavu/ShareMode.h"
 #include "tavu/cast.h"
+#include "tavu/localize.h"
 #include "tavu/mutex.h"
+#include "tavu/stringConv.h"
+
+#include <memory>
+#include <string>
 
 namespace tavu {
 
@@ -26,6 +39,51 @@ namespace {
 
 constexpr std::int32_t FileSystemsGrowthStep = 10;
 constexpr std::int64_t MicrosPerMilli = 1000;
+
+// The stream copy moves this much per read and write.
+constexpr std::int32_t StreamCopyBufferSize = 65536;
+
+String fileMessage(const char* key, const char* defaultText, const IURI& src, const IURI& dest)
+{
+    return localize(String(key), String(defaultText))
+        .replaceAll(String("%SRC%"), src.toString())
+        .replaceAll(String("%DEST%"), dest.toString());
+}
+
+std::wstring lowerPath(const IURI& uri)
+{
+    std::wstring path;
+    if (uri.hasPath() && !uri.getPath().isEmpty()) {
+        String text = toWChar(uri.getPath().mapCase());
+        path.assign(wideText(text), static_cast<std::size_t>(text.byteLength()) / sizeof(wchar_t));
+    }
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    if (path.empty() || path.back() != L'/') path += L'/';
+    return path;
+}
+
+// Whether two folder URIs of one scheme and authority name the same folder or one lies in the
+// other's tree; letter case is ignored, as the Windows file system does.
+bool overlapping(const IURI& first, const IURI& second)
+{
+    if (first.hasScheme() != second.hasScheme()) return false;
+    if (first.hasScheme() && !first.isScheme(second.getScheme())) return false;
+    if (!(first.getAuthority().mapCase() == second.getAuthority().mapCase())) return false;
+    const std::wstring a = lowerPath(first);
+    const std::wstring b = lowerPath(second);
+    return a.compare(0, b.size(), b) == 0 || b.compare(0, a.size(), a) == 0;
+}
+
+// Whether the stream manager opens the URI for reading: a missing file is no error here.
+bool readableThroughStreams(const IURI& uri)
+{
+    try {
+        return static_cast<bool>(getStreamManager()->tryOpenInStream(uri, ShareMode::Read));
+    } catch (const CFileNotFoundError&) {
+        return false;
+    }
+}
 
 [[noreturn]] void throwNotSupported(const IURI& uri)
 {
@@ -190,14 +248,45 @@ P<IFileInformation> CFileSystemManager::getFileInformation(const IURI& uri)
     return fs->getFileInformation(uri);
 }
 
-void CFileSystemManager::copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress)
+bool CFileSystemManager::copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress)
 {
     if (src.isEmpty() || src.isFolder() || dest.isEmpty() || dest.isFolder())
         throw CInvalidArgError(String(), String());
-    MutexLock hold(mutex_.get());
-    IFileSystem* fs = chooseFor(dest, Order::backward);
-    if (!fs) throw CMethodNotImplementedError(String("CFileSystemManager::copyFile"), this);
-    fs->copyFile(src, dest, overwrite, progress);
+    bool completed = false;
+    {
+        MutexLock hold(mutex_.get());
+        if (IFileSystem* fs = chooseFor(dest, Order::backward)) return fs->copyFile(src, dest, overwrite, progress);
+        completed = copyThroughStreams(src, dest, overwrite, progress);
+    }
+    if (!completed) deleteFile(dest, false);
+    return completed;
+}
+
+bool CFileSystemManager::copyThroughStreams(const IURI& src, const IURI& dest, bool overwrite,
+                                            ICopyProgressListener* progress)
+{
+    // No file system knows dest, so the manager's own fileExists cannot see it; the streams
+    // that would write it can.
+    if (!overwrite && (fileExists(dest) || readableThroughStreams(dest)))
+        throw CFileError(fileMessage("tavu.CFileSystemManager.CopyFile.Error.FileExists",
+                                     "Error copying file '%SRC%' to '%DEST%'. The file already exists.", src, dest),
+                         nullptr);
+    P<IInStream> in = getStreamManager()->openInStream(src, ShareMode::Read);
+    P<IOutStream> out = getStreamManager()->openOutStream(dest, ShareMode::None, CreationMode::CreateOrTruncate, false);
+    std::unique_ptr<char[]> buffer(new char[StreamCopyBufferSize]);
+    const std::uint64_t total = static_cast<std::uint64_t>(in->getSize());
+    bool completed = true;
+    while (!in->isEndOfStream()) {
+        std::int32_t n = in->read(buffer.get(), StreamCopyBufferSize);
+        if (progress && !progress->progress(static_cast<std::uint64_t>(in->getPosition()), total)) {
+            completed = false;
+            break;
+        }
+        if (n > 0) out->write(buffer.get(), n);
+    }
+    in->close();
+    out->close();
+    return completed;
 }
 
 bool CFileSystemManager::deleteFile(const IURI& uri, bool undoable)
@@ -286,9 +375,13 @@ bool CFileSystemManager::folderExists(const IURI& uri)
     return object && object->isFolder();
 }
 
-void CFileSystemManager::moveFile(const IURI&, const IURI&, bool, ICopyProgressListener*)
+void CFileSystemManager::moveFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress)
 {
-    throw CMethodNotImplementedError(String("CFileSystemManager::moveFile"), this);
+    if (src.isEmpty() || src.isFolder() || dest.isEmpty() || dest.isFolder())
+        throw CInvalidArgError(String(), String());
+    // A stopped copy may have left a partial destination: only a complete one replaces the
+    // source.
+    if (copyFile(src, dest, overwrite, progress) && fileExists(dest)) deleteFile(src, true);
 }
 
 void CFileSystemManager::moveFile(const IURI& src, const IURI& dest, bool overwrite)
@@ -296,9 +389,52 @@ void CFileSystemManager::moveFile(const IURI& src, const IURI& dest, bool overwr
     moveFile(src, dest, overwrite, nullptr);
 }
 
-void CFileSystemManager::moveFolder(const IURI&, const IURI&, bool)
+void CFileSystemManager::moveFolder(const IURI& src, const IURI& dest, bool overwrite)
 {
-    throw CMethodNotImplementedError(String("CFileSystemManager::moveFolder"), this);
+    if (src.isEmpty() || !src.isFolder() || dest.isEmpty() || !dest.isFolder())
+        throw CInvalidArgError(String(), String());
+    // Overwriting deletes the destination tree first: were it the source or inside it (or the
+    // source inside it), the move would destroy what it was to move.
+    if (overlapping(src, dest)) throw CInvalidArgError(String("dest"), String("CFileSystemManager::moveFolder"), this);
+    copyFolderTree(src, dest, overwrite);
+    if (folderExists(dest)) deleteFolderTree(src, true);
+}
+
+void CFileSystemManager::copyFolderTree(const IURI& src, const IURI& dest, bool overwrite)
+{
+    if (src.isEmpty() || !src.isFolder() || dest.isEmpty() || !dest.isFolder())
+        throw CInvalidArgError(String(), String());
+    if (overwrite && folderExists(dest)) deleteFolderTree(dest, false);
+    if (folderExists(dest))
+        throw CFileError(fileMessage("tavu.CFileSystemManager.MoveFolderFailed.FolderExists",
+                                     "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.", src, dest),
+                         nullptr);
+    createFolder(dest, false);
+    if (!folderExists(dest))
+        throw CFileError(fileMessage("tavu.CFileSystemManager.MoveFolderFailed.CreateFolder",
+                                     "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.", src, dest),
+                         nullptr);
+    P<IFileObjectCursor> cursor = openFolderCursor(src, String(L""));
+    while (cursor->next()) {
+        P<IURI> item = cursor->getURI();
+        P<IURI> target = item->clone();
+        target->makeRelative(src);
+        target->resolve(dest);
+        if (cursor->isFolder()) {
+            copyFolderTree(*item, *target, overwrite);
+            continue;
+        }
+        bool copied = false;
+        try {
+            copied = copyFile(*item, *target, overwrite, nullptr);
+        } catch (const CError&) {
+        }
+        // An incomplete tree must not let the source tree be deleted.
+        if (!copied)
+            throw CFileError(fileMessage("tavu.CFileSystemManager.MoveFolderFailed", "Error moving folder '%SRC%' to '%DEST%'.",
+                                         src, dest),
+                             nullptr);
+    }
 }
 
 void CFileSystemManager::addListener(IFileSystemVolumeListener* listener, bool owned)

@@ -4,7 +4,7 @@
 
 namespace tavu {
 
-void IFileSystem::copyFile(const IURI&, const IURI&, bool, ICopyProgressListener*)
+bool IFileSystem::copyFile(const IURI&, const IURI&, bool, ICopyProgressListener*)
 {
     throw CMethodNotImplementedError(String("IFileSystem::copyFile"), this);
 }

@@ -276,8 +276,10 @@ TEST(FileSystemManager, CopyingAndMovingWithoutAFileSystemAreRefusedPlainly)
 {
     TwoFileSystems fs;
     EXPECT_THROW(fs.manager->copyFile(*files::uri("test:/a"), *files::uri("test:/dir/"), false, nullptr), tavu::CInvalidArgError);
+    // No file system takes the destination: the copy goes through the stream manager, which
+    // opens neither URI.
     EXPECT_THROW(fs.manager->copyFile(*files::uri("test:/a"), *files::uri("other:/b"), false, nullptr),
-                 tavu::CMethodNotImplementedError);
+                 tavu::CFileNotFoundError);
     // The stand-ins do not copy: the interface's own copyFile answers.
     EXPECT_THROW(fs.manager->copyFile(*files::uri("other:/a"), *files::uri("test:/b"), false, nullptr),
                  tavu::CMethodNotImplementedError);

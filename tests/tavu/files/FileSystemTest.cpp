@@ -151,11 +151,6 @@ TEST(FileSystem, SlotsOfLaterWorkSayWhichMethodIsMissing)
         {"CFileSystem::toFileURI", [&] { fs.openFolderCursor(*shell, String(L"")); }},
         {"CFileSystem::getIcon", [&] { fs.getIcon(); }},
         {"CFileSystem::getFileInformation", [&] { fs.getFileInformation(*file); }},
-        {"CFileSystem::copyFile", [&] { fs.copyFile(*file, *file, false, nullptr); }},
-        {"CFileSystem::deleteFile", [&] { fs.deleteFile(*file, false); }},
-        {"CFileSystem::deleteFolder", [&] { fs.deleteFolder(*file, false); }},
-        {"CFileSystem::deleteFolderTree", [&] { fs.deleteFolderTree(*file, false); }},
-        {"CFileSystem::createFolder", [&] { fs.createFolder(*file, false); }},
     };
     for (const auto& [method, call] : slots) {
         try {

@@ -3,6 +3,7 @@
 #include "tavu/IFileSystem.h"
 #include "tavu/IFileSystemVolumeListener.h"
 #include "tavu/TFrailArray.h"
+#include "tavu/win32/CFileOperations.h"
 #include "tavu/win32/CVolumeManager.h"
 
 namespace tavu {
@@ -15,9 +16,9 @@ namespace tavu::win32 {
 // The Windows file system: "file" URIs (local and network paths), "shellid" URIs (items of
 // the shell namespace) and volume ids that begin with "osfs:".
 //
-// The shell namespace (shellid URIs, shell cursors, icons), file information, and the copy,
-// delete and create operations come with later work; until then those slots throw
-// CMethodNotImplementedError naming the slot. Volume listeners are kept, but device changes
+// The shell namespace (shellid URIs, shell cursors, icons) and file information come with
+// later work; until then those slots throw CMethodNotImplementedError naming the slot. Copies,
+// deletions and folder creation are those of CFileOperations. Volume listeners are kept, but device changes
 // are not watched yet, so none is called.
 class CFileSystem : public CObject, public virtual IFileSystem {
 public:
@@ -60,7 +61,8 @@ public:
     P<IIcon> getIcon() override;
     P<IBase> getAuxiliaryObject(std::int32_t which) override;
     P<IFileInformation> getFileInformation(const IURI& uri) override;
-    void copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress) override;
+    // Stops quietly, answering false, when the listener says so or the object is destroyed.
+    bool copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress) override;
     bool deleteFile(const IURI& uri, bool undoable) override;
     bool deleteFolder(const IURI& uri, bool undoable) override;
     bool deleteFolderTree(const IURI& uri, bool undoable) override;
@@ -75,7 +77,8 @@ private:
     TFrailArray<IFileSystemVolumeListener> volumeListeners_;
     P<IPathes> pathes_;
     // Copies still running on other threads stop when this is set at destruction.
-    volatile std::int32_t cancel_ = 0;
+    std::int32_t cancel_ = 0;
+    CFileOperations operations_;
 };
 
 } // namespace tavu::win32

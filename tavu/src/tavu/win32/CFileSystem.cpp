@@ -38,14 +38,15 @@ bool endsWithSeparator(const String& path)
 
 } // namespace
 
-CFileSystem::CFileSystem() : lock_(createMutex())
+CFileSystem::CFileSystem() : lock_(createMutex()), operations_(P<IPathes>())
 {
     createPathes(pathes_);
+    operations_ = CFileOperations(pathes_);
 }
 
 CFileSystem::~CFileSystem()
 {
-    cancel_ = 1;
+    __atomic_store_n(&cancel_, 1, __ATOMIC_SEQ_CST);
     pathes_.reset();
     volumeListeners_.clear();
     lock_.reset();
@@ -207,29 +208,29 @@ P<IFileInformation> CFileSystem::getFileInformation(const IURI&)
     notYet("CFileSystem::getFileInformation", this);
 }
 
-void CFileSystem::copyFile(const IURI&, const IURI&, bool, ICopyProgressListener*)
+bool CFileSystem::copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress)
 {
-    notYet("CFileSystem::copyFile", this);
+    return operations_.copyFile(src, dest, overwrite, progress, &cancel_);
 }
 
-bool CFileSystem::deleteFile(const IURI&, bool)
+bool CFileSystem::deleteFile(const IURI& uri, bool undoable)
 {
-    notYet("CFileSystem::deleteFile", this);
+    return operations_.deleteFile(uri, undoable);
 }
 
-bool CFileSystem::deleteFolder(const IURI&, bool)
+bool CFileSystem::deleteFolder(const IURI& uri, bool undoable)
 {
-    notYet("CFileSystem::deleteFolder", this);
+    return operations_.deleteFolder(uri, undoable);
 }
 
-bool CFileSystem::deleteFolderTree(const IURI&, bool)
+bool CFileSystem::deleteFolderTree(const IURI& uri, bool undoable)
 {
-    notYet("CFileSystem::deleteFolderTree", this);
+    return operations_.deleteFolderTree(uri, undoable);
 }
 
-bool CFileSystem::createFolder(const IURI&, bool)
+bool CFileSystem::createFolder(const IURI& uri, bool failIfExists)
 {
-    notYet("CFileSystem::createFolder", this);
+    return operations_.createFolder(uri, failIfExists);
 }
 
 } // namespace tavu::win32
