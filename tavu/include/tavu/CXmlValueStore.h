@@ -24,8 +24,8 @@ namespace tavu {
 
 class CXmlValueStore : public CObject, public virtual IValueStore {
 public:
-    // Reads the file when it exists (CParseError when it is not well-formed); a missing file
-    // is created by the first change.
+    // Reads the file when it exists (CParseError when it is not well-formed or nests
+    // elements deeper than 256 levels); a missing file is created by the first change.
     CXmlValueStore(const IURI& uri, StoreAccess flags);
     ~CXmlValueStore() override;
 

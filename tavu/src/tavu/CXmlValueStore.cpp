@@ -26,6 +26,8 @@ namespace tavu {
 namespace {
 
 constexpr std::int32_t ReadChunk = 4096;
+// TinyXML parses nested elements by recursion; deeper files are refused before it sees them.
+constexpr std::int32_t MaxNestingDepth = 256;
 const char RootName[] = "valuestore";
 const char StartMark[] = "__L__";
 
@@ -95,6 +97,45 @@ String parseErrorText(const String& file)
     return String("XML Parse Error in file '%FILE%', line %LINE%.").replaceAll(String("%LINE%"), String("?")).replaceAll(String("%FILE%"), file);
 }
 
+// The deepest element nesting of the text, counted until it passes the limit. Comments,
+// CDATA sections, declarations and quoted attribute values are skipped; well-formedness is
+// left to the parser.
+bool nestsTooDeep(const std::string& text)
+{
+    std::int32_t depth = 0;
+    const std::size_t size = text.size();
+    const auto skipPast = [&](std::size_t from, const char* end) {
+        const std::size_t at = text.find(end, from);
+        return at == std::string::npos ? size : at + std::strlen(end);
+    };
+    for (std::size_t i = text.find('<'); i < size; i = text.find('<', i)) {
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast(i + 4, "-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast(i + 9, "]]>");
+        } else if (text.compare(i, 2, "<?") == 0 || text.compare(i, 2, "<!") == 0) {
+            i = skipPast(i + 2, ">");
+        } else if (text.compare(i, 2, "</") == 0) {
+            --depth;
+            i = skipPast(i + 2, ">");
+        } else {
+            std::size_t j = i + 1;
+            char quote = 0;
+            for (; j < size && (quote || text[j] != '>'); ++j) {
+                if (quote) {
+                    if (text[j] == quote) quote = 0;
+                } else if (text[j] == '"' || text[j] == '\'') {
+                    quote = text[j];
+                }
+            }
+            if (j >= size || text[j - 1] != '/') ++depth;
+            if (depth > MaxNestingDepth) return true;
+            i = j;
+        }
+    }
+    return false;
+}
+
 // The whole stream in memory, zero-terminated, then parsed; the stream is closed.
 std::unique_ptr<TiXmlDocument> parseDocument(IInStream* source)
 {
@@ -107,6 +148,7 @@ std::unique_ptr<TiXmlDocument> parseDocument(IInStream* source)
     P<IURI> uri = source->getURI();
     source->close();
 
+    if (nestsTooDeep(text)) throw CParseError(parseErrorText(uri ? uri->getFileName() : String("?")));
     std::unique_ptr<TiXmlDocument> document;
     if (uri) {
         String name = toLatin1(uri->toASCIIString());

@@ -210,7 +210,9 @@ TEST_F(XmlValueStoreTest, FileAppearsWithTheFirstChangeAndKeepsAForeignRoot)
 TEST_F(XmlValueStoreTest, DamagedFileIsReportedAndLeftAsItWas)
 {
     const std::string damaged = "\xEF\xBB\xBF<valuestore a=\"1\"><b></valuestore>";
-    for (const std::string& bytes : {damaged, std::string(), std::string("\xEF\xBB\xBF")}) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (const std::string& bytes : {damaged, std::string(), std::string("\xEF\xBB\xBF"), deep}) {
         settingsTest::writeFileBytes(folder.path(L"settings.xml"), bytes);
         try {
             open();
@@ -220,6 +222,17 @@ TEST_F(XmlValueStoreTest, DamagedFileIsReportedAndLeftAsItWas)
         }
         EXPECT_EQ(file(), bytes);
     }
+
+    // Nesting up to the limit is read; comments, quoted values and empty elements do not count.
+    std::string nested = "<valuestore x=\"<<<'\">";
+    for (int i = 0; i < 255; ++i) nested += "<a><!-- <b><c><d> --><e/>";
+    nested += "<a v=\"1\"/>";
+    for (int i = 0; i < 255; ++i) nested += "</a>";
+    nested += "</valuestore>";
+    settingsTest::writeFileBytes(folder.path(L"nested.xml"), nested);
+    P<IValueStore> inner = open(L"nested.xml");
+    for (int i = 0; i < 256; ++i) inner = inner->getSubStore(String("a"), StoreAccess::Read);
+    EXPECT_EQ(inner->loadInt(String("v"), 0, nullptr), 1);
 
     // A reload that meets a damaged file keeps what the store held.
     settingsTest::writeFileBytes(folder.path(L"good.xml"), "<valuestore a=\"1\" />");
