@@ -31,11 +31,11 @@ constexpr std::int32_t MaxNestingDepth = 256;
 const char RootName[] = "valuestore";
 const char StartMark[] = "__L__";
 
-// XML 1.0 (fifth edition) section 2.3, NameStartChar and NameChar; ":" is left out because
-// namespace-aware readers give it a meaning of its own.
+// XML 1.0 (fifth edition) section 2.3, NameStartChar and NameChar. ":" stays a name
+// character: files written before hold names with it, and every XML 1.0 reader takes them.
 bool isNameStartChar(std::uint32_t c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+    return c == ':' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
            (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
            (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
            (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||

@@ -157,7 +157,7 @@ TEST_F(XmlValueStoreTest, NamesAreEncodedIntoValidXmlNames)
         {L"10 px", "__L__10__32__px"},
         {L"-x", "__L__-x"},
         {L".x", "__L__.x"},
-        {L"a:b", "a__58__b"},
+        {L"a:b", "a:b"},
         {L"<x>", "__60__x__62__"},
         {L"a/b=c", "a__47__b__61__c"},
         {L"", "__L__"},
