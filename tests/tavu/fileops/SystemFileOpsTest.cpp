@@ -1,6 +1,9 @@
 #include "FileOpsTestSupport.h"
 
+#include "tavu/CError.h"
+#include "tavu/CFileError.h"
 #include "tavu/ISystem.h"
+#include "tavu/win32/win32Error.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,51 @@ TEST(SystemFileOpsTest, SystemObjectNamesFoldersAndTemporaryFiles)
     RemoveDirectoryW(wide(system.toWindowsPath(*folder, false)).c_str());
     EXPECT_TRUE(system.getCurrentFolder()->isFolder());
     EXPECT_TRUE(system.getWindowsFolder()->isFolder());
+}
+
+} // namespace
+
+namespace {
+
+class SystemFileMovesTest : public fileops::ScratchFolder {
+protected:
+    ISystem& system = *getSystem();
+};
+
+TEST_F(SystemFileMovesTest, SystemObjectMovesCopiesDeletesAndCreates)
+{
+    writeFile(path(L"a.txt"), "hello");
+    P<RecordingListener> l = listener();
+    system.moveFile(*uri(fileURI(L"a.txt")), *uri(fileURI(L"b.txt")), false, l.get());
+    ASSERT_EQ(l->calls.size(), 2u);
+    EXPECT_EQ(l->calls[0], (std::pair<std::uint64_t, std::uint64_t>(0, 5)));
+    EXPECT_EQ(l->calls[1], (std::pair<std::uint64_t, std::uint64_t>(5, 5)));
+
+    writeFile(path(L"c.txt"), "other");
+    try {
+        system.copyFile(*uri(fileURI(L"b.txt")), *uri(fileURI(L"c.txt")), false);
+        ADD_FAILURE() << "copied over an existing file";
+    } catch (const CFileError& e) {
+        EXPECT_NE(wide(e.getMessage()).find(wide(win32::getWin32ErrorText(ERROR_FILE_EXISTS))), std::wstring::npos);
+    }
+    EXPECT_EQ(readFile(path(L"c.txt")), "other");
+
+    SetFileAttributesW(path(L"c.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(system.deleteFile(*uri(fileURI(L"c.txt"))));
+    EXPECT_FALSE(system.deleteFile(*uri(L"")));
+
+    system.createFolderPath(*uri(fileURI(L"x/y/z/")), false);
+    EXPECT_TRUE(isFolder(path(L"x\\y\\z")));
+    EXPECT_THROW(system.createFolderPath(*uri(fileURI(L"x/y/z/")), true), CError);
+    EXPECT_TRUE(system.createFolder(*uri(fileURI(L"x/y/z/")), false));
+    EXPECT_TRUE(system.deleteFolderTree(*uri(fileURI(L"x/"))));
+
+    // A local copy of a source that some file system serves: "FILE" is not the plain scheme.
+    P<IURI> copied = system.makeLocalCopy(*uri(fileURI(L"local/")), *uri(L"FILE" + fileURI(L"b.txt").substr(4)), nullptr);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(readFile(wide(system.toWindowsPath(*copied, false))), "hello");
+    P<IURI> same = system.makeLocalCopy(*uri(fileURI(L"local/")), *uri(fileURI(L"nowhere.txt")), nullptr);
+    EXPECT_EQ(wide(same->toString()), fileURI(L"nowhere.txt"));
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 #include "tavu/win32/CSystem.h"
 
 #include "tavu/CArray.h"
+#include "tavu/CFileNotFoundError.h"
+#include "tavu/CURI.h"
+#include "tavu/CURITypeNotSupportedError.h"
+#include "tavu/IFileObject.h"
+#include "tavu/IFileSystemManager.h"
 #include "tavu/CGlobalObjFactory.h"
 #include "tavu/CMethodNotImplementedError.h"
 #include "tavu/CNoSuchObjectError.h"
@@ -10,8 +15,12 @@
 #include "tavu/cast.h"
 #include "tavu/mutex.h"
 #include "tavu/stringConv.h"
+#include "tavu/win32/CFileMover.h"
+#include "tavu/win32/CFileOperations.h"
+#include "tavu/win32/CLocalCopy.h"
 #include "tavu/win32/CSpecialFolders.h"
 #include "tavu/win32/CUniqueItems.h"
+#include "tavu/win32/fileQueries.h"
 #include "tavu/win32/rebaseURI.h"
 #include "tavu/win32/validFileNames.h"
 #include "tavu/win32/LibraryHandle.h"
@@ -39,6 +48,22 @@ P<ISystem>& getSystem()
 } // namespace tavu
 
 namespace tavu::win32 {
+
+namespace {
+
+// "file" URIs are served here; any other goes to the file-system manager. A pair is local
+// only when both are.
+bool isLocal(const IURI& uri)
+{
+    return uri.isScheme(String("file"));
+}
+
+bool isLocalPair(const IURI& source, const IURI& target)
+{
+    return isLocal(source) && isLocal(target);
+}
+
+} // namespace
 
 namespace {
 
@@ -598,19 +623,96 @@ bool CSystem::folderExists(const IURI&) { notYet("folderExists", this); }
 std::uint64_t CSystem::getFileSize(const IURI&) { notYet("getFileSize", this); }
 P<IFileInformation> CSystem::getFileInformation(const IURI&) { notYet("getFileInformation", this); }
 bool CSystem::waitForFileAccess(const IURI&, std::int32_t, std::int32_t, bool) { notYet("waitForFileAccess", this); }
-void CSystem::moveFile(const IURI&, const IURI&, bool, ICopyProgressListener*) { notYet("moveFile", this); }
-void CSystem::moveFile(const IURI&, const IURI&, bool) { notYet("moveFile", this); }
-void CSystem::moveFolder(const IURI&, const IURI&, bool) { notYet("moveFolder", this); }
-void CSystem::copyFile(const IURI&, const IURI&, bool, ICopyProgressListener*) { notYet("copyFile", this); }
-void CSystem::copyFile(const IURI&, const IURI&, bool) { notYet("copyFile", this); }
-P<IURI> CSystem::makeLocalCopy(const IURI&, const IURI&, ICopyProgressListener*) { notYet("makeLocalCopy", this); }
-bool CSystem::deleteFile(const IURI&) { notYet("deleteFile", this); }
-bool CSystem::recycleFile(const IURI&) { notYet("recycleFile", this); }
-bool CSystem::deleteFolder(const IURI&) { notYet("deleteFolder", this); }
-bool CSystem::deleteFolderTree(const IURI&) { notYet("deleteFolderTree", this); }
-bool CSystem::recycleFolder(const IURI&) { notYet("recycleFolder", this); }
-bool CSystem::createFolder(const IURI&, bool) { notYet("createFolder", this); }
-void CSystem::createFolderPath(const IURI&, bool) { notYet("createFolderPath", this); }
+void CSystem::moveFile(const IURI& source, const IURI& target, bool overwrite, ICopyProgressListener* listener)
+{
+    if (!isLocalPair(source, target)) return getFileSystemManager()->moveFile(source, target, overwrite, listener);
+    CFileMover(pathes_).moveFile(source, target, overwrite, listener);
+}
+
+void CSystem::moveFile(const IURI& source, const IURI& target, bool overwrite)
+{
+    moveFile(source, target, overwrite, nullptr);
+}
+
+void CSystem::moveFolder(const IURI& source, const IURI& target, bool overwrite)
+{
+    if (!isLocalPair(source, target)) return getFileSystemManager()->moveFolder(source, target, overwrite);
+    CFileMover(pathes_).moveFolder(source, target, overwrite);
+}
+
+void CSystem::copyFile(const IURI& source, const IURI& target, bool overwrite, ICopyProgressListener* listener)
+{
+    if (isLocalPair(source, target)) CFileOperations(pathes_).copyFile(source, target, overwrite, listener, nullptr);
+    else getFileSystemManager()->copyFile(source, target, overwrite, listener);
+}
+
+void CSystem::copyFile(const IURI& source, const IURI& target, bool overwrite)
+{
+    copyFile(source, target, overwrite, nullptr);
+}
+
+P<IURI> CSystem::makeLocalCopy(const IURI& folder, const IURI& source, ICopyProgressListener* listener)
+{
+    if (source.hasScheme() && source.getScheme() == String("file")) return P<IURI>::adopt(new CURI(source));
+    P<IFileObject> object;
+    try {
+        object = getFileSystemManager()->getFileObject(source);
+    } catch (const CURITypeNotSupportedError&) {
+    } catch (const CFileNotFoundError&) {
+    }
+    if (!object) return P<IURI>();
+    return CLocalCopy(pathes_).copy(folder, source, object->getName(), listener);
+}
+
+bool CSystem::deleteFile(const IURI& file)
+{
+    if (file.isEmpty()) return false;
+    if (isLocal(file)) return CFileOperations(pathes_).deleteFile(file, false);
+    return getFileSystemManager()->deleteFile(file, false);
+}
+
+bool CSystem::recycleFile(const IURI& file)
+{
+    if (isLocal(file)) return CFileOperations(pathes_).deleteFile(file, true);
+    return getFileSystemManager()->deleteFile(file, true);
+}
+
+bool CSystem::deleteFolder(const IURI& folder)
+{
+    if (folder.isEmpty()) return false;
+    if (isLocal(folder)) return CFileOperations(pathes_).deleteFolder(folder, false);
+    return getFileSystemManager()->deleteFolder(folder, false);
+}
+
+bool CSystem::deleteFolderTree(const IURI& folder)
+{
+    if (folder.isEmpty()) return false;
+    if (isLocal(folder)) return CFileOperations(pathes_).deleteFolderTree(folder, false);
+    return getFileSystemManager()->deleteFolderTree(folder, false);
+}
+
+bool CSystem::recycleFolder(const IURI& folder)
+{
+    if (isLocal(folder)) return CFileOperations(pathes_).deleteFolder(folder, true);
+    return getFileSystemManager()->deleteFolder(folder, true);
+}
+
+bool CSystem::createFolder(const IURI& folder, bool failIfExists)
+{
+    if (isLocal(folder)) return CFileOperations(pathes_).createFolder(folder, failIfExists);
+    return getFileSystemManager()->createFolder(folder, failIfExists);
+}
+
+void CSystem::createFolderPath(const IURI& folder, bool failIfExists)
+{
+    P<IURI> parent = folder.getParent();
+    if (!parent) return;
+    auto exists = [this](const IURI& uri) {
+        return isLocal(uri) ? win32::folderExists(*pathes_, uri) : getFileSystemManager()->folderExists(uri);
+    };
+    if (!exists(*parent)) createFolderPath(*parent, failIfExists);
+    if (exists(*parent)) createFolder(folder, failIfExists);
+}
 bool CSystem::hasTouchInput() { notYet("hasTouchInput", this); }
 P<IArray> CSystem::getDisplayInformation() { notYet("getDisplayInformation", this); }
 P<IArray> CSystem::getGraphicsAdapters() { notYet("getGraphicsAdapters", this); }
