@@ -920,16 +920,23 @@ IReadStream* CManager_Impl::CopyToTempFileStream(IReadStream* source, IStatusDev
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != FILE_ATTRIBUTE_DIRECTORY)
         self->SetTempFolder(Ref<IString>::adopt(self->GetTempPath()).get());
     Ref<IString> name(tempFileName_);
+    // The copy is found by the file's growth rather than by the source's announced size,
+    // which a source may not keep.
+    auto sizeOfFile = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA info{};
+        if (!LongPathGetFileAttributesEx(name.get(), GetFileExInfoStandard, &info))
+            return std::uint64_t(0);
+        return (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    };
+    std::uint64_t before = sizeOfFile();
     if (!self->WriteStreamToFile(source, name.get(), kAppend, sd))
         return nullptr;
-    Ref<IReadStream> whole = Ref<IReadStream>::adopt(self->CreateFileReadStream(name.get(), 0, 0, sd));
-    if (!whole)
+    std::uint64_t after = sizeOfFile();
+    if (after < before)
         return nullptr;
-    std::uint64_t size = source->GetSize();
-    std::uint64_t total = whole->GetSize();
-    if (size == 0 || size > total)
-        return nullptr;
-    return self->CreateFileReadStream(name.get(), total - size, size, sd);
+    if (after == before)
+        return self->CreateNullStream(0, sd);
+    return self->CreateFileReadStream(name.get(), before, after - before, sd);
 }
 
 bool CManager_Impl::WriteStreamToFile(IReadStream* source, IString* path, std::uint64_t position, IStatusDevice* sd)

@@ -62,6 +62,15 @@ TEST_F(Manager, CopiesGoOneAfterTheOtherIntoTheTemporaryFile)
     std::vector<unsigned char> tail(whole.end() - 30, whole.end());
     ten.insert(ten.end(), twenty.begin(), twenty.end());
     EXPECT_EQ(tail, ten);
+
+    // A source that delivers less than its size announces, and an empty one.
+    Ref<IReadStream> shorter = Ref<IReadStream>::adopt(new FlakyStream(pattern(5), FlakyStream::kNever, 8));
+    Ref<IReadStream> copy = Ref<IReadStream>::adopt(manager->CopyToTempFileStream(shorter.get(), nullptr));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(readAll(copy.get()), pattern(5));
+    Ref<IReadStream> empty = Ref<IReadStream>::adopt(manager->CopyToTempFileStream(memory({}).get(), nullptr));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetSize(), 0u);
 }
 
 TEST_F(Manager, WriteStreamToFileAppendsOrOverwritesKeepingTheTail)
