@@ -161,6 +161,8 @@ TEST_F(JsonValueStoreTest, AccessFlagsAreEnforced)
     EXPECT_EQ(accessError([&] { reading->storeString(String("a"), String("x")); }), L"No write access");
     EXPECT_EQ(accessError([&] { reading->flush(); }), L"No write access");
     EXPECT_EQ(accessError([&] { reading->removeValue(String("a")); }), L"No write access");
+    EXPECT_EQ(accessError([&] { reading->getSubStore(String("new"), StoreAccess::ReadWrite); }), L"No write access");
+    EXPECT_FALSE(reading->hasValue(String("new")));
     P<CMemoryIOStream> out = P<CMemoryIOStream>::adopt(new CMemoryIOStream);
     reading->store(out.get());
     EXPECT_EQ(out->getSize(), 11);
