@@ -63,6 +63,43 @@ TEST(ToLongPath, ALongNameWithSlashesOpens)
     RemoveDirectoryW(dir.c_str());
 }
 
+// The fallbacks when an optional entry point is missing.
+TEST(FilePathFunctions, MissingEntryPointsFallBack)
+{
+    OptionalWin32Entry& e = OptionalWin32Entry::instance();
+    e.resolve();
+    OptionalWin32Entry saved = e;
+    Ref<IString> name = Ref<IString>::adopt(CString_Impl::fromNarrow("C:\\windows", static_cast<std::uint32_t>(CodePage::Ansi), kToTerminator));
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    e.getFileAttributesExW = nullptr;
+    EXPECT_TRUE(LongPathGetFileAttributesEx(name.get(), GetFileExInfoStandard, &info));
+    e.getFileAttributesExA = nullptr;
+    SetLastError(0);
+    EXPECT_FALSE(LongPathGetFileAttributesEx(name.get(), GetFileExInfoStandard, &info));
+    EXPECT_EQ(GetLastError(), 1u);
+    e.createFile = nullptr;
+    EXPECT_EQ(LongPathCreateFile(L"C:\\x", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    e = saved;
+
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring file = std::wstring(temp) + L"orbx-pointer-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    for (bool withEx : {true, false}) {
+        e.setFilePointerEx = withEx ? saved.setFilePointerEx : nullptr;
+        e.getFileSizeEx = withEx ? saved.getFileSizeEx : nullptr;
+        std::int64_t at = -1, size = -1;
+        EXPECT_TRUE(FileSetPointer64(h, 5000, FILE_BEGIN));
+        EXPECT_TRUE(FileGetPosition(h, &at));
+        EXPECT_EQ(at, 5000);
+        EXPECT_TRUE(FileGetSizeEx(h, &size));
+        EXPECT_EQ(size, 0);
+    }
+    e = saved;
+    CloseHandle(h);
+}
+
 std::string pathOf(const char* uri)
 {
     Ref<IString> u = Ref<IString>::adopt(CString_Impl::fromNarrow(uri, static_cast<std::uint32_t>(CodePage::Utf8), kToTerminator));

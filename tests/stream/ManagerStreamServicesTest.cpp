@@ -266,3 +266,25 @@ TEST(MaximumFileSize, AVolumeThatCannotBeFoundAllowsFourGigabytes)
 }
 
 } // namespace
+
+namespace {
+
+// A key that opens but cannot be described must not pass for a key without subkeys. The
+// performance-data key is such a key where the system cannot describe it.
+TEST(RegistrySubkeys, AKeyThatCannotBeDescribedGivesTheQuerysError)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_PERFORMANCE_DATA, "", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD count = 0, longest = 0;
+    LONG queried = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    if (queried == ERROR_SUCCESS)
+        GTEST_SKIP() << "this system describes the performance-data key";
+    Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
+    std::vector<char*> names;
+    EXPECT_EQ(manager->EnumRegistrySubkeys(HKEY_PERFORMANCE_DATA, "", &names), queried);
+    EXPECT_TRUE(names.empty());
+}
+
+} // namespace
