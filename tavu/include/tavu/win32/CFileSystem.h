@@ -4,6 +4,7 @@
 #include "tavu/IFileSystemVolumeListener.h"
 #include "tavu/TFrailArray.h"
 #include "tavu/win32/CFileOperations.h"
+#include "tavu/win32/CMessageWindow.h"
 #include "tavu/win32/CVolumeManager.h"
 
 namespace tavu {
@@ -18,9 +19,10 @@ namespace tavu::win32 {
 //
 // The shell namespace (shellid URIs, shell cursors, icons) and file information come with
 // later work; until then those slots throw CMethodNotImplementedError naming the slot. Copies,
-// deletions and folder creation are those of CFileOperations. Volume listeners are kept, but device changes
-// are not watched yet, so none is called.
-class CFileSystem : public CObject, public virtual IFileSystem {
+// deletions and folder creation are those of CFileOperations. From the first volume listener
+// on, a hidden window of the adding thread receives the device changes of the machine; the
+// listeners hear of volumes on that thread, while it handles its messages.
+class CFileSystem : public CObject, public virtual IFileSystem, public virtual CMessageWindow::IMessageListener {
 public:
     static constexpr const char* FileScheme = "file";
     static constexpr const char* ShellIdScheme = "shellid";
@@ -70,11 +72,22 @@ public:
 
     // Whether the listener is registered (for tests of the listener list).
     bool hasVolumeListener(IFileSystemVolumeListener* listener);
+    // The window that receives device changes; null before the first listener (for tests).
+    HWND getNotificationWindow();
+
+    // Device changes: a volume that arrived or went away tells every listener.
+    void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Tells every listener, the last added first, of the volume at a root path such as
+    // "E:\\"; false for an empty path or one that gives no URI.
+    bool notifyVolumeListeners(const String& rootPath, bool arrived);
 
 private:
+    // Called with the lock held.
+    void watchDeviceChanges();
     CVolumeManager volumeManager_;
     P<IMutex> lock_;
     TFrailArray<IFileSystemVolumeListener> volumeListeners_;
+    P<CMessageWindow> messageWindow_;
     P<IPathes> pathes_;
     // Copies still running on other threads stop when this is set at destruction.
     std::int32_t cancel_ = 0;

@@ -20,9 +20,14 @@
 #include "tavu/win32/CFileSystemFolderCursor.h"
 #include "tavu/win32/CFileSystemVolume.h"
 
+#include <dbt.h>
+
 namespace tavu::win32 {
 
 namespace {
+
+// Bits of a volume broadcast's unit mask: A to Z.
+constexpr int DriveLetters = 26;
 
 [[noreturn]] void notYet(const char* method, IBase* object)
 {
@@ -47,6 +52,8 @@ CFileSystem::CFileSystem() : lock_(createMutex()), operations_(P<IPathes>())
 CFileSystem::~CFileSystem()
 {
     __atomic_store_n(&cancel_, 1, __ATOMIC_SEQ_CST);
+    if (messageWindow_) messageWindow_->removeMessageListener(this);
+    messageWindow_.reset();
     pathes_.reset();
     volumeListeners_.clear();
     lock_.reset();
@@ -132,12 +139,57 @@ void CFileSystem::addVolumeListener(IFileSystemVolumeListener* listener)
 {
     MutexLock hold(lock_.get());
     volumeListeners_.append(listener, false);
+    watchDeviceChanges();
 }
 
 void CFileSystem::addOwnedVolumeListener(IFileSystemVolumeListener* listener)
 {
     MutexLock hold(lock_.get());
     volumeListeners_.append(listener, true);
+    watchDeviceChanges();
+}
+
+void CFileSystem::watchDeviceChanges()
+{
+    if (messageWindow_) return;
+    messageWindow_ = makeMessageWindow();
+    messageWindow_->addMessageListener(this);
+}
+
+HWND CFileSystem::getNotificationWindow()
+{
+    MutexLock hold(lock_.get());
+    return messageWindow_ ? messageWindow_->getWindow() : nullptr;
+}
+
+void CFileSystem::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_DEVICECHANGE || volumeListeners_.isEmpty()) return;
+    if (wParam != DBT_DEVICEARRIVAL && wParam != DBT_DEVICEREMOVECOMPLETE) return;
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+    if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME) return;
+    const DWORD units = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam)->dbcv_unitmask;
+    for (int drive = 0; drive < DriveLetters; ++drive) {
+        if (!(units & (1u << drive))) continue;
+        const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', L'\0'};
+        notifyVolumeListeners(String(root), wParam == DBT_DEVICEARRIVAL);
+    }
+}
+
+bool CFileSystem::notifyVolumeListeners(const String& rootPath, bool arrived)
+{
+    if (rootPath.isNull() || rootPath.isEmpty()) return false;
+    P<IURI> volume = pathes_->toURI(rootPath);
+    if (!volume) return false;
+    // From the last to the first, so that a listener may remove itself during its call.
+    for (std::int32_t i = volumeListeners_.getCount() - 1; i >= 0; --i) {
+        if (i >= volumeListeners_.getCount()) continue;
+        P<IFileSystemVolumeListener> listener(volumeListeners_.get(i));
+        if (!listener) continue;
+        if (arrived) listener->volumeArrived(this, volume.get());
+        else listener->volumeRemoved(this, volume.get());
+    }
+    return true;
 }
 
 void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener)
