@@ -100,6 +100,33 @@ TEST_F(StreamSlots, LocatorMapAndWriteStream)
     releaseSlot(writers);
 }
 
+TEST_F(StreamSlots, DispatchingCreators)
+{
+    std::wstring path = dir.write(L"dispatch.bin", 3000);
+    void* name = wideString(path);
+    void* url = callSlot<void*>(manager, 60, name);
+    releaseSlot(name);
+    void* readers = nullptr;
+    ASSERT_TRUE(callSlot<bool>(manager, 2, std::int32_t(45), &readers));
+    void* bytes = callSlot<void*>(readers, 3, url, static_cast<void*>(nullptr));   // CreateReadStream
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(callSlot<std::uint64_t>(bytes, 11), 3000u);
+    releaseSlot(bytes);
+    void* list = callSlot<void*>(readers, 7);                                      // EnumReadStreamCreators
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(callSlot<std::int32_t>(list, 3), 0);                                 // IEnum GetCount
+    releaseSlot(list);
+    releaseSlot(readers);
+    void* blockCreators = nullptr;
+    ASSERT_TRUE(callSlot<bool>(manager, 2, std::int32_t(152), &blockCreators));
+    void* blocks = callSlot<void*>(blockCreators, 3, url, static_cast<void*>(nullptr));  // CreateBlockReadStream
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(callSlot<std::uint64_t>(blocks, 6), 3000u);
+    releaseSlot(blocks);
+    releaseSlot(blockCreators);
+    releaseSlot(url);
+}
+
 TEST_F(StreamSlots, FilesystemCursor)
 {
     dir.write(L"only.txt", 4);
