@@ -100,6 +100,31 @@ TEST(FilePathFunctions, MissingEntryPointsFallBack)
     CloseHandle(h);
 }
 
+TEST(FilePathFunctions, ModulePathVolumeConcatenationAndLibraries)
+{
+    OptionalWin32Entry::instance().resolve();
+    Ref<IString> module = Ref<IString>::adopt(GetModuleFilePath(nullptr));
+    ASSERT_TRUE(module);
+    std::wstring m = module->GetW();
+    EXPECT_EQ(m.substr(m.size() - 4), L".exe");
+
+    Ref<IString> volume = Ref<IString>::adopt(GetVolumePathForFile(module.get()));
+    ASSERT_TRUE(volume);
+    std::wstring v = volume->GetW();
+    EXPECT_EQ(m.rfind(v.substr(0, 2), 0), 0u) << "the module lies on that volume";
+    EXPECT_EQ(v.back(), L'\\');
+
+    Ref<IString> a = Ref<IString>::adopt(CString_Impl::fromWide(L"C:\\dir\\", static_cast<std::uint32_t>(CodePage::Ansi), -1));
+    Ref<IString> b = Ref<IString>::adopt(CString_Impl::fromWide(L"\u00e9.iso", static_cast<std::uint32_t>(CodePage::Ansi), -1));
+    Ref<IString> joined = Ref<IString>::adopt(ConcatStrings(a.get(), b.get()));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(std::wstring(joined->GetW()), L"C:\\dir\\\u00e9.iso");
+    EXPECT_STREQ(joined->GetA(), "C:\\dir\\\xc3\xa9.iso");
+
+    Ref<IString> kernel = Ref<IString>::adopt(CString_Impl::fromNarrow("kernel32.dll", static_cast<std::uint32_t>(CodePage::Ansi), kToTerminator));
+    EXPECT_NE(LoadLibraryForString(kernel.get()), nullptr);
+}
+
 std::string pathOf(const char* uri)
 {
     Ref<IString> u = Ref<IString>::adopt(CString_Impl::fromNarrow(uri, static_cast<std::uint32_t>(CodePage::Utf8), kToTerminator));
