@@ -292,9 +292,12 @@ TEST(SystemTest, TimerTicksRunTheWorkersInsideTheLoop)
     EXPECT_EQ(system->getTimer()->getInterval(), 20);
     system->runMessageLoop();
     EXPECT_FALSE(watchdog.fired);
-    EXPECT_EQ(worker->runs, 3);
+    // A tick already queued ahead of the stop message still runs; none runs after the loop.
+    EXPECT_GE(worker->runs, 3);
+    int runsAtReturn = worker->runs;
     EXPECT_EQ(ranOn, loopThread);
     system->removeWorker(worker.get());
+    EXPECT_EQ(worker->runs, runsAtReturn);
 }
 
 TEST(SystemTest, StopFromAnotherThreadWakesTheWaitingLoop)
@@ -310,21 +313,20 @@ TEST(SystemTest, StopFromAnotherThreadWakesTheWaitingLoop)
     EXPECT_FALSE(watchdog.fired);
 }
 
-TEST(SystemTest, WithoutTheWindowAStopWaitsForTheNextMessage)
+// Without the window nothing posts the stop message, so the loop notices the stop only when
+// some message arrives: ours, or one the system sends meanwhile.
+TEST(SystemTest, WithoutTheWindowAStopEndsTheLoopAtTheNextMessage)
 {
     P<CSystem> system = makeSystem();
     system->setMessageWindowEnabled(false);
     Watchdog watchdog(system.get());
     DWORD loopThread = GetCurrentThreadId();
-    std::atomic<bool> posted{false};
     std::thread stopper([&] {
         system->requestStop();
         Sleep(100);
-        posted = true;
         PostThreadMessageW(loopThread, WM_USER + 4, 0, 0);
     });
     system->runMessageLoop();
-    EXPECT_TRUE(posted);
     stopper.join();
     EXPECT_FALSE(watchdog.fired);
 }
