@@ -6,6 +6,7 @@
 #include "tavu/CMethodNotImplementedError.h"
 #include "tavu/win32/CFileOperations.h"
 #include "tavu/win32/CPathes.h"
+#include "tavu/win32/versionTests.h"
 #include "tavu/win32/win32Error.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,18 @@ TEST_F(FileOperationsTest, RecycleBinTakesFilesAndWholeFolders)
     EXPECT_TRUE(ops.deleteFolder(*uri(fileURI(L"binned/")), true));
     EXPECT_FALSE(isFolder(path(L"binned")));
     EXPECT_FALSE(ops.deleteFile(*uri(fileURI(L"never.txt")), true));
+
+    // Off the NT family the shell is asked in the code page.
+    writeFile(path(L"ansi.txt"), "z");
+    win32::VersionProvider previous = win32::setVersionProvider([](win32::WindowsVersion& out) {
+        out.platformId = 1;
+        out.major = 4;
+        return true;
+    });
+    bool recycled = ops.deleteFile(*uri(fileURI(L"ansi.txt")), true);
+    win32::setVersionProvider(previous);
+    EXPECT_TRUE(recycled);
+    EXPECT_FALSE(isFile(path(L"ansi.txt")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tavu/ICopyProgressListener.h"
 #include "tavu/localize.h"
 #include "tavu/stringConv.h"
+#include "tavu/win32/versionTests.h"
 #include "tavu/win32/win32Error.h"
 #include "tavu/win32/windowsApi.h"
 
@@ -155,6 +156,30 @@ CopyOutcome copyInBlocks(const std::wstring& sourcePath, const std::wstring& tar
     if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL)
         SetFileAttributesW(targetPath.c_str(), attributes);
     return {true, ERROR_SUCCESS};
+}
+
+// The shell's name list: names separated by NUL and closed by an empty name.
+int shellDelete(std::wstring list)
+{
+    list += L'\0';  // c_str() adds the second NUL
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = list.c_str();
+    operation.fFlags = SilentUndoableDelete;
+    return SHFileOperationW(&operation);
+}
+
+// Systems outside the NT family have only the code-page form.
+int shellDeleteAnsi(const std::wstring& path)
+{
+    String narrow = toCodePage(fromWide(path));
+    std::string list(narrowText(narrow), static_cast<std::size_t>(narrow.byteLength()));
+    list += '\0';
+    SHFILEOPSTRUCTA operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = list.c_str();
+    operation.fFlags = SilentUndoableDelete;
+    return SHFileOperationA(&operation);
 }
 
 bool isAbsolutePath(const std::wstring& path)
@@ -359,15 +384,7 @@ bool CFileOperations::shellDeleteUndoable(const IURI& item)
 
     // The shell wants the item's own name, not a folder path with a separator at its end.
     std::wstring list = path.size() > 3 ? withoutTrailingSeparators(path) : path;
-    list += L'\0';  // the list ends with an empty name; c_str() adds the second NUL
-    SHFILEOPSTRUCTW operation{};
-    operation.hwnd = nullptr;
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = list.c_str();
-    operation.pTo = nullptr;
-    operation.fFlags = SilentUndoableDelete;
-    operation.fAnyOperationsAborted = FALSE;
-    int result = SHFileOperationW(&operation);
+    const int result = getWindowsVersion().isNT() ? shellDelete(list) : shellDeleteAnsi(list);
     if (result == 0) return true;
     if (attributesOf(path) == INVALID_FILE_ATTRIBUTES) return false;
     throw CError(message("tavu.CFileSystem.shellDeleteUndoable", "Error deleting file '%FILE%' (%MSG%).")
