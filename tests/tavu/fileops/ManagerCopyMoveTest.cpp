@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace tavu;
 using namespace fileops;
 
@@ -54,6 +56,24 @@ TEST_F(ManagerCopyMoveTest, StreamCopyCopiesExactlyAndNeverReplacesWithoutOverwr
     EXPECT_FALSE(manager->copyFile(*uri(fileURI(L"src.bin")), *streamOnly(L"stopped.bin"), false, stop.get()));
     EXPECT_EQ(readFile(path(L"stopped.bin")), "");
     EXPECT_EQ(stop->calls.size(), 1u);
+}
+
+// With ORBX_FILEOPS_OUT naming a Linux folder, source and copy land there for cmp to judge.
+TEST_F(ManagerCopyMoveTest, StreamCopyIsJudgedByCmp)
+{
+    std::wstring folder = root_;
+    if (const char* out = std::getenv("ORBX_FILEOPS_OUT"); out && *out) {
+        folder = L"Z:";  // Wine shows the Linux root as drive Z:
+        for (const char* c = out; *c; ++c) folder += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        CreateDirectoryW(folder.c_str(), nullptr);
+        DeleteFileW((folder + L"\\copy.bin").c_str());
+    }
+    const std::string data = pattern(5 * 65536 + 123);
+    writeFile(folder + L"\\source.bin", data);
+    std::wstring target = fileURIText(folder + L"\\copy.bin").substr(std::wstring(L"file://").size());
+    P<IURI> stream = P<IURI>::adopt(new CURI(String(), str(target), String(), String(), String(), String(), String()));
+    EXPECT_TRUE(manager->copyFile(*uri(fileURIText(folder + L"\\source.bin")), *stream, false, nullptr));
+    EXPECT_EQ(readFile(folder + L"\\copy.bin"), data);
 }
 
 TEST_F(ManagerCopyMoveTest, FileSystemSlotsCopyDeleteAndCreate)
