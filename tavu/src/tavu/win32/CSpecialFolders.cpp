@@ -103,7 +103,7 @@ P<IURI> CSpecialFolders::getAppDataFolder()
 {
     HMODULE shell = GetModuleHandleW(L"shell32.dll");
     auto knownFolderPath =
-        shell ? reinterpret_cast<KnownFolderPathCall>(GetProcAddress(shell, "SHGetKnownFolderPath")) : nullptr;
+        shell ? reinterpret_cast<KnownFolderPathCall>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath"))) : nullptr;
     PWSTR known = nullptr;
     if (knownFolderPath && SUCCEEDED(knownFolderPath(LocalAppDataFolderId, 0, nullptr, &known)) && known) {
         std::unique_ptr<wchar_t, ShellMemoryFree> owned(known);
