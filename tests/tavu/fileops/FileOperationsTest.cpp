@@ -202,7 +202,9 @@ TEST_F(FileOperationsTest, TreeDeletionRemovesLinksWithoutFollowingThem)
             EXPECT_EQ(GetFileAttributesW(path(c.link).c_str()), INVALID_FILE_ATTRIBUTES);
         }
     }
-    if (folderLink == LinkKind::system) EXPECT_FALSE(isFolder(path(L"tree")));
+    if (folderLink == LinkKind::system) {
+        EXPECT_FALSE(isFolder(path(L"tree")));
+    }
 }
 
 TEST_F(FileOperationsTest, CreateFolderMakesTheChainAndNamesWhatIsInTheWay)

@@ -115,7 +115,8 @@ inline LinkKind makeLink(const std::wstring& link, const std::wstring& target, b
     CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
     if (isLink(link)) return LinkKind::system;
     using ToUnix = char*(CDECL*)(const wchar_t*);
-    auto toUnix = reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!toUnix) return LinkKind::none;
     const char* unixLink = toUnix(link.c_str());
     const char* unixTarget = toUnix(target.c_str());
