@@ -39,6 +39,9 @@ TEST(SystemFileOpsTest, SystemObjectNamesFoldersAndTemporaryFiles)
     RemoveDirectoryW(wide(system.toWindowsPath(*folder, false)).c_str());
     EXPECT_TRUE(system.getCurrentFolder()->isFolder());
     EXPECT_TRUE(system.getWindowsFolder()->isFolder());
+    P<IURI> shellDocuments = system.getSpecialShellFolder(0);
+    ASSERT_TRUE(shellDocuments);
+    EXPECT_TRUE(shellDocuments->isScheme(String("shellid")));
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "tavu/win32/CPathes.h"
 #include "tavu/win32/CSpecialFolders.h"
 #include "tavu/win32/CUniqueItems.h"
+#include "tavu/win32/shellIdURI.h"
 #include "tavu/win32/win32Error.h"
+
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,29 @@ TEST(SpecialFoldersTest, FoldersAreFolderURIsOfTheSystemsPaths)
     P<IURI> desktop = folders.getDesktopFolder();
     ASSERT_TRUE(desktop);
     EXPECT_TRUE(desktop->isFolder());
+}
+
+TEST(SpecialFoldersTest, ShellFormsNameTheItemsOfTheShell)
+{
+    const unsigned char list[] = {4, 0, 0xAB, 0x01, 3, 0, 0xFF, 0, 0};
+    const auto* items = reinterpret_cast<const ITEMIDLIST*>(list);
+    EXPECT_EQ(wide(win32::makeShellIdURI(items, false)->toString()), L"shellid:/ab01/ff");
+    EXPECT_EQ(wide(win32::makeShellIdURI(items, true)->toString()), L"shellid:/ab01/ff/");
+    const unsigned char empty[] = {0, 0};
+    EXPECT_EQ(wide(win32::makeShellIdURI(reinterpret_cast<const ITEMIDLIST*>(empty), true)->toString()), L"shellid:/");
+
+    win32::CSpecialFolders folders(pathes());
+    P<IURI> computer = folders.getSpecialFolderURI(CSIDL_DRIVES);
+    ASSERT_TRUE(computer);
+    EXPECT_TRUE(computer->isScheme(String("shellid")));
+    P<IURI> documents = folders.getSpecialShellFolder(0);
+    ASSERT_TRUE(documents);
+    EXPECT_TRUE(documents->isScheme(String("shellid")));
+    for (std::int32_t n : {4, 10, 11, 42}) {
+        P<IURI> fallback = folders.getSpecialShellFolder(n);
+        ASSERT_TRUE(fallback) << n;
+        EXPECT_EQ(wide(fallback->toString()), wide(documents->toString())) << n;
+    }
 }
 
 class UniqueItemsTest : public ScratchFolder {

@@ -37,7 +37,11 @@ public:
     P<IURI> getDesktopFolder();
     // Any number outside the table falls back to the documents folder.
     P<IURI> getSpecialFolder(std::int32_t folder);
-    // The file-system folder of a shell folder number (CSIDL); null when the shell has none.
+    // The same folders in their shell-namespace form ("shellid" URIs); the common music folder
+    // in its file-system form where it has one. Null when the shell has none.
+    P<IURI> getSpecialShellFolder(std::int32_t folder);
+    // The folder of a shell folder number (CSIDL): a "file" folder URI when it has a path,
+    // else its "shellid" URI; null when the shell does not know it.
     P<IURI> getSpecialFolderURI(std::int32_t csidl);
     // Both throw the Windows error when the system cannot say.
     P<IURI> getWindowsFolder();
@@ -50,6 +54,7 @@ private:
     P<IURI> folderURI(const String& path, wchar_t separator);
     String shellFolderValue(const char* name);
     P<IURI> firstFixedDrive();
+    static P<IURI> shellNamespaceURI(std::int32_t csidl);
 
     P<IPathes> pathes_;
 };

@@ -3,6 +3,7 @@
 #include "tavu/IValueStore.h"
 #include "tavu/stringConv.h"
 #include "tavu/win32/CRegistryValueStore.h"
+#include "tavu/win32/shellIdURI.h"
 #include "tavu/win32/versionTests.h"
 #include "tavu/win32/win32Error.h"
 #include "tavu/win32/windowsApi.h"
@@ -94,9 +95,31 @@ P<IURI> CSpecialFolders::getSpecialFolderURI(std::int32_t csidl)
     if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return P<IURI>();
     std::unique_ptr<ITEMIDLIST, ShellMemoryFree> owned(list);
     std::vector<wchar_t> buffer(ShellPathUnits, L'\0');
-    // A folder without a file-system path (the computer, the network) has no "file" URI.
-    if (!SHGetPathFromIDListW(list, buffer.data()) || buffer[0] == L'\0') return P<IURI>();
+    // A folder without a file-system path (the computer, the network) is named in the shell.
+    if (!SHGetPathFromIDListW(list, buffer.data())) return makeShellIdURI(list, true);
+    if (buffer[0] == L'\0') return P<IURI>();
     return folderURI(fromWide(buffer.data(), wcslen(buffer.data())), L'/');
+}
+
+P<IURI> CSpecialFolders::shellNamespaceURI(std::int32_t csidl)
+{
+    ITEMIDLIST* list = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return P<IURI>();
+    std::unique_ptr<ITEMIDLIST, ShellMemoryFree> owned(list);
+    return makeShellIdURI(list, true);
+}
+
+P<IURI> CSpecialFolders::getSpecialShellFolder(std::int32_t folder)
+{
+    const bool shellForm = folder >= 0 && folder <= static_cast<std::int32_t>(Folder::Profile);
+    if (folder == static_cast<std::int32_t>(Folder::CommonMusic)) {
+        if (P<IURI> found = getSpecialFolderURI(CSIDL_COMMON_MUSIC)) return found;
+    } else if (shellForm) {
+        if (P<IURI> found = shellNamespaceURI(FolderCsidls[static_cast<std::size_t>(folder)])) return found;
+    }
+    const bool documents = folder == static_cast<std::int32_t>(Folder::Documents) ||
+                           folder == static_cast<std::int32_t>(Folder::DocumentsAgain);
+    return documents ? P<IURI>() : shellNamespaceURI(CsidlDocuments);
 }
 
 P<IURI> CSpecialFolders::getAppDataFolder()

@@ -598,7 +598,7 @@ P<IURI> CSystem::getDesktopFolder() { return CSpecialFolders(pathes_).getDesktop
 P<IURI> CSystem::getCurrentFolder() { return CSpecialFolders(pathes_).getCurrentFolder(); }
 String CSystem::getUserName() { notYet("getUserName", this); }
 P<IURI> CSystem::getSpecialFolder(std::int32_t folder) { return CSpecialFolders(pathes_).getSpecialFolder(folder); }
-P<IURI> CSystem::getSpecialShellFolder(std::int32_t) { notYet("getSpecialShellFolder", this); }
+P<IURI> CSystem::getSpecialShellFolder(std::int32_t folder) { return CSpecialFolders(pathes_).getSpecialShellFolder(folder); }
 P<IURI> CSystem::getWindowsFolder() { return CSpecialFolders(pathes_).getWindowsFolder(); }
 P<IURI> CSystem::getTempFolder() { return CSpecialFolders(pathes_).getTempFolder(); }
 P<IURI> CSystem::createTempFile(const String& prefix, const String& suffix)
