@@ -116,6 +116,9 @@ TEST_F(UniqueItemsTest, UniqueItemsAreMadeInFoldersThatDoNotExistYet)
     EXPECT_TRUE(isFile(pathOf(*file)));
     EXPECT_EQ(pathOf(*file).rfind(path(L"new\\deeper\\"), 0), 0u);
 
+    P<IURI> inPlain = items.createUniqueFile(*uri(fileURI(L"new/deeper")), String("p_"), String(""));
+    EXPECT_EQ(pathOf(*inPlain).rfind(path(L"new\\deeper\\p_"), 0), 0u) << testing::PrintToString(pathOf(*inPlain));
+
     P<IURI> folder = items.createUniqueFolder(*uri(folderURI(L"other/place")), String("d_"), String(".x"));
     EXPECT_TRUE(folder->isFolder());
     EXPECT_TRUE(std::regex_match(wide(folder->getName()), std::wregex(L"^d_[0-9A-F]{8}\\.x$")))

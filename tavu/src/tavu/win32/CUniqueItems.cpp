@@ -41,6 +41,8 @@ P<IURI> CUniqueItems::candidate(const IURI& folder, const String& format, const 
     std::uint32_t number = getRandomNumberGenerator()->nextUInt32();
     String name = CStringFormat(format).doString(prefix).doInt(number, false).doString(suffix).str();
     CURI reference(String(), name, String(), String(), String(), String(), String());
+    // Resolving against a folder named without its closing "/" would put the item beside it.
+    if (!folder.isFolder()) return P<IURI>::adopt(new CURI(CURI(folder.toString() + "/"), reference));
     return P<IURI>::adopt(new CURI(folder, reference));
 }
 
