@@ -5,6 +5,8 @@
 
 #include "tavu/CFileNotFoundError.h"
 #include "tavu/CInvalidArgError.h"
+#include "tavu/IFileTimes.h"
+#include "tavu/ISystem.h"
 #include "tavu/win32/fileQueries.h"
 #include "tavu/win32/sleep.h"
 
@@ -102,3 +104,22 @@ TEST(FileQueries, WaitingOnURIsThatAreNotLocalFiles)
 }
 
 } // namespace
+
+// The system object answers the same questions through its own slots.
+TEST(FileQueries, TheSystemObjectAnswersThroughItsSlots)
+{
+    ScratchFolder dir;
+    files::writeFile(dir / L"a.txt", "hello");
+    P<tavu::IURI> file = files::fileURI(dir / L"a.txt");
+    P<tavu::ISystem> system = tavu::getSystem();
+    EXPECT_TRUE(system->fileExists(*file));
+    EXPECT_FALSE(system->folderExists(*file));
+    EXPECT_TRUE(system->folderExists(*files::fileURI(dir.path())));
+    EXPECT_EQ(system->getFileSize(*file), 5u);
+    EXPECT_THROW(system->getFileSize(*files::fileURI(dir / L"none.txt")), tavu::CFileNotFoundError);
+    EXPECT_TRUE(system->waitForFileAccess(*file, 0, 100, true));
+    P<tavu::IFileTimes> times = system->getFileTimes(*file);
+    ASSERT_TRUE(times);
+    // Written just now: well after 2020-01-01 (3786825600000 ms since 1900).
+    EXPECT_GT(times->getLastWriteTimeValue(), 3786825600000LL);
+}

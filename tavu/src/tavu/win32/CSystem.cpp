@@ -16,6 +16,7 @@
 #include "tavu/mutex.h"
 #include "tavu/stringConv.h"
 #include "tavu/win32/CFileMover.h"
+#include "tavu/win32/CFileTimes.h"
 #include "tavu/win32/CFileOperations.h"
 #include "tavu/win32/CLocalCopy.h"
 #include "tavu/win32/CSpecialFolders.h"
@@ -618,11 +619,14 @@ P<IURI> CSystem::createUniqueFolder(const IURI& folder, const String& prefix, co
 {
     return CUniqueItems(pathes_).createUniqueFolder(folder, prefix, suffix);
 }
-bool CSystem::fileExists(const IURI&) { notYet("fileExists", this); }
-bool CSystem::folderExists(const IURI&) { notYet("folderExists", this); }
-std::uint64_t CSystem::getFileSize(const IURI&) { notYet("getFileSize", this); }
+bool CSystem::fileExists(const IURI& uri) { return win32::fileExists(*pathes_, uri); }
+bool CSystem::folderExists(const IURI& uri) { return win32::folderExists(*pathes_, uri); }
+std::uint64_t CSystem::getFileSize(const IURI& uri) { return win32::getFileSize(*pathes_, uri); }
 P<IFileInformation> CSystem::getFileInformation(const IURI&) { notYet("getFileInformation", this); }
-bool CSystem::waitForFileAccess(const IURI&, std::int32_t, std::int32_t, bool) { notYet("waitForFileAccess", this); }
+bool CSystem::waitForFileAccess(const IURI& uri, std::int32_t timeoutMs, std::int32_t pollMs, bool mustExist)
+{
+    return win32::waitForFileAccess(*pathes_, uri, timeoutMs, pollMs, mustExist);
+}
 void CSystem::moveFile(const IURI& source, const IURI& target, bool overwrite, ICopyProgressListener* listener)
 {
     if (!isLocalPair(source, target)) return getFileSystemManager()->moveFile(source, target, overwrite, listener);
@@ -717,7 +721,7 @@ bool CSystem::hasTouchInput() { notYet("hasTouchInput", this); }
 P<IArray> CSystem::getDisplayInformation() { notYet("getDisplayInformation", this); }
 P<IArray> CSystem::getGraphicsAdapters() { notYet("getGraphicsAdapters", this); }
 P<IEnum> CSystem::getNetworkAdapters() { notYet("getNetworkAdapters", this); }
-P<IFileTimes> CSystem::getFileTimes(const IURI&) { notYet("getFileTimes", this); }
+P<IFileTimes> CSystem::getFileTimes(const IURI& uri) { return P<IFileTimes>::adopt(new win32::CFileTimes(uri)); }
 String CSystem::makeValidFileName(const String& name, const String& replacement)
 {
     return win32::makeValidFileName(name, replacement);
