@@ -8,6 +8,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="$(dirname "$exe_dir")/wineprefix"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine keeps its recycle bin in the XDG trash: tests that delete undoably must fill a trash of
+# their own, not the user's.
+export XDG_DATA_HOME="$WINEPREFIX/xdg-data"
 # No Mono or Gecko prompts, and no debugger: a crashing test must end, not wait on a dialog.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 mkdir -p "$WINEPREFIX"
