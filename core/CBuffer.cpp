@@ -189,6 +189,44 @@ void CBuffer::advanceWrite(std::int32_t bytes)
     writePosition_.store(write, std::memory_order_release);
 }
 
+void CBuffer::signalData()
+{
+    if (!dataSignalled_.exchange(true))
+        SetEvent(handle(dataEvent_));
+}
+
+std::int32_t CBuffer::wakeThreshold() const
+{
+    // A side woken for every block would spend the recording switching threads: each
+    // sleeps until a quarter of the ring is free or filled.
+    std::int32_t capacity = memorySize_ - blockSize_;
+    return std::max(blockSize_, capacity / 4 / blockSize_ * blockSize_);
+}
+
+void CBuffer::signalSpace()
+{
+    // The read position's store must be visible before the filler's waiting flag is
+    // read, or both sides could miss each other.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (fillerWaiting_.load() && writableBytes(readPosition_.load()) >= wakeThreshold() &&
+        fillerWaiting_.exchange(false))
+        SetEvent(handle(spaceEvent_));
+}
+
+bool CBuffer::waitForSpace()
+{
+    fillerWaiting_ = true;
+    // Space freed after the flag was set signals; space freed before shows here.
+    if (writableBytes(readPosition_.load()) >= wakeThreshold()) {
+        fillerWaiting_ = false;
+        return !stopRequested();
+    }
+    HANDLE wake[2] = {handle(stopEvent_), handle(spaceEvent_)};
+    DWORD woke = WaitForMultipleObjects(2, wake, FALSE, kFillLoopWaitMs);
+    fillerWaiting_ = false;
+    return woke != WAIT_OBJECT_0;
+}
+
 void CBuffer::dropCurrentSource()
 {
     current_.reset();
@@ -227,8 +265,11 @@ bool CBuffer::Fill(bool* more, std::uint32_t progressChannel)
     };
 
     for (;;) {
-        if (queue_.empty() && !current_ && bytesWritten_ % blockSize_ == 0)
+        if (queue_.empty() && !current_ && bytesWritten_ % blockSize_ == 0) {
+            if (writePosition_.load() != readPosition_.load())
+                signalData();
             break;
+        }
         if (sd && !stopped && sd->IsAborted(kAbortKind)) {
             failed_ = true;
             report(kFillerContext, 1, BufferMessage::UserAborted);
@@ -245,12 +286,14 @@ bool CBuffer::Fill(bool* more, std::uint32_t progressChannel)
                 sd->SetProgress(static_cast<std::int32_t>(progressChannel), percent);
         }
         if (writable == 0) {
-            SetEvent(handle(dataEvent_));
+            signalData();
             break;
         }
-        if (filled >= blockSize_)
-            SetEvent(handle(dataEvent_));
-        if (isSet(stopEvent_)) {
+        // A consumer woken for every chunk would switch threads once per chunk: it is
+        // woken once a quarter of the ring is ready (or the ring is full, or the data end).
+        if (filled >= wakeThreshold())
+            signalData();
+        if (stopRequested()) {
             stopped = true;
             break;
         }
@@ -350,7 +393,7 @@ bool CBuffer::Fill(bool* more, std::uint32_t progressChannel)
 
     bool remaining = !queue_.empty() || current_ || bytesWritten_ % blockSize_ != 0;
     if (stopped) {
-        SetEvent(handle(dataEvent_));
+        signalData();
         remaining = false;
     }
     if (more)
@@ -364,15 +407,14 @@ bool CBuffer::runFillLoop()
     bool ok = Fill(&more, progressChannel_);
     while (ok) {
         if (more) {
-            HANDLE wake[2] = {handle(stopEvent_), handle(spaceEvent_)};
-            if (WaitForMultipleObjects(2, wake, FALSE, kFillLoopWaitMs) == WAIT_OBJECT_0) {
+            if (!waitForSpace()) {
                 report(kFillerContext, 2, BufferMessage::FillLoopCanceled);
                 break;
             }
             ok = Fill(&more, progressChannel_);
             continue;
         }
-        if (isSet(stopEvent_))
+        if (stopRequested())
             report(kFillerContext, 2, BufferMessage::FillLoopCanceled);
         else
             reportMessage(statusDevice_.get(), kFillerContext, 2, BufferMessage::FillLoopNoMoreData,
@@ -451,8 +493,12 @@ bool CBuffer::Read(void* destination, std::int32_t* blocks)
     if (part1 == 0) {
         report(kReaderContext, 0, BufferMessage::ReadNothing);
         *blocks = 0;
-        SetEvent(handle(spaceEvent_));
+        signalSpace();
+        // The event first, then the flag: a filler that signals in between finds the
+        // flag still set and does not signal, but its data are then visible to
+        // WaitForData's own test.
         ResetEvent(handle(dataEvent_));
+        dataSignalled_ = false;
         return true;
     }
     reportMessage(statusDevice_.get(), kReaderContext, 2, BufferMessage::ReadCursors,
@@ -472,7 +518,7 @@ bool CBuffer::Read(void* destination, std::int32_t* blocks)
     auto* out = static_cast<unsigned char*>(destination);
     CopyOut(out, static_cast<std::uint32_t>(first));
     CopyOut(out + first, static_cast<std::uint32_t>(std::min(part2, bytes - first)));
-    SetEvent(handle(spaceEvent_));
+    signalSpace();
     report(kReaderContext, 0, MessageId::NoError);
     return true;
 }
@@ -504,6 +550,7 @@ std::int64_t CBuffer::GetTotalBlocks() { return totalBlocks_; }
 
 void CBuffer::Stop()
 {
+    stopRequested_ = true;
     if (stopEvent_)
         SetEvent(handle(stopEvent_));
     if (spaceEvent_)
@@ -516,6 +563,7 @@ void CBuffer::Stop()
         ResetEvent(handle(stopEvent_));
     if (spaceEvent_)
         ResetEvent(handle(spaceEvent_));
+    stopRequested_ = false;
     if (thread_)
         CloseHandle(handle(thread_));
     thread_ = nullptr;
@@ -538,6 +586,10 @@ void CBuffer::Reset()
 
 std::uint32_t CBuffer::WaitForData()
 {
+    // Data that came after the consumer found the ring empty may have been written before
+    // the data event was cleared: they need no wait.
+    if (memory_ && writePosition_.load() != readPosition_.load())
+        return static_cast<std::uint32_t>(BufferWait::Data);
     HANDLE wake[2] = {handle(dataEvent_), handle(thread_ ? thread_ : fillDoneEvent_)};
     return WaitForMultipleObjects(2, wake, FALSE, INFINITE) == WAIT_OBJECT_0
                ? static_cast<std::uint32_t>(BufferWait::Data)

@@ -72,6 +72,15 @@ private:
     void advanceWrite(std::int32_t bytes);
     void dropCurrentSource();
     void report(std::int32_t context1, std::int32_t context2, std::int32_t messageId);
+    // The events are kernel objects, and under load each set or poll costs a system call:
+    // the filler signals data only when the consumer may be waiting, and polls a flag for
+    // the stop.
+    void signalData();
+    void signalSpace();
+    std::int32_t wakeThreshold() const;
+    // Waits (the fill loop's step) for space or the stop; false when the stop came.
+    bool waitForSpace();
+    bool stopRequested() const { return stopRequested_.load(); }
     bool fillerThreadExists() const { return thread_ != nullptr; }
     bool onFillerThread() const;
     bool runFillLoop();
@@ -103,6 +112,9 @@ private:
     void* fillDoneEvent_;
     std::uint32_t threadId_ = 0;
     std::atomic<bool> failed_{false};
+    std::atomic<bool> dataSignalled_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> fillerWaiting_{false};
     std::int32_t fillerPriority_;
     std::uint32_t progressChannel_ = kNoProgressChannel;
     std::atomic<bool> sourcesDrained_{true};

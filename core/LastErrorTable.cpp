@@ -34,9 +34,20 @@ LastErrorTable::~LastErrorTable()
     DeleteCriticalSection(&lock_);
 }
 
+namespace {
+
+// Set once the calling thread has an entry of its own: an entry under its id is then its
+// own, and asking the system whether its thread still runs (a round trip to the server
+// under Wine, on every transfer-buffer read) can be skipped.
+thread_local bool t_entryIsOwn = false;
+
+} // namespace
+
 LastErrorEntry& LastErrorTable::callerEntry()
 {
     LastErrorEntry& entry = entries_[GetCurrentThreadId()];
+    if (entry.thread != INVALID_HANDLE_VALUE && t_entryIsOwn)
+        return entry;
     if (entry.thread != INVALID_HANDLE_VALUE && !entry.threadAlive()) {
         // The id of an ended thread, given again by the system.
         entry.clear();
@@ -50,6 +61,7 @@ LastErrorEntry& LastErrorTable::callerEntry()
         entry.thread = self;
         entry.clear();
     }
+    t_entryIsOwn = entry.thread != INVALID_HANDLE_VALUE;
     return entry;
 }
 
