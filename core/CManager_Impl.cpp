@@ -5,6 +5,18 @@
 #include "core/FilePathFunctions.h"
 #include "core/UrlFunctions.h"
 #include "stream/CBackupOnErrorStream.h"
+#include "stream/CBlockingBlockStream.h"
+#include "stream/CBufferBlockReadStream.h"
+#include "stream/CConcatBlockReadStream_Impl.h"
+#include "stream/CConcatenatedWeakReadStreams.h"
+#include "stream/CConverterBlockReadStream.h"
+#include "stream/CIgnoreErrorBlockStream.h"
+#include "stream/CNullBlockStream.h"
+#include "stream/CProjectedBlockStream.h"
+#include "stream/CReadStream2WeakReadStream.h"
+#include "stream/CReadStreamVerifier.h"
+#include "stream/CThreadBufferedReadStream.h"
+#include "stream/CThreadedWeakReadStream.h"
 #include "stream/CBlock2NormalReadStream.h"
 #include "stream/CBufferReadStream.h"
 #include "stream/CConcatReadStream.h"
@@ -604,20 +616,92 @@ IProperties* CManager_Impl::CreateProperties()
 IString* CManager_Impl::CreateSystemInfoReport(std::uint32_t) { return nullptr; }
 void CManager_Impl::GetProcessorInfo(ProcessorInfoRecord*) {}
 ICDProject* CManager_Impl::CreateCDProject() { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateConverterBlockReadStream(IBlockReadStream*, std::int32_t, std::int32_t, std::uint32_t, const void*, const void*, IStatusDevice*) { return nullptr; }
-IThreadedReadStream* CManager_Impl::CreateThreadBufferedReadStream(IReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateConcatBlockReadStream(IBlockReadStream**, std::uint32_t, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateIgnoreErrorBlockStream(IBlockReadStream*, IBlockReadStream*, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateBufferBlockReadStream(const std::uint8_t*, std::uint64_t, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateProjectedBlockStream(IBlockReadStream*, std::uint64_t, std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateNullBlockStream(std::uint64_t, std::uint64_t, IStatusDevice*) { return nullptr; }
-IBlockReadStream* CManager_Impl::CreateBlockingBlockStream(IBlockReadStream*, std::uint64_t, IStatusDevice*) { return nullptr; }
-IVerifier* CManager_Impl::CreateReadStreamVerifier(IReadStream*) { return nullptr; }
-IThreadedWeakReadStream* CManager_Impl::CreateThreadedWeakReadStream(IWeakReadStream*, std::uint32_t, IStatusDevice*) { return nullptr; }
-IWeakReadStream* CManager_Impl::CreateReadStream2WeakReadStream(IReadStream*) { return nullptr; }
-IWeakReadStream* CManager_Impl::CreateConcatenatedWeakReadStreams(IWeakReadStream**, const double*, std::uint32_t, std::uint32_t) { return nullptr; }
 bool CManager_Impl::IsUserAdmin() { return false; }
 
+
+// Block adapters, read-ahead and weak streams: each makes one object and hands out its
+// creation reference; null only when memory runs out.
+
+IBlockReadStream* CManager_Impl::CreateConverterBlockReadStream(IBlockReadStream* source, std::int32_t headerBytes,
+                                                                std::int32_t trailerBytes, std::uint32_t chunkBlocks,
+                                                                const void* headerFill, const void* trailerFill,
+                                                                IStatusDevice* sd)
+{
+    return guarded<IBlockReadStream*>(nullptr, [&]() -> IBlockReadStream* {
+        return new CConverterBlockReadStream(sd, source, headerBytes, trailerBytes, chunkBlocks, headerFill,
+                                             trailerFill);
+    });
+}
+
+IThreadedReadStream* CManager_Impl::CreateThreadBufferedReadStream(IReadStream* source, std::uint32_t bytes,
+                                                                   IStatusDevice* sd)
+{
+    return guarded<IThreadedReadStream*>(
+        nullptr, [&]() -> IThreadedReadStream* { return new CThreadBufferedReadStream(sd, source, bytes); });
+}
+
+IBlockReadStream* CManager_Impl::CreateConcatBlockReadStream(IBlockReadStream** streams, std::uint32_t count,
+                                                             IStatusDevice* sd)
+{
+    return guarded<IBlockReadStream*>(
+        nullptr, [&]() -> IBlockReadStream* { return new CConcatBlockReadStream_Impl(sd, streams, count); });
+}
+
+IBlockReadStream* CManager_Impl::CreateIgnoreErrorBlockStream(IBlockReadStream* primary, IBlockReadStream* replacement,
+                                                              IStatusDevice* sd)
+{
+    return new (std::nothrow) CIgnoreErrorBlockStream(sd, primary, replacement);
+}
+
+IBlockReadStream* CManager_Impl::CreateBufferBlockReadStream(const std::uint8_t* data, std::uint64_t blocksInMemory,
+                                                             std::uint64_t blockCount, std::uint64_t blockSize,
+                                                             IStatusDevice* sd)
+{
+    return new (std::nothrow) CBufferBlockReadStream(sd, data, blocksInMemory, blockCount, blockSize);
+}
+
+IBlockReadStream* CManager_Impl::CreateProjectedBlockStream(IBlockReadStream* source, std::uint64_t firstBlock,
+                                                            std::uint64_t blockCount, std::uint64_t byteLimit,
+                                                            IStatusDevice* sd)
+{
+    return new (std::nothrow) CProjectedBlockStream(source, firstBlock, blockCount, byteLimit, sd);
+}
+
+IBlockReadStream* CManager_Impl::CreateNullBlockStream(std::uint64_t blockSize, std::uint64_t blockCount,
+                                                       IStatusDevice* sd)
+{
+    return new (std::nothrow) CNullBlockStream(blockSize, blockCount, sd);
+}
+
+IBlockReadStream* CManager_Impl::CreateBlockingBlockStream(IBlockReadStream* source, std::uint64_t sourceBlocksPerBlock,
+                                                           IStatusDevice* sd)
+{
+    return new (std::nothrow) CBlockingBlockStream(source, sourceBlocksPerBlock, sd);
+}
+
+IVerifier* CManager_Impl::CreateReadStreamVerifier(IReadStream* stream)
+{
+    return new (std::nothrow) CReadStreamVerifier(stream);
+}
+
+IThreadedWeakReadStream* CManager_Impl::CreateThreadedWeakReadStream(IWeakReadStream* source, std::uint32_t bytes,
+                                                                     IStatusDevice* sd)
+{
+    return guarded<IThreadedWeakReadStream*>(
+        nullptr, [&]() -> IThreadedWeakReadStream* { return new CThreadedWeakReadStream(sd, source, bytes); });
+}
+
+IWeakReadStream* CManager_Impl::CreateReadStream2WeakReadStream(IReadStream* source)
+{
+    return new (std::nothrow) CReadStream2WeakReadStream(source, kAllWeakCapabilities);
+}
+
+IWeakReadStream* CManager_Impl::CreateConcatenatedWeakReadStreams(IWeakReadStream** streams, const double* weights,
+                                                                  std::uint32_t count, std::uint32_t)
+{
+    return guarded<IWeakReadStream*>(
+        nullptr, [&]() -> IWeakReadStream* { return new CConcatenatedWeakReadStreams(streams, weights, count); });
+}
 
 // Stream factories: each makes one object and hands out its creation reference; null only
 // when memory runs out.
