@@ -1,40 +1,16 @@
 #pragma once
-#include "tavu/CObject.h"
-#include "tavu/IArray.h"
 #include "tavu/IEnum.h"
-
-#include <cstdint>
+#include "tavu/TMultiEnum.h"
 
 namespace tavu {
 
-// Delivers the elements of its sub-enumerators one after the other. It is filled first:
-// once any enumerator operation has been called (getCount and reset included), addEnum
-// throws CInvalidObjectStateError. A reset does not reset the sub-enumerators: one read to
-// its end contributes nothing afterwards.
-class CMultiEnum : public CObject, public virtual IEnum {
+// The multi enumerator over counted-element enumerators (see TMultiEnum).
+class CMultiEnum : public TMultiEnum<IEnum> {
 public:
-    CMultiEnum();
+    CMultiEnum() = default;
 
-    // Its getCount is taken now, once. A null sub throws CInvalidArgError.
-    void addEnum(IEnum* sub);
-
-    bool hasMoreElements() override;
-    // The sum of the sub-enumerators' counts, or -1 when one of them did not know its own.
-    std::int32_t getCount() override;
     PC<IBase> nextConstElement() override;
     P<IBase> nextElement() override;
-    void reset() override;
-
-private:
-    // Leaves current on a sub-enumerator with an element to deliver, or null at the end.
-    void advance();
-
-    // Destroyed after current_, so the sub-enumerator being read goes first.
-    P<IArray> subEnums_;
-    P<IEnum> current_;
-    std::int32_t nextIndex_ = 0;
-    std::int32_t count_ = 0;
-    bool started_ = false;
 };
 
 } // namespace tavu
