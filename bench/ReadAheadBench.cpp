@@ -1,6 +1,9 @@
 // Throughput of the read-ahead path: 1 GiB (or the size given in MiB) from a file through
-// the thread-buffered read stream, and through the transfer buffer in disc blocks, each to
-// a null sink, beside a plain ReadFile loop over the same file in the same run. Each way
+// the thread-buffered read stream, through the transfer buffer in disc blocks (32 blocks
+// per read, as a drive write takes them), and through both one after the other, each to a
+// null sink, beside a plain ReadFile loop over the same file in the same run. The source
+// is the library's file read stream, then a plain ReadFile byte stream that shows what the
+// read-ahead layers cost by themselves. Each way
 // runs three times, interleaved; the best run counts. Run under Wine:
 //   scripts/wine-run.sh build/bin/ReadAheadBench.exe [file] [MiB]
 #include <windows.h>
@@ -165,9 +168,11 @@ std::uint64_t throughReadAhead(IManager* manager, const std::wstring& path, std:
 }
 
 std::uint64_t throughTransferBuffer(IManager* manager, const std::wstring& path, std::vector<unsigned char>& sink,
-                                    bool* failed)
+                                    bool* failed, bool behindReadAhead = false)
 {
     Ref<IReadStream> file = fileStream(manager, path);
+    if (behindReadAhead)
+        file = Ref<IReadStream>::adopt(new CThreadBufferedReadStream(nullptr, file.get(), kRingBytes));
     auto buffer = Ref<CBuffer>::adopt(
         new CBuffer(nullptr, kDiscRingBlocks, kDiscBlock, kDiscBlocksPerRead, kDiscBlocksPerFill, -1));
     buffer->AddReadStream(file.get(), BufferSourceFlags::BlockAligned);
@@ -227,7 +232,7 @@ int main(int argc, char** argv)
     std::printf("file: %llu MiB, best of %d runs\n", static_cast<unsigned long long>(size >> 20), kRounds);
     for (bool plainSource : {false, true}) {
     gPlainSource = plainSource;
-    double best[4] = {0, 0, 0, 0};
+    double best[5] = {0, 0, 0, 0, 0};
     for (int round = 0; round < kRounds; ++round) {
         double t = now();
         std::uint64_t n = plainReadFile(path, sink);
@@ -246,6 +251,11 @@ int main(int argc, char** argv)
         bad = bad || failed || n != (size + kDiscBlock - 1) / kDiscBlock * kDiscBlock;
 
         t = now();
+        n = throughTransferBuffer(manager.get(), path, sink, &failed, true);
+        best[4] = std::max(best[4], mibPerSecond(n, now() - t));
+        bad = bad || failed || n != (size + kDiscBlock - 1) / kDiscBlock * kDiscBlock;
+
+        t = now();
         n = fileStreamAlone(manager.get(), path, sink, &failed);
         best[3] = std::max(best[3], mibPerSecond(n, now() - t));
         bad = bad || failed || n != size;
@@ -254,6 +264,7 @@ int main(int argc, char** argv)
     std::printf("plain ReadFile loop (1 MiB reads):        %8.1f MiB/s\n", best[0]);
     std::printf("thread-buffered read stream (4 MiB ring): %8.1f MiB/s  ratio %.2f\n", best[1], best[1] / best[0]);
     std::printf("transfer buffer (2048-byte blocks):       %8.1f MiB/s  ratio %.2f\n", best[2], best[2] / best[0]);
+    std::printf("read-ahead stream, then transfer buffer:  %8.1f MiB/s  ratio %.2f\n", best[4], best[4] / best[0]);
     std::printf("the source alone:                         %8.1f MiB/s  ratio %.2f\n", best[3], best[3] / best[0]);
     }
     if (bad)
