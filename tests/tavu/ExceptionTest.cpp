@@ -134,14 +134,17 @@ TEST(ExceptionTest, UriErrors)
     CURI uri(String("file:///c:/data/a.iso"));
     CFileNotFoundError notFound(&uri);
     EXPECT_EQ(notFound.getTypeName(), "FileNotFoundError");
-    EXPECT_EQ(notFound.getMessage(), String("The file '") + uri.toString() + "' was not found.");
+    // A local file is named by its Windows path, anything else by the URI's text.
+    EXPECT_EQ(notFound.getMessage(), String("The file 'c:\\data\\a.iso' was not found."));
+    CURI remote(String("x://h/p.iso"));
+    EXPECT_EQ(CFileNotFoundError(&remote).getMessage(), String("The file 'x://h/p.iso' was not found."));
     ASSERT_TRUE(notFound.getURI());
     EXPECT_NE(notFound.getURI().get(), static_cast<IURI*>(&uri));
     EXPECT_EQ(notFound.getURI()->toString(), uri.toString());
     EXPECT_EQ(CFileNotFoundError("(read)", &uri).getMessage(), notFound.getMessage() + " (read)");
     EXPECT_EQ(CFileNotFoundError().getMessage(), "The file could not be found.");
     EXPECT_FALSE(CFileNotFoundError().getURI());
-    EXPECT_EQ(CFileAccessDeniedError(&uri).getMessage(), String("Access to the file '") + uri.toString() + "' was denied.");
+    EXPECT_EQ(CFileAccessDeniedError(&uri).getMessage(), String("Access to the file 'c:\\data\\a.iso' was denied."));
 
     EXPECT_EQ(CURIError("at %URI%", nullptr).getMessage(), "at <uri unknown>");
     EXPECT_EQ(CURIError("at %URI%", &uri).getMessage(), String("at ") + uri.toString());
