@@ -1,7 +1,6 @@
 #include "stream/CThreadBufferedReadStream.h"
 
 #include "core/IStatusDevice.h"
-#include "stream/ReadAheadBuffer.h"
 
 #include <algorithm>
 
@@ -15,19 +14,17 @@ constexpr std::uint32_t kSkipStep = 2048;
 
 CThreadBufferedReadStream::CThreadBufferedReadStream(IStatusDevice* sd, IReadStream* source,
                                                      std::uint32_t bufferBytes)
-    : buffer_(readahead::makeBuffer(sd, bufferBytes)), source_(source), size_(source ? source->GetSize() : 0)
+    : readAhead_(sd, bufferBytes), source_(source), size_(source ? source->GetSize() : 0)
 {
-    if (!buffer_->HasMemory() || !source_)
-        failed_ = true;
-    if (source_)
-        buffer_->AddReadStream(source_.get(), 0);
+    if (!source_)
+        readAhead_.fail();
+    else
+        readAhead_.buffer().AddReadStream(source_.get(), 0);
 }
 
 CThreadBufferedReadStream::~CThreadBufferedReadStream()
 {
-    buffer_->Reset();
-    if (started_)
-        buffer_->UnlockMemory();
+    readAhead_.shutdown();
 }
 
 bool CThreadBufferedReadStream::QueryInterface(std::int32_t interfaceNumber, void** out)
@@ -42,56 +39,13 @@ bool CThreadBufferedReadStream::QueryInterface(std::int32_t interfaceNumber, voi
     return false;
 }
 
-void CThreadBufferedReadStream::finishIfDrained()
-{
-    if (buffer_->IsExhausted() || buffer_->HasFailed()) {
-        if (buffer_->HasFailed())
-            failed_ = true;
-        buffer_->UnlockMemory();
-    }
-}
-
 std::uint32_t CThreadBufferedReadStream::Read(void* buffer, std::uint32_t length)
 {
-    if (failed_)
+    if (readAhead_.failed() || !readAhead_.start())
         return 0;
-    if (!started_) {
-        if (!buffer_->LockMemory()) {
-            failed_ = true;
-            return 0;
-        }
-        if (!buffer_->StartFillThread(kNoProgressChannel)) {
-            failed_ = true;
-            buffer_->UnlockMemory();
-            return 0;
-        }
-        started_ = true;
-    }
     length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, size_ - std::min(position_, size_)));
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::uint32_t done = 0;
-    bool fillerEnded = false;
-    while (done < length) {
-        if (buffer_->IsExhausted())
-            break;
-        std::uint32_t taken = 0;
-        if (readahead::takeOut(buffer_.get(), out + done, length - done, &taken) == readahead::TakeOut::Failed) {
-            failed_ = true;
-            break;
-        }
-        if (taken == 0) {
-            // A filler that is gone and left neither data nor an end would be waited for
-            // forever.
-            if (fillerEnded) {
-                failed_ = true;
-                break;
-            }
-            fillerEnded = buffer_->WaitForData() == static_cast<std::uint32_t>(BufferWait::FillerEnded);
-        }
-        done += taken;
-        position_ += taken;
-    }
-    finishIfDrained();
+    std::uint32_t done = readAhead_.take(buffer, length, true);
+    position_ += done;
     return done;
 }
 
@@ -103,7 +57,7 @@ bool CThreadBufferedReadStream::Skip(std::uint32_t length)
 {
     unsigned char scratch[kSkipStep];
     std::uint32_t consumed = 0;
-    while (consumed < length && !failed_ && !IsEOF()) {
+    while (consumed < length && !readAhead_.failed() && !IsEOF()) {
         std::uint32_t got = Read(scratch, std::min(kSkipStep, length - consumed));
         if (got == 0)
             break;
@@ -114,42 +68,27 @@ bool CThreadBufferedReadStream::Skip(std::uint32_t length)
 
 bool CThreadBufferedReadStream::Rewind()
 {
-    buffer_->Reset();
-    if (started_) {
-        buffer_->UnlockMemory();
-        started_ = false;
-    }
+    readAhead_.rewind();
     if (!source_ || !source_->Rewind())
         return false;
-    buffer_->AddReadStream(source_.get(), 0);
-    failed_ = !buffer_->HasMemory();
+    readAhead_.buffer().AddReadStream(source_.get(), 0);
+    readAhead_.restarted();
     position_ = 0;
     return true;
 }
 
 bool CThreadBufferedReadStream::Prefill()
 {
-    if (started_)
-        return true;
-    if (failed_ || !buffer_->LockMemory()) {
-        failed_ = true;
-        return false;
-    }
-    if (!buffer_->Fill(nullptr, readahead::kPrefillProgress)) {
-        failed_ = true;
-        buffer_->UnlockMemory();
-        return false;
-    }
-    return true;
+    return readAhead_.prefill();
 }
 
 bool CThreadBufferedReadStream::IsEOF()
 {
     // Once all announced bytes are delivered no read can give more, whether or not the
     // filler has looked at the source's end yet.
-    return buffer_->IsExhausted() || (!failed_ && position_ >= size_);
+    return readAhead_.buffer().IsExhausted() || (!readAhead_.failed() && position_ >= size_);
 }
-bool CThreadBufferedReadStream::HasFailed() { return failed_; }
+bool CThreadBufferedReadStream::HasFailed() { return readAhead_.failed(); }
 std::uint64_t CThreadBufferedReadStream::GetPosition() { return position_; }
 void* CThreadBufferedReadStream::QuerySource(std::int32_t n) { return source_ ? source_->QuerySource(n) : nullptr; }
 std::uint64_t CThreadBufferedReadStream::GetSize() { return size_; }

@@ -3,9 +3,9 @@
 // buffer reads the source into a ring of the chosen size on its thread while the owner
 // takes the data out, straight from the ring into the caller's buffer. While the filler
 // runs nobody else may use the source.
-#include "core/CBuffer.h"
 #include "core/CInterface_Impl.h"
 #include "core/Ref.h"
+#include "stream/CReadAhead.h"
 #include "stream/IThreadedReadStream.h"
 
 namespace orbx {
@@ -46,12 +46,8 @@ public:
 private:
     ~CThreadBufferedReadStream() override;
 
-    void finishIfDrained();
-
-    Ref<CBuffer> buffer_;
+    CReadAhead readAhead_;
     Ref<IReadStream> source_;
-    bool failed_ = false;
-    bool started_ = false;
     std::uint64_t position_ = 0;
     std::uint64_t size_;
 };

@@ -2,9 +2,9 @@
 // A read-ahead buffer with its own filler thread in front of a weak stream, as the
 // thread-buffered read stream is for byte streams. ReadSome never waits; Read sleeps in
 // the buffer's wait until data come.
-#include "core/CBuffer.h"
 #include "core/CInterface_Impl.h"
 #include "core/Ref.h"
+#include "stream/CReadAhead.h"
 #include "stream/IThreadedWeakReadStream.h"
 
 namespace orbx {
@@ -44,10 +44,8 @@ public:
 private:
     ~CThreadedWeakReadStream() override;
 
-    Ref<CBuffer> buffer_;
+    CReadAhead readAhead_;
     Ref<IWeakReadStream> source_;
-    bool failed_ = false;
-    bool started_ = false;
     std::uint64_t position_ = 0;
     std::uint64_t size_;
 };
