@@ -28,3 +28,25 @@ function(orbx_folder_tests name)
     orbx_add_gtest(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
   endif()
 endfunction()
+
+# orbx_subsystem(<name> USES <folders...> [SUBDIRS <sub-folders...>]): one folder of the library
+# above the base. Its classes are an object library, gathered with every other folder's into
+# orbx.dll and into each test program (the subsystems call each other both ways through the
+# manager, so no folder can be linked alone). USES names the orbx folders whose headers this
+# one may include; build.FoldersIncludeOnlyWhatTheyUse holds the sources to it.
+function(orbx_subsystem name)
+  cmake_parse_arguments(ARG "" "" "USES;SUBDIRS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  if(sources)
+    add_library(${name} OBJECT ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC tavu chf regex tinyxml)
+    set_property(GLOBAL APPEND PROPERTY ORBX_OBJECT_FOLDERS ${name})
+  endif()
+  string(REPLACE ";" "," uses "${ARG_USES}")
+  set_property(GLOBAL APPEND PROPERTY ORBX_FOLDER_USES "${name}=${uses}")
+endfunction()
