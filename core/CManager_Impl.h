@@ -1,7 +1,9 @@
 #pragma once
 // The library's root object: the manager interface, the status device and its registry,
-// and the four dispatching interfaces of streams and file systems. Only its reference
-// count is interlocked; the host changes its lists and settings from one thread at a time.
+// and the four dispatching interfaces of streams and file systems. CManager_Impl.cpp holds
+// its construction, tear-down and core slots; each subsystem's slots sit in a file of their
+// own beside it (CManager_Impl_Streams.cpp for the streams'). Only its reference count is
+// interlocked; the host changes its lists and settings from one thread at a time.
 #include "core/IManager.h"
 #include "core/IMultiBlockReadStreamCreator.h"
 #include "core/IMultiFilesystemEnumerator.h"
@@ -205,6 +207,10 @@ public:
     void WriteLog(const wchar_t* text);
 
 private:
+    // The contexts of the messages the manager reports about its own file operations.
+    static constexpr std::int32_t kSelfReportContext1 = 19;
+    static constexpr std::int32_t kSelfReportContext2 = 1;
+
     ~CManager_Impl();
 
     IStatusDevice* ownStatusDevice() { return static_cast<IStatusDevice*>(this); }

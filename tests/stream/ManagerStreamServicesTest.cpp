@@ -172,6 +172,11 @@ TEST_F(Manager, EscapingAndUnescapingText)
 {
     EXPECT_EQ(narrow(Ref<IString>::adopt(manager->EscapeUrl(str("a b").get())).get()), "a%20b");
     EXPECT_EQ(narrow(Ref<IString>::adopt(manager->UnescapeUrl(str("a%20b").get())).get()), "a b");
+    // A decoded 0 byte ends the text: the string is two characters long, not three.
+    Ref<IString> cut = Ref<IString>::adopt(manager->UnescapeUrl(str("%41%4a%zz").get()));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->GetLength(), 2u);
+    EXPECT_EQ(narrow(cut.get()), "AJ");
     EXPECT_EQ(narrow(Ref<IString>::adopt(manager->EscapeUrl(str("\xc3\xa9").get())).get()), "%c3%a9");
     EXPECT_EQ(narrow(Ref<IString>::adopt(manager->PathToFileUrl(str("\\\\host\\share\\a").get())).get()),
               "file://host/share/a");
