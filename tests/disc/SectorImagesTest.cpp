@@ -71,8 +71,9 @@ TEST(SectorImages, ModeOneBinBecomesUserData)
         ASSERT_EQ(std::memcmp(data.data() + b * kUser, bin.data() + b * kRaw + 16, kUser), 0) << b;
 
     const std::wstring out = windowsPathFromEnv("ORBX_DISC_SECTORS_OUT");
-    if (!out.empty())
+    if (!out.empty()) {
         ASSERT_TRUE(writeFile(out + L"\\isofs-m1.iso", data));
+    }
 }
 
 } // namespace
