@@ -1,0 +1,11 @@
+#include "project/ProjectManager.h"
+
+namespace orbx {
+
+IManager*& ProjectManager()
+{
+    static IManager* manager = nullptr;
+    return manager;
+}
+
+} // namespace orbx

@@ -1,0 +1,12 @@
+#pragma once
+// The manager that the project family keeps for the whole process: ORBX_Project_SetManager
+// stores it here and the release of the family's globals clears it. It is stored without a
+// reference; null before the family has a manager.
+namespace orbx {
+
+class IManager;
+
+// The stored manager; assign through the reference to set or clear it.
+IManager*& ProjectManager();
+
+} // namespace orbx
