@@ -4,45 +4,33 @@
 #include "core/IDiscCache.h"
 #include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
+#include "core/ProcessWide.h"
 
 #include <algorithm>
 
 namespace orbx {
 
-class DiscCacheList::Lock {
-public:
-    explicit Lock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    ~Lock() { LeaveCriticalSection(&cs_); }
-
-private:
-    CRITICAL_SECTION& cs_;
-};
+using Hold = tavu::win32::CriticalSection::Hold;
 
 DiscCacheList& DiscCacheList::instance()
 {
-    static DiscCacheList list;
-    return list;
+    static ProcessWide<DiscCacheList> list;
+    return list.get();
 }
 
-DiscCacheList::DiscCacheList()
-{
-    InitializeCriticalSection(&lock_);
-}
+DiscCacheList::DiscCacheList() = default;
 
 DiscCacheList::~DiscCacheList()
 {
     for (IDiscCache* cache : caches_)
         cache->Release();
-    DeleteCriticalSection(&lock_);
 }
 
 void DiscCacheList::add(IInterface* object)
 {
     if (!object)
         return;
-    Lock lock(lock_);
+    Hold hold(lock_);
     void* p = nullptr;
     if (!object->QueryInterface(iid::DiscCache, &p))
         return;
@@ -57,14 +45,14 @@ void DiscCacheList::add(IInterface* object)
 
 void DiscCacheList::clear(std::int32_t hostAdapter, std::int32_t target, std::int32_t lun)
 {
-    Lock lock(lock_);
+    Hold hold(lock_);
     for (IDiscCache* cache : caches_)
         cache->Clear(hostAdapter, target, lun);
 }
 
 std::size_t DiscCacheList::size()
 {
-    Lock lock(lock_);
+    Hold hold(lock_);
     return caches_.size();
 }
 

@@ -4,6 +4,8 @@
 // until unload.
 #include "core/Win32.h"
 
+#include "tavu/win32/CriticalSection.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -29,9 +31,7 @@ public:
     std::size_t size();
 
 private:
-    class Lock;
-
-    CRITICAL_SECTION lock_;
+    tavu::win32::CriticalSection lock_;
     std::vector<IDiscCache*> caches_;
 };
 

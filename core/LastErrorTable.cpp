@@ -1,38 +1,23 @@
 #include "core/LastErrorTable.h"
 
 #include "core/IProperties.h"
+#include "core/ProcessWide.h"
 
 #include <new>
 
 namespace orbx {
 
-class LastErrorTable::Lock {
-public:
-    explicit Lock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    ~Lock() { LeaveCriticalSection(&cs_); }
-
-private:
-    CRITICAL_SECTION& cs_;
-};
+using Hold = tavu::win32::CriticalSection::Hold;
 
 LastErrorTable& LastErrorTable::instance()
 {
-    static LastErrorTable table;
-    return table;
+    static ProcessWide<LastErrorTable> table;
+    return table.get();
 }
 
-LastErrorTable::LastErrorTable()
-{
-    InitializeCriticalSection(&lock_);
-}
+LastErrorTable::LastErrorTable() = default;
 
-LastErrorTable::~LastErrorTable()
-{
-    entries_.clear();
-    DeleteCriticalSection(&lock_);
-}
+LastErrorTable::~LastErrorTable() = default;
 
 namespace {
 
@@ -83,7 +68,7 @@ void LastErrorTable::set(std::int32_t code, IProperties* properties)
         return;
     // The entry is written under the lock, so that no sweep on another thread can remove
     // it in between.
-    Lock lock(lock_);
+    Hold hold(lock_);
     try {
         LastErrorEntry& entry = callerEntry();
         sweepEndedThreads(GetCurrentThreadId());
@@ -94,7 +79,7 @@ void LastErrorTable::set(std::int32_t code, IProperties* properties)
 
 std::int32_t LastErrorTable::code()
 {
-    Lock lock(lock_);
+    Hold hold(lock_);
     try {
         LastErrorEntry& entry = callerEntry();
         sweepEndedThreads(GetCurrentThreadId());
@@ -106,7 +91,7 @@ std::int32_t LastErrorTable::code()
 
 IProperties* LastErrorTable::properties()
 {
-    Lock lock(lock_);
+    Hold hold(lock_);
     try {
         LastErrorEntry& entry = callerEntry();
         sweepEndedThreads(GetCurrentThreadId());
@@ -120,7 +105,7 @@ IProperties* LastErrorTable::properties()
 
 std::size_t LastErrorTable::size()
 {
-    Lock lock(lock_);
+    Hold hold(lock_);
     return entries_.size();
 }
 

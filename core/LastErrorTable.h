@@ -4,6 +4,8 @@
 #include "core/LastErrorEntry.h"
 #include "core/Win32.h"
 
+#include "tavu/win32/CriticalSection.h"
+
 #include <cstdint>
 #include <map>
 
@@ -27,15 +29,13 @@ public:
     std::size_t size();
 
 private:
-    class Lock;
-
     // The caller's entry, made or reset as needed. Called with the lock held.
     LastErrorEntry& callerEntry();
     // Removes the entries of ended threads. The caller's own entry is never swept: its
     // handle may be invalid only because duplicating it failed, and it is in use.
     void sweepEndedThreads(DWORD callerId);
 
-    CRITICAL_SECTION lock_;
+    tavu::win32::CriticalSection lock_;
     std::map<DWORD, LastErrorEntry> entries_;
 };
 

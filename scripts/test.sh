@@ -11,6 +11,5 @@ cmake --build "$build" -j "$(nproc)"
 export WINEPREFIX="$build/wineprefix"
 # The server that the wrapper starts for the run is stopped after it.
 trap 'WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true' EXIT
-# A test that fails is run once more before it counts, and both runs show in the log: under
-# heavy load Wine has been seen to crash one process at exit after its test had passed.
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300 --repeat until-pass:2 "$@"
+# A test that fails once fails the run: nothing is retried.
+ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300 "$@"

@@ -5,7 +5,6 @@
 
 #include "core/IFeedback.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -63,42 +62,42 @@ TEST(DllDetach, FreeLibraryDestroysALeftoverManager)
     EXPECT_EQ(feedback.count, 1);
 }
 
-// Runs only as the child of the test below.
-TEST(DllDetachChild, ExitsWithALiveManager)
-{
-    const char* marker = std::getenv("ORBX_DETACH_MARKER");
-    if (!marker)
-        GTEST_SKIP() << "runs as the child of DllDetach.ProcessExitLeavesTheManager";
-    static MarkingFeedback feedback(marker);
-    loadWithManager(feedback);
-    ExitProcess(feedback.count == 2 ? 0 : 3);
-}
-
-TEST(DllDetach, ProcessExitLeavesTheManager)
+std::wstring besideThisProgram(const wchar_t* name)
 {
     wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe, n);
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
+}
+
+// The host program orbx_detach_child ends its process with a manager and a last error whose
+// parameters hold an object of its own: neither is torn down at exit.
+TEST(DllDetach, ProcessExitLeavesTheManagerAndTheLastErrors)
+{
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring marker = std::wstring(temp) + L"orbx-detach-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    DeleteFileW(marker.c_str());
-    std::string narrowMarker(marker.begin(), marker.end());
-    SetEnvironmentVariableA("ORBX_DETACH_MARKER", narrowMarker.c_str());
-    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=DllDetachChild.ExitsWithALiveManager";
+    std::wstring stem = std::wstring(temp) + L"orbx-detach-" + std::to_wstring(GetCurrentProcessId());
+    std::wstring feedbackMarker = stem + L"-feedback.txt", heldMarker = stem + L"-held.txt";
+    DeleteFileW(feedbackMarker.c_str());
+    DeleteFileW(heldMarker.c_str());
+    std::wstring child = besideThisProgram(L"orbx_detach_child.exe");
+    std::wstring command = L"\"" + child + L"\" \"" + feedbackMarker + L"\" \"" + heldMarker + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    BOOL started = CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableA("ORBX_DETACH_MARKER", nullptr);
-    ASSERT_TRUE(started) << GetLastError();
+    ASSERT_TRUE(CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        << GetLastError();
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
     DWORD code = 99;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "the manager was torn down at exit";
-    DeleteFileW(marker.c_str());
+    EXPECT_EQ(GetFileAttributesW(feedbackMarker.c_str()), INVALID_FILE_ATTRIBUTES) << "the manager was torn down at exit";
+    EXPECT_EQ(GetFileAttributesW(heldMarker.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the last-error table was torn down at exit";
+    DeleteFileW(feedbackMarker.c_str());
+    DeleteFileW(heldMarker.c_str());
 }
 
 } // namespace

@@ -10,8 +10,8 @@ namespace tavu {
 // reference neither stops nor destroys a running thread: the thread holds its own.
 class IThread : public virtual IBase {
 public:
-    // Waits until the routine has returned and the thread's local storage is released.
-    // 0 waits without limit. Any other time-out that passes throws CError; the thread keeps
+    // Waits until the routine has returned, the thread's local storage is released and the
+    // thread has ended. 0 waits without limit. Any other time-out that passes throws CError; the thread keeps
     // running and can be joined again.
     virtual bool join(std::int32_t timeoutMs) = 0;             // slot 0
     // Throws CError when the platform refuses.

@@ -4,6 +4,7 @@
 #include "tavu/IMutex.h"
 #include "tavu/String.h"
 #include "tavu/mutex.h"
+#include "tavu/win32/CLiveThreads.h"
 
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
 
     ~HolderLifetime()
     {
+        // Threads still ending use singletons (their own object, the local storage); they
+        // get a bounded time to end first. At process exit the system has ended them already.
+        win32::CLiveThreads::instance().waitForAll(win32::CLiveThreads::TearDownBoundMs);
         static constexpr std::uint32_t TornDown[2] = {0, 0};
         setWords(g_holder.ready, TornDown);
         setWords(g_holder.busy, CGlobalObjFactory::Holder::BusyWords);

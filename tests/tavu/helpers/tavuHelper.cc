@@ -4,11 +4,16 @@
 //   abandon <mutex> <heldEvent>              lock the named mutex, set heldEvent, end
 //                                            without unlocking
 //   after-teardown                           call an accessor after the registry's tear-down
+//   thread-at-exit                           end the process while a thread still uses
+//                                            singletons
 // The exit code tells the test what happened (see HelperExit).
 #include "tavu/CError.h"
 #include "tavu/IMutex.h"
+#include "tavu/CObject.h"
+#include "tavu/IThread.h"
 #include "tavu/IThreadManager.h"
 #include "tavu/String.h"
+#include "tavu/ThreadRoutine.h"
 #include "tavu/mutex.h"
 #include "tavu/win32/windowsApi.h"
 
@@ -52,6 +57,51 @@ void callAccessorAfterTearDown()
     std::_Exit(static_cast<int>(HelperExit::returned));
 }
 
+// A thread that goes on asking for singletons once the process has begun to end. The
+// registry's tear-down must wait for it: the check that runs after the tear-down finds it
+// finished, and no singleton was asked for after the tear-down (which would throw and end
+// the process with the runtime's abort code).
+class Lingerer : public tavu::CObject {
+public:
+    HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+    void run()
+    {
+        SetEvent(started);
+        WaitForSingleObject(exiting(), EventWaitMs);
+        for (int i = 0; i < 5000; ++i) tavu::getThreadManager()->yield(false);
+        __atomic_store_n(&finished, true, __ATOMIC_SEQ_CST);
+    }
+
+    static HANDLE exiting()
+    {
+        static HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        return event;
+    }
+
+    static inline bool finished = false;
+};
+
+void checkTheThreadFinished()
+{
+    if (!__atomic_load_n(&Lingerer::finished, __ATOMIC_SEQ_CST)) std::_Exit(static_cast<int>(HelperExit::returned));
+}
+
+int endWhileAThreadRuns()
+{
+    // Registered before the registry exists, so it runs after the registry's tear-down.
+    std::atexit(checkTheThreadFinished);
+    tavu::P<Lingerer> lingerer = tavu::P<Lingerer>::adopt(new Lingerer);
+    tavu::P<tavu::IThread> thread =
+        tavu::getThreadManager()->createThread(tavu::ThreadRoutine::bind<&Lingerer::run>(lingerer.get()));
+    if (WaitForSingleObject(lingerer->started, EventWaitMs) != WAIT_OBJECT_0)
+        return static_cast<int>(HelperExit::timedOut);
+    // Registered after the registry, so it runs before the registry's tear-down: the thread
+    // is let go just as the process ends.
+    std::atexit([] { SetEvent(Lingerer::exiting()); });
+    return static_cast<int>(HelperExit::ok);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,6 +112,7 @@ int main(int argc, char** argv)
         tavu::getThreadManager();
         return static_cast<int>(HelperExit::ok);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "thread-at-exit") == 0) return endWhileAThreadRuns();
     if (argc == 5 && std::strcmp(argv[1], "hold") == 0) return holdMutex(argv[2], argv[3], argv[4]);
     if (argc == 4 && std::strcmp(argv[1], "abandon") == 0) return holdMutex(argv[2], argv[3], nullptr);
     return static_cast<int>(HelperExit::badArguments);

@@ -12,4 +12,11 @@ TEST(RegistryTearDownTest, AccessorAfterTearDownThrowsInsteadOfHanging)
     EXPECT_EQ(helper.wait(30000), static_cast<int>(HelperExit::threw));
 }
 
+TEST(RegistryTearDownTest, ProcessEndWaitsForAThreadThatStillUsesSingletons)
+{
+    HelperProcess helper(L"thread-at-exit");
+    ASSERT_TRUE(helper.started());
+    EXPECT_EQ(helper.wait(30000), static_cast<int>(HelperExit::ok));
+}
+
 } // namespace

@@ -5,10 +5,13 @@
 #include "tavu/IThread.h"
 #include "tavu/IThreadManager.h"
 #include "tavu/ThreadRoutine.h"
+#include "tavu/win32/CLiveThreads.h"
 #include "tavu/win32/CThreadManager.h"
 #include "tavu/win32/windowsApi.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace tavu;
 
@@ -120,6 +123,59 @@ TEST(ThreadTest, ThreadOutlivesItsCreatorsPointerAndDestroysItself)
     gate->letGo->set();
     // The thread object dies on its own thread, after its routine, and drops the keeper.
     EXPECT_TRUE(countReaches(gate.get(), 1));
+}
+
+// Work that a thread does after its routine has returned and it has signalled its end: the
+// destructor of a thread-local object runs while the thread leaves the runtime.
+std::atomic<bool> g_leftTheRuntime{false};
+
+struct LeavesLate {
+    ~LeavesLate()
+    {
+        for (int i = 0; i < 200; ++i) SwitchToThread();
+        g_leftTheRuntime = true;
+    }
+};
+
+class LateLeaver : public CObject {
+public:
+    void run()
+    {
+        static thread_local LeavesLate late;
+        (void)&late;
+    }
+};
+
+TEST(ThreadTest, JoinReturnsOnlyOnceTheThreadHasEnded)
+{
+    g_leftTheRuntime = false;
+    P<LateLeaver> leaver = P<LateLeaver>::adopt(new LateLeaver);
+    P<IThread> thread = getThreadManager()->createThread(ThreadRoutine::bind<&LateLeaver::run>(leaver.get()));
+    EXPECT_TRUE(thread->join(0));
+    EXPECT_TRUE(g_leftTheRuntime);
+}
+
+DWORD WINAPI waitForEvent(void* event)
+{
+    WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
+    return 0;
+}
+
+TEST(ThreadTest, LiveThreadsAreWaitedForUntilTheyEnd)
+{
+    win32::CLiveThreads live;
+    HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, waitForEvent, letGo, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    live.add(thread);
+    // The list keeps a handle of its own.
+    CloseHandle(thread);
+    EXPECT_EQ(live.count(), 1u);
+    EXPECT_FALSE(live.waitForAll(0));
+    SetEvent(letGo);
+    EXPECT_TRUE(live.waitForAll(PollLimitMs));
+    EXPECT_EQ(live.count(), 0u);
+    CloseHandle(letGo);
 }
 
 class Probe : public CObject {

@@ -6,6 +6,7 @@
 #include "tavu/ISignalFactory.h"
 #include "tavu/String.h"
 #include "tavu/mutex.h"
+#include "tavu/win32/CLiveThreads.h"
 #include "tavu/win32/win32Error.h"
 
 #include <process.h>
@@ -47,6 +48,7 @@ CThreadImpl::CThreadImpl(const ThreadRoutine& routine)
         if (code == 0) throw CError(String("Error creating thread."), String());
         throwWin32Error(code, String("Error creating thread (%ERRORDESC%)."), nullptr);
     }
+    CLiveThreads::instance().add(handle_);
 }
 
 CThreadImpl::~CThreadImpl()
@@ -67,8 +69,12 @@ unsigned __stdcall CThreadImpl::threadMain(void* self)
 
 bool CThreadImpl::join(std::int32_t timeoutMs)
 {
-    if (timeoutMs == 0) return finished_->wait(-1);
-    if (!finished_->wait(static_cast<std::int64_t>(timeoutMs)))
+    const std::int64_t limit = timeoutMs == 0 ? -1 : timeoutMs;
+    if (!finished_->wait(limit)) throw CError(String("timeout for thread join reached"), String());
+    // The signal comes before the thread has dropped its own reference and left the runtime;
+    // only its handle tells that it has ended. A caller that returns from here may end the
+    // process, which must not find the thread still running.
+    if (WaitForSingleObject(handle_, limit < 0 ? INFINITE : static_cast<DWORD>(limit)) != WAIT_OBJECT_0)
         throw CError(String("timeout for thread join reached"), String());
     return true;
 }
