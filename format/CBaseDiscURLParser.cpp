@@ -1,5 +1,6 @@
 #include "format/CBaseDiscURLParser.h"
 
+#include "format/MatchGroups.h"
 #include "format/UrlGrammar.h"
 
 namespace orbx {

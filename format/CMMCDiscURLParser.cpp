@@ -1,6 +1,7 @@
 #include "format/CMMCDiscURLParser.h"
 
 #include "core/IString.h"
+#include "format/MatchGroups.h"
 #include "format/UrlGrammar.h"
 
 #include <limits>

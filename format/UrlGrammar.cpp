@@ -1,6 +1,5 @@
 #include "format/UrlGrammar.h"
 
-#include "regex/IMatch.h"
 #include "regex/IRegEx.h"
 
 #include <stdexcept>
@@ -56,24 +55,6 @@ std::uint32_t SectorSizeFromModeName(const std::string& name)
 {
     const SectorMode* m = findMode(name);
     return m ? m->sectorSize : 0;
-}
-
-void ReleaseInterfaceVector(std::vector<regex::IMatch*>& groups)
-{
-    for (regex::IMatch* g : groups)
-        if (g)
-            g->release();
-    groups.clear();
-}
-
-bool MatchGroups::match(regex::IRegEx& pattern, const std::string& text)
-{
-    return pattern.match(text, list_);
-}
-
-std::string MatchGroups::text(std::size_t i) const
-{
-    return i < list_.size() && list_[i] ? list_[i]->getTextUtf8() : std::string();
 }
 
 void CompileUrlPattern(regex::IRegEx& pattern, const char* text)

@@ -1,12 +1,11 @@
 #pragma once
 // Pieces shared by the parsers of the "basedisc:", "mmcdisc:" and "embobj:" URLs: the
-// sector-mode names, the decimal fields and the groups of a pattern match.
+// sector-mode names, the patterns and the decimal fields.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace regex {
-class IMatch;
 class IRegEx;
 }
 
@@ -17,28 +16,6 @@ namespace orbx {
 std::int32_t SectorTypeFromModeName(const std::string& name);
 // Bytes per sector of the same names (2048, 2336, 2048, 2328, 2352, 2352), 0 for any other.
 std::uint32_t SectorSizeFromModeName(const std::string& name);
-
-// Releases every group of the list and empties it.
-void ReleaseInterfaceVector(std::vector<regex::IMatch*>& groups);
-
-// The groups of one match: element 0 the whole match, element n group n (empty text when
-// the group took no part). Released when the object goes.
-class MatchGroups {
-public:
-    MatchGroups() = default;
-    MatchGroups(const MatchGroups&) = delete;
-    MatchGroups& operator=(const MatchGroups&) = delete;
-    ~MatchGroups() { ReleaseInterfaceVector(list_); }
-
-    // Matches text against the pattern (its walk over all matches); false when it does not.
-    bool match(regex::IRegEx& pattern, const std::string& text);
-    std::size_t size() const { return list_.size(); }
-    // The narrow (UTF-8) text of element i; empty past the end.
-    std::string text(std::size_t i) const;
-
-private:
-    std::vector<regex::IMatch*> list_;
-};
 
 // Compiles one of the grammar's fixed patterns, case-insensitive; a pattern that does not
 // compile is a fault of the library and throws std::logic_error.

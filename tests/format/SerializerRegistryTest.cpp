@@ -373,6 +373,18 @@ TEST(SerializerRegistries, SlotsByIndex)
     callSlot<void>(o, 11, static_cast<IURLSerializer*>(&iso));  // RemoveSerializer
     EXPECT_EQ(iso.refs, 1);
     EXPECT_EQ(callSlot<std::int32_t>(o, 1), 0);
+
+    FakeStreamSerializer streamer(0.5);
+    const void* streams = static_cast<IMultiStreamSerializer*>(new CMultiStreamSerializer_Impl);
+    callSlot<void>(streams, 10, static_cast<IStreamSerializer*>(&streamer));  // AddSerializer
+    EXPECT_EQ(callSlot<double>(streams, 6, static_cast<IReadStream*>(nullptr), static_cast<IString*>(nullptr)), 0.5);
+    EXPECT_EQ(callSlot<void*>(streams, 8, static_cast<IReadStream*>(nullptr), std::int32_t(0),
+                              static_cast<IString*>(nullptr), static_cast<IStatusDevice*>(nullptr)),
+              nullptr);  // Load
+    EXPECT_EQ(streamer.loads, 1);
+    callSlot<void>(streams, 11, static_cast<IStreamSerializer*>(&streamer));  // RemoveSerializer
+    EXPECT_EQ(streamer.refs, 1);
+    EXPECT_EQ(callSlot<std::int32_t>(streams, 1), 0);
 }
 
 } // namespace
