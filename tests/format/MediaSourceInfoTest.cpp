@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 using namespace orbx;
 using formattest::str;
@@ -75,6 +76,14 @@ TEST(MediaSourceInfo, SlotsByIndex)
     EXPECT_EQ(callSlot<std::int32_t>(o, 1), 0);
     EXPECT_EQ(url->AddRef(), 2);
     url->Release();
+
+    // Slot 10 destroys the object (without freeing its memory) and lets go of the URL.
+    auto* other = new CMediaSourceInfo_Impl(url.get(), 1, 0.0, -1.0, nullptr, 0, range);
+    void* memory = static_cast<IMediaSourceInfo*>(other);
+    callSlot<void>(memory, 10);
+    EXPECT_EQ(url->AddRef(), 2);
+    url->Release();
+    ::operator delete(memory);
 }
 
 } // namespace
