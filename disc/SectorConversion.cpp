@@ -10,7 +10,8 @@ namespace orbx {
 
 namespace {
 
-// Blocks that a converter of a track or a form-2 stream takes from its source per read.
+// Blocks that a converter of a track or a form-2 stream takes from its source per read, and
+// that its byte stream asks of it per refill, so that the source is read in these runs.
 constexpr std::uint32_t kTrackBlocksPerRead = 26;
 // Blocks per read of a session piece whose stream asks for no granularity.
 constexpr std::uint32_t kSessionBlocksPerRead = 256;
@@ -129,7 +130,7 @@ IReadStream* CreateTrackStreamInFormat(IReadStream* stream, SectorFormat format,
         Ref<IBlockReadStream>::adopt(CreateSectorFormatConverter(blocks.get(), format, mode, fromReadMode, sd));
     if (!converted)
         return nullptr;
-    return manager->CreateBlock2NormalReadStream(converted.get(), 1, sd);
+    return manager->CreateBlock2NormalReadStream(converted.get(), kTrackBlocksPerRead, sd);
 }
 
 IReadStream* CreateForm2PayloadStream(IReadStream* stream, SectorFormat format, IStatusDevice* sd)
@@ -164,7 +165,7 @@ IReadStream* CreateForm2PayloadStream(IReadStream* stream, SectorFormat format, 
         blocks.get(), -head, -kEdc, kTrackBlocksPerRead, nullptr, nullptr, nullptr));
     if (!payload)
         return nullptr;
-    return manager->CreateBlock2NormalReadStream(payload.get(), 1, sd);
+    return manager->CreateBlock2NormalReadStream(payload.get(), kTrackBlocksPerRead, sd);
 }
 
 IBlockReadStream* ConvertSessionAreaStream(IBlockReadStream* piece, ReadMode mode, TrackType type,

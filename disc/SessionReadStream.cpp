@@ -39,7 +39,10 @@ IBlockReadStream* CreateSessionReadStream(IBlockReadStream* source, const Sessio
     const auto targetBlockSize = static_cast<std::uint64_t>(GetSectorFormatBlockSize(target));
     // Words that count blocks are never negative; addresses may be (a CD's first pregap
     // starts at -150).
-    const auto sourceBlockSize = static_cast<std::uint64_t>(static_cast<std::uint32_t>(layout->blockSize));
+    // Records rebuilt from image files leave the block size 0; the source's own blocks
+    // then say how many bytes a window holds.
+    const std::uint64_t sourceBlockSize = layout->blockSize > 0 ? static_cast<std::uint64_t>(layout->blockSize)
+                                                                : source->GetBlockSize();
     const auto leadIn = static_cast<std::uint64_t>(static_cast<std::uint32_t>(layout->leadInLength));
     const ReadMode mode = layout->readMode;
     const auto trackCount = static_cast<std::uint32_t>(layout->trackCount);

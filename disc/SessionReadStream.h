@@ -13,7 +13,8 @@ struct SessionLayout;
 // every track in the target format, and in front of each track (its pregap included) as
 // many zero blocks as lie between it and the previous end, whatever the source holds
 // there; block 0 is the session's first lead-in block. A piece that the target cannot hold
-// is zero blocks. No tracks give an empty stream. Null when the manager is not there,
+// is zero blocks. A record without a block size (0) reads whole blocks of the source. No
+// tracks give an empty stream. Null when the manager is not there,
 // memory runs out, or a track starts before the end of the one before it.
 //
 // The source and the record stay the caller's; the result carries one reference for it.

@@ -95,6 +95,19 @@ TEST_F(TwoTracks, RawTargetKeepsTheLeadInAndTheTracks)
     EXPECT_TRUE(sameBlocks(out, 322, 10, 2352, raw, 322, 2352, 0));
 }
 
+// Records rebuilt from image files carry no block size.
+TEST_F(TwoTracks, RecordWithoutABlockSizeReadsTheSourcesBlocks)
+{
+    layout->blockSize = 0;
+    auto session = Ref<IBlockReadStream>::adopt(CreateSessionReadStream(source.get(), layout.get(), 8, nullptr));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->GetSizeInBytes(), 332u * 2048);
+    const Bytes out = readAll(session.get(), 64);
+    ASSERT_EQ(out.size(), 332u * 2048);
+    EXPECT_TRUE(sameBlocks(out, 152, 20, 2048, raw, 152, 2352, 16));
+    EXPECT_TRUE(sameBlocks(out, 322, 10, 2048, raw, 322, 2352, 16));
+}
+
 TEST(SessionReadStream, AudioAskedForAsModeOneIsZeros)
 {
     // A CD's first pregap at -150: source block 0 is address -150.
