@@ -7,6 +7,19 @@ namespace orbx::MessageId {
 
 inline constexpr std::int32_t First = -121;  // sentinel
 inline constexpr std::int32_t MemoryAllocationFailed = -120;
+// The checks of a data disc's VIDEO_TS folder: errors -106 to -103, warnings -102 to -95.
+inline constexpr std::int32_t DvdVideoNotComplete = -106;
+inline constexpr std::int32_t DvdVideoBupMissing = -105;
+inline constexpr std::int32_t DvdVideoVobMissing = -104;
+inline constexpr std::int32_t DvdVideoIoError = -103;
+inline constexpr std::int32_t DvdVideoSyntaxError = -102;
+inline constexpr std::int32_t DvdVideoInvalidIfoData = -101;
+inline constexpr std::int32_t DvdVideoBupStartSectorMismatch = -100;
+inline constexpr std::int32_t DvdVideoVmgSize = -99;
+inline constexpr std::int32_t DvdVideoIfoStartSectorZero = -98;
+inline constexpr std::int32_t DvdVideoIfoSizeMismatch = -97;
+inline constexpr std::int32_t DvdVideo32kOffset = -96;
+inline constexpr std::int32_t DvdVideoTitleSetStartMismatch = -95;
 inline constexpr std::int32_t WriteFailed = -43;
 inline constexpr std::int32_t BufferTooSmall = -24;
 inline constexpr std::int32_t FileIoError = -19;
