@@ -1,6 +1,7 @@
 #include "video/DVDVideoDiagnostics.h"
 
 #include "tavu/CStringFormat.h"
+#include "tavu/stringConv.h"
 
 namespace orbx {
 
@@ -23,6 +24,7 @@ void writeLine(IDVDVideoDiagnosticSink* sink, Channel channel, const char* text,
                 f.doInt(static_cast<std::uint64_t>(b), true);
             line = f.str();
         }
+        line = tavu::toWChar(line);
         if (channel == Channel::Trace)
             sink->Trace(line);
         else

@@ -8,6 +8,7 @@ namespace orbx {
 
 class IDVDVideoDiagnosticSink {
 public:
+    // Lines come as wide text (UTF-16).
     virtual void Trace(const tavu::String& line) = 0;
     virtual void Error(const tavu::String& line) = 0;
 
