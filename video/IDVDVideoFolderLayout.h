@@ -27,7 +27,7 @@ enum class DVDVideoLayoutState : std::int32_t {
     // this folder cannot be made. The placements of the last good calculation stay.
     Incomplete = -1,
     // The folder's data contradict each other or do not fit: it can only be laid out like
-    // any other folder. No placements are left.
+    // any other folder. A calculation that ends here leaves no placements.
     Invalid = 0,
     Valid = 1,
 };
@@ -38,7 +38,8 @@ public:
 
     // Parses the header of VIDEO_TS.IFO (titleSet 0) or of VTS_nn_0.IFO; false with the
     // parse's message id in GetIFOError, or -106 when title set n - 1 is missing. The
-    // stream is read from its position (its start) and left rewound; it is not kept.
+    // stream is read from its position, taken as its start, and rewound once the header is
+    // read; it is not kept.
     virtual bool AddIFO(std::int32_t titleSet, IReadStream* stream) = 0;
     // Forgets the IFO's header, its BUP and its menu VOB; a title set not in the layout is
     // left alone.
