@@ -59,8 +59,9 @@ TEST(DVDVideoFileName, ClassifiesByTheFolderRules)
         DVDVideoFileKind kind = IFO;
         std::int32_t titleSet = -7, part = -7;
         EXPECT_EQ(ClassifyDVDVideoFileName(c.name, &kind, &titleSet, &part), c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(kind, c.kind);
+        }
         EXPECT_EQ(titleSet, c.titleSet);
         EXPECT_EQ(part, c.part);
     }
