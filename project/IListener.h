@@ -1,0 +1,18 @@
+#pragma once
+// The base of every listener: a source of notifications tells a listener when it is
+// registered and when it is removed or the source goes away.
+#include "core/IInterface.h"
+
+namespace orbx {
+
+class IListener : public IInterface {
+public:
+    // source: the object that the listener was registered with, as that object's main face.
+    virtual void OnAttached(IInterface* source) = 0;                         // slot 3
+    virtual void OnDetached(IInterface* source) = 0;                         // slot 4
+
+protected:
+    ~IListener() = default;
+};
+
+} // namespace orbx
