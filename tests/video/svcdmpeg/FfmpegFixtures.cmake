@@ -1,0 +1,26 @@
+# Program streams made by ffmpeg's own multiplexer for the three disc targets, from its
+# test sources, and what ffprobe reports about their streams. The analyser's tests read both
+# and skip themselves when ffmpeg is not installed.
+find_program(ORBX_FFMPEG ffmpeg)
+find_program(ORBX_FFPROBE ffprobe)
+set(fixtures ${CMAKE_BINARY_DIR}/testdata/video)
+if(TARGET video_tests)
+  target_compile_definitions(video_tests PRIVATE ORBX_VIDEO_FIXTURES_DIR="Z:${fixtures}")
+endif()
+if(ORBX_FFMPEG AND ORBX_FFPROBE AND TARGET video_tests)
+  set(outputs "")
+  foreach(target pal-vcd pal-svcd pal-dvd)
+    add_custom_command(
+      OUTPUT ${fixtures}/${target}.mpg ${fixtures}/${target}.probe
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${fixtures}
+      COMMAND ${ORBX_FFMPEG} -hide_banner -loglevel error -y
+              -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000
+              -t 4 -target ${target} ${fixtures}/${target}.mpg
+      COMMAND ${ORBX_FFPROBE} -v error -show_streams -of default
+              -o ${fixtures}/${target}.probe ${fixtures}/${target}.mpg
+      VERBATIM)
+    list(APPEND outputs ${fixtures}/${target}.mpg ${fixtures}/${target}.probe)
+  endforeach()
+  add_custom_target(video_ffmpeg_fixtures ALL DEPENDS ${outputs})
+  add_dependencies(video_tests video_ffmpeg_fixtures)
+endif()
