@@ -137,6 +137,22 @@ TEST(Compliance, AudioPacksWithoutTheirFill)
     EXPECT_EQ(v.severity[2], 3);
 }
 
+TEST(Compliance, RecordsOutsideThePacks)
+{
+    // Ten zero blocks in front of a track: 2 % of the records lie outside the packs.
+    const Bytes track = Concat({Zeros(10 * 2324), VcdTrack{.packs = 390}.Build()});
+    ReadPass pass = ReadAll(track);
+    ASSERT_EQ(pass.count(), 400u);
+    EXPECT_EQ(pass.records[0].kind, KindZeroBlock);
+    const Verdict v = Judge(pass);
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(v.problems[t] & (problem::VideoLayout | problem::AudioLayout),
+                  problem::VideoLayout | problem::AudioLayout) << t;
+        EXPECT_GE(v.severity[t], 2) << t;
+    }
+    EXPECT_EQ(v.severity[0], 2);
+}
+
 TEST(Compliance, StreamCountOfVideoCDs)
 {
     auto judge = [](int streams) {
