@@ -21,6 +21,9 @@ IManager* gManager = nullptr;
 IManager* gDriveStackManager = nullptr;
 IReadStreamLocatorMap* gLocatorMap = nullptr;
 
+// The global map's flags: bit 1 set here, bit 0 kept by the map itself.
+constexpr std::uint32_t kGlobalLocatorMapFlags = 2;
+
 } // namespace
 
 void setModuleHandle(HMODULE module) { gModule = module; }
@@ -52,11 +55,12 @@ bool ORBX_CreateManagerEx(std::int32_t interfaceNumber, void** out, IManagerCall
         gManager = manager;
         gDriveStackManager = manager;
         // The locator map holds a reference on the manager that keeps it alive between the
-        // host's references. Until the stream layer provides the map, the library holds that
-        // reference itself: the creation reference stays, and one more is taken for the
-        // caller below.
+        // host's references. When no map can be made the library holds that reference
+        // itself: the creation reference stays, and one more is taken for the caller below.
         gLocatorMap = manager->CreateReadStreamLocatorMap();
-        if (!gLocatorMap)
+        if (gLocatorMap)
+            gLocatorMap->SetFlags(kGlobalLocatorMapFlags);
+        else
             gManager->AddRef();
         created = true;
     } else {
@@ -99,14 +103,21 @@ IStatusDevice* ORBX_GetDefaultStatusDevice()
 
 void ORBX_Cleanup()
 {
-    if (IManager* manager = gManager) {
-        gManager = nullptr;
+    IManager* manager = gManager;
+    IReadStreamLocatorMap* map = gLocatorMap;
+    gManager = nullptr;
+    gLocatorMap = nullptr;
+    // The map goes first, whatever references the host still holds on it: its destructor
+    // drops its reference on the manager, which must still exist then, so the manager is
+    // held across it. Locators the host holds keep their own part of the map.
+    if (manager)
+        manager->AddRef();
+    if (map)
+        for (std::int32_t left = map->Release(); left > 0; --left)
+            map->Release();
+    if (manager)
         for (std::int32_t left = manager->Release(); left > 0; --left)
             manager->Release();
-    }
-    // The map's storage is freed without its destructor when the stream layer provides
-    // it; its reference on the destroyed manager must not be dropped again.
-    gLocatorMap = nullptr;
 }
 
 } // extern "C"

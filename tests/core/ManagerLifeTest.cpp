@@ -3,6 +3,9 @@
 
 #include "core/IManagerCallbacks.h"
 
+#include <psapi.h>
+
+#include <cstdio>
 #include <cwchar>
 
 using orbxtest::callSlot;
@@ -139,6 +142,55 @@ TEST_F(ManagerLife, HostCallbacksGiveTheTemporaryFolderAndFile)
     EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(m, 63)), "Z:\\host-temp\\");
     EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(m, 23)), "Z:\\host-temp\\ORBX1.tmp");
     releaseSlot(m);
+}
+
+TEST_F(ManagerLife, GlobalLocatorMapHasItsFlagsSetAndGoesAtCleanup)
+{
+    void* m = nullptr;
+    ASSERT_TRUE(create(1, &m));
+    void* map = dll.call<void*>("ORBX_GetGlobalLocMap");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(callSlot<std::uint32_t>(map, 3), 3u);
+    releaseSlot(map);
+    releaseSlot(m);
+    cleanup();
+    EXPECT_EQ(dll.call<void*>("ORBX_GetGlobalLocMap"), nullptr);
+}
+
+// The process's private bytes: its committed private memory. The system gives the same figure
+// as PrivateUsage and PagefileUsage; Wine fills only the second.
+std::size_t privateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof counters))
+        return 0;
+    return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+// Each cycle makes and destroys the manager and its global locator map; what one cycle
+// leaves behind shows as growth over a thousand. The host's paths keep temporary files away.
+TEST_F(ManagerLife, CreationCyclesLeaveThePrivateBytesWhereTheFirstLeftThem)
+{
+    constexpr int kCycles = 1000;
+    constexpr std::size_t kBoundBytes = 64 * 1024;
+    HostPaths paths;
+    auto cycle = [&] {
+        void* m = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManagerEx", std::int32_t(1), &m,
+                                   static_cast<orbx::IManagerCallbacks*>(&paths)));
+        releaseSlot(m);
+        cleanup();
+    };
+    cycle();
+    std::size_t first = privateBytes();
+    ASSERT_NE(first, 0u);
+    for (int i = 1; i < kCycles; ++i)
+        cycle();
+    std::size_t last = privateBytes();
+    std::printf("private bytes after the first cycle %zu, after %d cycles %zu\n", first, kCycles, last);
+    EXPECT_LE(last, first + kBoundBytes);
 }
 
 } // namespace
