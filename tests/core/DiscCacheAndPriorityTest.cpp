@@ -49,10 +49,25 @@ TEST(DiscCacheList, RegistersOnceAndClearsEachCacheWithTheAddress)
     b->Release();
 }
 
-TEST(DiscCacheList, ClearingWithNothingRegisteredDoesNothing)
+// The list never forgets a cache while the library is loaded: a cache that is not in it is
+// one that was never added or whose object refused the disc-cache side.
+TEST(DiscCacheList, ClearingReachesNoCacheThatIsNotInTheList)
 {
-    ORBX_ClearDiscCacheByDriveAddress(0, 0, 0);
+    DiscCacheList list;
+    auto* refused = new NoCache;
+    auto* outside = new RecordingCache;
+    list.add(refused);
+    list.add(nullptr);
+    list.clear(1, 2, 3);
+    EXPECT_EQ(list.size(), 0u);
+    EXPECT_TRUE(outside->cleared.empty());
+
+    // The process-wide list behind the export knows neither either.
+    ORBX_ClearDiscCacheByDriveAddress(1, 2, 3);
+    EXPECT_TRUE(outside->cleared.empty());
     EXPECT_EQ(ORBX_GetLastError(), 0);
+    refused->Release();
+    outside->Release();
 }
 
 TEST(BoostPriority, RaisesForTheScopeAndRestores)

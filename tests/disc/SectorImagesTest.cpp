@@ -55,8 +55,7 @@ TEST(SectorImages, IsoBecomesAModeOneBin)
 TEST(SectorImages, ModeOneBinBecomesUserData)
 {
     const Bytes bin = readFile(windowsPathOf(ORBX_TESTDATA_DIR "/libcdio/isofs-m1.bin"));
-    if (bin.empty())
-        GTEST_SKIP() << "the shared test data hold no libcdio/isofs-m1.bin";
+    ASSERT_FALSE(bin.empty()) << "the shared test data hold no libcdio/isofs-m1.bin";
     ASSERT_EQ(bin.size() % kRaw, 0u);
     const std::size_t blocks = bin.size() / kRaw;
 

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+
 
 using namespace tavu;
 
@@ -139,13 +141,20 @@ TEST(MemoryManagerTest, BlocksKeepTheirManagerAlive)
     block.reset();
 }
 
+// Fills each block it gets with its own byte, lets the other thread run, and counts the
+// blocks whose bytes changed meanwhile: a block handed to both threads at once.
 struct Churner : public CObject {
     IMemoryManager* manager = nullptr;
+    std::uint8_t pattern = 0;
+    int overwritten = 0;
     void run()
     {
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
             P<IMemoryBlock> block = manager->allocate(40);
-            block->getData()[39] = static_cast<std::uint8_t>(i);
+            std::uint8_t* data = block->getData();
+            std::memset(data, pattern, 40);
+            getThreadManager()->yield(false);
+            if (std::count(data, data + 40, pattern) != 40) ++overwritten;
         }
     }
 };
@@ -157,10 +166,14 @@ TEST(MemoryManagerTest, ThreadsSharingAClassNeverShareABlock)
     P<Churner> b = P<Churner>::adopt(new Churner);
     a->manager = manager.get();
     b->manager = manager.get();
+    a->pattern = 0xA5;
+    b->pattern = 0x5A;
     P<IThread> ta = getThreadManager()->createThread(ThreadRoutine::bind<&Churner::run>(a.get()));
     P<IThread> tb = getThreadManager()->createThread(ThreadRoutine::bind<&Churner::run>(b.get()));
     ta->join(0);
     tb->join(0);
+    EXPECT_EQ(a->overwritten, 0);
+    EXPECT_EQ(b->overwritten, 0);
     // At most one block per thread was ever out at once, and every one came back.
     std::uint32_t cachedBytes = manager->getCachedBytes();
     EXPECT_TRUE(cachedBytes == 32u || cachedBytes == 64u) << cachedBytes;

@@ -400,7 +400,7 @@ class StoredMedia : public Recording {};
 TEST_F(StoredMedia, RawImageTrackIsReadAsStoredAndAsUserData) {
   const std::string bin = ORBX_TESTDATA_DIR "/libcdio/isofs-m1.bin";
   const auto raw = ScenarioFolder::readBytes(bin);
-  if (raw.empty()) GTEST_SKIP() << "isofs-m1.bin is not in the shared test data";
+  ASSERT_FALSE(raw.empty()) << "isofs-m1.bin is missing from the shared test data";
   const uint32_t blocks = static_cast<uint32_t>(raw.size() / 2352);
   load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=" + bin +
        "\nTracks=1\n[Adapter0.Target0.Track1]\nSize=" + std::to_string(blocks) + "\nBlockSize=2352\n");

@@ -16,7 +16,7 @@ using namespace vor_spti;
 
 TEST(CdSectorEncoder, ReproducesEveryMode1SectorOfARealImage) {
   const auto bin = ScenarioFolder::readBytes(ORBX_TESTDATA_DIR "/libcdio/isofs-m1.bin");
-  if (bin.empty()) GTEST_SKIP() << "isofs-m1.bin is not in the shared test data";
+  ASSERT_FALSE(bin.empty()) << "isofs-m1.bin is missing from the shared test data";
   ASSERT_EQ(bin.size() % CdSectorEncoder::kRawBytes, 0u);
   const size_t sectors = bin.size() / CdSectorEncoder::kRawBytes;
   uint8_t mine[CdSectorEncoder::kRawBytes];

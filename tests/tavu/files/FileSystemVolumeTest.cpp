@@ -72,8 +72,9 @@ TEST(FileSystemVolume, URIsWithoutADriveLetterGiveNoDriveAnswers)
 TEST(FileSystemVolume, LocationTextIsEmptyUnlessADiskControllerReportsOne)
 {
     CFileSystemVolume c(String("osfs:C:"));
-    String location = c.getLocationInformation();
-    EXPECT_TRUE(location.isEmpty() || location.length() > 3);
+    // Wine's device tree puts no disk drive with a controller under its volumes: C: gives
+    // no location text there.
+    EXPECT_TRUE(c.getLocationInformation().isEmpty());
     EXPECT_TRUE(CFileSystemVolume(String("osfs:Q:\\no\\such\\")).getLocationInformation().isEmpty());
 }
 
