@@ -235,6 +235,127 @@ void CBuffer::dropCurrentSource()
 
 bool CBuffer::onFillerThread() const { return GetCurrentThreadId() == threadId_; }
 
+bool CBuffer::allSourcesWritten() const
+{
+    return queue_.empty() && !current_ && bytesWritten_ % blockSize_ == 0;
+}
+
+void CBuffer::reportFillLevel(IStatusDevice* sd, std::uint32_t progressChannel, std::int32_t writable)
+{
+    if (!sd)
+        return;
+    const std::int32_t capacity = GetCapacity();
+    const std::int32_t filled = memorySize_ - blockSize_ - writable;
+    std::int32_t percent = capacity > 0 ? (filled / blockSize_) * 100 / capacity : 0;
+    sd->SetProgress2(kGeneralProgress, percent);
+    if (progressChannel != kNoProgressChannel)
+        sd->SetProgress(static_cast<std::int32_t>(progressChannel), percent);
+}
+
+void CBuffer::takeNextSource()
+{
+    if (current_ || queue_.empty())
+        return;
+    SourceEntry& front = queue_.front();
+    current_ = std::move(front.source);
+    hasCurrent_ = true;
+    currentFlags_ = front.flags;
+    currentSize_ = front.size;
+    currentBytesRead_ = 0;
+    queue_.pop_front();
+    sourcesDrained_ = queue_.empty();
+}
+
+std::int32_t CBuffer::nextChunk(std::int32_t readSnapshot, std::int32_t writable) const
+{
+    const std::int32_t write = writePosition_.load(std::memory_order_relaxed);
+    std::int32_t contiguous = readSnapshot - write;
+    if (contiguous <= 0)
+        contiguous = memorySize_ - write;
+    writable = std::min(writable, contiguous);
+    // A write position inside a block (after a source that ended there) first completes
+    // that block.
+    if (write % blockSize_ != 0)
+        return std::min(blockSize_ - write % blockSize_, writable);
+    const std::int64_t maxChunk = static_cast<std::int64_t>(maxFillBlocks_) * blockSize_;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(writable, maxChunk));
+}
+
+bool CBuffer::padToBlockBoundary(std::int32_t chunk)
+{
+    // Zero fill up to a block boundary: before a block-aligned source, and after the last
+    // source, so that its final partial block reaches the consumer.
+    const std::int32_t pad = static_cast<std::int32_t>((blockSize_ - bytesWritten_ % blockSize_) % blockSize_);
+    const bool lastIsWritten = !current_ && queue_.empty();
+    if (pad == 0 || !previousSourceEnded_ || !((currentFlags_ & BufferSourceFlags::BlockAligned) || lastIsWritten))
+        return false;
+    const std::int32_t n = std::min(chunk, pad);
+    std::memset(memory_ + writePosition_.load(std::memory_order_relaxed), 0, static_cast<std::size_t>(n));
+    advanceWrite(n);
+    bytesWritten_ += n;
+    return true;
+}
+
+bool CBuffer::currentCameShort() const
+{
+    return currentSize_ >= 0 && currentBytesRead_ < currentSize_;
+}
+
+bool CBuffer::failSource(std::int32_t messageId)
+{
+    report(kFillerContext, 1, messageId);
+    dropCurrentSource();
+    failed_ = true;
+    return false;
+}
+
+bool CBuffer::endCurrentSource()
+{
+    // A source that gave fewer bytes than it announced would leave the consumer a short
+    // image that looks complete: the fill fails.
+    if (currentCameShort())
+        return failSource(BufferMessage::SourceFailed);
+    dropCurrentSource();
+    previousSourceEnded_ = true;
+    return true;
+}
+
+bool CBuffer::readFromCurrent(std::int32_t chunk, std::int64_t& bytesRead)
+{
+    if (current_->IsEOF() && !current_->HasFailed())
+        return endCurrentSource();
+    std::uint32_t n = 0;
+    if (!current_->HasFailed())
+        n = current_->Read(memory_ + writePosition_.load(std::memory_order_relaxed), static_cast<std::uint32_t>(chunk));
+    bytesRead += n;
+    // A source that stops delivering without reaching its end fails as one that came short.
+    if (current_->HasFailed() || (n == 0 && (!current_->IsEOF() || currentCameShort())))
+        return failSource(BufferMessage::SourceFailed);
+    // The bytes past the announced size never enter the ring, and the image they belong to
+    // is not complete.
+    if (currentSize_ >= 0 && currentBytesRead_ + n > currentSize_)
+        return failSource(BufferMessage::SourceTooLarge);
+    currentBytesRead_ += n;
+    // The position first: the consumer judges the end by the bytes written.
+    advanceWrite(static_cast<std::int32_t>(n));
+    bytesWritten_ += n;
+    if (current_->IsEOF())
+        return endCurrentSource();
+    previousSourceEnded_ = false;
+    return true;
+}
+
+void CBuffer::reportSpeed(IStatusDevice* sd, std::int64_t startTicks, std::int64_t bytes)
+{
+    LARGE_INTEGER frequency{}, ended{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&ended);
+    if (!sd || ended.QuadPart == startTicks || frequency.QuadPart <= 0)
+        return;
+    double seconds = static_cast<double>(ended.QuadPart - startTicks) / frequency.QuadPart;
+    sd->SetSpeed(kSpeedKind, static_cast<std::uint64_t>(bytes / (seconds * 1024.0)));
+}
+
 bool CBuffer::Fill(bool* more, std::uint32_t progressChannel)
 {
     if (fillerThreadExists() && !onFillerThread()) {
@@ -249,155 +370,46 @@ bool CBuffer::Fill(bool* more, std::uint32_t progressChannel)
     }
 
     IStatusDevice* sd = statusDevice_.get();
-    const std::int32_t capacity = GetCapacity();
-    const std::int64_t maxChunk = static_cast<std::int64_t>(maxFillBlocks_) * blockSize_;
-    bool stopped = false;
-    std::int64_t bytesThisPass = 0;
-    LARGE_INTEGER frequency{}, started{};
-    QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER started{};
     QueryPerformanceCounter(&started);
-
-    // Ends the current source at its end: one that gave fewer bytes than it announced, or
-    // that stops delivering without reaching its end, would leave the consumer a short
-    // image that looks complete, so it fails the fill.
-    auto sourceCameShort = [&](bool atEnd) {
-        return !atEnd || (currentSize_ >= 0 && currentBytesRead_ < currentSize_);
-    };
-
-    for (;;) {
-        if (queue_.empty() && !current_ && bytesWritten_ % blockSize_ == 0) {
-            if (writePosition_.load() != readPosition_.load())
-                signalData();
-            break;
-        }
-        if (sd && !stopped && sd->IsAborted(kAbortKind)) {
+    std::int64_t bytesThisPass = 0;
+    bool stopped = false;
+    while (!allSourcesWritten()) {
+        if (sd && sd->IsAborted(kAbortKind)) {
             failed_ = true;
             report(kFillerContext, 1, BufferMessage::UserAborted);
             stopped = true;
             break;
         }
         const std::int32_t readSnapshot = readPosition_.load(std::memory_order_acquire);
-        std::int32_t writable = writableBytes(readSnapshot);
-        const std::int32_t filled = memorySize_ - blockSize_ - writable;
-        if (sd) {
-            std::int32_t percent = capacity > 0 ? (filled / blockSize_) * 100 / capacity : 0;
-            sd->SetProgress2(kGeneralProgress, percent);
-            if (progressChannel != kNoProgressChannel)
-                sd->SetProgress(static_cast<std::int32_t>(progressChannel), percent);
-        }
-        if (writable == 0) {
-            signalData();
+        const std::int32_t writable = writableBytes(readSnapshot);
+        reportFillLevel(sd, progressChannel, writable);
+        if (writable == 0)
             break;
-        }
         // A consumer woken for every chunk would switch threads once per chunk: it is
         // woken once a quarter of the ring is ready (or the ring is full, or the data end).
-        if (filled >= wakeThreshold())
+        if (memorySize_ - blockSize_ - writable >= wakeThreshold())
             signalData();
         if (stopRequested()) {
             stopped = true;
             break;
         }
-        if (!current_ && !queue_.empty()) {
-            SourceEntry& front = queue_.front();
-            current_ = std::move(front.source);
-            hasCurrent_ = true;
-            currentFlags_ = front.flags;
-            currentSize_ = front.size;
-            currentBytesRead_ = 0;
-            queue_.pop_front();
-            sourcesDrained_ = queue_.empty();
-        }
-
-        const std::int32_t write = writePosition_.load(std::memory_order_relaxed);
-        std::int32_t contiguous = readSnapshot - write;
-        if (contiguous <= 0)
-            contiguous = memorySize_ - write;
-        writable = std::min(writable, contiguous);
-        std::int32_t chunk = static_cast<std::int32_t>(std::min<std::int64_t>(writable, maxChunk));
-        if (write % blockSize_ != 0)
-            chunk = std::min(blockSize_ - write % blockSize_, writable);
-
-        // Zero fill up to a block boundary: before a block-aligned source, and after the
-        // last source, so that its final partial block reaches the consumer.
-        const std::int32_t pad = static_cast<std::int32_t>((blockSize_ - bytesWritten_ % blockSize_) % blockSize_);
-        const bool lastIsWritten = !current_ && queue_.empty();
-        if (pad > 0 && previousSourceEnded_ && ((currentFlags_ & BufferSourceFlags::BlockAligned) || lastIsWritten)) {
-            std::int32_t n = std::min(chunk, pad);
-            std::memset(memory_ + write, 0, static_cast<std::size_t>(n));
-            advanceWrite(n);
-            bytesWritten_ += n;
+        takeNextSource();
+        const std::int32_t chunk = nextChunk(readSnapshot, writable);
+        if (padToBlockBoundary(chunk) || !current_)
             continue;
-        }
-        if (!current_)
-            continue;
-
-        if (current_->IsEOF() && !current_->HasFailed()) {
-            if (sourceCameShort(true)) {
-                report(kFillerContext, 1, BufferMessage::SourceFailed);
-                dropCurrentSource();
-                failed_ = true;
-                stopped = true;
-                break;
-            }
-            dropCurrentSource();
-            previousSourceEnded_ = true;
-            continue;
-        }
-
-        std::uint32_t n = 0;
-        if (!current_->HasFailed())
-            n = current_->Read(memory_ + write, static_cast<std::uint32_t>(chunk));
-        bytesThisPass += n;
-        if (current_->HasFailed() || (n == 0 && sourceCameShort(current_->IsEOF()))) {
-            report(kFillerContext, 1, BufferMessage::SourceFailed);
-            dropCurrentSource();
-            failed_ = true;
+        if (!readFromCurrent(chunk, bytesThisPass)) {
             stopped = true;
             break;
         }
-        if (currentSize_ >= 0 && currentBytesRead_ + n > currentSize_) {
-            // The bytes past the announced size never enter the ring, and the image
-            // they belong to is not complete: the fill fails.
-            report(kFillerContext, 1, BufferMessage::SourceTooLarge);
-            dropCurrentSource();
-            failed_ = true;
-            stopped = true;
-            break;
-        }
-        currentBytesRead_ += n;
-        // The position first: the consumer judges the end by the bytes written.
-        advanceWrite(static_cast<std::int32_t>(n));
-        bytesWritten_ += n;
-        if (current_->IsEOF()) {
-            if (sourceCameShort(true)) {
-                report(kFillerContext, 1, BufferMessage::SourceFailed);
-                dropCurrentSource();
-                failed_ = true;
-                stopped = true;
-                break;
-            }
-            dropCurrentSource();
-            previousSourceEnded_ = true;
-        } else {
-            previousSourceEnded_ = false;
-        }
     }
+    reportSpeed(sd, started.QuadPart, bytesThisPass);
 
-    LARGE_INTEGER ended{};
-    QueryPerformanceCounter(&ended);
-    if (ended.QuadPart != started.QuadPart && sd && frequency.QuadPart > 0) {
-        double seconds = static_cast<double>(ended.QuadPart - started.QuadPart) / frequency.QuadPart;
-        double kibPerSecond = bytesThisPass / (seconds * 1024.0);
-        sd->SetSpeed(kSpeedKind, static_cast<std::uint64_t>(kibPerSecond));
-    }
-
-    bool remaining = !queue_.empty() || current_ || bytesWritten_ % blockSize_ != 0;
-    if (stopped) {
+    // The consumer hears of whatever is in the ring, and of the stop.
+    if (stopped || writePosition_.load() != readPosition_.load())
         signalData();
-        remaining = false;
-    }
     if (more)
-        *more = remaining;
+        *more = !stopped && !allSourcesWritten();
     return !stopped;
 }
 

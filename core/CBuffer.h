@@ -84,6 +84,18 @@ private:
     bool fillerThreadExists() const { return thread_ != nullptr; }
     bool onFillerThread() const;
     bool runFillLoop();
+    // The steps of Fill. Each failure of a source goes through failSource, which reports it,
+    // drops the source and fails the fill; the steps that read answer false then.
+    bool allSourcesWritten() const;
+    void reportFillLevel(IStatusDevice* sd, std::uint32_t progressChannel, std::int32_t writable);
+    void takeNextSource();
+    std::int32_t nextChunk(std::int32_t readSnapshot, std::int32_t writable) const;
+    bool padToBlockBoundary(std::int32_t chunk);
+    bool readFromCurrent(std::int32_t chunk, std::int64_t& bytesRead);
+    bool endCurrentSource();
+    bool currentCameShort() const;
+    bool failSource(std::int32_t messageId);
+    void reportSpeed(IStatusDevice* sd, std::int64_t startTicks, std::int64_t bytes);
     static unsigned long __stdcall threadMain(void* self);
 
     unsigned char* memory_ = nullptr;
