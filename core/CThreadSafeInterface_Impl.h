@@ -42,6 +42,17 @@ public:
 protected:
     virtual ~CThreadSafeInterface_Impl() = default;
 
+    // A reference for a finder that reaches the object through a table which does not hold
+    // it: none, false, once the last reference has gone and the object is on its way out.
+    bool addRefUnlessEnding()
+    {
+        std::int32_t n = count_.load();
+        while (n > 0)
+            if (count_.compare_exchange_weak(n, n + 1))
+                return true;
+        return false;
+    }
+
 private:
     std::atomic<std::int32_t> count_{1};
 };

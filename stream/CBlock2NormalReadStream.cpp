@@ -41,32 +41,13 @@ CBlock2NormalReadStream::~CBlock2NormalReadStream()
         source_->Rewind();
 }
 
-std::int32_t CBlock2NormalReadStream::AddRef()
-{
-    return count_.fetch_add(1) + 1;
-}
-
-std::int32_t CBlock2NormalReadStream::Release()
-{
-    std::int32_t left = count_.fetch_sub(1) - 1;
-    if (left > 0)
-        return left;
-    delete this;
-    return 0;
-}
-
-bool CBlock2NormalReadStream::QueryInterface(std::int32_t interfaceNumber, void** out)
+void* CBlock2NormalReadStream::face(std::int32_t interfaceNumber)
 {
     if (interfaceNumber == iid::Main || interfaceNumber == iid::ReadStream || interfaceNumber == iid::ReadStreamBase)
-        *out = static_cast<IReadStream*>(this);
-    else if (interfaceNumber == iid::ReadStreamLocator && sourceLocator())
-        *out = static_cast<IReadStreamLocator*>(this);
-    else {
-        *out = nullptr;
-        return false;
-    }
-    AddRef();
-    return true;
+        return static_cast<IReadStream*>(this);
+    if (interfaceNumber == iid::ReadStreamLocator && sourceLocator())
+        return static_cast<IReadStreamLocator*>(this);
+    return nullptr;
 }
 
 bool CBlock2NormalReadStream::allocateBuffer()

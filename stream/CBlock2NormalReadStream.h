@@ -4,28 +4,24 @@
 // a buffer aligned to the block size and locked in memory, so that an uncached file source
 // can read straight into it; skips become block skips of the source without reading. The
 // stream is also the locator of its source when the source is one.
+#include "core/CMultiInterface_Impl.h"
 #include "core/Ref.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "stream/IReadStreamLocator.h"
 
-#include <atomic>
 
 namespace orbx {
 
 class IStatusDevice;
 
-class CBlock2NormalReadStream final : public IReadStream, public IReadStreamLocator {
+class CBlock2NormalReadStream final : public CMultiInterface_Impl<IReadStream, IReadStreamLocator> {
 public:
     // length 0 means up to the source's end. The stream starts failed when the source
     // has failed or has no block size.
     CBlock2NormalReadStream(IStatusDevice* sd, IBlockReadStream* source, std::uint32_t bufferBlocks,
                             std::uint64_t startByte, std::uint64_t length);
 
-    std::int32_t AddRef() override;
-    std::int32_t Release() override;
-    // 0, 12 and 163 give the stream; 31 the locator side when the source answers 31.
-    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
 
     // Up to length bytes, refilling as often as needed; fewer only at the window's end or
     // after a failure, when the bytes of the steps before the failing one are returned.
@@ -52,7 +48,9 @@ public:
     IString* GetFullName() override;
 
 private:
-    ~CBlock2NormalReadStream();
+    // 0, 12 and 163 give the stream; 31 the locator side when the source answers 31.
+    void* face(std::int32_t interfaceNumber) override;
+    ~CBlock2NormalReadStream() override;
 
     std::uint32_t readStep(unsigned char* destination, std::uint32_t n);
     bool refill();
@@ -67,7 +65,6 @@ private:
 
     Ref<IStatusDevice> statusDevice_;
     Ref<IBlockReadStream> source_;
-    std::atomic<std::int32_t> count_{1};
     bool failed_;
     std::uint64_t startByte_;
     std::uint64_t startOffset_;

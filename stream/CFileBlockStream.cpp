@@ -47,32 +47,13 @@ CFileBlockStream::~CFileBlockStream()
     close();
 }
 
-std::int32_t CFileBlockStream::AddRef()
-{
-    return count_.fetch_add(1) + 1;
-}
-
-std::int32_t CFileBlockStream::Release()
-{
-    std::int32_t left = count_.fetch_sub(1) - 1;
-    if (left > 0)
-        return left;
-    delete this;
-    return 0;
-}
-
-bool CFileBlockStream::QueryInterface(std::int32_t interfaceNumber, void** out)
+void* CFileBlockStream::face(std::int32_t interfaceNumber)
 {
     if (interfaceNumber == iid::Main || interfaceNumber == iid::BlockReadStream)
-        *out = static_cast<IBlockReadStream*>(this);
-    else if (interfaceNumber == iid::ReadStreamLocator)
-        *out = static_cast<IReadStreamLocator*>(this);
-    else {
-        *out = nullptr;
-        return false;
-    }
-    AddRef();
-    return true;
+        return static_cast<IBlockReadStream*>(this);
+    if (interfaceNumber == iid::ReadStreamLocator)
+        return static_cast<IReadStreamLocator*>(this);
+    return nullptr;
 }
 
 Ref<IString> CFileBlockStream::fileName()

@@ -4,19 +4,19 @@
 // to the block size, as CBlock2NormalReadStream's is). The file is opened on first use and
 // closed at its end, on Rewind and after IsReadable; its size is taken again at each open.
 // The stream is also the locator of the file it reads.
+#include "core/CMultiInterface_Impl.h"
 #include "core/Ref.h"
 #include "core/Win32.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStreamLocator.h"
 
-#include <atomic>
 
 namespace orbx {
 
 class IStatusDevice;
 class IString;
 
-class CFileBlockStream final : public IBlockReadStream, public IReadStreamLocator {
+class CFileBlockStream final : public CMultiInterface_Impl<IBlockReadStream, IReadStreamLocator> {
 public:
     static constexpr std::uint32_t kBlockSize = 8192;
 
@@ -25,10 +25,6 @@ public:
     // with -19.
     CFileBlockStream(IStatusDevice* sd, IInterface* file);
 
-    std::int32_t AddRef() override;
-    std::int32_t Release() override;
-    // 0 and 26 give the block stream, 31 the locator side.
-    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
 
     void* QuerySource(std::int32_t interfaceNumber) override;
     std::uint64_t GetBlockSize() override;
@@ -58,7 +54,9 @@ public:
     IString* GetFullName() override;
 
 private:
-    ~CFileBlockStream();
+    // 0 and 26 give the block stream, 31 the locator side.
+    void* face(std::int32_t interfaceNumber) override;
+    ~CFileBlockStream() override;
 
     // The local path of the source; null when it cannot be had.
     Ref<IString> fileName();
@@ -74,7 +72,6 @@ private:
     Ref<IInterface> source_;
     std::uint64_t size_ = 0;
     Ref<IStatusDevice> statusDevice_;
-    std::atomic<std::int32_t> count_{1};
     bool failed_ = false;
     // Cleared for good when the volume refuses the pointer test of uncached files.
     bool unbuffered_ = true;

@@ -9,13 +9,15 @@ namespace orbx {
 CReadStreamLocatorAutoStream_Impl::CReadStreamLocatorAutoStream_Impl(IStatusDevice* sd, IString* name,
                                                                      IReadStreamLocator* parent, IInterface* owner,
                                                                      std::uint32_t flags)
-    : CReadStreamLocator_Impl(name, parent, owner, flags), statusDevice_(holdStatusDevice(sd))
+    : part_(Ref<CReadStreamLocator_Impl>::adopt(new CReadStreamLocator_Impl(name, parent, owner, flags))),
+      statusDevice_(holdStatusDevice(sd))
 {
     measure();
 }
 
 CReadStreamLocatorAutoStream_Impl::CReadStreamLocatorAutoStream_Impl(IStatusDevice* sd, IReadStreamLocator* locator)
-    : CReadStreamLocator_Impl(locator), statusDevice_(holdStatusDevice(sd)), over_(locator)
+    : part_(Ref<CReadStreamLocator_Impl>::adopt(new CReadStreamLocator_Impl(locator))),
+      statusDevice_(holdStatusDevice(sd)), over_(locator)
 {
     measure();
 }
@@ -26,22 +28,18 @@ CReadStreamLocatorAutoStream_Impl::~CReadStreamLocatorAutoStream_Impl()
         inner_->Rewind();
 }
 
-std::int32_t CReadStreamLocatorAutoStream_Impl::AddRef() { return CReadStreamLocator_Impl::AddRef(); }
-std::int32_t CReadStreamLocatorAutoStream_Impl::Release() { return CReadStreamLocator_Impl::Release(); }
-
-bool CReadStreamLocatorAutoStream_Impl::QueryInterface(std::int32_t interfaceNumber, void** out)
+void* CReadStreamLocatorAutoStream_Impl::face(std::int32_t interfaceNumber)
 {
     if (interfaceNumber == iid::Main || (interfaceNumber == iid::ReadStreamLocator && !over_))
-        *out = static_cast<IReadStreamLocator*>(this);
-    else if (interfaceNumber == iid::ReadStream || interfaceNumber == iid::ReadStreamBase)
-        *out = static_cast<IReadStream*>(this);
-    else {
-        *out = nullptr;
-        return false;
-    }
-    AddRef();
-    return true;
+        return static_cast<IReadStreamLocator*>(this);
+    if (interfaceNumber == iid::ReadStream || interfaceNumber == iid::ReadStreamBase)
+        return static_cast<IReadStream*>(this);
+    return nullptr;
 }
+
+IReadStreamLocator* CReadStreamLocatorAutoStream_Impl::GetParent() { return part_->GetParent(); }
+IString* CReadStreamLocatorAutoStream_Impl::GetName() { return part_->GetName(); }
+IString* CReadStreamLocatorAutoStream_Impl::GetFullName() { return part_->GetFullName(); }
 
 IReadStreamLocator* CReadStreamLocatorAutoStream_Impl::source()
 {

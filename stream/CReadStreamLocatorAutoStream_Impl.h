@@ -2,6 +2,7 @@
 // A locator that is also a byte stream, opened through the manager when first read and
 // closed again by Rewind. Named, it is a part below a parent like CReadStreamLocator_Impl;
 // over a locator, it reads what that locator names and adds no part of its own.
+#include "core/CMultiInterface_Impl.h"
 #include "core/Ref.h"
 #include "stream/CReadStreamLocator_Impl.h"
 #include "stream/IReadStream.h"
@@ -10,18 +11,17 @@ namespace orbx {
 
 class IStatusDevice;
 
-class CReadStreamLocatorAutoStream_Impl final : public CReadStreamLocator_Impl, public IReadStream {
+class CReadStreamLocatorAutoStream_Impl final : public CMultiInterface_Impl<IReadStreamLocator, IReadStream> {
 public:
     // Both learn their size by opening the stream once; a source that opens nowhere has size 0.
     CReadStreamLocatorAutoStream_Impl(IStatusDevice* sd, IString* name, IReadStreamLocator* parent,
                                       IInterface* owner, std::uint32_t flags);
     CReadStreamLocatorAutoStream_Impl(IStatusDevice* sd, IReadStreamLocator* locator);
 
-    std::int32_t AddRef() override;
-    std::int32_t Release() override;
-    // 0 gives the locator side, 12 and 163 the stream side; 31 the locator side of the
-    // named kind only.
-    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
+    // The locator side: the part's answers.
+    IReadStreamLocator* GetParent() override;
+    IString* GetName() override;
+    IString* GetFullName() override;
 
     // The inner stream's answers; 0 and false when it cannot be opened.
     std::uint32_t Read(void* buffer, std::uint32_t length) override;
@@ -41,11 +41,16 @@ public:
 
 private:
     ~CReadStreamLocatorAutoStream_Impl() override;
+    // 0 gives the locator side, 12 and 163 the stream side; 31 the locator side of the
+    // named kind only.
+    void* face(std::int32_t interfaceNumber) override;
 
     IReadStreamLocator* source();
     IReadStream* inner();
     void measure();
 
+    // The name below the parent, or nothing below the locator read over.
+    Ref<CReadStreamLocator_Impl> part_;
     Ref<IStatusDevice> statusDevice_;
     Ref<IReadStream> inner_;
     std::uint64_t size_ = 0;

@@ -61,9 +61,10 @@ IReadStreamLocator* CReadStreamLocatorMap_Impl::GetLocator(IString* uri)
         bool walked = false;
         for (const std::string& part : parts) {
             CLocNode* next = node->child(part);
-            // The walk holds the node it stands on, except the root, which the map holds.
+            // The walk holds the node it stands on, except the root, which the map holds;
+            // the child holds it now, so this release never ends it.
             if (walked)
-                node->dropWalkReference();
+                node->Release();
             node = next;
             walked = true;
         }
@@ -76,51 +77,39 @@ CReadStreamLocatorMap_Impl::CLocNode::CLocNode(std::shared_ptr<std::mutex> lock,
 {
 }
 
+CReadStreamLocatorMap_Impl::CLocNode::~CLocNode()
+{
+    if (!parent_)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(*lock_);
+        auto it = parent_->children_.find(part_);
+        if (it != parent_->children_.end() && it->second == this)
+            parent_->children_.erase(it);
+    }
+    parent_->Release();
+}
+
 CReadStreamLocatorMap_Impl::CLocNode* CReadStreamLocatorMap_Impl::CLocNode::child(const std::string& part)
 {
     auto it = children_.find(part);
-    if (it != children_.end()) {
-        ++it->second->count_;
+    if (it != children_.end() && it->second->addRefUnlessEnding())
         return it->second;
+    // The place first, so that nothing is left to undo once the node exists: the node's
+    // destructor takes the lock, which is held here.
+    if (it == children_.end())
+        it = children_.emplace(part, nullptr).first;
+    CLocNode* node = nullptr;
+    try {
+        node = new CLocNode(lock_, this, part);
+    } catch (...) {
+        if (!it->second)
+            children_.erase(it);
+        throw;
     }
-    auto* node = new CLocNode(lock_, this, part);
-    ++count_;  // the child's reference on this node
-    children_.emplace(node->part_, node);
+    it->second = node;
+    AddRef();  // the child's reference on this node
     return node;
-}
-
-std::int32_t CReadStreamLocatorMap_Impl::CLocNode::AddRef()
-{
-    std::lock_guard<std::mutex> hold(*lock_);
-    return ++count_;
-}
-
-std::int32_t CReadStreamLocatorMap_Impl::CLocNode::Release()
-{
-    CLocNode* parent = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(*lock_);
-        if (--count_ > 0)
-            return count_;
-        if (parent_)
-            parent_->children_.erase(part_);
-        parent = parent_;
-    }
-    delete this;
-    if (parent)
-        parent->Release();
-    return 0;
-}
-
-bool CReadStreamLocatorMap_Impl::CLocNode::QueryInterface(std::int32_t interfaceNumber, void** out)
-{
-    if (interfaceNumber == iid::Main || interfaceNumber == iid::ReadStreamLocator) {
-        *out = static_cast<IReadStreamLocator*>(this);
-        AddRef();
-        return true;
-    }
-    *out = nullptr;
-    return false;
 }
 
 IReadStreamLocator* CReadStreamLocatorMap_Impl::CLocNode::GetParent()

@@ -5,6 +5,7 @@
 // holds it or a node below it, and the map holds only the root. One lock, shared by the map
 // and every node, makes the process-wide map safe to use from several threads.
 #include "core/CInterface_Impl.h"
+#include "core/CThreadSafeInterface_Impl.h"
 #include "core/Ref.h"
 #include "stream/IReadStreamLocatorMap.h"
 #include "stream/IReadStreamLocator.h"
@@ -26,29 +27,23 @@ public:
     void SetFlags(std::uint32_t flags) override;
     IReadStreamLocator* GetLocator(IString* uri) override;
 
-    class CLocNode final : public IReadStreamLocator {
+    class CLocNode final : public CThreadSafeInterface_Impl<IReadStreamLocator, iid::ReadStreamLocator> {
     public:
         CLocNode(std::shared_ptr<std::mutex> lock, CLocNode* parent, std::string part);
 
-        std::int32_t AddRef() override;
-        // The last reference takes the node out of its parent's children and releases the
-        // parent.
-        std::int32_t Release() override;
-        bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
         IReadStreamLocator* GetParent() override;
         IString* GetName() override;
         IString* GetFullName() override;
 
-        // The child with that part, with a reference added; made when missing. Under the lock.
+        // The child with that part, with a reference added; made when missing, or when the
+        // one there is on its way out. Under the lock.
         CLocNode* child(const std::string& part);
-        // Gives up a reference that a child also holds, so the count stays above 0. Under
-        // the lock.
-        void dropWalkReference() { --count_; }
 
     private:
-        ~CLocNode() = default;
+        // Takes the node out of its parent's children, unless a newer node has its place
+        // already, and releases the parent.
+        ~CLocNode() override;
 
-        std::int32_t count_ = 1;
         std::shared_ptr<std::mutex> lock_;
         CLocNode* parent_;  // one reference held
         std::string part_;

@@ -24,9 +24,10 @@ public:
     IString* GetName() override;
     IString* GetFullName() override;
 
-protected:
     // A node without a part of its own below parent.
     explicit CReadStreamLocator_Impl(IReadStreamLocator* parent);
+
+protected:
     ~CReadStreamLocator_Impl() override = default;
 
 private:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using namespace orbx;
@@ -107,6 +108,27 @@ TEST(LocatorMap, NodesOutliveTheirMap)
     map.reset();
     Ref<IString> full = Ref<IString>::adopt(node->GetFullName());
     EXPECT_EQ(narrow(full.get()), "mmcdisc:/1/0/0/");
+}
+
+// Threads that take and drop the same branch over and over meet nodes whose last reference
+// is going on another thread: such a node is replaced, never handed out again.
+TEST(LocatorMap, ThreadsTakingAndDroppingOneBranchGetLiveNodes)
+{
+    Ref<IReadStreamLocatorMap> map = newMap();
+    auto churn = [&] {
+        for (int i = 0; i < 20000; ++i) {
+            Ref<IReadStreamLocator> node = locate(map.get(), "file:///C:/a/b");
+            Ref<IString> full = Ref<IString>::adopt(node->GetFullName());
+            if (narrow(full.get()) != "file:///C:/a/b")
+                ADD_FAILURE() << narrow(full.get());
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    Ref<IReadStreamLocator> a = locate(map.get(), "file:///C:/a/b");
+    Ref<IReadStreamLocator> b = locate(map.get(), "file:///C:/a/b");
+    EXPECT_EQ(a.get(), b.get());
 }
 
 TEST(ReadStreamLocator, PartsAreEscapedUnlessKeptAndJoinedWithoutSeparators)
