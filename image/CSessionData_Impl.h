@@ -1,0 +1,32 @@
+#pragma once
+// A session's descriptor and data stream, held together. No lock.
+#include "core/CInterface_Impl.h"
+#include "core/Ref.h"
+#include "image/ISessionData.h"
+#include "image/ISessionDescriptor.h"
+#include "stream/IBlockReadStream.h"
+
+namespace orbx {
+
+class CSessionData_Impl : public CInterface_Impl<ISessionData, iid::SessionData> {
+public:
+    // Both empty.
+    CSessionData_Impl() = default;
+    // Takes a reference on each.
+    CSessionData_Impl(ISessionDescriptor* descriptor, IBlockReadStream* stream)
+        : descriptor_(descriptor), stream_(stream)
+    {
+    }
+
+    ISessionDescriptor* GetDescriptor() override { return Ref<ISessionDescriptor>(descriptor_).detach(); }
+    IBlockReadStream* GetStream() override { return Ref<IBlockReadStream>(stream_).detach(); }
+
+protected:
+    ~CSessionData_Impl() override = default;
+
+private:
+    Ref<ISessionDescriptor> descriptor_;
+    Ref<IBlockReadStream> stream_;
+};
+
+} // namespace orbx
