@@ -1,5 +1,6 @@
 // The block sizes, cuts, names and block-size lookups of sector formats and read modes.
 #include "disc/SectorFormat.h"
+#include "format/UrlGrammar.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,21 @@ TEST(SectorFormat, LocatorNames)
                  {7, "raw"},        {15, "raw"},        {-4, "raw"}};
     for (const auto& c : cases)
         EXPECT_EQ(std::string(GetSectorFormatName(c.format)), c.name) << c.format;
+}
+
+// What a locator names a format is read back by the URL grammar as a format of that name
+// and, where the name is not "raw", of that block size.
+TEST(SectorFormat, LocatorNamesReadBackAsTheirFormats)
+{
+    for (SectorFormat format = -4; format <= 15; ++format) {
+        const std::string name = GetSectorFormatName(format);
+        const SectorFormat back = SectorTypeFromModeName(name);
+        EXPECT_EQ(std::string(GetSectorFormatName(back)), name) << format;
+        if (name != "raw") {
+            EXPECT_EQ(GetSectorFormatBlockSize(back), GetSectorFormatBlockSize(format)) << format;
+            EXPECT_EQ(SectorSizeFromModeName(name), std::uint32_t(GetSectorFormatBlockSize(format))) << format;
+        }
+    }
 }
 
 } // namespace
