@@ -149,6 +149,20 @@ SectorFormat GetSectorFormatFromBlockSize(std::int32_t blockSize, TrackType type
     }
 }
 
+bool SectorFormatAccepts(SectorFormat wanted, SectorFormat native)
+{
+    using namespace sector_format;
+    if (wanted >= Raw && wanted <= RawSubAlt)
+        return true;
+    if (wanted == Mode1 || wanted == Audio)
+        return native == wanted;
+    if (wanted == Mode2)
+        return native >= Mode2 && native <= Mode2Alt2;
+    if (wanted >= Mode2Form1 && wanted <= Mode2Alt2)
+        return native >= Mode2Form1 && native <= Mode2Alt2;
+    return false;
+}
+
 const char* GetSectorFormatName(SectorFormat format)
 {
     const FormatRow* row = rowOf(format);

@@ -63,6 +63,11 @@ bool GetSectorFormatCut(SectorFormat format, ReadMode mode, std::int32_t* head, 
 // 2352-byte layout.
 SectorFormat GetSectorFormatFromBlockSize(std::int32_t blockSize, TrackType type);
 
+// Whether a track whose native format is native can serve a stream in the wanted format:
+// the raw formats 0 to 3 take any track, 8 only 8, 9 any of 9 to 14, each of 10 to 14 any
+// of 10 to 14, audio only audio; every other format takes none.
+bool SectorFormatAccepts(SectorFormat wanted, SectorFormat native);
+
 // The name that locators and source URLs carry: "audio", "mode1", "mode2", "mode2form1",
 // "mode2form2", or "raw" for every other value. The text is static.
 const char* GetSectorFormatName(SectorFormat format);

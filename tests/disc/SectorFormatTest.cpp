@@ -92,6 +92,20 @@ TEST(SectorFormat, FromBlockSizeNamesTheTracksKindForRawSectors)
         EXPECT_EQ(GetSectorFormatFromBlockSize(c.size, c.type), c.format) << c.size << "/" << c.type;
 }
 
+TEST(SectorFormat, FamiliesOfFormatsThatStandInForEachOther)
+{
+    const struct {
+        SectorFormat wanted;
+        SectorFormat native;
+        bool accepted;
+    } cases[] = {{0, -3, true},  {3, 12, true},  {2, 99, true},   {8, 8, true},    {8, 10, false},
+                 {9, 9, true},   {9, 14, true},  {9, 8, false},   {10, 14, true},  {12, 10, true},
+                 {14, 11, true}, {10, 9, false}, {11, 8, false},  {-3, -3, true},  {-3, 0, false},
+                 {-2, -2, false}, {-1, 0, false}, {5, 5, false},  {15, 15, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SectorFormatAccepts(c.wanted, c.native), c.accepted) << c.wanted << "/" << c.native;
+}
+
 TEST(SectorFormat, LocatorNames)
 {
     const struct {
