@@ -57,7 +57,9 @@ TEST(ByteReader, AReadPastTheEndFailsReadsZeroAndStaysFailed) {
         EXPECT_TRUE(r.failed());
         EXPECT_EQ(r.position(), 0u) << "a failed read must not move";
         // Sticky: bytes that are there read as 0 once the reader has failed.
-        if (c.width > 1) EXPECT_EQ(r.u8At(0), 0u);
+        if (c.width > 1) {
+            EXPECT_EQ(r.u8At(0), 0u);
+        }
         EXPECT_THROW(r.require("record"), tavu::CParseError);
     }
 }
@@ -108,14 +110,15 @@ TEST(ByteReader, SubReadersSeeOnlyTheirBytes) {
 
 TEST(ByteReader, BytesAreCopiedOrZeroFilled) {
     ByteReader r(kBytes, sizeof kBytes);
-    uint8_t out[4] = {9, 9, 9, 9};
+    uint8_t out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     EXPECT_TRUE(r.readBytes(out, 3));
     EXPECT_EQ(out[0], 1);
     EXPECT_EQ(out[2], 3);
     EXPECT_EQ(out[3], 9);
     EXPECT_FALSE(r.readBytes(out, 6));
     EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(out[3], 0);
+    EXPECT_EQ(out[5], 0);
+    EXPECT_EQ(out[6], 9) << "only the bytes asked for are cleared";
     EXPECT_EQ(r.position(), 3u);
 }
 

@@ -1,0 +1,225 @@
+#include "FsTestSupport.h"
+
+#include "fs/CISOFilesystem.h"
+#include "fs/FilesystemExports.h"
+#include "fs/INameConverter.h"
+#include "fs/INameConverterFactory.h"
+#include "fs/NamePipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+using namespace orbx;
+using fstest::str;
+using fstest::take;
+using fstest::takeW;
+using fstest::wstr;
+
+namespace {
+
+enum class Kind { Level1, Level2, Romeo, Joliet, JolietRestricted, Udf, Null };
+
+Ref<INameConverter> converter(Kind kind)
+{
+    Ref<CISOFilesystem> fs = Ref<CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(fstest::manager(), 0x19));
+    Ref<INameConverterFactory> factory;
+    switch (kind) {
+    case Kind::Level1: factory = Ref<INameConverterFactory>::adopt(fs->CreateLevel1NameConverterFactory()); break;
+    case Kind::Level2: factory = Ref<INameConverterFactory>::adopt(fs->CreateLevel2NameConverterFactory()); break;
+    case Kind::Romeo: factory = Ref<INameConverterFactory>::adopt(fs->CreateRomeoNameConverterFactory()); break;
+    case Kind::Joliet: factory = Ref<INameConverterFactory>::adopt(fs->CreateJolietNameConverterFactory()); break;
+    case Kind::JolietRestricted:
+        factory = Ref<INameConverterFactory>::adopt(fs->CreateJolietRestrictedNameConverterFactory());
+        break;
+    case Kind::Udf: factory = Ref<INameConverterFactory>::adopt(fs->CreateUDFRestrictedNameConverterFactory()); break;
+    case Kind::Null: factory = Ref<INameConverterFactory>::adopt(fs->CreateNullNameConverterFactory()); break;
+    }
+    return Ref<INameConverter>::adopt(factory->CreateNameConverter());
+}
+
+std::string convert(INameConverter* c, std::uint32_t key, const char* name, int mode = 0)
+{
+    return take(c->ConvertToString(key, str(name).get(), mode));
+}
+
+struct NarrowCase {
+    Kind kind;
+    const char* name;
+    int mode;
+    const char* expected;
+};
+
+TEST(NameConverter, NarrowIdentifiersFollowEachLevelsRules)
+{
+    const std::string longJpeg = std::string(35, 'x') + ".jpeg";
+    const std::string longJpegExpected = std::string(27, 'X') + ".JPE;1";
+    const NarrowCase cases[] = {
+        {Kind::Level1, "readme", 0, "README.;1"},
+        {Kind::Level1, "Photo.jpeg", 0, "PHOTO.JPG;1"},
+        {Kind::Level1, "movie.MPEG", 0, "MOVIE.MPG;1"},
+        {Kind::Level1, "a.b.c", 0, "A_B.C;1"},
+        {Kind::Level1, "archive.tar.gz", 0, "ARCHIVE_.GZ;1"},
+        {Kind::Level1, "My Folder.d", 1, "MY_FOLDE"},
+        {Kind::Level1, "disc label long", 2, "DISC_LABEL_"},
+        {Kind::Level2, longJpeg.c_str(), 0, longJpegExpected.c_str()},
+        {Kind::Level2, "short name.text", 0, "SHORT_NAME.TEXT;1"},
+        {Kind::Level2, "noextension", 0, "NOEXTENSION.;1"},
+        {Kind::Romeo, "My File.txt", 0, "MY FILE.TXT"},
+        {Kind::Romeo, " padded .txt", 0, "_PADDED .TXT"},
+        {Kind::Romeo, "what?*.txt", 0, "WHAT__.TXT"},
+        {Kind::Romeo, "dir.with.dots", 1, "DIR.WITH.DOTS"},
+        {Kind::Null, "anything", 0, "DUMMY"},
+    };
+    for (const NarrowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<INameConverter> conv = converter(c.kind);
+        EXPECT_EQ(convert(conv.get(), 1, c.name, c.mode), c.expected);
+    }
+}
+
+TEST(NameConverter, AccentedNarrowNamesLoseTheirAccents)
+{
+    if (!fstest::ansiIsWindows1252())
+        GTEST_SKIP() << "the ANSI code page is not 1252";
+    Ref<INameConverter> conv = converter(Kind::Level1);
+    EXPECT_EQ(convert(conv.get(), 1, "na\xEFve.txt"), "NAIVE.TXT;1");
+    EXPECT_EQ(convert(conv.get(), 2, "\xC5ngstr\xF6m.doc"), "ANGSTROM.DOC;1");
+}
+
+TEST(NameConverter, EqualTemplatesAreCountedUniqueAndKeysRemembered)
+{
+    Ref<INameConverter> conv = converter(Kind::Level1);
+    EXPECT_EQ(convert(conv.get(), 1, "LONGFILE.TXT"), "LONGFILE.TXT;1");
+    EXPECT_EQ(convert(conv.get(), 2, "longfile.txt"), "LONGFIL2.TXT;1");
+    // A key answers what it was given, whatever name comes with it now.
+    EXPECT_EQ(convert(conv.get(), 1, "other.bin"), "LONGFILE.TXT;1");
+
+    // Twelve equal short names: a digit, then a second one once the first is spent.
+    Ref<INameConverter> counted = converter(Kind::Level1);
+    std::set<std::string> seen;
+    std::vector<std::string> names;
+    for (std::uint32_t key = 0; key < 12; ++key) {
+        names.push_back(convert(counted.get(), key, "A.TXT"));
+        EXPECT_TRUE(seen.insert(names.back()).second) << names.back();
+    }
+    EXPECT_EQ(names[0], "A.TXT;1");
+    EXPECT_EQ(names[1], "A2.TXT;1");
+    EXPECT_EQ(names[9], "A0.TXT;1");
+    EXPECT_EQ(names[10], "A11.TXT;1");
+
+    Ref<INameConverter> dirs = converter(Kind::Level1);
+    EXPECT_EQ(convert(dirs.get(), 1, "DIR", 1), "DIR");
+    EXPECT_EQ(convert(dirs.get(), 2, "dir", 1), "DIR2");
+}
+
+TEST(NameConverter, ReservedNamesAreNeverHandedOut)
+{
+    Ref<INameConverter> conv = converter(Kind::Level1);
+    conv->ReserveName(str("README.TXT").get());
+    EXPECT_EQ(convert(conv.get(), 1, "readme.txt"), "README2.TXT;1");
+    Ref<INameConverter> joliet = converter(Kind::Joliet);
+    joliet->ReserveName(wstr(L"Notes.txt").get());
+    EXPECT_EQ(takeW(joliet->ConvertToString(1, wstr(L"Notes.txt").get(), 0)), L"Notes2.txt;1");
+}
+
+TEST(NameConverter, JolietWritesBigEndianAndRecordsHostOrder)
+{
+    Ref<INameConverter> conv = converter(Kind::Joliet);
+    Ref<IString> name = wstr(L"My File.txt");
+    ASSERT_EQ(conv->GetConvertedLength(7, name.get(), 0), 26u);
+    std::uint8_t out[26] = {};
+    ASSERT_TRUE(conv->ConvertName(7, out, name.get(), 0));
+    const std::uint8_t expected[26] = {0, 'M', 0, 'y', 0, ' ', 0, 'F', 0, 'i', 0, 'l', 0, 'e',
+                                       0, '.', 0, 't', 0, 'x', 0, 't', 0, ';', 0, '1'};
+    EXPECT_EQ(0, std::memcmp(out, expected, 26));
+    EXPECT_EQ(takeW(conv->ConvertToString(7, name.get(), 0)), L"My File.txt;1");
+    EXPECT_EQ(takeW(conv->ConvertToStringWithoutVersion(7, name.get(), 0)), L"My File.txt");
+    EXPECT_EQ(takeW(conv->ConvertToString(8, wstr(L"Makefile").get(), 0)), L"Makefile.;1");
+}
+
+TEST(NameConverter, RestrictedJolietAndUdfRefuseMoreCharacters)
+{
+    const std::wstring quoted = L"say \"hi\" <now>|.txt";
+    EXPECT_EQ(takeW(converter(Kind::Joliet)->ConvertToString(1, wstr(quoted).get(), 0)), L"say \"hi\" <now>|.txt;1");
+    EXPECT_EQ(takeW(converter(Kind::JolietRestricted)->ConvertToString(1, wstr(quoted).get(), 0)),
+              L"say _hi_ _now__.txt;1");
+    EXPECT_EQ(takeW(converter(Kind::Udf)->ConvertToString(1, wstr(quoted).get(), 0)), L"say _hi_ _now__.txt;1");
+    EXPECT_EQ(takeW(converter(Kind::Joliet)->ConvertToString(2, wstr(L" a:b ").get(), 1)), L"_a_b_");
+}
+
+TEST(NameConverter, LongUdfNamesConvertWhole)
+{
+    // 127 units: the whole UDF identifier, 129 with the version suffix.
+    const std::wstring name = std::wstring(123, L'n') + L".txt";
+    Ref<INameConverter> conv = converter(Kind::Udf);
+    EXPECT_EQ(conv->GetConvertedLength(1, wstr(name).get(), 0), 2u * 129);
+    EXPECT_EQ(takeW(conv->ConvertToStringWithoutVersion(1, wstr(name).get(), 0)), name);
+    // Joliet keeps 64 units: 60 of the base, what remains of the extension.
+    const std::wstring jolietName = std::wstring(70, L'j') + L".document";
+    EXPECT_EQ(takeW(converter(Kind::Joliet)->ConvertToString(1, wstr(jolietName).get(), 0)),
+              std::wstring(60, L'j') + L".doc;1");
+}
+
+TEST(NameConverter, NullConverterAnswersDummyForEverything)
+{
+    Ref<INameConverter> conv = converter(Kind::Null);
+    EXPECT_EQ(conv->GetConvertedLength(1, nullptr, 0), 8u);
+    std::uint8_t out[8] = {};
+    EXPECT_TRUE(conv->ConvertName(1, out, nullptr, 0));
+    EXPECT_EQ(0, std::memcmp(out, "DUMMY", 5));
+}
+
+TEST(NameConverter, MissingNamesFailWithoutRecording)
+{
+    Ref<INameConverter> conv = converter(Kind::Level1);
+    EXPECT_EQ(conv->GetConvertedLength(1, nullptr, 0), 0xFFFFFFFFu);
+    std::uint8_t out[4];
+    EXPECT_FALSE(conv->ConvertName(1, out, nullptr, 0));
+    EXPECT_EQ(conv->ConvertToString(1, nullptr, 0), nullptr);
+    EXPECT_EQ(convert(conv.get(), 1, "late"), "LATE.;1");
+}
+
+TEST(NamePipeline, CounterDigitsFillThePlaceholdersFromTheRight)
+{
+    using P = names::Pipeline<char>;
+    const std::string one(1, char(names::kPlaceholder)), two(2, char(names::kPlaceholder)),
+        three(3, char(names::kPlaceholder));
+    struct Case {
+        std::string tmpl;
+        std::uint64_t counter;
+        const char* expected;  // null: the counter does not fit
+    } cases[] = {
+        {one, 5, "5"}, {two, 5, "05"}, {three, 5, "_05"}, {two, 1, "_1"}, {one, 10, "0"},
+        {one, 11, nullptr}, {two, 11, "11"}, {"AB", 1, "AB"}, {"AB", 2, nullptr}, {"X" + two + ".Y", 42, "X42.Y"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> out = P::fillCounter(c.tmpl, c.counter, 8);
+        if (c.expected) {
+            ASSERT_TRUE(out.has_value()) << c.counter;
+            EXPECT_EQ(*out, c.expected);
+        } else {
+            EXPECT_FALSE(out.has_value()) << c.counter;
+        }
+    }
+    EXPECT_EQ(names::counterDigits(1), 0);
+    EXPECT_EQ(names::counterDigits(2), 1);
+    EXPECT_EQ(names::counterDigits(10), 1);
+    EXPECT_EQ(names::counterDigits(11), 2);
+    EXPECT_EQ(names::counterDigits(100), 2);
+    EXPECT_EQ(names::counterDigits(101), 3);
+    EXPECT_FALSE(P::fillCounter(std::string(12, char(names::kPlaceholder)), 1000000000000ull, 8).has_value())
+        << "more digits than the base limit";
+}
+
+TEST(NameConverter, MaxLabelLengthFollowsTheFlags)
+{
+    const std::pair<std::int32_t, std::uint32_t> cases[] = {
+        {0x18, 16}, {0x04, 32}, {0x01, 11}, {0x02, 16}, {0x80, 16}, {0, 16}, {0x05, 32}, {0x1001, 16}, {-1, 16},
+    };
+    for (auto [flags, expected] : cases)
+        EXPECT_EQ(ORBX_GetMaxLabelLength(flags), expected) << flags;
+}
+
+} // namespace
