@@ -27,8 +27,6 @@ public:
     void SetDiscTypeName(IInterface* name) { discTypeName_ = Ref<IInterface>(name); }
     void SetDiscCategoryName(IInterface* name) { discCategoryName_ = Ref<IInterface>(name); }
 
-    void Reset() { *this = DiscImageOrigin(); }
-
 private:
     Ref<IInterface> baseDiscId_;
     Ref<IInterface> discTypeName_;
