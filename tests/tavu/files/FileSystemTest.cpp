@@ -150,7 +150,6 @@ TEST(FileSystem, SlotsOfLaterWorkSayWhichMethodIsMissing)
         {"CFileSystem::getFileObject", [&] { fs.getFileObject(*shell); }},
         {"CFileSystem::toFileURI", [&] { fs.openFolderCursor(*shell, String(L"")); }},
         {"CFileSystem::getIcon", [&] { fs.getIcon(); }},
-        {"CFileSystem::getFileInformation", [&] { fs.getFileInformation(*file); }},
     };
     for (const auto& [method, call] : slots) {
         try {

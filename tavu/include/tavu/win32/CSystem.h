@@ -194,6 +194,8 @@ private:
     void dropWindowAndTimer();
     std::uint32_t cachedLibraryVersion(std::int32_t& cache, const wchar_t* library);
     void readExecutableURI();
+    // A list in shell memory of `size` item bytes and the terminator, one byte to spare.
+    ITEMIDLIST* copyToShellMemory(const void* items, std::uint32_t size);
 
     P<IPathes> pathes_;
     bool messageWindowEnabled_ = false;

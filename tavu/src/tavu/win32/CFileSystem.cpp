@@ -16,6 +16,7 @@
 #include "tavu/cast.h"
 #include "tavu/mutex.h"
 #include "tavu/stringConv.h"
+#include "tavu/win32/CFileInformation.h"
 #include "tavu/win32/CFileSystemFileObject.h"
 #include "tavu/win32/CFileSystemFolderCursor.h"
 #include "tavu/win32/CFileSystemVolume.h"
@@ -255,9 +256,9 @@ P<IBase> CFileSystem::getAuxiliaryObject(std::int32_t)
     return nullptr;
 }
 
-P<IFileInformation> CFileSystem::getFileInformation(const IURI&)
+P<IFileInformation> CFileSystem::getFileInformation(const IURI& uri)
 {
-    notYet("CFileSystem::getFileInformation", this);
+    return P<IFileInformation>::adopt(new CFileInformation(uri));
 }
 
 bool CFileSystem::copyFile(const IURI& src, const IURI& dest, bool overwrite, ICopyProgressListener* progress)

@@ -584,20 +584,9 @@ bool CSystem::isWindows8OrLater()
 
 // --- operations that later parts of the platform layer fill in ---
 
-String CSystem::getUserLanguage() { notYet("getUserLanguage", this); }
-String CSystem::getSystemLanguage() { notYet("getSystemLanguage", this); }
-String CSystem::getComputerName() { notYet("getComputerName", this); }
-std::uint32_t CSystem::getProcessId() { notYet("getProcessId", this); }
-COSVersionInfo CSystem::getOSVersion() { notYet("getOSVersion", this); }
-MemoryStatus CSystem::getMemoryStatus() { notYet("getMemoryStatus", this); }
-std::uint32_t CSystem::getProcessorCount() { notYet("getProcessorCount", this); }
-P<IProcessorInformation> CSystem::getProcessorInformation() { notYet("getProcessorInformation", this); }
-void CSystem::shellOpen(const IURI&) { notYet("shellOpen", this); }
-P<IURI> CSystem::getOpeningProgram(const IURI&) { notYet("getOpeningProgram", this); }
 P<IURI> CSystem::getAppDataFolder() { return CSpecialFolders(pathes_).getAppDataFolder(); }
 P<IURI> CSystem::getDesktopFolder() { return CSpecialFolders(pathes_).getDesktopFolder(); }
 P<IURI> CSystem::getCurrentFolder() { return CSpecialFolders(pathes_).getCurrentFolder(); }
-String CSystem::getUserName() { notYet("getUserName", this); }
 P<IURI> CSystem::getSpecialFolder(std::int32_t folder) { return CSpecialFolders(pathes_).getSpecialFolder(folder); }
 P<IURI> CSystem::getSpecialShellFolder(std::int32_t folder) { return CSpecialFolders(pathes_).getSpecialShellFolder(folder); }
 P<IURI> CSystem::getWindowsFolder() { return CSpecialFolders(pathes_).getWindowsFolder(); }
@@ -622,7 +611,6 @@ P<IURI> CSystem::createUniqueFolder(const IURI& folder, const String& prefix, co
 bool CSystem::fileExists(const IURI& uri) { return win32::fileExists(*pathes_, uri); }
 bool CSystem::folderExists(const IURI& uri) { return win32::folderExists(*pathes_, uri); }
 std::uint64_t CSystem::getFileSize(const IURI& uri) { return win32::getFileSize(*pathes_, uri); }
-P<IFileInformation> CSystem::getFileInformation(const IURI&) { notYet("getFileInformation", this); }
 bool CSystem::waitForFileAccess(const IURI& uri, std::int32_t timeoutMs, std::int32_t pollMs, bool mustExist)
 {
     return win32::waitForFileAccess(*pathes_, uri, timeoutMs, pollMs, mustExist);
@@ -717,8 +705,6 @@ void CSystem::createFolderPath(const IURI& folder, bool failIfExists)
     if (!exists(*parent)) createFolderPath(*parent, failIfExists);
     if (exists(*parent)) createFolder(folder, failIfExists);
 }
-bool CSystem::hasTouchInput() { notYet("hasTouchInput", this); }
-P<IArray> CSystem::getDisplayInformation() { notYet("getDisplayInformation", this); }
 P<IArray> CSystem::getGraphicsAdapters() { notYet("getGraphicsAdapters", this); }
 P<IEnum> CSystem::getNetworkAdapters() { notYet("getNetworkAdapters", this); }
 P<IFileTimes> CSystem::getFileTimes(const IURI& uri) { return P<IFileTimes>::adopt(new win32::CFileTimes(uri)); }
@@ -730,25 +716,10 @@ String CSystem::makeValidPath(const String& path, const String& replacement, boo
 {
     return win32::makeValidPath(path, replacement, keepDriveColon);
 }
-bool CSystem::keepAwake(std::uint32_t) { notYet("keepAwake", this); }
 P<IURI> CSystem::rebaseURI(const IURI& item, const IURI& fromFolder, const IURI& toFolder)
 {
     return win32::rebaseURI(item, fromFolder, toFolder);
 }
-bool CSystem::isProcessDpiAware() { notYet("isProcessDpiAware", this); }
-std::int32_t CSystem::getProcessDpiAwareness() { notYet("getProcessDpiAwareness", this); }
-ITEMIDLIST* CSystem::splitIDList(const ITEMIDLIST*, ITEMIDLIST**) { notYet("splitIDList", this); }
-void* CSystem::bindToParentFolder(const ITEMIDLIST*, const IID&, const ITEMIDLIST**) { notYet("bindToParentFolder", this); }
-void* CSystem::bindToFolder(const ITEMIDLIST*, const IID&) { notYet("bindToFolder", this); }
-void* CSystem::getUIObject(const ITEMIDLIST*, const IID&, HWND) { notYet("getUIObject", this); }
-ITEMIDLIST* CSystem::resolveLink(const ITEMIDLIST*, bool) { notYet("resolveLink", this); }
-IShellFolder* CSystem::getDesktopShellFolder() { notYet("getDesktopShellFolder", this); }
-String CSystem::getPathFromIDList(const ITEMIDLIST*, bool) { notYet("getPathFromIDList", this); }
-P<IURI> CSystem::getURIFromIDList(const ITEMIDLIST*, bool) { notYet("getURIFromIDList", this); }
-ITEMIDLIST* CSystem::cloneIDList(const ITEMIDLIST*) { notYet("cloneIDList", this); }
-void CSystem::freeShellMemory(void*) { notYet("freeShellMemory", this); }
-void* CSystem::allocateShellMemory(std::uint32_t) { notYet("allocateShellMemory", this); }
 P<IURI> CSystem::getSpecialFolderURI(std::int32_t csidl) { return CSpecialFolders(pathes_).getSpecialFolderURI(csidl); }
-bool CSystem::isRecycleBin(const IURI&) { notYet("isRecycleBin", this); }
 
 } // namespace tavu::win32
