@@ -1,0 +1,84 @@
+#include "audio/CPluginCallback2Feedback.h"
+
+#include "audio/AudioManager.h"
+#include "core/IStatusDevice.h"
+
+#include <cmath>
+
+namespace orbx {
+
+CPluginCallback2Feedback::CPluginCallback2Feedback(std::int32_t statusKind, std::int32_t totalPasses,
+                                                   IStatusDevice* device, std::int32_t stepsInPass)
+    : device_(device), progress_{&CPluginCallback2Feedback::report, this}, totalPasses_(totalPasses),
+      stepsInPass_(stepsInPass), statusKind_(statusKind)
+{
+    if (device_)
+        device_->AddRef();
+    else
+        device_ = AudioManagerStatusDevice();
+}
+
+CPluginCallback2Feedback::~CPluginCallback2Feedback()
+{
+    if (device_)
+        device_->Release();
+}
+
+void CPluginCallback2Feedback::Reset()
+{
+    step_ = 0;
+    aborted_ = false;
+    totalPasses_ = 0;
+    passIndex_ = -1;
+}
+
+void CPluginCallback2Feedback::BeginPass(std::uint32_t steps)
+{
+    if (steps == 0)
+        return;
+    ++passIndex_;
+    if (passIndex_ >= totalPasses_)
+        ++totalPasses_;
+    stepsInPass_ = static_cast<std::int32_t>(steps);
+}
+
+bool CPluginCallback2Feedback::Step()
+{
+    if (step_ >= stepsInPass_ || aborted_)
+        return false;
+    ++step_;
+    return true;
+}
+
+bool CPluginCallback2Feedback::IsAborted()
+{
+    return aborted_;
+}
+
+const SoundProgress* CPluginCallback2Feedback::GetCallback()
+{
+    return &progress_;
+}
+
+bool __cdecl CPluginCallback2Feedback::report(void* context, float fraction)
+{
+    return static_cast<CPluginCallback2Feedback*>(context)->report(fraction);
+}
+
+bool CPluginCallback2Feedback::report(float fraction)
+{
+    if (!device_)
+        return true;
+    float x = (static_cast<float>(step_) + fraction) / static_cast<float>(stepsInPass_);
+    if (passIndex_ < 0)
+        passIndex_ = 0;
+    if (totalPasses_ != 0)
+        x = (static_cast<float>(passIndex_) + x) / static_cast<float>(totalPasses_);
+    auto percent = static_cast<std::int32_t>(std::floor(x * 100.0f + 0.5f));
+    device_->SetProgress(statusKind_, percent);
+    if (!aborted_)
+        aborted_ = device_->IsAborted(statusKind_);
+    return !aborted_;
+}
+
+} // namespace orbx
