@@ -63,6 +63,7 @@ struct DriveConfig {
 struct AdapterConfig {
   std::string identifier = "VOR_SPTI";
   uint32_t maxTransfer = 65536;
+  int reportedTargets = -1;  // HA_Unique byte 3 as the inquiry reports it; -1: the target count
   std::vector<std::optional<DriveConfig>> targets;  // empty slot: nothing at that target id
 };
 

@@ -263,11 +263,17 @@ std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::s
     adapter.identifier = ini.get(as, "Identifier", adapter.identifier.c_str()).substr(0, 16);
     const long long maxTransfer = ini.number(as, "MaxTransfer", adapter.maxTransfer, &ok);
     const long long targets = ini.number(as, "Targets", 1, &ok);
+    const long long reported = ini.number(as, "ReportedTargets", -1, &ok);
     if (!ok || targets < 0 || targets > kMaxTargets || maxTransfer < 2048 || maxTransfer > 0x7FFFFFFF) {
       *error = as + ": Targets must be 0.." + std::to_string(kMaxTargets) + ", MaxTransfer at least 2048";
       return std::nullopt;
     }
+    if (reported < -1 || reported > 255) {
+      *error = as + ": ReportedTargets must be 0..255";
+      return std::nullopt;
+    }
     adapter.maxTransfer = static_cast<uint32_t>(maxTransfer);
+    adapter.reportedTargets = static_cast<int>(reported);
     for (long long t = 0; t < targets; ++t) {
       const std::string ts = as + ".Target" + std::to_string(t);
       if (!strcasecmp(ini.get(ts, "Present", "1").c_str(), "0")) {
@@ -293,6 +299,7 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
     ini.put(as, "Identifier", adapter.identifier);
     ini.put(as, "MaxTransfer", std::to_string(adapter.maxTransfer));
     ini.put(as, "Targets", std::to_string(adapter.targets.size()));
+    if (adapter.reportedTargets >= 0) ini.put(as, "ReportedTargets", std::to_string(adapter.reportedTargets));
     for (size_t t = 0; t < adapter.targets.size(); ++t) {
       const std::string ts = as + ".Target" + std::to_string(t);
       if (!adapter.targets[t]) {

@@ -2,12 +2,13 @@
 
 #include "platform/vor_spti/SrbCompletion.h"
 #include "platform/vor_spti/TestClock.h"
+#include "platform/vor_spti/Win32.h"
 
 namespace vor_spti {
 
 VirtualBackend::VirtualBackend(const ScenarioConfig& config) {
   for (const auto& a : config.adapters) {
-    Adapter adapter{a.identifier, a.maxTransfer, {}};
+    Adapter adapter{a.identifier, a.maxTransfer, a.reportedTargets, {}};
     for (const auto& t : a.targets) {
       Target target;
       if (t) {
@@ -41,7 +42,8 @@ int VirtualBackend::adapterCount() { return static_cast<int>(adapters_.size()); 
 bool VirtualBackend::adapterInfo(int adapter, AdapterInfo* out) {
   if (adapter < 0 || adapter >= adapterCount()) return false;
   out->identifier = adapters_[adapter].identifier;
-  out->targets = static_cast<uint8_t>(adapters_[adapter].targets.size());
+  const Adapter& a = adapters_[adapter];
+  out->targets = static_cast<uint8_t>(a.reportedTargets >= 0 ? a.reportedTargets : int(a.targets.size()));
   out->maxTransfer = adapters_[adapter].maxTransfer;
   return true;
 }
@@ -65,6 +67,14 @@ uint8_t VirtualBackend::execute(SrbExecScsiCmd* srb) {
   std::optional<FaultPlan> plan = x->drive->planFor(request);
   const bool delayed = plan && plan->spec.kind == FaultKind::Delay && plan->spec.delayMs;
   const bool notify = srb->header.SRB_Flags & aspi_flags::EventNotify;
+  if (notify && plan && plan->spec.kind == FaultKind::SignalInCall && x->worker->waitUntilIdle()) {
+    // Ends here like any notify request, and then signals the event, which a caller that
+    // does not wait for a final status finds still set at its next wait.
+    const uint8_t status = SrbCompletion::record(srb, x->drive->execute(request, std::nullopt));
+    SrbCompletion::setStatus(&srb->header, status);
+    if (srb->SRB_PostProc) SetEvent(static_cast<HANDLE>(srb->SRB_PostProc));
+    return status;
+  }
   // A request with event notification ends within the call, after the target's queued work:
   // the caller sees the final SRB_Status on return and does not wait, so the event is left
   // alone. (Signalling it after the caller has looked at SRB_Status would leave it set, and
@@ -152,6 +162,7 @@ ScenarioConfig VirtualBackend::snapshot() {
     AdapterConfig ac;
     ac.identifier = a.identifier;
     ac.maxTransfer = a.maxTransfer;
+    ac.reportedTargets = a.reportedTargets;
     for (auto& t : a.targets) {
       if (t.drive) ac.targets.emplace_back(t.drive->snapshot());
       else ac.targets.emplace_back();

@@ -40,6 +40,7 @@ class VirtualBackend : public IScsiBackend {
   struct Adapter {
     std::string identifier;
     uint32_t maxTransfer;
+    int reportedTargets;  // -1: the target count
     std::vector<Target> targets;
   };
   Target* target(int adapter, int target);

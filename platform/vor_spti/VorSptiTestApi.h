@@ -12,6 +12,9 @@ enum class FaultKind : uint32_t {
   ShortTransfer,      // good status, but only `transferBytes` of data moved
   Refuse,             // ILLEGAL REQUEST, invalid field in CDB
   WriteErrorMidTrack, // a write keeps the blocks before `lbaFirst`, then fails 03/0C/00
+  SignalInCall,       // an event-notify request ends inside SendASPI32Command (final
+                      // SRB_Status on return) and its event is signalled all the same, as
+                      // ASPI for Win32 allows
 };
 
 // One injected fault. It matches commands with the opcode (0xFFFF: any) whose block address

@@ -132,6 +132,53 @@ TEST_F(AspiEntryPoints, DelayedCommandEndsOnlyWhenTheTestClockMoves) {
   CloseHandle(event);
 }
 
+TEST_F(AspiEntryPoints, ReportedTargetsSetsTheInquirysTargetCount) {
+  struct Case {
+    const char* key;  // the ReportedTargets line, or empty
+    uint8_t reported;
+  };
+  const Case cases[] = {{"", 3}, {"ReportedTargets=0\n", 0}, {"ReportedTargets=8\n", 8}};
+  for (const Case& c : cases) {
+    load(std::string("[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=ATAPI\nTargets=3\n") + c.key +
+         "[Adapter0.Target2]\nMedium=CD-ROM\nImage=cd.img\n"
+         "[Adapter0.Target0]\nPresent=0\n[Adapter0.Target1]\nPresent=0\n");
+    uint8_t block[258] = {};
+    auto* inq = reinterpret_cast<SrbHaInquiry*>(block);
+    inq->header.SRB_Cmd = static_cast<uint8_t>(AspiCommand::HostAdapterInquiry);
+    ASSERT_EQ(aspi.send(inq), aspi_status::Complete);
+    EXPECT_EQ(inq->HA_Unique[3], c.reported) << c.key;
+    // The drive behind the reported count stays where it is.
+    SrbGetDeviceType dev{};
+    dev.header.SRB_Cmd = static_cast<uint8_t>(AspiCommand::GetDeviceType);
+    dev.SRB_Target = 2;
+    EXPECT_EQ(aspi.send(&dev), aspi_status::Complete) << c.key;
+  }
+  EXPECT_FALSE(aspi.loadScenario(folder.write(
+      "bad.ini", "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\nReportedTargets=256\n[Adapter0.Target0]\nMedium=none\n")));
+  EXPECT_NE(aspi.lastError().find("ReportedTargets"), std::string::npos);
+}
+
+TEST_F(AspiEntryPoints, SignalInCallEndsTheRequestInsideTheCallAndStillSignals) {
+  FaultSpec fault;
+  fault.opcode = 0x00;
+  fault.kind = FaultKind::SignalInCall;
+  ASSERT_TRUE(aspi.injectFault(0, 0, fault));
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  SrbExecScsiCmd srb;
+  AspiClient::prepare(&srb, 0, 0, {0x00, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0, aspi_flags::EventNotify);
+  srb.SRB_PostProc = event;
+  EXPECT_EQ(aspi.send(&srb), aspi_status::Complete);
+  EXPECT_EQ(srb.header.SRB_Status, aspi_status::Complete);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  // Only the one armed occurrence: the next request ends in the call without a signal.
+  AspiClient::prepare(&srb, 0, 0, {0x00, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0, aspi_flags::EventNotify);
+  srb.SRB_PostProc = event;
+  EXPECT_EQ(aspi.send(&srb), aspi_status::Complete);
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(aspi.logCount(), 2);
+  CloseHandle(event);
+}
+
 TEST_F(AspiEntryPoints, AbortEndsAQueuedRequestAndResetAnswersGood) {
   FaultSpec delay;
   delay.opcode = 0x00;
