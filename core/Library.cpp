@@ -8,6 +8,7 @@
 #include "core/InterfaceNumbers.h"
 #include "core/OptionalWin32Entry.h"
 #include "core/OrbxExports.h"
+#include "device/ScsiManager.h"
 #include "stream/IReadStreamLocatorMap.h"
 
 #include <new>
@@ -20,6 +21,8 @@ HMODULE gModule = nullptr;
 IManager* gManager = nullptr;
 IManager* gDriveStackManager = nullptr;
 IReadStreamLocatorMap* gLocatorMap = nullptr;
+// Its constructor makes the ASPI manager first, which is therefore destroyed after it.
+ScsiManager gScsiManager;
 
 // The global map's flags: bit 1 set here, bit 0 kept by the map itself.
 constexpr std::uint32_t kGlobalLocatorMapFlags = 2;
@@ -29,6 +32,7 @@ constexpr std::uint32_t kGlobalLocatorMapFlags = 2;
 void setModuleHandle(HMODULE module) { gModule = module; }
 HMODULE moduleHandle() { return gModule; }
 IManager* driveStackManager() { return gDriveStackManager; }
+ScsiManager& scsiManager() { return gScsiManager; }
 
 } // namespace orbx
 

@@ -3,6 +3,8 @@
 // share.
 #include "core/Win32.h"
 
+class ScsiManager;
+
 namespace orbx {
 
 class IManager;
@@ -14,5 +16,9 @@ HMODULE moduleHandle();
 // The manager as the drive stack reaches it: no reference of its own, written at every
 // creation and never cleared.
 IManager* driveStackManager();
+
+// The process-wide SCSI manager of the drive stack, built with the library's other globals
+// when it loads and destroyed when it unloads (the ASPI manager's adapters after it).
+ScsiManager& scsiManager();
 
 } // namespace orbx

@@ -13,6 +13,10 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export XDG_DATA_HOME="$WINEPREFIX/xdg-data"
 # No Mono or Gecko prompts, and no debugger: a crashing test must end, not wait on a dialog.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
+# A test may add overrides of its own (a list without ";" passes through CTest unharmed).
+if [ -n "${ORBX_EXTRA_DLLOVERRIDES:-}" ]; then
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$ORBX_EXTRA_DLLOVERRIDES"
+fi
 mkdir -p "$WINEPREFIX"
 (
   flock 9

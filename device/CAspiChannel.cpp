@@ -1,0 +1,270 @@
+#include "device/CAspiChannel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "device/AspiMessageBox.h"
+#include "device/AspiModule.h"
+#include "tavu/win32/clock.h"
+
+namespace {
+
+std::uint8_t statusOf(const aspi::SrbHeader& header)
+{
+    // The module sets it from its own thread when the request ends.
+    return __atomic_load_n(&header.SRB_Status, __ATOMIC_ACQUIRE);
+}
+
+} // namespace
+
+CAspiChannel* CAspiChannel::create(int hostAdapter, int target, int lun)
+{
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!event)
+        return nullptr;
+    auto* channel = new (std::nothrow) CAspiChannel(hostAdapter, target, lun, event);
+    if (!channel)
+        CloseHandle(event);
+    return channel;
+}
+
+CAspiChannel::CAspiChannel(int hostAdapter, int target, int lun, HANDLE event)
+    : timeoutHostAdapter_(std::uint16_t(hostAdapter)), hostAdapter_(std::uint16_t(hostAdapter)),
+      target_(std::uint16_t(target)), lun_(std::uint16_t(lun)), event_(event)
+{
+}
+
+CAspiChannel::~CAspiChannel()
+{
+    CloseHandle(event_);
+    std::free(pending_);
+}
+
+void CAspiChannel::release() { delete this; }
+
+ISCSIDeviceChannel* CAspiChannel::clone() { return create(hostAdapter_, target_, lun_); }
+
+void CAspiChannel::getSense(std::uint8_t* out) { std::memcpy(out, sense_, sizeof sense_); }
+
+std::uint32_t CAspiChannel::send(void* srb)
+{
+    const auto sendCommand = AspiModule::instance().sendCommand;
+    do {
+        lastResult_ = sendCommand(srb);
+    } while (lastResult_ == aspi::kBusy);
+    return lastResult_;
+}
+
+int CAspiChannel::getDeviceType()
+{
+    if (!AspiModule::instance().sendCommand)
+        return -1;
+    aspi::SrbGetDeviceType srb{};
+    srb.header.SRB_Cmd = aspi::kGetDeviceType;
+    srb.header.SRB_HaId = std::uint8_t(hostAdapter_);
+    srb.SRB_Target = std::uint8_t(target_);
+    srb.SRB_Lun = std::uint8_t(lun_);
+    send(&srb);
+    if (statusOf(srb.header) == aspi::kComplete) {
+        errorText_[0] = 0;
+        return srb.SRB_DeviceType;
+    }
+    std::snprintf(errorText_, sizeof errorText_, "No Device at %i", int(target_));
+    return -2;
+}
+
+// Only the maker's module takes time-outs, and only once: a module that answers busy to it
+// is not asked again.
+void CAspiChannel::sendTimeout(std::uint32_t timeoutSeconds)
+{
+    const AspiModule& module = AspiModule::instance();
+    if (!module.makerModule || !module.sendCommand)
+        return;
+    aspi::SrbGetSetTimeouts srb{};
+    srb.header.SRB_Cmd = aspi::kGetSetTimeouts;
+    srb.header.SRB_HaId = std::uint8_t(timeoutHostAdapter_);
+    srb.header.SRB_Flags = aspi::kDataOut;
+    srb.SRB_Target = std::uint8_t(target_);
+    srb.SRB_Lun = 0xFF;
+    srb.SRB_Timeout = timeoutSeconds * 2;
+    module.sendCommand(&srb);
+}
+
+bool CAspiChannel::cdbLength(int group, std::uint8_t* out)
+{
+    static constexpr std::uint8_t kLengths[] = {6, 10, 12};
+    if (group < 0 || group > 2) {
+        std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Wrong GroupCode (%d)\n", group);
+        return false;
+    }
+    *out = kLengths[group];
+    return true;
+}
+
+void CAspiChannel::fill(aspi::SrbExecScsiCmd* srb, std::uint8_t flags, std::uint32_t length, std::uint8_t* buffer,
+                        const std::uint8_t* cdb, std::uint8_t cdbLength)
+{
+    srb->header.SRB_Cmd = aspi::kExecScsiCommand;
+    srb->header.SRB_HaId = std::uint8_t(hostAdapter_);
+    srb->header.SRB_Flags = flags;
+    srb->header.SRB_Hdr_Rsvd = 0;
+    srb->SRB_Target = std::uint8_t(target_);
+    srb->SRB_Lun = std::uint8_t(lun_);
+    srb->SRB_BufLen = length;
+    srb->SRB_BufPointer = buffer;
+    srb->SRB_SenseLen = aspi::kSenseBytes;
+    srb->SRB_CDBLen = cdbLength;
+    std::memcpy(srb->CDBByte, cdb, cdbLength);
+}
+
+void CAspiChannel::describeFailure(std::uint8_t status, std::uint32_t length, bool bufferLength)
+{
+    switch (status) {
+    case aspi::kPending:
+        std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Timeout\n");
+        break;
+    case aspi::kAborted:
+        std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Aborted Command\n");
+        break;
+    case aspi::kInvalidHostAdapter:
+        std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Invalid HostAdapter (%d)\n", int(hostAdapter_));
+        break;
+    case aspi::kInvalidSrb:
+        std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Invalid SRB\n");
+        break;
+    case aspi::kBusy:
+        std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Aspi is busy\n");
+        break;
+    case aspi::kBufferTooBig:
+        if (bufferLength)
+            std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Buffer to big (%li)\n", long(length));
+        else
+            std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Buffer to big\n");
+        break;
+    default:
+        if (osError_ == 0)
+            std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Error\n");
+        else
+            std::snprintf(errorText_, sizeof errorText_, "OS Error:(%d)\n", int(osError_));
+        break;
+    }
+}
+
+bool CAspiChannel::execute(int group, std::uint8_t flags, std::uint32_t length, std::uint8_t* buffer,
+                           const std::uint8_t* cdb, std::uint32_t timeoutSeconds)
+{
+    // A wrong group is refused before the module sees any block, the time-out block included.
+    std::uint8_t cdbBytes = 0;
+    if (!cdbLength(group, &cdbBytes))
+        return false;
+    sendTimeout(timeoutSeconds);
+    aspi::SrbExecScsiCmd srb{};
+    fill(&srb, flags | aspi::kEventNotify, length, buffer, cdb, cdbBytes);
+    srb.SRB_PostProc = event_;
+    if (!AspiModule::instance().sendCommand)
+        return false;
+    // A module may finish a request inside the call and signal the event all the same: reset
+    // before every send, so that a signal left from an earlier request cannot end this wait
+    // before this request does.
+    ResetEvent(event_);
+    send(&srb);
+    if (statusOf(srb.header) == aspi::kPending) {
+        switch (WaitForSingleObject(event_, kWaitMs)) {
+        case WAIT_OBJECT_0:
+            break;
+        case WAIT_ABANDONED:
+            aspi::showMessageBox("ASPI WAIT ANANDONED", "SCSI IO", aspi::MessageIcon::Stop);
+            break;
+        case WAIT_TIMEOUT:
+            aspi::showMessageBox("SCSI TIMEOUT occurred", "SCSI IO", aspi::MessageIcon::Stop);
+            break;
+        default:
+            aspi::showMessageBox("ASPI WAIT FAILED", "SCSI IO", aspi::MessageIcon::Stop);
+            break;
+        }
+        ResetEvent(event_);
+    }
+    osError_ = srb.header.SRB_Hdr_Rsvd;
+    std::memcpy(sense_, srb.SenseArea, sizeof sense_);
+    const std::uint8_t status = statusOf(srb.header);
+    if (status == aspi::kComplete) {
+        errorText_[0] = 0;
+        return true;
+    }
+    if (status == aspi::kPending)
+        abort(&srb);
+    describeFailure(status, length, true);
+    return false;
+}
+
+bool CAspiChannel::executeAsync(int group, std::uint8_t flags, std::uint32_t length, std::uint8_t* buffer,
+                                const std::uint8_t* cdb, std::uint32_t timeoutSeconds)
+{
+    sendTimeout(timeoutSeconds);
+    // An earlier block still belongs to the module, which may yet write into it: it is left
+    // to it, neither freed nor reused.
+    if (pending_)
+        std::snprintf(errorText_, sizeof errorText_, "Command pending...");
+    pending_ = static_cast<aspi::SrbExecScsiCmd*>(std::calloc(1, sizeof(aspi::SrbExecScsiCmd)));
+    if (!pending_)
+        return false;
+    std::uint8_t cdbBytes = 0;
+    if (!cdbLength(group, &cdbBytes))
+        return false;
+    fill(pending_, flags, length, buffer, cdb, cdbBytes);
+    if (!AspiModule::instance().sendCommand)
+        return false;
+    send(pending_);
+    pendingStart_ = tavu::win32::currentTimeMicros() / 1000000;
+    return true;
+}
+
+int CAspiChannel::poll()
+{
+    if (!pending_)
+        return 0;
+    std::memcpy(sense_, pending_->SenseArea, sizeof sense_);
+    osError_ = pending_->header.SRB_Hdr_Rsvd;
+    const std::uint8_t status = statusOf(pending_->header);
+    if (status == aspi::kPending)
+        return 1;
+    int result = 0;
+    if (status == aspi::kComplete) {
+        errorText_[0] = 0;
+    } else {
+        describeFailure(status, 0, false);
+        result = -1;
+    }
+    pendingStart_ = 0;
+    std::free(pending_);
+    pending_ = nullptr;
+    return result;
+}
+
+std::uint32_t CAspiChannel::abort(void* srb)
+{
+    if (!AspiModule::instance().sendCommand)
+        return aspi::kError;
+    aspi::SrbAbort block{};
+    block.header.SRB_Cmd = aspi::kAbortSrb;
+    block.header.SRB_HaId = std::uint8_t(hostAdapter_);
+    block.SRB_ToAbort = srb;
+    return send(&block);
+}
+
+std::uint32_t CAspiChannel::resetDevice()
+{
+    if (!AspiModule::instance().sendCommand)
+        return aspi::kError;
+    aspi::SrbResetDevice block{};
+    block.header.SRB_Cmd = aspi::kResetDevice;
+    block.header.SRB_HaId = std::uint8_t(hostAdapter_);
+    block.SRB_Target = std::uint8_t(target_);
+    block.SRB_Lun = std::uint8_t(lun_);
+    const std::uint32_t result = send(&block);
+    while (statusOf(block.header) == aspi::kPending) {
+    }
+    return result;
+}

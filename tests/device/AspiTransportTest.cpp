@@ -1,0 +1,208 @@
+// The transport against the virtual drives: host adapters, channels and the time-out and
+// completion handling of commands, checked in the module's command log.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "device/AspiCmd.h"
+#include "device/CAspiChannel.h"
+#include "device/IHostAdapter.h"
+#include "device/ScsiBaseDevice.h"
+#include "tests/device/VirtualBus.h"
+
+namespace devtest {
+namespace {
+
+struct TargetCountCase {
+    const char* identifier;
+    bool driveAtThree;
+    std::uint16_t targets;
+};
+
+TEST(AspiHostAdapters, TargetCountFromTheInquiryOrFromProbing)
+{
+    const TargetCountCase cases[] = {
+        {"ATAPI", true, 2},        // the identifier alone decides: no probing
+        {"ESDI PORT", true, 2},
+        {"VIRTUAL HA", true, 8},   // a device of type above 0 at a target from 2 to 7
+        {"VIRTUAL HA", false, 2},
+    };
+    for (const auto& c : cases) {
+        VirtualBus bus;
+        std::string ini = std::string("[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=") + c.identifier +
+                          "\nTargets=4\nReportedTargets=0\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=a.img\n"
+                          "[Adapter0.Target1]\nPresent=0\n[Adapter0.Target2]\nPresent=0\n";
+        ini += c.driveAtThree ? "[Adapter0.Target3]\nMedium=CD-ROM\nImage=b.img\n" : "[Adapter0.Target3]\nPresent=0\n";
+        ASSERT_TRUE(bus.load(ini));
+        std::uint16_t targets = 0;
+        std::uint32_t maxTransfer = 0;
+        char identifier[17];
+        ASSERT_TRUE(AspiManager::instance().getAdapterInfo(0, &targets, &maxTransfer, identifier));
+        EXPECT_EQ(targets, c.targets) << c.identifier << (c.driveAtThree ? " with" : " without") << " a drive at 3";
+        EXPECT_EQ(std::string(identifier, std::strlen(c.identifier)), c.identifier);
+    }
+}
+
+TEST(AspiHostAdapters, SmallTransferLimitIsRaisedAndMissingAdaptersAnswerFalse)
+{
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\nMaxTransfer=16384\n"
+                         "[Adapter0.Target0]\nMedium=CD-ROM\nImage=a.img\n"));
+    EXPECT_EQ(orbx::scsiManager().adapterCount(), 1);
+    std::uint16_t targets = 0;
+    std::uint32_t maxTransfer = 0;
+    ASSERT_TRUE(AspiManager::instance().getAdapterInfo(0, &targets, &maxTransfer, nullptr));
+    EXPECT_EQ(maxTransfer, 32000u);
+    EXPECT_EQ(targets, 1);
+    EXPECT_FALSE(AspiManager::instance().getAdapterInfo(1, &targets, &maxTransfer, nullptr));
+
+    AspiCmd none(1, 0, 0);  // adapter number equal to the count
+    EXPECT_FALSE(none.hasChannel());
+    const std::uint8_t tur[6] = {};
+    EXPECT_FALSE(none.execute(0, 0, 0, nullptr, tur, 240));
+    EXPECT_STREQ(none.getErrorText(), "No device attached.");
+    EXPECT_STREQ(AspiManager::instance().errorText(), "Host not found.");
+    EXPECT_EQ(none.poll(), -1);
+    EXPECT_EQ(none.getDeviceType(), -1);
+}
+
+TEST(AspiHostAdapters, NoAdaptersFailsTheInitialisation)
+{
+    VirtualBus bus;
+    EXPECT_FALSE(bus.load("[Scenario]\nAdapters=0\n"));
+    EXPECT_STREQ(orbx::scsiManager().errorText(), "No Host Adapter found");
+}
+
+class AspiCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.loaded());
+        ASSERT_TRUE(bus.load(cdRomScenario()));
+        ASSERT_TRUE(device.attach(0, 0, 0)) << device.getErrorText();
+        bus.clearLog();
+    }
+    VirtualBus bus;
+    ScsiBaseDevice device{&orbx::scsiManager()};
+};
+
+TEST_F(AspiCommands, WrongGroupsAndLengthsFailBeforeAnyRequestBlock)
+{
+    device.setCommandTimeout(0x00, 7);
+    ASSERT_EQ(device.testUnitReady(), 0);
+    ASSERT_EQ(bus.timeout(), 14);
+    bus.clearLog();
+    device.setCommandTimeout(0x88, 3);
+    ISCSIDeviceChannel* channel = AspiManager::instance().adapter(0)->createChannel(0);
+    ASSERT_NE(channel, nullptr);
+    std::uint8_t cdb[16] = {0x88};
+    std::uint8_t data[512];
+    EXPECT_FALSE(channel->execute(3, 0x08, sizeof data, data, cdb, 3));
+    EXPECT_STREQ(channel->getErrorText(), "SCSI I/O: Wrong GroupCode (3)\n");
+    channel->release();
+
+    EXPECT_EQ(device.executeCdb(16, cdb, sizeof data, 0), 0xFFFF);
+    EXPECT_STREQ(device.getErrorText(), "Wrong SCSI-Command");
+    EXPECT_EQ(device.lastStatus(), 0xFFFF);
+
+    EXPECT_EQ(bus.logCount(), 0);
+    EXPECT_EQ(bus.timeout(), 14);  // not even the time-out block went out
+}
+
+TEST_F(AspiCommands, FailedCommandLeavesSenseNameOsErrorOpcodeAndCodes)
+{
+    FaultSpec refuse;
+    refuse.opcode = 0x5A;
+    refuse.kind = FaultKind::Sense;
+    refuse.key = 5;
+    refuse.asc = 0x24;
+    ASSERT_TRUE(bus.injectFault(0, 0, refuse));
+    const std::uint8_t modeSense[10] = {0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 0xFF, 0};
+    EXPECT_EQ(device.executeCdb(10, modeSense, 0xFF, 0), 0xFFFF);
+    EXPECT_STREQ(device.getErrorText(), "Illegal Request! (OSERR:0) (support info: 5a, 24, 00 )");
+    EXPECT_EQ(device.getSenseBuffer()[2] & 0x0F, 5);
+    EXPECT_EQ(device.getSenseBuffer()[12], 0x24);
+    ASSERT_EQ(bus.logCount(), 1);
+    EXPECT_EQ(bus.lastEntry().opcode, 0x5A);
+
+    // The next good command clears the sense data.
+    EXPECT_EQ(device.testUnitReady(), 0);
+    EXPECT_EQ(device.getSenseBuffer()[2], 0);
+}
+
+TEST_F(AspiCommands, TimeOutGoesToTheMakersModuleInHalfSeconds)
+{
+    EXPECT_EQ(device.testUnitReady(), 0);
+    EXPECT_EQ(bus.timeout(), 480);
+    EXPECT_EQ(device.setCommandTimeout(0x00, 3), 240u);
+    EXPECT_EQ(device.testUnitReady(), 0);
+    EXPECT_EQ(bus.timeout(), 6);
+    EXPECT_EQ(device.setCommandTimeout(0x00, 240), 3u);
+}
+
+TEST_F(AspiCommands, SignalLeftByARequestFinishedInTheCallDoesNotEndTheNextWait)
+{
+    FaultSpec signal;
+    signal.opcode = 0x00;
+    signal.kind = FaultKind::SignalInCall;
+    ASSERT_TRUE(bus.injectFault(0, 0, signal));
+    FaultSpec delay;
+    delay.opcode = 0x00;
+    delay.kind = FaultKind::Delay;
+    delay.delayMs = 5000;
+    ASSERT_TRUE(bus.injectFault(0, 0, delay));
+
+    EXPECT_EQ(device.testUnitReady(), 0);
+    auto held = std::async(std::launch::async, [&] { return device.testUnitReady(); });
+    // The module's clock moves only when the test moves it; the command must still be
+    // waiting for it, however soon this runs.
+    while (held.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        bus.advanceClock(delay.delayMs);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(held.get(), 0) << device.getErrorText();
+    EXPECT_EQ(bus.logCount(), 2);
+}
+
+TEST_F(AspiCommands, RequestAsyncStartsOnlyTheNextCommand)
+{
+    FaultSpec delay;
+    delay.opcode = 0x00;
+    delay.kind = FaultKind::Delay;
+    delay.delayMs = 1000;
+    ASSERT_TRUE(bus.injectFault(0, 0, delay));
+    device.requestAsync();
+    EXPECT_EQ(device.testUnitReady(), 0);  // started, not finished
+    EXPECT_EQ(device.pollCommand(), 1);
+    bus.advanceClock(1000);
+    std::int16_t state;
+    while ((state = device.pollCommand()) == 1)
+        std::this_thread::yield();
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(device.testUnitReady(), 0);  // waited for: nothing left to poll
+    EXPECT_EQ(device.pollCommand(), 0);
+    EXPECT_EQ(bus.logCount(), 2);
+}
+
+TEST_F(AspiCommands, AsyncFailureIsDescribedThroughTheMessageFile)
+{
+    FaultSpec fail;
+    fail.opcode = 0x00;
+    fail.kind = FaultKind::Sense;
+    fail.key = 2;
+    fail.asc = 0x3A;
+    ASSERT_TRUE(bus.injectFault(0, 0, fail));
+    device.requestAsync();
+    device.testUnitReady();
+    std::int16_t state;
+    while ((state = device.pollCommand()) == 1)
+        std::this_thread::yield();
+    EXPECT_EQ(state, -1);
+    // Without a message file the sense-key message is empty.
+    EXPECT_STREQ(device.getErrorText(), "SCSI I/O: Error\n\nNot Ready!\n\n(Support Info: 00, 3a, 00 )");
+}
+
+} // namespace
+} // namespace devtest

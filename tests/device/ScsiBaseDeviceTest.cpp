@@ -1,0 +1,122 @@
+// The device base over a virtual drive: attach, INQUIRY, the retry loop on the library's
+// clock, and the scan device's identification text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "device/CWScsiBaseDevice.h"
+#include "device/DeviceConversions.h"
+#include "device/ScsiBaseDevice.h"
+#include "tavu/win32/clock.h"
+#include "tests/device/VirtualBus.h"
+
+namespace devtest {
+namespace {
+
+TEST(ScsiBaseDevice, ConstructionGivesTimeOutsBuffersAndNoCommandPath)
+{
+    ScsiBaseDevice device(&orbx::scsiManager());
+    for (int opcode = 0; opcode < 256; ++opcode)
+        ASSERT_EQ(device.getCommandTimeout(std::uint8_t(opcode)), 240u) << opcode;
+    ASSERT_NE(device.getTransferBuffer(), nullptr);
+    EXPECT_EQ(device.getTransferBuffer()[ScsiBaseDevice::kTransferBufferBytes - 1], 0);
+    EXPECT_EQ(device.driveClassIndex(), 999);
+    EXPECT_FALSE(device.isAttached());
+    EXPECT_STREQ(device.getPath(), "");
+    const std::uint8_t tur[6] = {};
+    EXPECT_EQ(device.executeCdb(6, tur, 0, 2), 0xFFFF);
+    EXPECT_STREQ(device.getErrorText(), "Not allocated");
+    EXPECT_EQ(device.pollCommand(), -1);
+}
+
+TEST(ScsiBaseDevice, AttachReadsTypeAndInquiryWithRevisionAndByte36Cleared)
+{
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load(cdRomScenario()));
+    ScsiBaseDevice device(&orbx::scsiManager());
+    ASSERT_TRUE(device.attach(0, 0, 0)) << device.getErrorText();
+    EXPECT_TRUE(device.isAttached());
+    const std::uint8_t* inquiry = device.getInquiryData();
+    EXPECT_EQ(inquiry[0] & 0x1F, 5);
+    EXPECT_EQ(inquiry[32], 0);
+    EXPECT_EQ(inquiry[36], 0);
+    EXPECT_STREQ(device.getPath(), "EMUDRV  VIRTUAL CD");
+    ASSERT_GE(bus.logCount(), 1);
+    const LogEntry inq = bus.lastEntry();
+    EXPECT_EQ(inq.cdbBytes(), (std::vector<std::uint8_t>{0x12, 0, 0, 0, 0x2C, 0}));
+
+    ScsiBaseDevice nobody(&orbx::scsiManager());
+    EXPECT_FALSE(nobody.attach(0, 0, 5));  // no device at that target: no text
+    EXPECT_STREQ(nobody.getErrorText(), "");
+    EXPECT_FALSE(nobody.isAttached());
+}
+
+TEST(ScsiBaseDevice, ScanDeviceCutsTheProductsBlanksAndPicksNoClass)
+{
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load(cdRomScenario()));
+    CWScsiBaseDevice device(&orbx::scsiManager());
+    ASSERT_TRUE(device.attach(0, 0, 0));
+    EXPECT_STREQ(device.getPath(), "EMUDRV  VIRTUAL CD");
+    EXPECT_EQ(device.driveClassIndex(), 999);
+    EXPECT_EQ(device.getInquiryData()[36], 0);
+}
+
+// A clock that moves one second at every look, so that the retry loop ends after a known
+// number of attempts without anyone waiting.
+std::int64_t g_now = 0;
+std::int64_t steppingClock()
+{
+    g_now += 1000000;
+    return g_now;
+}
+
+TEST(ScsiBaseDevice, RetryRepeatsOnlyBecomingReadyUntilTheOpcodesTimeOut)
+{
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load(cdRomScenario()));
+    ScsiBaseDevice device(&orbx::scsiManager());
+    ASSERT_TRUE(device.attach(0, 0, 0));
+    device.setCommandTimeout(0x00, 5);
+    const auto previous = tavu::win32::setClockFunction(steppingClock);
+    struct Case {
+        std::uint8_t key, asc, ascq;
+        int attempts;
+    };
+    // 04/01 is retried: the start is taken at 1 s, attempts end when 5 s have passed.
+    const Case cases[] = {{2, 0x04, 0x01, 5}, {6, 0x28, 0x00, 5}, {2, 0x3A, 0x00, 1}, {2, 0x04, 0x02, 1}};
+    for (const Case& c : cases) {
+        bus.clearLog();
+        g_now = 0;
+        FaultSpec busy;
+        busy.opcode = 0x00;
+        busy.kind = FaultKind::Sense;
+        busy.key = c.key;
+        busy.asc = c.asc;
+        busy.ascq = c.ascq;
+        busy.count = 100;
+        ASSERT_TRUE(bus.injectFault(0, 0, busy));
+        const std::uint8_t tur[6] = {};
+        EXPECT_EQ(device.executeCdbRetry(6, tur, 0, 2), 0xFFFF);
+        EXPECT_EQ(bus.logCount(), c.attempts) << std::hex << int(c.asc) << "/" << int(c.ascq);
+        bus.clearFaults();
+    }
+    tavu::win32::setClockFunction(previous);
+}
+
+TEST(DeviceConversions, AddressesAndBcd)
+{
+    std::uint8_t m, s, f;
+    LbaToMsfParts(0, &m, &s, &f);
+    EXPECT_EQ((std::vector<int>{m, s, f}), (std::vector<int>{0, 2, 0}));
+    LbaToMsfParts(449850, &m, &s, &f);
+    EXPECT_EQ((std::vector<int>{m, s, f}), (std::vector<int>{100, 0, 0}));
+    EXPECT_EQ(MsfToLba(0, 2, 0), 0);
+    EXPECT_EQ(MsfToLba(100, 0, 0), 449850);
+    EXPECT_EQ(BcdMsfToLba(0x10, 0x20, 0x30), (10 * 60 + 20 - 2) * 75 + 30);
+    EXPECT_EQ(BinToBcd(59), 0x59);
+    EXPECT_EQ(BcdToBin(0x74), 74);
+}
+
+} // namespace
+} // namespace devtest
