@@ -11,6 +11,7 @@ namespace {
 
 namespace op {
 constexpr uint8_t TestUnitReady = 0x00, RequestSense = 0x03, FormatUnit = 0x04, Inquiry = 0x12,
+                  ModeSelect6 = 0x15, ModeSense6 = 0x1A,
                   StartStopUnit = 0x1B, PreventAllow = 0x1E, ReadFormatCapacities = 0x23,
                   ReadCapacity = 0x25, Read10 = 0x28, Write10 = 0x2A, WriteVerify10 = 0x2E, Verify10 = 0x2F,
                   SynchronizeCache = 0x35, ReadToc = 0x43, PlayAudio10 = 0x45, GetConfiguration = 0x46,
@@ -66,6 +67,8 @@ size_t groupLength(uint8_t opcode) {
     case 1:
     case 2: return 10;
     case 5: return 12;
+    case 6:
+    case 7: return 1;  // vendor specific: any length, refused below as an unknown opcode
     default: return 16;
   }
 }
@@ -142,6 +145,8 @@ bool VirtualDrive::needsMedium(uint8_t opcode) const {
     case op::GetConfiguration:
     case op::ModeSense10:
     case op::ModeSelect10:
+    case op::ModeSense6:
+    case op::ModeSelect6:
     case op::StartStopUnit:
     case op::PreventAllow:
     case op::MechanismStatus:
@@ -157,7 +162,7 @@ bool VirtualDrive::needsMedium(uint8_t opcode) const {
 
 bool VirtualDrive::answersWhileBusy(uint8_t opcode) const {
   return opcode == op::Inquiry || opcode == op::GetConfiguration || opcode == op::ModeSense10 ||
-         opcode == op::MechanismStatus || opcode == op::ReadBufferCapacity;
+         opcode == op::ModeSense6 || opcode == op::MechanismStatus || opcode == op::ReadBufferCapacity;
 }
 
 Sense VirtualDrive::busySense() {
@@ -234,6 +239,8 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::GetConfiguration: f = getConfiguration(r, cdb, out); break;
     case op::ModeSense10: f = modeSense(r, cdb, out); break;
     case op::ModeSelect10: f = modeSelect(r, cdb, out); break;
+    case op::ModeSense6: f = modeSense6(r, cdb, out); break;
+    case op::ModeSelect6: f = modeSelect6(r, cdb, out); break;
     case op::StartStopUnit: f = startStop(cdb); break;
     case op::ReadCapacity: f = reply(r, DiscReplies::capacity(*medium_), 8, out); break;
     case op::ReadFormatCapacities:
@@ -355,6 +362,36 @@ Failure VirtualDrive::modeSelect(const ScsiRequest& r, ByteCursor cdb, ScsiResul
   if (Failure f = dataOut(r, cdb.u16BEAt(7), &data)) return f;
   if (data.size() == 0) return std::nullopt;
   return pages_.select(data, &readBlockLength_);
+}
+
+// SPC-4 6.11 MODE SENSE(6): the same pages behind a 4-byte header.
+Failure VirtualDrive::modeSense6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  const bool dbd = cdb.u8At(1) & 0x08;
+  const uint8_t page = cdb.u8At(2) & 0x3F;
+  const auto pc = PageControl(cdb.u8At(2) >> 6);
+  if (pc == PageControl::Saved) return Sense::of(SenseKey::IllegalRequest, 0x39, 0x00);
+  // Page 0 (no page format): the header and the block descriptor alone.
+  auto data = pages_.sense(page == 0 ? 0x3F : page, pc, !dbd, readBlockLength_);
+  if (!data || data->size() < 8) return sense::invalidFieldInCdb();
+  if (page == 0) data->resize(std::min<size_t>(data->size(), 8 + (*data)[7]));
+  // The 10-byte form's header: length (2), medium type, device-specific, 2 reserved,
+  // block descriptor length (2).
+  std::vector<uint8_t> six{0, (*data)[2], (*data)[3], (*data)[7]};
+  six.insert(six.end(), data->begin() + 8, data->end());
+  if (six.size() > 256) six.resize(256);
+  six[0] = static_cast<uint8_t>(six.size() - 1);
+  return reply(r, six, cdb.u8At(4), out);
+}
+
+// SPC-4 6.9 MODE SELECT(6): the parameter list in its 4-byte header form.
+Failure VirtualDrive::modeSelect6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  ByteCursor data(nullptr, 0);
+  if (Failure f = dataOut(r, cdb.u8At(4), &data)) return f;
+  if (data.size() == 0) return std::nullopt;
+  if (data.size() < 4) return sense::parameterListLength();
+  std::vector<uint8_t> ten{0, 0, data.u8At(1), data.u8At(2), 0, 0, 0, data.u8At(3)};
+  for (size_t i = 4; i < data.size(); ++i) ten.push_back(data.u8At(i));
+  return pages_.select(ByteCursor(ten.data(), ten.size()), &readBlockLength_);
 }
 
 // MMC-6 6.39 START STOP UNIT

@@ -65,6 +65,8 @@ class VirtualDrive {
   Failure getConfiguration(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure modeSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure modeSelect(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure modeSense6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  Failure modeSelect6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure startStop(ByteCursor cdb);
   Failure read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);

@@ -62,6 +62,21 @@ TEST(ScsiBaseDevice, ScanDeviceCutsTheProductsBlanksAndPicksNoClass)
     EXPECT_EQ(device.getInquiryData()[36], 0);
 }
 
+TEST(ScsiBaseDevice, AttachWithoutATransferBufferFailsBeforeAnyCommand)
+{
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load(cdRomScenario()));
+    bus.clearLog();
+    ScsiBaseDevice device(&orbx::scsiManager());
+    device.setTransferBuffer(nullptr);  // as when the allocation failed
+    EXPECT_FALSE(device.attach(0, 0, 0));
+    EXPECT_FALSE(device.isAttached());
+    EXPECT_EQ(bus.logCount(), 0);
+    const std::uint8_t tur[6] = {};
+    EXPECT_EQ(device.executeCdb(6, tur, 0, 2), 0xFFFF);
+    EXPECT_STREQ(device.getErrorText(), "Not allocated");
+}
+
 // A clock that moves one second at every look, so that the retry loop ends after a known
 // number of attempts without anyone waiting.
 std::int64_t g_now = 0;

@@ -109,8 +109,7 @@ TEST_F(MmcReplies, ModeSenseGivesTheScenarioPageWithAndWithoutBlockDescriptors) 
 
 TEST_F(MmcReplies, RefusesCommandsOutsideItsSetWithInvalidOpcode) {
   for (const std::vector<uint8_t>& cdb : std::vector<std::vector<uint8_t>>{
-           {0x1A, 0, 0x2A, 0, 255, 0},                 // MODE SENSE(6)
-           {0x15, 0x10, 0, 0, 0, 0},                   // MODE SELECT(6)
+           {0xD8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},    // a vendor's CD-DA read
            {0xA8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}}) {  // READ(12)
     CommandOutcome o;
     read(cdb, 255, &o);
