@@ -3,6 +3,8 @@
 #include "core/IProperties.h"
 #include "core/ProcessWide.h"
 
+#include "tavu/win32/clock.h"
+
 #include <new>
 
 namespace orbx {
@@ -60,6 +62,31 @@ void LastErrorTable::sweepEndedThreads(DWORD callerId)
     }
 }
 
+namespace {
+
+// Counts the ends of threads; a sweep remembers the count it saw.
+std::uint32_t gThreadEnds = 0;
+
+} // namespace
+
+void LastErrorTable::noteThreadEnded()
+{
+    __atomic_add_fetch(&gThreadEnds, 1, __ATOMIC_RELEASE);
+}
+
+void LastErrorTable::sweepIfDue(DWORD callerId)
+{
+    const std::uint32_t ends = __atomic_load_n(&gThreadEnds, __ATOMIC_ACQUIRE);
+    const std::int64_t now = tavu::win32::currentTimeMicros();
+    if (entries_.size() <= sizeAfterSweep_ && ends == endsAtSweep_ && now - sweptAtMicros_ < kSweepIntervalMicros &&
+        now >= sweptAtMicros_)
+        return;
+    sweepEndedThreads(callerId);
+    sizeAfterSweep_ = entries_.size();
+    endsAtSweep_ = ends;
+    sweptAtMicros_ = now;
+}
+
 // When no entry can be made for the caller (memory has run out), a set records nothing and
 // a read finds nothing: the table is where errors go, so it reports none of its own.
 void LastErrorTable::set(std::int32_t code, IProperties* properties)
@@ -71,7 +98,7 @@ void LastErrorTable::set(std::int32_t code, IProperties* properties)
     Hold hold(lock_);
     try {
         LastErrorEntry& entry = callerEntry();
-        sweepEndedThreads(GetCurrentThreadId());
+        sweepIfDue(GetCurrentThreadId());
         entry.assign(code, properties);
     } catch (const std::bad_alloc&) {
     }
@@ -82,7 +109,7 @@ std::int32_t LastErrorTable::code()
     Hold hold(lock_);
     try {
         LastErrorEntry& entry = callerEntry();
-        sweepEndedThreads(GetCurrentThreadId());
+        sweepIfDue(GetCurrentThreadId());
         return entry.code;
     } catch (const std::bad_alloc&) {
         return 0;
@@ -94,7 +121,7 @@ IProperties* LastErrorTable::properties()
     Hold hold(lock_);
     try {
         LastErrorEntry& entry = callerEntry();
-        sweepEndedThreads(GetCurrentThreadId());
+        sweepIfDue(GetCurrentThreadId());
         if (entry.properties)
             entry.properties->AddRef();
         return entry.properties;

@@ -1,3 +1,4 @@
+#include "core/LastErrorTable.h"
 #include "core/Library.h"
 #include "core/OrbxExports.h"
 #include "core/ProcessWide.h"
@@ -16,5 +17,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         ORBX_Cleanup();
     else if (reason == DLL_PROCESS_DETACH)
         orbx::noteProcessExit();
+    else if (reason == DLL_THREAD_DETACH)
+        orbx::LastErrorTable::noteThreadEnded();
     return TRUE;
 }
