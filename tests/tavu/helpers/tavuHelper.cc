@@ -69,7 +69,8 @@ public:
     {
         SetEvent(started);
         WaitForSingleObject(exiting(), EventWaitMs);
-        for (int i = 0; i < 5000; ++i) tavu::getThreadManager()->yield(false);
+        // Work without waits, so that the machine's load cannot stretch it past the bound.
+        for (int i = 0; i < 300000; ++i) tavu::getThreadManager()->getCurrentThreadId();
         __atomic_store_n(&finished, true, __ATOMIC_SEQ_CST);
     }
 
