@@ -171,7 +171,14 @@ TEST_F(Buffer, CallingThreadFillsWhileAnotherConsumes)
     auto data = bytesFrom(100000, 9);
     buffer->AddReadStream(FakeReadStream::of(data).get(), 0);
     std::vector<unsigned char> got;
-    std::thread consumer([&] { got = drain(buffer.get()); });
+    // Until the fill on the calling thread has begun, the fill-done event still tells of no
+    // fill running: a consumer that waited then would take it for the filler's end and leave
+    // the fill waiting for space forever.
+    std::thread consumer([&] {
+        while (buffer->IsFillDone() && buffer->GetFilledBlocks() == 0)
+            std::this_thread::yield();
+        got = drain(buffer.get());
+    });
     EXPECT_TRUE(buffer->FillOnCallingThread(0));
     consumer.join();
     EXPECT_EQ(got, data + zeros(512 - 100000 % 512));
