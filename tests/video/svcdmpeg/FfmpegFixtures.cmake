@@ -10,12 +10,17 @@ endif()
 if(ORBX_FFMPEG AND ORBX_FFPROBE AND TARGET video_tests)
   set(outputs "")
   foreach(target pal-vcd pal-svcd pal-dvd)
+    # The test source has square pixels; a PAL video CD wants the pel aspect of 625 lines.
+    set(filter "")
+    if(target STREQUAL "pal-vcd")
+      set(filter -vf setsar=59/54)
+    endif()
     add_custom_command(
       OUTPUT ${fixtures}/${target}.mpg ${fixtures}/${target}.probe
       COMMAND ${CMAKE_COMMAND} -E make_directory ${fixtures}
       COMMAND ${ORBX_FFMPEG} -hide_banner -loglevel error -y
               -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000
-              -t 4 -target ${target} ${fixtures}/${target}.mpg
+              -t 4 ${filter} -target ${target} ${fixtures}/${target}.mpg
       COMMAND ${ORBX_FFPROBE} -v error -show_streams -of default
               -o ${fixtures}/${target}.probe ${fixtures}/${target}.mpg
       VERBATIM)

@@ -56,6 +56,9 @@ double Rate(const std::string& fraction)
 struct Target {
     const char* name;
     std::size_t packSize;
+    // The analyser's targets that the stream fits: no problem bits (the super video CD is
+    // not among them: four seconds are too short for one).
+    std::vector<int> fits;
 };
 
 class FfmpegStreams : public testing::TestWithParam<Target> {};
@@ -111,11 +114,20 @@ TEST_P(FfmpegStreams, OneRecordPerPackWithTheFormatFfprobeReports)
         }
     }
     EXPECT_EQ(seen, 2);
+
+    const Verdict verdict = Judge(pass);
+    for (int t : target.fits) {
+        EXPECT_EQ(verdict.problems[t], 0u) << "target " << t;
+        // ffmpeg ends the audio of a video CD with a short packet, which the video-CD rules
+        // for audio packets do not expect: the structure of the audio stream is not perfect.
+        EXPECT_LE(verdict.severity[t], 1) << "target " << t;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FfmpegStreams,
-                         testing::Values(Target{"pal-vcd", 2324}, Target{"pal-svcd", 2324},
-                                         Target{"pal-dvd", 2048}),
+                         testing::Values(Target{"pal-vcd", 2324, {0, 1}},
+                                         Target{"pal-svcd", 2324, {}},
+                                         Target{"pal-dvd", 2048, {3}}),
                          [](const testing::TestParamInfo<Target>& info) {
                              std::string n = info.param.name;
                              for (char& c : n)
