@@ -128,6 +128,9 @@ private:
         return false;
     }
 
+    // What the scan does after one packet.
+    enum class Next { Scan, StreamDataEnded, Stop };
+
     // The packets of the pack, up to the next pack or the end of the data held.
     void Packets()
     {
@@ -147,114 +150,104 @@ private:
                 end_ = length_;
                 return;
             }
-            const std::uint32_t c = std::uint32_t(found);
-            const std::int32_t s = next - 4;
-            if (c == PackStart) {
-                end_ = s;
-                out_->code = ParseComplete;
+            const Next step = Packet(std::uint32_t(found), next - 4);
+            if (step == Next::Stop)
                 return;
-            }
-            if (rec_->systemHeader && c != PaddingStream)
-                Clear(flags::Vcd);
-            const bool lengthHeld = s + 6 <= length_;
-            const std::int32_t len = lengthHeld ? (data_[s + 4] << 8 | data_[s + 5]) : 0;
-            const std::int32_t after = s + 6 + len;
-            lastCode_ = c;
-            if (c == ProgramEnd) {
-                Clear(flags::SvcdStructure);
-                out_->code = ParseComplete;
-                pos_ = s + 4;
-                streamDataEnded = true;
-                continue;
-            }
-            if (!lengthHeld) {
-                CutOff(s);
-                return;
-            }
-            if (IsVideoStream(c) || IsMPEGAudioStream(c)) {
-                const bool video = IsVideoStream(c);
-                if (HasStream()) {
-                    Clear(!video && rec_->kind == KindAudio ? flags::Vcd : flags::VcdAndSvcd);
-                    if (!StepOver(s, after))
-                        return;
-                    continue;
-                }
-                if (after > length_) {
-                    Clear(flags::VcdAndSvcd);
-                    out_->code = ParseIncomplete;
-                    end_ = s + 4;
-                    return;
-                }
-                if (!SectorAligned(s))
-                    Clear(flags::VcdStructure);
-                SetStream(video ? KindVideo : KindAudio, std::int32_t(c & 15));
-                if (video && (mask_ & ParseVideo)) {
-                    rec_->videoParsed = 1;
-                    rec_->audioType = AudioNone;
-                    ParseVideoHeaders(rec_, data_ + s, len + 6, State());
-                } else if (!video && (mask_ & ParseMPEGAudio)) {
-                    rec_->audioType = AudioMPEG;
-                    rec_->videoParsed = 0;
-                    ParseMPEGAudioHeaders(rec_, data_ + s, len + 6, State());
-                }
-                pos_ = after;
-                streamDataEnded = true;
-                continue;
-            }
-            switch (c) {
-            case PrivateStream1:
-                if (after > length_) {
-                    CutOff(s);
-                    return;
-                }
-                if (iso13818_) {
-                    PrivateStream1Packet(s, len + 6);
-                    pos_ = after;
-                    continue;
-                }
-                if (HasStream())
-                    Clear(flags::VcdAndSvcd);
-                SetStream(KindPrivate1, 0);
-                Clear(flags::Vcd);
-                pos_ = after;
-                streamDataEnded = true;
-                continue;
-            case PrivateStream2:
-                if (++privateStream2Count_ == 2 && rec_->systemHeader)
-                    rec_->systemHeader->navigationPack = 1;
-                break;
-            case SystemHeaderStart:
-                if (after > length_) {
-                    Clear(flags::VcdAndSvcd);
-                    out_->code = ParseIncomplete;
-                    end_ = s + 4;
-                    return;
-                }
-                if (!SectorAligned(s))
-                    Clear(flags::VcdStructure);
-                if (mask_ & ParseSystemHeaders)
-                    ParseSystemHeader(rec_, data_ + s, len + 6);
-                sawHeaderOrPadding_ = true;
-                break;
-            case PaddingStream:
-                sawHeaderOrPadding_ = true;
-                if (rec_->systemHeader) {
-                    if (len == ShortPaddingLength)
-                        shortPadding_ = true;
-                    else if (len != FullPaddingLength)
-                        Clear(flags::Vcd);
-                }
-                if (!StepOver(s, after))
-                    return;
-                streamDataEnded = true;
-                continue;
-            default:
-                Clear(flags::VcdAndSvcd);
-                break;
-            }
-            if (!StepOver(s, after))
-                return;
+            streamDataEnded = step == Next::StreamDataEnded;
         }
+    }
+
+    // The packet whose start code c begins at s.
+    Next Packet(std::uint32_t c, std::int32_t s)
+    {
+        if (c == PackStart) {
+            end_ = s;
+            out_->code = ParseComplete;
+            return Next::Stop;
+        }
+        if (rec_->systemHeader && c != PaddingStream)
+            Clear(flags::Vcd);
+        const bool lengthHeld = s + 6 <= length_;
+        const std::int32_t len = lengthHeld ? (data_[s + 4] << 8 | data_[s + 5]) : 0;
+        const std::int32_t after = s + 6 + len;
+        lastCode_ = c;
+        if (c == ProgramEnd) {
+            Clear(flags::SvcdStructure);
+            out_->code = ParseComplete;
+            pos_ = s + 4;
+            return Next::StreamDataEnded;
+        }
+        if (!lengthHeld)
+            return CutOff(s);
+        if (IsVideoStream(c) || IsMPEGAudioStream(c))
+            return ElementaryPacket(c, s, len);
+        switch (c) {
+        case PrivateStream1:
+            if (after > length_)
+                return CutOff(s);
+            pos_ = after;
+            if (iso13818_) {
+                PrivateStream1Packet(s, len + 6);
+                return Next::Scan;
+            }
+            if (HasStream())
+                Clear(flags::VcdAndSvcd);
+            SetStream(KindPrivate1, 0);
+            Clear(flags::Vcd);
+            return Next::StreamDataEnded;
+        case PrivateStream2:
+            if (++privateStream2Count_ == 2 && rec_->systemHeader)
+                rec_->systemHeader->navigationPack = 1;
+            return StepOver(s, after);
+        case SystemHeaderStart:
+            if (after > length_)
+                return Truncated(s);
+            if (!SectorAligned(s))
+                Clear(flags::VcdStructure);
+            if (mask_ & ParseSystemHeaders)
+                ParseSystemHeader(rec_, data_ + s, len + 6);
+            sawHeaderOrPadding_ = true;
+            return StepOver(s, after);
+        case PaddingStream:
+            sawHeaderOrPadding_ = true;
+            if (rec_->systemHeader) {
+                if (len == ShortPaddingLength)
+                    shortPadding_ = true;
+                else if (len != FullPaddingLength)
+                    Clear(flags::Vcd);
+            }
+            return StepOver(s, after) == Next::Stop ? Next::Stop : Next::StreamDataEnded;
+        default:
+            Clear(flags::VcdAndSvcd);
+            return StepOver(s, after);
+        }
+    }
+
+    // A video or MPEG audio packet: the first one of the pack carries its stream.
+    Next ElementaryPacket(std::uint32_t c, std::int32_t s, std::int32_t len)
+    {
+        const bool video = IsVideoStream(c);
+        const std::int32_t after = s + 6 + len;
+        if (HasStream()) {
+            Clear(!video && rec_->kind == KindAudio ? flags::Vcd : flags::VcdAndSvcd);
+            return StepOver(s, after);
+        }
+        if (after > length_)
+            return Truncated(s);
+        if (!SectorAligned(s))
+            Clear(flags::VcdStructure);
+        SetStream(video ? KindVideo : KindAudio, std::int32_t(c & 15));
+        if (video && (mask_ & ParseVideo)) {
+            rec_->videoParsed = 1;
+            rec_->audioType = AudioNone;
+            ParseVideoHeaders(rec_, data_ + s, len + 6, State());
+        } else if (!video && (mask_ & ParseMPEGAudio)) {
+            rec_->audioType = AudioMPEG;
+            rec_->videoParsed = 0;
+            ParseMPEGAudioHeaders(rec_, data_ + s, len + 6, State());
+        }
+        pos_ = after;
+        return Next::StreamDataEnded;
     }
 
     // Private stream 1 of an ISO 13818 pack: the sub-stream id behind the PES header says
@@ -277,21 +270,31 @@ private:
         }
     }
 
-    bool StepOver(std::int32_t s, std::int32_t after)
+    Next StepOver(std::int32_t s, std::int32_t after)
     {
-        if (after > length_) {
-            CutOff(s);
-            return false;
-        }
+        if (after > length_)
+            return CutOff(s);
         pos_ = after;
-        return true;
+        return Next::Scan;
     }
 
-    void CutOff(std::int32_t s)
+    // A packet that runs past the data: the pack ends at its start code.
+    Next CutOff(std::int32_t s)
     {
         Clear(flags::VcdAndSvcd);
         out_->code = ParseIncomplete;
         end_ = s;
+        return Next::Stop;
+    }
+
+    // A packet of the sector structure that runs past the data: the pack ends behind its
+    // start code.
+    Next Truncated(std::int32_t s)
+    {
+        Clear(flags::VcdAndSvcd);
+        out_->code = ParseIncomplete;
+        end_ = s + 4;
+        return Next::Stop;
     }
 
     // Behind the stream data: the zero bytes up to the pack's 2324th byte, and the rules a

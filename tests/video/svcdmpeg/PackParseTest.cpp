@@ -289,3 +289,39 @@ TEST(PackParse, PackCutInsideItsPacketLeavesNoStreamBehind)
 }
 
 } // namespace
+
+namespace {
+
+Bytes PrivateStream2(int length)
+{
+    Bytes b = {0, 0, 1, 0xBF, std::uint8_t(length >> 8), std::uint8_t(length)};
+    b.resize(b.size() + std::size_t(length), 0x11);
+    return b;
+}
+
+TEST(PackParse, PrivateStreamsAndForeignPackets)
+{
+    // Private stream 1 in an ISO 11172 pack is a stream of its own, on no video CD.
+    const Parsed private1 = Parse(Concat({Pack1(0), Packet1(0xBD, Pes1{}, Zeros(100))}));
+    EXPECT_EQ(private1.rec.kind, KindPrivate1);
+    EXPECT_EQ(private1.rec.flags & flags::Vcd, 0u);
+
+    // A DVD navigation pack: a system header and two private-stream-2 packets.
+    SysHeader h;
+    h.rateBound = 25200;
+    h.audioBound = 1;
+    h.entries = {{0xE0, true, 232}, {0xC0, false, 32}};
+    const Parsed navigation =
+        Parse(Concat({Pack2(0, 25200), SystemHeader(h), PrivateStream2(980), PrivateStream2(1018)}));
+    ASSERT_TRUE(navigation.rec.systemHeader);
+    EXPECT_EQ(navigation.rec.systemHeader->navigationPack, 1);
+    EXPECT_EQ(navigation.rec.flags & flags::DvdVideo, flags::DvdVideo);
+
+    // Any other packet after the pack header rules out both disc kinds' structure.
+    const Parsed foreign = Parse(Concat({Pack1(0), Bytes{0, 0, 1, 0xF0, 0, 4, 1, 2, 3, 4},
+                                         Packet1(0xE0, Pes1{}, Zeros(100))}));
+    EXPECT_EQ(foreign.rec.kind, KindVideo);
+    EXPECT_EQ(foreign.rec.flags & flags::VcdAndSvcd, 0u);
+}
+
+} // namespace
