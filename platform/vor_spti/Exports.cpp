@@ -87,6 +87,25 @@ __declspec(dllexport) int __cdecl VorSpti_ClearFaults(int adapter, int target) {
   VirtualDrive* d = testDrive(adapter, target);
   if (!d) return 0;
   d->faults().clear();
+  d->clearAllCanned();
+  return 1;
+}
+
+__declspec(dllexport) int __cdecl VorSpti_SetReply(int adapter, int target, int opcode, const uint8_t* data,
+                                                   int length) {
+  VirtualDrive* d = testDrive(adapter, target);
+  if (!d || opcode < 0 || opcode > 0xFF || (length > 0 && !data)) return 0;
+  if (length < 0) d->clearCanned(static_cast<uint8_t>(opcode));
+  else d->setCannedReply(static_cast<uint8_t>(opcode), data, static_cast<size_t>(length));
+  return 1;
+}
+
+__declspec(dllexport) int __cdecl VorSpti_SetSense(int adapter, int target, int opcode, const uint8_t* sense,
+                                                   int length) {
+  VirtualDrive* d = testDrive(adapter, target);
+  if (!d || opcode < 0 || opcode > 0xFF || length > 32 || (length > 0 && !sense)) return 0;
+  if (length <= 0) d->clearCanned(static_cast<uint8_t>(opcode));
+  else d->setCannedSense(static_cast<uint8_t>(opcode), sense, static_cast<size_t>(length));
   return 1;
 }
 

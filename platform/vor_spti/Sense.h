@@ -25,14 +25,27 @@ struct Sense {
   uint8_t ascq = 0;
   bool hasProgress = false;
   uint16_t progress = 0;  // sense-key-specific progress, 0..65535
+  // Sense bytes a test gave as they are (any format); used instead of the fields when set.
+  uint8_t raw[32] = {};
+  uint8_t rawLength = 0;
 
-  static Sense of(SenseKey k, uint8_t asc, uint8_t ascq) { return {uint8_t(k), asc, ascq, false, 0}; }
+  static Sense of(SenseKey k, uint8_t asc, uint8_t ascq) {
+    Sense s;
+    s.key = uint8_t(k);
+    s.asc = asc;
+    s.ascq = ascq;
+    return s;
+  }
   bool any() const { return key != 0 || asc != 0 || ascq != 0 || hasProgress; }
 
   // 18 meaningful bytes of fixed-format sense; the rest of the area stays zero.
   static constexpr int kFixedLength = 18;
   void toFixed(uint8_t* out, int size) const {
     for (int i = 0; i < size; ++i) out[i] = 0;
+    if (rawLength) {
+      for (int i = 0; i < size && i < rawLength; ++i) out[i] = raw[i];
+      return;
+    }
     uint8_t b[kFixedLength] = {};
     b[0] = 0x70;
     b[2] = key & 0x0F;

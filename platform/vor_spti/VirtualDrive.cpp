@@ -119,6 +119,26 @@ std::optional<FaultPlan> VirtualDrive::planFor(const ScsiRequest& request) {
   return faults_.take(cdb.u8At(0), a.present, a.lba, a.blocks);
 }
 
+void VirtualDrive::setCannedReply(uint8_t opcode, const uint8_t* data, size_t length) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  canned_[opcode] = Canned{false, std::vector<uint8_t>(data, data + length)};
+}
+
+void VirtualDrive::setCannedSense(uint8_t opcode, const uint8_t* sense, size_t length) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  canned_[opcode] = Canned{true, std::vector<uint8_t>(sense, sense + length)};
+}
+
+void VirtualDrive::clearCanned(uint8_t opcode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  canned_.erase(opcode);
+}
+
+void VirtualDrive::clearAllCanned() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  canned_.clear();
+}
+
 ScsiResult VirtualDrive::execute(const ScsiRequest& request, const std::optional<FaultPlan>& plan) {
   std::lock_guard<std::mutex> lock(mutex_);
   ByteCursor cdb(request.cdb, request.cdbLength);
@@ -213,6 +233,25 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
       default:
         break;
     }
+  }
+  if (auto it = canned_.find(opcode); it != canned_.end()) {
+    const Canned& c = it->second;
+    if (c.sense) {
+      Sense s;
+      s.rawLength = static_cast<uint8_t>(std::min<size_t>(c.bytes.size(), sizeof s.raw));
+      std::memcpy(s.raw, c.bytes.data(), s.rawLength);
+      // The log shows the fixed-format positions of the bytes.
+      s.key = s.rawLength > 2 ? s.raw[2] & 0x0F : 0;
+      s.asc = s.rawLength > 12 ? s.raw[12] : 0;
+      s.ascq = s.rawLength > 13 ? s.raw[13] : 0;
+      return checkCondition(s);
+    }
+    ScsiResult out;
+    if (r.direction == DataDirection::In && r.buffer) {
+      out.transferred = static_cast<uint32_t>(std::min<size_t>(c.bytes.size(), r.length));
+      std::memcpy(r.buffer, c.bytes.data(), out.transferred);
+    }
+    return out;
   }
   // A CDB shorter than its group's length is refused before anything happens; longer ones
   // (the 12-byte forms some drive classes send) are decoded by opcode.

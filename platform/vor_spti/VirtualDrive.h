@@ -3,10 +3,12 @@
 // scenario settings and its medium. Commands to one drive are serialised by its lock (the
 // library's status thread and its writer send concurrently).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/vor_spti/CommandLog.h"
 #include "platform/vor_spti/DiscReplies.h"
@@ -38,6 +40,12 @@ class VirtualDrive {
 
   CommandLog& log() { return log_; }
   FaultInjector& faults() { return faults_; }
+  // Test answers for one opcode that no medium gives: reply bytes (good status) or raw sense
+  // bytes (check condition). An empty answer removes the opcode's.
+  void setCannedReply(uint8_t opcode, const uint8_t* data, size_t length);
+  void setCannedSense(uint8_t opcode, const uint8_t* sense, size_t length);
+  void clearCanned(uint8_t opcode);
+  void clearAllCanned();
   void setTimeoutHalfSeconds(uint32_t t);
   uint32_t timeoutHalfSeconds();
   int lock(bool exclusive);  // counts LockDrive / UnlockDrive calls
@@ -93,6 +101,11 @@ class VirtualDrive {
   FeatureList features_;
   CommandLog log_;
   FaultInjector faults_;
+  struct Canned {
+    bool sense = false;
+    std::vector<uint8_t> bytes;
+  };
+  std::map<uint8_t, Canned> canned_;
   DiscStructureState structures_;
   Busy busy_;
   Sense lastSense_;
