@@ -37,7 +37,7 @@ public:
     P<IURI> getURI() override;
     // Shell icons are not available yet: CMethodNotImplementedError.
     P<IURI> getIcon(bool open) override;
-    // File types are not available yet: CMethodNotImplementedError.
+    // The description of the file type of the URI's extension, or the empty String.
     String getTypeName() override;
 
 private:

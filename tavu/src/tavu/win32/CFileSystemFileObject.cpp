@@ -2,6 +2,7 @@
 
 #include "tavu/CFileNotFoundError.h"
 #include "tavu/CMethodNotImplementedError.h"
+#include "tavu/IFileTypesManager.h"
 #include "tavu/IPathes.h"
 #include "tavu/stringConv.h"
 #include "tavu/win32/FileHandle.h"
@@ -184,7 +185,9 @@ P<IURI> CFileSystemFileObject::getIcon(bool)
 
 String CFileSystemFileObject::getTypeName()
 {
-    throw CMethodNotImplementedError(String("CFileSystemFileObject::getTypeName"), this);
+    String extension = uri_->hasExtension() ? uri_->getExtension() : String("");
+    P<IFileType> type = getFileTypesManager()->getFileTypeByExtension(extension);
+    return type ? type->getDescription() : String("");
 }
 
 } // namespace tavu::win32
