@@ -5,7 +5,6 @@
 
 #include "tavu/CFileNotFoundError.h"
 #include "tavu/CInvalidVolumeIDError.h"
-#include "tavu/CMethodNotImplementedError.h"
 #include "tavu/CURITypeNotSupportedError.h"
 #include "tavu/IConstEnum.h"
 #include "tavu/IFileInformation.h"
@@ -136,29 +135,6 @@ TEST(FileSystem, ListenersAreKeptWeaklyOrWithAReference)
     fs.removeVolumeListener(weak.get());
     fs.removeVolumeListener(weak.get());
     EXPECT_FALSE(fs.hasVolumeListener(weak.get()));
-}
-
-TEST(FileSystem, SlotsOfLaterWorkSayWhichMethodIsMissing)
-{
-    CFileSystem fs;
-    P<tavu::IURI> file = files::uri("file:///C:/a.txt");
-    P<tavu::IURI> shell = files::uri("shellid:/");
-    const std::vector<std::pair<const char*, std::function<void()>>> slots = {
-        {"CFileSystem::getRootURIs", [&] { fs.getRootURIs(); }},
-        {"CFileSystem::getPathURIs", [&] { fs.getPathURIs(*file); }},
-        {"CFileSystem::openShellFolderCursor", [&] { fs.openShellFolderCursor(*shell); }},
-        {"CFileSystem::getFileObject", [&] { fs.getFileObject(*shell); }},
-        {"CFileSystem::toFileURI", [&] { fs.openFolderCursor(*shell, String(L"")); }},
-        {"CFileSystem::getIcon", [&] { fs.getIcon(); }},
-    };
-    for (const auto& [method, call] : slots) {
-        try {
-            call();
-            ADD_FAILURE() << method << " returned";
-        } catch (const tavu::CMethodNotImplementedError& e) {
-            EXPECT_EQ(files::narrow(e.getMethodName()), method);
-        }
-    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tavu/IFileSystemVolumeListener.h"
 #include "tavu/TFrailArray.h"
 #include "tavu/win32/CFileOperations.h"
+#include "tavu/win32/CItemIDList.h"
 #include "tavu/win32/CMessageWindow.h"
 #include "tavu/win32/CVolumeManager.h"
 
@@ -17,9 +18,9 @@ namespace tavu::win32 {
 // The Windows file system: "file" URIs (local and network paths), "shellid" URIs (items of
 // the shell namespace) and volume ids that begin with "osfs:".
 //
-// The shell namespace (shellid URIs, shell cursors, icons) and file information come with
-// later work; until then those slots throw CMethodNotImplementedError naming the slot. Copies,
-// deletions and folder creation are those of CFileOperations. From the first volume listener
+// Items of the shell namespace are served by the shell objects (CShellFileObject,
+// CShellFolderCursor, CDesktopFileObject). Copies, deletions and folder creation are those of
+// CFileOperations. From the first volume listener
 // on, a hidden window of the adding thread receives the device changes of the machine; the
 // listeners hear of volumes on that thread, while it handles its messages.
 class CFileSystem : public CObject, public virtual IFileSystem, public virtual CMessageWindow::IMessageListener {
@@ -30,9 +31,16 @@ public:
     CFileSystem();
     ~CFileSystem() override;
 
-    // The "file" URI for a "file" URI (a copy); other schemes throw
-    // CURITypeNotSupportedError without a URI.
+    // The "file" URI for a "file" URI (a copy) or a "shellid" URI of an item with a path
+    // (CError "The ITEMIDLIST does not refer to a path." for a virtual item); other schemes
+    // throw CURITypeNotSupportedError without a URI.
     static P<IURI> toFileURI(const IURI& uri);
+    // The "shellid" URI of a special folder in folder form; null when the shell has none.
+    static P<IURI> getSpecialFolderURI(std::int32_t csidl);
+    // The desktop folder's parse of a Windows path.
+    static P<CItemIDList> idListFromPath(const String& path);
+    // The shell's icon URI of a file or folder named by a "file" URI, or null.
+    static P<IURI> getShellIcon(const IURI& file, bool open);
     // The root of the volume that holds a Windows path, from the system's volume path name or,
     // when that is empty, from the path itself: \\server\share for a network path, the drive
     // (C:) for a drive path; always with a closing "\". Any other path throws

@@ -35,12 +35,16 @@ public:
     FileObjectFlags getFlags() override;
     void setFlags(FileObjectFlags flags) override;
     P<IURI> getURI() override;
-    // Shell icons are not available yet: CMethodNotImplementedError.
+    // The shell's icon URI, asked once per state.
     P<IURI> getIcon(bool open) override;
     // The description of the file type of the URI's extension, or the empty String.
     String getTypeName() override;
 
 private:
+    bool iconFetched_ = false;
+    bool openIconFetched_ = false;
+    P<IURI> icon_;
+    P<IURI> openIcon_;
     void snapshotDriveRoot(const String& path);
 
     P<IURI> uri_;

@@ -34,12 +34,16 @@ public:
     void setFlags(FileObjectFlags flags) override;
     // The entry's name (with "/" for a folder) resolved against the folder; new on each call.
     P<IURI> getURI() override;
-    // Shell icons are not available yet: CMethodNotImplementedError.
+    // The shell's icon URI, asked once per state.
     P<IURI> getIcon(bool open) override;
     // Always empty.
     String getTypeName() override;
 
 private:
+    bool iconFetched_ = false;
+    bool openIconFetched_ = false;
+    P<IURI> icon_;
+    P<IURI> openIcon_;
     // Moves on while the search stands on "." or ".."; ends the search when nothing is left.
     void skipDotEntries();
     bool moveNext();

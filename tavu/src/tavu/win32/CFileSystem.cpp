@@ -30,11 +30,6 @@ namespace {
 // Bits of a volume broadcast's unit mask: A to Z.
 constexpr int DriveLetters = 26;
 
-[[noreturn]] void notYet(const char* method, IBase* object)
-{
-    throw CMethodNotImplementedError(String(method), object);
-}
-
 bool endsWithSeparator(const String& path)
 {
     String w = toWChar(path);
@@ -58,13 +53,6 @@ CFileSystem::~CFileSystem()
     pathes_.reset();
     volumeListeners_.clear();
     lock_.reset();
-}
-
-P<IURI> CFileSystem::toFileURI(const IURI& uri)
-{
-    if (uri.isScheme(String(FileScheme))) return uri.clone();
-    if (uri.isScheme(String(ShellIdScheme))) notYet("CFileSystem::toFileURI", nullptr);
-    throw CURITypeNotSupportedError(nullptr);
 }
 
 String CFileSystem::volumeRootOf(const String& path, const String& volumePathName)
@@ -213,42 +201,15 @@ std::int64_t CFileSystem::getFreeSpace(const IURI& uri)
     return static_cast<std::int64_t>(windowsVolume->getFreeSpaceAvailable());
 }
 
-P<IConstEnum> CFileSystem::getRootURIs()
-{
-    notYet("CFileSystem::getRootURIs", this);
-}
-
-P<IConstEnum> CFileSystem::getPathURIs(const IURI&)
-{
-    notYet("CFileSystem::getPathURIs", this);
-}
-
 P<IFileObjectCursor> CFileSystem::openFolderCursor(const IURI& uri, const String& filter)
 {
     P<IURI> file = toFileURI(uri);
     return P<IFileObjectCursor>::adopt(new CFileSystemFolderCursor(*file, filter));
 }
 
-P<IFileObjectCursor> CFileSystem::openShellFolderCursor(const IURI&)
-{
-    notYet("CFileSystem::openShellFolderCursor", this);
-}
-
 bool CFileSystem::isVirtualURI(const IURI& uri)
 {
     return !uri.isScheme(String(FileScheme));
-}
-
-P<IFileObject> CFileSystem::getFileObject(const IURI& uri)
-{
-    if (uri.isScheme(String(FileScheme))) return P<IFileObject>::adopt(new CFileSystemFileObject(uri));
-    if (uri.isScheme(String(ShellIdScheme))) notYet("CFileSystem::getFileObject", this);
-    throw CURITypeNotSupportedError(nullptr);
-}
-
-P<IIcon> CFileSystem::getIcon()
-{
-    notYet("CFileSystem::getIcon", this);
 }
 
 P<IBase> CFileSystem::getAuxiliaryObject(std::int32_t)

@@ -2,6 +2,7 @@
 
 #include "tavu/CFileNotFoundError.h"
 #include "tavu/CMethodNotImplementedError.h"
+#include "tavu/win32/CFileSystem.h"
 #include "tavu/IFileTypesManager.h"
 #include "tavu/IPathes.h"
 #include "tavu/stringConv.h"
@@ -178,9 +179,15 @@ P<IURI> CFileSystemFileObject::getURI()
     return uri_;
 }
 
-P<IURI> CFileSystemFileObject::getIcon(bool)
+P<IURI> CFileSystemFileObject::getIcon(bool open)
 {
-    throw CMethodNotImplementedError(String("CFileSystem::getIcon"), this);
+    bool& fetched = open ? openIconFetched_ : iconFetched_;
+    P<IURI>& icon = open ? openIcon_ : icon_;
+    if (!fetched) {
+        icon = CFileSystem::getShellIcon(*getURI(), open);
+        fetched = true;
+    }
+    return icon;
 }
 
 String CFileSystemFileObject::getTypeName()

@@ -2,6 +2,7 @@
 
 #include "tavu/CError.h"
 #include "tavu/CMethodNotImplementedError.h"
+#include "tavu/win32/CFileSystem.h"
 #include "tavu/IPathes.h"
 #include "tavu/stringConv.h"
 #include "tavu/win32/CFileSystemFileObject.h"
@@ -55,6 +56,7 @@ void CFileSystemFolderCursor::skipDotEntries()
 
 bool CFileSystemFolderCursor::next()
 {
+    iconFetched_ = openIconFetched_ = false;
     if (first_) {
         first_ = false;
         return handle_.isValid();
@@ -144,9 +146,15 @@ P<IURI> CFileSystemFolderCursor::getURI()
     return P<IURI>::adopt(new CURI(folderURI_, entry));
 }
 
-P<IURI> CFileSystemFolderCursor::getIcon(bool)
+P<IURI> CFileSystemFolderCursor::getIcon(bool open)
 {
-    throw CMethodNotImplementedError(String("CFileSystem::getIcon"), this);
+    bool& fetched = open ? openIconFetched_ : iconFetched_;
+    P<IURI>& icon = open ? openIcon_ : icon_;
+    if (!fetched) {
+        icon = CFileSystem::getShellIcon(*getURI(), open);
+        fetched = true;
+    }
+    return icon;
 }
 
 String CFileSystemFolderCursor::getTypeName()
