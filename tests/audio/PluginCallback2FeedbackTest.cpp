@@ -4,6 +4,7 @@
 #include "audio/AudioManager.h"
 #include "audio/CPluginCallback2Feedback.h"
 #include "core/IManager.h"
+#include "core/OrbxExports.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,21 @@ TEST(PluginCallback2Feedback, WithoutADeviceReportsGoOn)
     SetAudioManager(kept);
     if (kept)
         kept->Release();
+}
+
+TEST(PluginCallback2Feedback, WithoutADeviceUsesTheManagersOwn)
+{
+    void* made = nullptr;
+    ASSERT_TRUE(ORBX_CreateManager(1, &made));
+    auto* manager = static_cast<IManager*>(made);
+    SetAudioManager(manager);
+    auto* feedback = new CPluginCallback2Feedback(6, 1, nullptr, 1);
+    EXPECT_TRUE(report(feedback, 0.5f));
+    EXPECT_EQ(feedback->passIndex(), 0) << "the report reached a device";
+    feedback->Release();
+    SetAudioManager(nullptr);
+    manager->Release();
+    ORBX_Cleanup();
 }
 
 TEST(PluginCallback2Feedback, SlotsByIndex)

@@ -7,6 +7,7 @@
 #include "audio/IDecoder.h"
 #include "core/InterfaceNumbers.h"
 #include "stream/CBufferReadStream.h"
+#include "stream/IReadStream.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,71 @@ TEST_F(WavPlugin, DataChunkLongerThanTheFileEndsWithTheFile)
     EXPECT_EQ(wav.stream->GetSize(), data.size());
     EXPECT_TRUE(readAll(wav.stream, 4096) == data);
     EXPECT_FALSE(wav.stream->HasFailed());
+}
+
+// Bytes that cannot be read past failAt until the stream is rewound and failAt lifted.
+class FailingSource final : public IReadStream {
+public:
+    FailingSource(const std::vector<std::uint8_t>& bytes, std::uint32_t limit) : failAt(limit), bytes_(bytes) {}
+    std::int32_t AddRef() override { return ++count; }
+    std::int32_t Release() override { return --count; }
+    bool QueryInterface(std::int32_t, void** out) override { *out = nullptr; return false; }
+    std::uint32_t Read(void* b, std::uint32_t n) override { return ReadExact(b, n) ? n : 0; }
+    std::uint32_t ReadSome(void* b, std::uint32_t n) override { return Read(b, n); }
+    bool IsEOF() override { return position_ >= bytes_.size(); }
+    bool HasFailed() override { return false; }
+    std::uint64_t GetPosition() override { return position_; }
+    void* QuerySource(std::int32_t) override { return nullptr; }
+    bool ReadExact(void* b, std::uint32_t n) override
+    {
+        if (position_ + n > bytes_.size() || position_ + n > failAt)
+            return false;
+        std::memcpy(b, bytes_.data() + position_, n);
+        position_ += n;
+        return true;
+    }
+    bool Skip(std::uint32_t n) override
+    {
+        if (position_ + n > bytes_.size())
+            return false;
+        position_ += n;
+        return true;
+    }
+    std::uint64_t GetSize() override { return bytes_.size(); }
+    bool Rewind() override { position_ = 0; return true; }
+    bool IsReadable() override { return true; }
+
+    std::int32_t count = 1;
+    std::uint32_t failAt;
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::uint32_t position_ = 0;
+};
+
+TEST_F(WavPlugin, ReadErrorOfTheSourceFailsUntilRewind)
+{
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> file = makeWav({.frames = 10000}, &data);
+    FailingSource source(file, 44 + 32768 + 100);  // inside the second piece
+    ISoundStream* stream = wavDecoder()->CreateStream(&source);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->IsValid());
+    EXPECT_EQ(source.count, 2) << "the stream holds the source";
+    std::vector<std::uint8_t> buffer(32768);
+    std::uint32_t n = 0;
+    EXPECT_TRUE(stream->Read(buffer.data(), 32768, &n, nullptr));
+    EXPECT_FALSE(stream->Read(buffer.data(), 32768, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(stream->HasFailed());
+    EXPECT_TRUE(stream->IsEnd());
+    EXPECT_FALSE(stream->Read(buffer.data(), 32768, &n, nullptr)) << "failure is sticky";
+    source.failAt = 0xFFFFFFFF;
+    ASSERT_TRUE(stream->Rewind());
+    EXPECT_FALSE(stream->HasFailed());
+    EXPECT_TRUE(readAll(stream, 32768) == data);
+    stream->Release();
+    EXPECT_EQ(source.count, 1);
 }
 
 TEST_F(WavPlugin, AnswersTheSoundStreamNumbers)
