@@ -99,7 +99,10 @@ void COptionsFilterProvider_Impl::NotifyFilterChanged()
         listeners_[i].listener->OnFilterChanged(providerFace());
 }
 
-void COptionsFilterProvider_Impl::OnAttached(IInterface*) {}
+bool COptionsFilterProvider_Impl::OnAttached(IInterface*)
+{
+    return true;
+}
 
 void COptionsFilterProvider_Impl::OnDetached(IInterface*) {}
 

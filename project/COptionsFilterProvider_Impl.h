@@ -30,7 +30,7 @@ public:
     void DeletingDestructor(std::uint32_t flags) override;                  // slot 8
 
     // The listener face.
-    void OnAttached(IInterface* source) override;                           // slot 3
+    bool OnAttached(IInterface* source) override;                           // slot 3
     void OnDetached(IInterface* source) override;                           // slot 4
     void OnFilterChanged(IOptionsFilterProvider* provider) override;        // slot 5
 

@@ -8,7 +8,9 @@ namespace orbx {
 class IListener : public IInterface {
 public:
     // source: the object that the listener was registered with, as that object's main face.
-    virtual void OnAttached(IInterface* source) = 0;                         // slot 3
+    // The answer is handed back by the sources whose registration returns one (the data and
+    // El Torito components); the others ignore it.
+    virtual bool OnAttached(IInterface* source) = 0;                         // slot 3
     virtual void OnDetached(IInterface* source) = 0;                         // slot 4
 
 protected:

@@ -25,7 +25,11 @@ public:
         *out = nullptr;
         return false;
     }
-    void OnAttached(orbx::IInterface*) override { note("attach"); }
+    bool OnAttached(orbx::IInterface*) override
+    {
+        note("attach");
+        return true;
+    }
     void OnDetached(orbx::IInterface*) override { note("detach"); }
 
     // References beyond the test's own.
