@@ -14,3 +14,6 @@
 #ifdef GetTempFileName
 #undef GetTempFileName
 #endif
+#ifdef CreateFile
+#undef CreateFile
+#endif

@@ -43,6 +43,8 @@ bool CChildEnum::taken(const CDataNode* node) const
 CChildEnum::Position CChildEnum::position()
 {
     const DataChildSet& list = folder_->nameList();
+    if (atEnd_)
+        return list.end();
     if (cacheValid_ && cachedGeneration_ == folder_->generation())
         return cached_;
     if (!mark_)
@@ -58,6 +60,9 @@ CChildEnum::Position CChildEnum::settle(Position at)
     if (at != list.end()) {
         mark_ = Ref<CDataNode>(*at);
         past_ = false;
+    } else {
+        mark_.reset();
+        atEnd_ = true;
     }
     cached_ = at;
     cachedGeneration_ = folder_->generation();
@@ -74,6 +79,7 @@ void CChildEnum::Reset()
 {
     mark_.reset();
     past_ = false;
+    atEnd_ = false;
     cacheValid_ = false;
     HasMore();
 }
@@ -109,6 +115,7 @@ IEnum* CChildEnum::Clone()
     copy->kinds_ = kinds_;
     copy->mark_ = mark_;
     copy->past_ = past_;
+    copy->atEnd_ = atEnd_;
     return copy;
 }
 

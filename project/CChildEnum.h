@@ -1,8 +1,9 @@
 #pragma once
-// The walk over a folder's name list that EnumChildren hands out. It reads the live list: it
-// stands after the child it returned last (held, so its place is found again after the list
-// changed), so children added later show up when the walk reaches their place, and removing
-// the child just returned is safe. It holds the folder.
+// The walk over a folder's name list that EnumChildren hands out. It reads the live list:
+// after Next it stands on the next child that it takes (held, so that its place is found
+// again after the list changed), so children added later show up when the walk reaches their
+// place, and removing the child just returned is safe. Once at the end it stays there until
+// Reset. It holds the folder.
 #include "core/CInterface_Impl.h"
 #include "core/IEnum.h"
 #include "core/Ref.h"
@@ -38,9 +39,11 @@ private:
 
     Ref<CDataFolder> folder_;
     std::uint32_t kinds_;  // bits 1 << NodeKind
-    // The walk stands at mark_ (after it when past_), at the start without a mark.
+    // The walk stands at mark_ (after it when past_), at the start without a mark, or at the
+    // end.
     Ref<CDataNode> mark_;
     bool past_ = false;
+    bool atEnd_ = false;
     // The position found last, valid while the folder's generation is unchanged.
     Position cached_{};
     std::uint64_t cachedGeneration_ = 0;

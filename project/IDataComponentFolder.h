@@ -2,6 +2,7 @@
 // A folder of the data tree. Its children are kept in two orders: by name and by converted
 // name, in code units with only 'a'..'z' folded onto 'A'..'Z', a prefix first, equal keys by
 // node identity; or, in an insertion-ordered folder, both in the order they were added.
+#include "core/Win32MacroGuard.h"
 #include "project/IDataComponentNode.h"
 
 #include <cstdint>
