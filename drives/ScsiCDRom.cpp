@@ -278,9 +278,6 @@ bool ScsiCDRom::setSpeed(std::uint32_t speed)
         return true;
     if (ScsiCdDevice::setSpeed(speed))
         return true;
-    struct VendorPage {
-        std::uint8_t code;
-    };
     for (const std::uint8_t code : {std::uint8_t(0x20), std::uint8_t(0x23), std::uint8_t(0x31)}) {
         std::uint8_t* found = findModePage(code);
         if (!found)
@@ -313,7 +310,6 @@ bool ScsiCDRom::setSpeed(std::uint32_t speed)
         const std::uint8_t cdb[6] = {0x15, 0x10, 0, 0, std::uint8_t(listLength), 0};
         if (executeCdb(6, cdb, listLength, kOut) == 0)
             return true;
-        return false;
     }
     return false;
 }

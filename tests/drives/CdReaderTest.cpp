@@ -76,6 +76,17 @@ TEST_F(CdReader, SetSpeedSendsTheFactorTimes177InBothFields)
         EXPECT_TRUE(reader.setSpeed(c.speed)) << c.speed;
         EXPECT_EQ(cdbs(), c.sent) << c.speed;
     }
+    // A drive that refuses SET CD SPEED is asked for its vendor speed pages 20, 23 and 31.
+    FaultSpec refuse;
+    refuse.opcode = 0xBB;
+    refuse.kind = FaultKind::Refuse;
+    ASSERT_TRUE(bus.injectFault(0, 0, refuse));
+    bus.clearLog();
+    EXPECT_FALSE(reader.setSpeed(8));  // the virtual drive has none of them
+    const Bytes modeSense = {0x1A, 0, 0x3F, 0, 0xFF, 0};
+    EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0xBB, 0, 0x05, 0x88, 0x05, 0x88, 0, 0, 0, 0, 0, 0}, modeSense, modeSense,
+                                          modeSense}));
+
     // The common device alone: the same command, and 65535 sends nothing there either.
     ScsiCdDevice common(&orbx::scsiManager());
     ASSERT_TRUE(common.attach(0, 0, 0));
