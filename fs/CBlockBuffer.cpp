@@ -81,7 +81,10 @@ private:
 CBlockBuffer::CBlockBuffer(std::uint64_t blockSize, std::uint64_t first, std::uint64_t count, std::uint32_t state)
     : blockSize_(blockSize)
 {
-    if (static_cast<std::int64_t>(first + count) < 0)
+    // An end past the largest block, wrapped round or not, is cut there.
+    if (first > kLastBlock)
+        count = 0;
+    else if (count > kLastBlock - first)
         count = kLastBlock - first;
     enter(first, count, state);
 }
