@@ -1,6 +1,5 @@
 #include "FsTestStreams.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "FsTestSupport.h"
 #include "core/Ref.h"
 #include "fs/CSectorSpaceAllocator.h"
 
@@ -34,18 +33,9 @@ class SectorSpaceAllocatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        void* m = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(orbx::iid::Manager, &m));
-        manager = Ref<orbx::IManager>::adopt(static_cast<orbx::IManager*>(m));
-        allocator = std::make_unique<CSectorSpaceAllocator>(manager.get(), nullptr);
+        allocator = std::make_unique<CSectorSpaceAllocator>(fstest::manager(), nullptr);
         allocator->Init(2048, 0, -1);
     }
-    void TearDown() override
-    {
-        allocator.reset();
-        manager.reset();
-    }
-
     // Free extents {(20, 10), (40, -1)}.
     void twoExtents()
     {
@@ -54,7 +44,6 @@ protected:
         ASSERT_EQ(freeExtents(*allocator), (Extents{{20, 10}, {40, -1}}));
     }
 
-    Ref<orbx::IManager> manager;
     std::unique_ptr<CSectorSpaceAllocator> allocator;
 };
 
