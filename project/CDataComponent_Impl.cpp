@@ -52,7 +52,7 @@ CDataComponent_Impl::CDataComponent_Impl(IManager* manager, IInterface* project,
     if (!map)
         throw std::bad_alloc();
     label_ = wide(manager, L"Disc Label");
-    link_ = new DataComponentLink{this, map, Ref<IManager>(manager)};
+    link_ = new DataComponentLink{this, map};
     try {
         Ref<IString> rootName = wide(manager, L"Root");
         Ref<IString> nullSource = wide(manager, L"null:");

@@ -52,6 +52,7 @@ public:
     void NotifyFilesystemRemoved(IString* name) override;                    // slot 31
 
     CDataFolder* root() const { return root_; }
+    IManager* componentManager() const { return manager(); }
     bool nameOrdered() const { return nameOrdered_; }
 
 private:

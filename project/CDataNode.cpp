@@ -200,7 +200,9 @@ IString* CDataNode::getPath()
         }
         if (path.empty())
             path = L"/";
-        IManager* manager = ProjectManager() ? ProjectManager() : link_->manager.get();
+        IManager* manager = ProjectManager();
+        if (!manager && component())
+            manager = component()->componentManager();
         IString* text = manager ? manager->CreateStringWUTF8(path.c_str(), std::int32_t(path.size())) : nullptr;
         if (!text)
             throw std::bad_alloc();

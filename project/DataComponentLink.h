@@ -1,9 +1,8 @@
 #pragma once
 // What the nodes of one data tree share: the way back to their component (cleared when the
-// component goes, so that a node kept by a host never reaches a destroyed component), the
-// locator map that resolves their sources and the manager. Counted by the nodes and the
-// component; single-threaded like the tree.
-#include "core/IManager.h"
+// component goes, so that a node kept by a host never reaches a destroyed component) and the
+// locator map that resolves their sources. Counted by the nodes and the component;
+// single-threaded like the tree.
 #include "core/Ref.h"
 #include "stream/IReadStreamLocatorMap.h"
 
@@ -16,7 +15,6 @@ class CDataComponent_Impl;
 struct DataComponentLink {
     CDataComponent_Impl* component;  // null once the component is destroyed
     Ref<IReadStreamLocatorMap> locatorMap;
-    Ref<IManager> manager;
     std::int32_t count = 1;
 
     void addRef() { ++count; }
