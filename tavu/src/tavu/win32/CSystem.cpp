@@ -22,6 +22,8 @@
 #include "tavu/win32/CSpecialFolders.h"
 #include "tavu/win32/CUniqueItems.h"
 #include "tavu/win32/fileQueries.h"
+#include "tavu/win32/graphicsAdapterList.h"
+#include "tavu/win32/networkAdapterList.h"
 #include "tavu/win32/rebaseURI.h"
 #include "tavu/win32/validFileNames.h"
 #include "tavu/win32/LibraryHandle.h"
@@ -705,8 +707,8 @@ void CSystem::createFolderPath(const IURI& folder, bool failIfExists)
     if (!exists(*parent)) createFolderPath(*parent, failIfExists);
     if (exists(*parent)) createFolder(folder, failIfExists);
 }
-P<IArray> CSystem::getGraphicsAdapters() { notYet("getGraphicsAdapters", this); }
-P<IEnum> CSystem::getNetworkAdapters() { notYet("getNetworkAdapters", this); }
+P<IArray> CSystem::getGraphicsAdapters() { return win32::listGraphicsAdapters(); }
+P<IEnum> CSystem::getNetworkAdapters() { return win32::listNetworkAdapters(&GetAdaptersAddresses); }
 P<IFileTimes> CSystem::getFileTimes(const IURI& uri) { return P<IFileTimes>::adopt(new win32::CFileTimes(uri)); }
 String CSystem::makeValidFileName(const String& name, const String& replacement)
 {
