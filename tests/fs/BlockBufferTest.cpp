@@ -165,6 +165,16 @@ TEST_F(BlockBufferTest, MappedRangesReadTheirSourceAndCutsDoNotMoveThem)
     EXPECT_LE(source.reads, 3);
 }
 
+TEST_F(BlockBufferTest, AMappedFileOfFourGibibytesIsOneSlice)
+{
+    PatternSource source;
+    const std::uint64_t blocks = (std::uint64_t(4) << 30) / kBs;
+    EXPECT_EQ(buffer.AllocateAndMap(&source, 0, blocks), 0u);
+    EXPECT_EQ(slices(buffer, state::Mapped), (std::vector<Slice>{{0, blocks, 16}}));
+    EXPECT_EQ(read(buffer, blocks - 1, 1), fstest::patternBlocks(blocks - 1, 1, kBs));
+    EXPECT_EQ(buffer.Allocate(1), blocks);
+}
+
 TEST_F(BlockBufferTest, WritingOverAMappedRangeReplacesItsBlocks)
 {
     PatternSource source;
