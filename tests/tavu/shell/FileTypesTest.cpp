@@ -228,3 +228,26 @@ TEST(FileTypesManagerTest, TheSystemsManagerNamesTypesOfFileObjects)
     P<IFileType> folderType = manager->getFileType(*folder);
     if (folderType) EXPECT_EQ(manager->getFileType(*folder).get(), folderType.get());
 }
+
+TEST(FileTypesManagerTest, FoldersProgramsAndShortcutsAreTypedByTheirPath)
+{
+    auto queries = std::make_unique<FakeQueries>();
+    FakeQueries& q = *queries;
+    q.keys = {{L"C:\\tools\\", -100, 3}, {L"C:\\tools\\run.exe", -100, 4}, {L"C:\\tools\\go.lnk", -100, 5}};
+    q.docNames = {{L".Exe", L"By extension"}};
+    q.icons = {{L".Exe", L"x.dll,1"}};
+    CFileTypesManager manager(std::move(queries));
+    P<IFileType> folder = manager.getFileType(CURI(String("file:///C:/tools/")));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(utf8(folder->getDescription()), "C:\\tools\\ file");
+    EXPECT_EQ(manager.getFileType(CURI(String("file:///C:/tools/"))).get(), folder.get());
+    P<IFileType> program = manager.getFileType(CURI(String("file:///C:/tools/run.exe")));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(utf8(program->getIcon()->toString()), "winsysicon:4");
+    EXPECT_EQ(extensionsOf(*program), ".exe");
+    EXPECT_EQ(utf8(manager.getFileType(CURI(String("file:///C:/tools/go.lnk")))->getIcon()->toString()), "winsysicon:5");
+    P<IFileType> byExtension = manager.getFileType(CURI(String("file:///C:/tools/other.Exe")));
+    ASSERT_TRUE(byExtension);
+    EXPECT_EQ(utf8(byExtension->getDescription()), "By extension");
+    EXPECT_FALSE(manager.getFileType(CURI(String("file:///C:/elsewhere/"))));
+}

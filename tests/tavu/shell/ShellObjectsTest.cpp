@@ -8,7 +8,9 @@
 #include "tavu/IFileObjectCursor.h"
 #include "tavu/IIcon.h"
 #include "tavu/ISystem.h"
+#include "tavu/cast.h"
 #include "tavu/win32/CDesktopFileObject.h"
+#include "tavu/win32/IWin32System.h"
 #include "tavu/win32/CFileSystem.h"
 #include "tavu/win32/CShellFileObject.h"
 #include "tavu/win32/CShellFolder.h"
@@ -120,6 +122,7 @@ TEST_F(ShellObjectsTest, TheDesktopObjectIsAReadOnlyRootFolder)
 TEST_F(ShellObjectsTest, ACursorOverAFileURIListsHiddenItemsWithTheirFileURIs)
 {
     attrib("+h", folder_ + L"\\hidden.txt");
+    attrib("+r", folder_ + L"\\hidden.txt");
     ASSERT_TRUE(GetFileAttributesW((folder_ + L"\\hidden.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN);
     P<IURI> folder = folderURI();
     CShellFolderCursor cursor(*folder);
@@ -138,7 +141,7 @@ TEST_F(ShellObjectsTest, ACursorOverAFileURIListsHiddenItemsWithTheirFileURIs)
             continue;
         }
         names.insert(name);
-        if (name == "hidden.txt") EXPECT_TRUE(hasFlag(cursor.getFlags(), FileObjectFlags::hidden));
+        if (name == "hidden.txt") EXPECT_EQ(static_cast<std::uint32_t>(cursor.getFlags()), 3u);
         if (name == "visible.txt") {
             EXPECT_FALSE(hasFlag(cursor.getFlags(), FileObjectFlags::hidden));
             EXPECT_EQ(cursor.getSize(), 3);
@@ -218,6 +221,11 @@ TEST_F(ShellObjectsTest, CursorsRefuseOtherSchemesAndFoldersTheShellCannotParse)
     std::string message = messageOf([&] { CFileSystem::idListFromPath(String(L"Q:\\no\\such\\place")); });
     EXPECT_EQ(message.rfind("Error obtaining ITEMIDLIST from path or name:Q:\\no\\such\\place result:", 0), 0u)
         << message;
+    // A long-path name is parsed again without its prefix, and named as given when that fails too.
+    P<CItemIDList> longForm = CFileSystem::idListFromPath(String((L"\\\\?\\" + folder_).c_str()));
+    EXPECT_EQ(utf8(dynamicCast<IWin32System>(getSystem().get())->getURIFromIDList(longForm->raw(), false)->toString()), utf8(folderURI()->toString()));
+    message = messageOf([&] { CFileSystem::idListFromPath(String(L"\\\\?\\Q:\\no")); });
+    EXPECT_EQ(message.rfind("Error obtaining ITEMIDLIST from path or name:\\\\?\\Q:\\no result:", 0), 0u) << message;
 }
 
 TEST_F(ShellObjectsTest, FileObjectsOfTheFileSystemNameTheirTypeAndIcon)

@@ -3,11 +3,17 @@
 #include "tavu/CException.h"
 #include "tavu/IArray.h"
 #include "tavu/IProcessorInformation.h"
+#include "tavu/IDisplayInformation.h"
+#include "tavu/IDisplaySetting.h"
+#include "tavu/win32/CDisplayInformation.h"
+#include "tavu/win32/CDisplaySetting.h"
 #include "tavu/win32/CProcessorInformation.h"
 #include "tavu/win32/CSystem.h"
 #include "tavu/win32/systemInformation.h"
 
 #include <gtest/gtest.h>
+
+#include <shlwapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -210,4 +216,52 @@ TEST(ProcessorInformationTest, TheRunningProcessorForTheLinuxCheck)
     if (!out || !*out) return;
     std::ofstream file(out, std::ios::binary);
     file << utf8(cpu->getVendor()) << '\n' << utf8(cpu->getBrandName()) << '\n';
+}
+
+TEST(DisplayInformationTest, ADeviceWithoutMonitorOrModesNamesItselfAndReportsZeros)
+{
+    DISPLAY_DEVICEW adapter{};
+    adapter.cb = sizeof adapter;
+    wcscpy(adapter.DeviceName, L"\\\\.\\NO-SUCH-DISPLAY");
+    wcscpy(adapter.DeviceString, L"  Test Adapter  ");
+    P<CDisplayInformation> display = P<CDisplayInformation>::adopt(new CDisplayInformation(adapter));
+    EXPECT_EQ(utf8(display->getName()), "Test Adapter");
+    DisplayBounds bounds = display->getBounds();
+    EXPECT_EQ(bounds.x, 0);
+    EXPECT_EQ(bounds.width, 0);
+    EXPECT_EQ(display->getCurrentSetting()->getRefreshRate(), 0u);
+    EXPECT_EQ(display->getSettings()->getCount(), 0);
+    EXPECT_EQ(display->getSettings().get(), display->getSettings().get());
+}
+
+TEST(DisplayInformationTest, ASettingCopiesItsModeWhateverTheFieldsSay)
+{
+    DEVMODEW mode{};
+    mode.dmPelsWidth = 1920;
+    mode.dmPelsHeight = 1080;
+    mode.dmPosition.x = -1920;
+    mode.dmPosition.y = 10;
+    mode.dmDisplayFrequency = 60;
+    mode.dmBitsPerPel = 32;
+    mode.dmLogPixels = 0xFFFF;
+    P<IDisplaySetting> setting = makeDisplaySetting(mode);
+    EXPECT_EQ(setting->getResolution().width, 1920u);
+    EXPECT_EQ(setting->getResolution().height, 1080u);
+    EXPECT_EQ(setting->getPosition().x, -1920);
+    EXPECT_EQ(setting->getPosition().y, 10);
+    EXPECT_EQ(setting->getRefreshRate(), 60u);
+    EXPECT_EQ(setting->getBitsPerPixel(), 32u);
+    EXPECT_EQ(setting->getLogPixels(), 0xFFFFu);
+}
+
+TEST(OpeningProgramTest, AnExtensionWithoutAssociationHasNoProgramUnlessAllFilesHaveOne)
+{
+    P<CSystem> system = P<CSystem>::adopt(new CSystem);
+    P<IURI> unknown = system->toURI(String(L"C:\\nothing\\file.tavu-no-such-extension"));
+    P<IURI> program = system->getOpeningProgram(*unknown);
+    wchar_t all[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const bool allFiles = SUCCEEDED(AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L"*", L"open", all, &size));
+    if (!allFiles) EXPECT_FALSE(program);
+    else if (program) EXPECT_EQ(utf8(system->toWindowsPath(*program, false)), utf8(String(static_cast<const wchar_t*>(all))));
 }

@@ -25,10 +25,10 @@ constexpr char HexDigits[] = "0123456789abcdef";
 
 } // namespace
 
-P<IURI> makeShellIdURI(const ITEMIDLIST* list, bool asFolder)
+P<IURI> itemIDListToURI(const CItemIDList& list, bool asFolder)
 {
     std::string text = "shellid:";
-    const auto* item = reinterpret_cast<const std::uint8_t*>(list);
+    const auto* item = reinterpret_cast<const std::uint8_t*>(list.raw());
     while (item) {
         USHORT size = 0;
         std::memcpy(&size, item, sizeof size);
@@ -44,9 +44,9 @@ P<IURI> makeShellIdURI(const ITEMIDLIST* list, bool asFolder)
     return P<IURI>::adopt(new CURI(String(text.c_str())));
 }
 
-P<IURI> itemIDListToURI(const CItemIDList& list, bool asFolder)
+P<IURI> makeShellIdURI(const ITEMIDLIST* list, bool asFolder)
 {
-    return makeShellIdURI(list.raw(), asFolder);
+    return itemIDListToURI(CItemIDList(const_cast<ITEMIDLIST*>(list), true), asFolder);
 }
 
 P<CItemIDList> uriToItemIDList(const IURI& uri)
