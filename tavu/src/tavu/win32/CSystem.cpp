@@ -7,7 +7,6 @@
 #include "tavu/IFileObject.h"
 #include "tavu/IFileSystemManager.h"
 #include "tavu/CGlobalObjFactory.h"
-#include "tavu/CMethodNotImplementedError.h"
 #include "tavu/CNoSuchObjectError.h"
 #include "tavu/IAction.h"
 #include "tavu/IEnum.h"
@@ -91,11 +90,6 @@ private:
 std::uint32_t packVersion(std::uint32_t major, std::uint32_t minor)
 {
     return (major << 16) | (minor & 0xFFFFu);
-}
-
-[[noreturn]] void notYet(const char* method, IBase* object)
-{
-    throw CMethodNotImplementedError(String(method), object);
 }
 
 } // namespace
