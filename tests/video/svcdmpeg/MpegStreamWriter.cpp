@@ -354,4 +354,40 @@ Bytes VcdTrack::Build() const
     return out;
 }
 
+Bytes CdxaFile(const Bytes& payload, std::size_t extraSectorBytes)
+{
+    auto le32 = [](Bytes& to, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            to.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    Bytes sectors;
+    const std::size_t count = (payload.size() + 2323) / 2324;
+    sectors.reserve(count * 2352 + extraSectorBytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t lba = std::uint32_t(i) + 150;
+        auto bcd = [](std::uint32_t v) { return std::uint8_t(v / 10 << 4 | v % 10); };
+        Append(sectors, {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
+                         bcd(lba / 4500), bcd(lba / 75 % 60), bcd(lba % 75), 0x02,
+                         0x01, 0x01, 0x62, 0x0F, 0x01, 0x01, 0x62, 0x0F});
+        const std::size_t at = i * 2324;
+        const std::size_t n = std::min<std::size_t>(2324, payload.size() - at);
+        sectors.insert(sectors.end(), payload.begin() + std::ptrdiff_t(at), payload.begin() + std::ptrdiff_t(at + n));
+        Append(sectors, Zeros(2324 - n + 4));
+    }
+    Append(sectors, Bytes(extraSectorBytes, 0x5A));
+
+    Bytes fmt = {'f', 'm', 't', ' '};
+    le32(fmt, 16);
+    Append(fmt, Zeros(16));
+    Bytes data = {'d', 'a', 't', 'a'};
+    le32(data, std::uint32_t(sectors.size()));
+    Bytes out = {'R', 'I', 'F', 'F'};
+    le32(out, std::uint32_t(4 + fmt.size() + data.size() + sectors.size()));
+    Append(out, {'C', 'D', 'X', 'A'});
+    Append(out, fmt);
+    Append(out, data);
+    Append(out, sectors);
+    return out;
+}
+
 } // namespace mpegtest

@@ -91,4 +91,9 @@ Bytes VcdAudioSector(std::uint64_t scr, const Bytes& payload); // payload padded
 constexpr int VcdVideoPayload = 2299;
 constexpr int VcdAudioPayload = 2279;
 
+// A video-CD track as a RIFF "CDXA" file: each 2324 bytes of payload (the last piece padded
+// with zeros) in a raw form-2 sector of sync, header, sub-header twice and 4 bytes of EDC
+// space. extraSectorBytes are appended to the "data" chunk after the whole sectors.
+Bytes CdxaFile(const Bytes& payload, std::size_t extraSectorBytes = 0);
+
 } // namespace mpegtest
