@@ -80,8 +80,9 @@ TEST(VideoCDTrackFile, OnlyRiffCdxaFilesAreUnwrappedAndTheSourceEndsAtItsStart)
         SCOPED_TRACE(c.what);
         auto source = Ref<IReadStream>::adopt(
             new CBufferReadStream(nullptr, c.file.data(), std::uint32_t(c.file.size()), nullptr));
-        if (c.file.size() > 20)
+        if (c.file.size() > 20) {
             ASSERT_TRUE(source->Skip(20));
+        }
         auto payload = Ref<IReadStream>::adopt(OpenVideoCDTrackPayload(source.get(), nullptr));
         EXPECT_EQ(source->GetPosition(), 0u);
         ASSERT_EQ(bool(payload), c.unwrapped);

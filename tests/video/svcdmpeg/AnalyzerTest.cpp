@@ -75,8 +75,9 @@ TEST_F(Analyzer, ClockStepsOtherThanThoseOfVideoCDPacksClearTheirStructure)
         auto a = Analyze(bytes);
         ASSERT_TRUE(result);
         ASSERT_EQ(a->recordCount(), std::int32_t(c.scr.size()));
-        if (c.emptyPack.size() > 1 && c.emptyPack[1])
+        if (c.emptyPack.size() > 1 && c.emptyPack[1]) {
             ASSERT_EQ(a->records()[1].kind, KindEmpty);
+        }
         const CPacketInfo& last = a->records()[c.scr.size() - 1];
         EXPECT_EQ(last.flags & flags::VcdStructure, c.lastKeeps ? flags::VcdStructure : 0u);
         EXPECT_EQ(a->records()[0].flags & flags::VcdStructure, flags::VcdStructure);
@@ -215,8 +216,9 @@ TEST_F(Analyzer, TheRecordArrayGrowsAndTheStreamTableMovesWithIt)
     EXPECT_EQ(sd.progress.back().percent, 100);
     for (std::size_t i = 0; i < sd.progress.size(); ++i) {
         EXPECT_EQ(sd.progress[i].kind, 7);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(sd.progress[i].percent, sd.progress[i - 1].percent);
+        }
     }
     // 1 to 231 percent of the estimate, each once, and the final report.
     EXPECT_EQ(sd.progress.size(), 1u + 231 + 1);
