@@ -224,6 +224,11 @@ TEST(FileTypesManagerTest, TheSystemsManagerNamesTypesOfFileObjects)
     P<IFileType> a = manager->getFileTypeByExtension(String(".txt"));
     P<IFileType> b = manager->getFileTypeByExtension(String(".txt"));
     EXPECT_EQ(a.get(), b.get());
+    if (a) {
+        P<IFileType> upper = manager->getFileTypeByExtension(String(".TXT"));
+        EXPECT_NE(upper.get(), a.get());
+        EXPECT_EQ(manager->getFileTypeByExtension(String(".TXT")).get(), upper.get());
+    }
     P<IURI> folder = getSystem()->getTempFolder();
     P<IFileType> folderType = manager->getFileType(*folder);
     if (folderType) EXPECT_EQ(manager->getFileType(*folder).get(), folderType.get());
