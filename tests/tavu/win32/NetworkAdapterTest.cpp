@@ -3,6 +3,7 @@
 #include "tavu/win32/CNetworkAdapterInformation.h"
 
 #include "tavu/CMacAddress.h"
+#include "tavu/COutOfmemoryException.h"
 #include "tavu/CParseError.h"
 #include "tavu/IEnum.h"
 #include "tavu/ISystem.h"
@@ -203,6 +204,7 @@ TEST(NetworkAdapterTest, MalformedBusTypeFailsTheConstruction)
 struct FakeList {
     std::vector<Adapter> adapters;
     int overflows = 0;
+    ULONG overflowSize = 0;  // the size an overflow reports; 0 for one that fits the list
     ULONG error = ERROR_SUCCESS;
     std::vector<ULONG> sizes;
 };
@@ -216,7 +218,7 @@ ULONG WINAPI fakeGetAdaptersAddresses(ULONG family, ULONG flags, void*, IP_ADAPT
     const ULONG needed = static_cast<ULONG>(fakeList.adapters.size() * sizeof(IP_ADAPTER_ADDRESSES)) + 20000;
     if (fakeList.overflows > 0) {
         --fakeList.overflows;
-        *size = needed + static_cast<ULONG>(fakeList.sizes.size());
+        *size = fakeList.overflowSize ? fakeList.overflowSize : needed + static_cast<ULONG>(fakeList.sizes.size());
         return ERROR_BUFFER_OVERFLOW;
     }
     if (fakeList.error != ERROR_SUCCESS) return fakeList.error;
@@ -283,6 +285,20 @@ TEST_F(NetworkAdapterListTest, OverflowAsksAgainWithTheReportedSizeAtMostFourTim
     fakeList.adapters = {listed(L"eth", 6, 40)};
     fakeList.error = ERROR_NO_DATA;
     EXPECT_TRUE(descriptionsOf(listNetworkAdapters(fakeGetAdaptersAddresses)).empty());
+}
+
+TEST_F(NetworkAdapterListTest, BufferThatCannotBeAllocatedThrows)
+{
+    // Nearly 4 GiB: no 32-bit process can have it.
+    fakeList.overflows = 1;
+    fakeList.overflowSize = 0xFFFFFFF0u;
+    try {
+        listNetworkAdapters(fakeGetAdaptersAddresses);
+        FAIL() << "no error";
+    } catch (const COutOfmemoryException& e) {
+        EXPECT_EQ(wide(e.getMessage()), L"Not enought memory for 'IP_ADAPTER_ADDRESSES'");
+        EXPECT_EQ(e.getRequestedSize(), 0xFFFFFFF0u);
+    }
 }
 
 TEST_F(NetworkAdapterListTest, AdapterWithAMalformedClassKeyIsLeftOutAndTheOthersStay)
