@@ -91,7 +91,9 @@ TEST(Convert2CDA, CDAudioPassesStraightThroughTheCallersBuffer)
     EXPECT_EQ(n, 10u);
     EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + n), std::vector<std::uint8_t>(a.begin(), a.begin() + 10));
     EXPECT_EQ(f, kCDAudioFormat);
-    EXPECT_EQ(readAll(stream), b);
+    std::vector<std::uint8_t> rest(a.begin() + 10, a.end());
+    rest.insert(rest.end(), b.begin(), b.end());
+    EXPECT_EQ(readAll(stream), rest);
     stream->Release();
 }
 

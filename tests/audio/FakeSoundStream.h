@@ -1,7 +1,7 @@
 #pragma once
-// A sound stream of the library's own layout whose pieces a test lays out: each Read or
-// Skip delivers the next piece whole (cut to the buffer), with the piece's format. It
-// answers 10004 only when constFormat is set; its failures are chosen per call.
+// A sound stream of the library's own layout whose pieces a test lays out: each Read or Skip
+// delivers the rest of the current piece (Read at most the buffer's size) with the piece's
+// format. It answers 10004 only when constFormat is set; its failures are chosen per call.
 #include "audio/IConstFormatSoundStream.h"
 #include "core/InterfaceNumbers.h"
 
@@ -62,9 +62,14 @@ public:
             *bytesRead = 0;
             return true;
         }
-        const Piece& p = pieces[next++];
-        std::uint32_t n = std::min<std::uint32_t>(size, std::uint32_t(p.bytes.size()));
-        std::memcpy(buffer, p.bytes.data(), n);
+        const Piece& p = pieces[next];
+        std::uint32_t n = std::min<std::uint32_t>(size, std::uint32_t(p.bytes.size() - offset));
+        std::memcpy(buffer, p.bytes.data() + offset, n);
+        offset += n;
+        if (offset == p.bytes.size()) {
+            ++next;
+            offset = 0;
+        }
         *bytesRead = n;
         if (f)
             *f = p.format;
@@ -83,7 +88,8 @@ public:
             return true;
         }
         const Piece& p = pieces[next++];
-        *bytes = std::uint32_t(p.bytes.size());
+        *bytes = std::uint32_t(p.bytes.size() - offset);
+        offset = 0;
         if (f)
             *f = p.format;
         return true;
@@ -92,6 +98,7 @@ public:
     {
         ++rewinds;
         next = 0;
+        offset = 0;
         failed = false;
         return rewindAnswer;
     }
@@ -115,6 +122,9 @@ public:
 
     std::vector<Piece> pieces;
     std::size_t next = 0;
+    // Bytes of the next piece already read: a piece is delivered across reads when the
+    // buffers are smaller.
+    std::size_t offset = 0;
     bool constFormat = false;
     orbx::SoundFormat format{2, 2, 44100};
     std::uint64_t durationMs = 1000;
