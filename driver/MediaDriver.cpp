@@ -1,0 +1,233 @@
+#include "driver/MediaDriver.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "driver/DriverContext.h"
+#include "device/ScsiBaseDevice.h"
+
+void SetDriverName(char (&name)[kDriverNameBytes], const char* text)
+{
+    std::memset(name, ' ', kDriverNameBytes - 1);
+    name[kDriverNameBytes - 1] = 0;
+    const size_t length = std::strlen(text);
+    std::memcpy(name, text, length < kDriverNameBytes - 1 ? length : kDriverNameBytes - 1);
+}
+
+void AllocMediaOpTables(MediaDriver* copy)
+{
+    for (MediaOpTable*& table : copy->tables)
+        table = new MediaOpTable;
+}
+
+void CopyMediaDriver(MediaDriver* destination, const MediaDriver* source)
+{
+    // Everything before the table pointers: the name and the driver operations.
+    std::memcpy(destination, source, offsetof(MediaDriver, tables));
+    for (int i = 0; i < kDiscTypeCount; ++i)
+        *destination->tables[i] = *source->tables[i];
+}
+
+void FreeMediaOpTables(MediaDriver* copy)
+{
+    for (MediaOpTable*& table : copy->tables) {
+        delete table;
+        table = nullptr;
+    }
+}
+
+namespace {
+
+// Slots whose whole implementation is a constant answer.
+constexpr auto kNoCapacity = +[](MediaObject*) -> std::int32_t { return 0; };
+constexpr auto kNoFirstWriteAddress = +[](MediaObject*, std::int32_t, std::int32_t, std::int32_t,
+                                          std::uint32_t*) { return false; };
+constexpr auto kBeginSaoDone = +[](MediaObject*, orbx::IInterface*, const WriteOptions*) { return true; };
+constexpr auto kBeginTaoDone = kBeginSaoDone;
+constexpr auto kOpenTrackDone = +[](MediaObject*, orbx::IInterface*, const WriteOptions*, bool, std::uint32_t*,
+                                    std::uint32_t*) { return true; };
+constexpr auto kCloseTrackDone = +[](MediaObject*, orbx::IInterface*, const WriteOptions*, bool, std::uint32_t,
+                                     std::uint32_t) { return true; };
+constexpr auto kEndTaoDone = +[](MediaObject*, orbx::IInterface*, MediaProgress, void*) { return true; };
+constexpr auto kCloseRaSessionDone = +[](MediaObject*, std::int32_t, MediaProgress, void*) { return true; };
+constexpr auto kNoManufacturer = +[](MediaObject*, MediaManufacturerRecord*) { return false; };
+constexpr auto kNoWriteSpeeds = +[](MediaObject*) -> orbx::IEnum* { return nullptr; };
+constexpr auto kCdBlocking = +[](MediaObject*) -> std::uint32_t { return 1; };
+constexpr auto kDvdBlocking = +[](MediaObject*) -> std::uint32_t { return 16; };
+constexpr auto kBdBlocking = +[](MediaObject*) -> std::uint32_t { return 32; };
+
+MediaOpTable readOnlyGeneric()
+{
+    MediaOpTable t{};
+    t.readMediaManufacturerInfo = kNoManufacturer;
+    t.enumWriteSpeeds = kNoWriteSpeeds;
+    return t;
+}
+
+MediaOpTable readTable(std::uint32_t (*blocking)(MediaObject*), bool manufacturerFalse)
+{
+    MediaOpTable t{};
+    t.getCapacity = kNoCapacity;
+    t.getBlockingFactor = blocking;
+    if (manufacturerFalse)
+        t.readMediaManufacturerInfo = kNoManufacturer;
+    t.enumWriteSpeeds = kNoWriteSpeeds;
+    return t;
+}
+
+MediaOpTable cdWriteTable(bool legacy)
+{
+    MediaOpTable t{};
+    if (legacy)
+        t.beginTao = kBeginTaoDone;
+    t.getBlockingFactor = kCdBlocking;
+    t.readMediaManufacturerInfo = kNoManufacturer;
+    return t;
+}
+
+MediaOpTable writeTable(std::uint32_t (*blocking)(MediaObject*))
+{
+    MediaOpTable t{};
+    t.getBlockingFactor = blocking;
+    return t;
+}
+
+MediaOpTable dvdPlusRw()
+{
+    MediaOpTable t = writeTable(kDvdBlocking);
+    t.openTrack = kOpenTrackDone;
+    t.closeTrack = kCloseTrackDone;
+    return t;
+}
+
+MediaOpTable dvdRam()
+{
+    MediaOpTable t = writeTable(kDvdBlocking);
+    t.getFirstWriteAddress = kNoFirstWriteAddress;
+    t.beginSao = kBeginSaoDone;
+    t.beginTao = kBeginTaoDone;
+    t.endTao = kEndTaoDone;
+    t.closeRaSession = kCloseRaSessionDone;
+    return t;
+}
+
+MediaOpTable bdRe()
+{
+    MediaOpTable t = writeTable(kBdBlocking);
+    t.getFirstWriteAddress = kNoFirstWriteAddress;
+    t.closeRaSession = kCloseRaSessionDone;
+    return t;
+}
+
+// Static tables: written once here, never changed; records point at them without const only
+// because per-drive copies are edited through the same field.
+MediaOpTable gReadOnlyGenericOps = readOnlyGeneric();
+MediaOpTable gCdReadOps = readTable(kCdBlocking, true);
+MediaOpTable gScsiCdReadOps = readTable(kCdBlocking, true);
+MediaOpTable gDvdReadOps = readTable(kDvdBlocking, true);
+MediaOpTable gBdReadOps = readTable(kBdBlocking, false);
+MediaOpTable gHdDvdReadOps = readTable(kBdBlocking, false);
+MediaOpTable gCdWriteOps = cdWriteTable(false);
+MediaOpTable gDvdDriveCdWriteOps = cdWriteTable(false);
+MediaOpTable gLegacyCdWriteOps = cdWriteTable(true);
+MediaOpTable gDvdMinusROps = writeTable(kDvdBlocking);
+MediaOpTable gDvdMinusRDlOps = writeTable(kDvdBlocking);
+MediaOpTable gDvdPlusROps = writeTable(kDvdBlocking);
+MediaOpTable gDvdPlusRDlOps = writeTable(kDvdBlocking);
+MediaOpTable gBdROps = writeTable(kBdBlocking);
+MediaOpTable gDvdMinusRwOps = writeTable(kDvdBlocking);
+MediaOpTable gDvdMinusRwRoOps = writeTable(kDvdBlocking);
+MediaOpTable gDvdPlusRwOps = dvdPlusRw();
+MediaOpTable gDvdRamOps = dvdRam();
+MediaOpTable gBdReOps = bdRe();
+
+std::uint8_t* recorderTransferBuffer(DriverContext* context)
+{
+    return context->recorder ? context->recorder->getTransferBuffer() : nullptr;
+}
+
+void doNothing(DriverContext*) {}
+
+// The driver operations every record has; the others are filled by the records themselves.
+MediaDriver baseRecord(const char* name)
+{
+    MediaDriver d{};
+    SetDriverName(d.name, name);
+    d.getTransferBuffer = recorderTransferBuffer;
+    d.reserved = doNothing;
+    d.getSenseInfo = GetSenseInfo;
+    return d;
+}
+
+using Tables = std::array<MediaOpTable*, kDiscTypeCount>;
+
+MediaDriver record(const char* name, const Tables& tables)
+{
+    MediaDriver d = baseRecord(name);
+    std::copy(tables.begin(), tables.end(), d.tables);
+    return d;
+}
+
+// The reading records: their own CD tables, then DVD, BD and HD DVD read tables.
+Tables readingTables(MediaOpTable* cdRom, MediaOpTable* cdR, MediaOpTable* cdRw)
+{
+    Tables t;
+    t.fill(&gDvdReadOps);
+    t[kCdRom] = cdRom;
+    t[kCdR] = cdR;
+    t[kCdRw] = cdRw;
+    for (int i = kBdRom; i <= kBdRe; ++i)
+        t[i] = &gBdReadOps;
+    for (int i = kHdDvdRom; i <= kHdDvdRw; ++i)
+        t[i] = &gHdDvdReadOps;
+    return t;
+}
+
+Tables readOnlyTables(MediaOpTable* cdRom)
+{
+    Tables t;
+    t.fill(&gReadOnlyGenericOps);
+    t[kCdRom] = cdRom;
+    return t;
+}
+
+Tables mmcDvdTables()
+{
+    Tables t = readingTables(&gCdReadOps, &gDvdDriveCdWriteOps, &gDvdDriveCdWriteOps);
+    t[kDvdRam] = &gDvdRamOps;
+    t[kDvdMinusR] = &gDvdMinusROps;
+    t[kDvdPlusR] = &gDvdPlusROps;
+    t[kDvdMinusRw] = &gDvdMinusRwOps;
+    t[kDvdPlusRw] = &gDvdPlusRwOps;
+    t[kDvdPlusRDl] = &gDvdPlusRDlOps;
+    t[kDvdMinusRwRo] = &gDvdMinusRwRoOps;
+    t[kDvdMinusRDl] = &gDvdMinusRDlOps;
+    t[kBdR] = &gBdROps;
+    t[kBdRe] = &gBdReOps;
+    return t;
+}
+
+} // namespace
+
+namespace media_tables {
+const MediaOpTable &ReadOnlyGenericOps = gReadOnlyGenericOps, &CdReadOps = gCdReadOps,
+                   &ScsiCdReadOps = gScsiCdReadOps, &DvdReadOps = gDvdReadOps, &BdReadOps = gBdReadOps,
+                   &HdDvdReadOps = gHdDvdReadOps, &CdWriteOps = gCdWriteOps,
+                   &DvdDriveCdWriteOps = gDvdDriveCdWriteOps, &LegacyCdWriteOps = gLegacyCdWriteOps,
+                   &DvdMinusROps = gDvdMinusROps, &DvdMinusRDlOps = gDvdMinusRDlOps, &DvdPlusROps = gDvdPlusROps,
+                   &DvdPlusRDlOps = gDvdPlusRDlOps, &BdROps = gBdROps, &DvdMinusRwOps = gDvdMinusRwOps,
+                   &DvdMinusRwRoOps = gDvdMinusRwRoOps, &DvdPlusRwOps = gDvdPlusRwOps, &DvdRamOps = gDvdRamOps,
+                   &BdReOps = gBdReOps;
+} // namespace media_tables
+
+const MediaDriver kMmcWriterDriver = record("MMCWDEF-DRV", readingTables(&gCdReadOps, &gCdWriteOps, &gCdWriteOps));
+const MediaDriver kCwDriver = record("CW-DRV", readingTables(&gCdReadOps, &gLegacyCdWriteOps, &gLegacyCdWriteOps));
+const MediaDriver kMmcReaderDriver = record("MMCRDEF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps));
+const MediaDriver kScsiReaderDriver = record("SCIRDEF-DRV", readOnlyTables(&gScsiCdReadOps));
+const MediaDriver kMmcRewriterDriver = record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps));
+const MediaDriver kDefaultDriver = record("DEF-DRV", readOnlyTables(&gReadOnlyGenericOps));
+const MediaDriver kMmcDvdDriver = record("MMC-DVD-+RW", mmcDvdTables());
+const MediaDriver* const kStaticDrivers[7] = {&kMmcWriterDriver, &kCwDriver, &kMmcReaderDriver, &kScsiReaderDriver,
+                                              &kMmcRewriterDriver, &kDefaultDriver, &kMmcDvdDriver};
