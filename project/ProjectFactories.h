@@ -1,0 +1,20 @@
+#pragma once
+// Makers of the project factories and of the factory registry, for the project exports and
+// for other folders. Each answers a new object with one reference, or null when it cannot
+// be made.
+namespace orbx {
+
+class IFactory;
+class IManager;
+class IMultiFactory;
+
+IFactory* CreateDataDiscProjectFactory(IManager* manager);
+// Its CreateWithFlags (slot 7) takes the host's flags.
+IFactory* CreateDataDiscExProjectFactory(IManager* manager);
+IFactory* CreateDiscImageProjectFactory(IManager* manager);
+IFactory* CreateCopyDiscProjectFactory(IManager* manager);
+IFactory* CreateDumpDiscImageProjectFactory(IManager* manager);
+IFactory* CreateEraseProjectFactory(IManager* manager);
+IMultiFactory* CreateMultiFactory();
+
+} // namespace orbx

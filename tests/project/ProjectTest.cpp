@@ -1,0 +1,188 @@
+// Projects: their components and the enumeration over them, the kind faces, the sub-type
+// and its listeners, the parameters each kind makes, and what a dying project leaves
+// behind.
+#include "ProjectTestSupport.h"
+
+#include "project/IComponent.h"
+#include "project/IDataComponent.h"
+#include "project/IDataComponentFolder.h"
+#include "project/IDataProject.h"
+#include "project/IDiscImageComponent.h"
+#include "project/IDiscImageProject.h"
+#include "project/ProjectFactories.h"
+
+#include <gtest/gtest.h>
+
+using namespace projecttest;
+using orbx::Ref;
+
+namespace {
+
+using Types = std::vector<std::string>;
+
+Ref<orbx::IFactory> dataFactory() { return adopt(orbx::CreateDataDiscProjectFactory(manager())); }
+
+TEST(Project, DataComponentsEnumeratedByFoldedTypeName)
+{
+    auto project = makeProject(dataFactory().get());
+    ASSERT_TRUE(project);
+    struct Case {
+        const char* type;
+        Types expected;
+    };
+    const Case cases[] = {
+        {nullptr, {"Data", "ElTorito"}}, {"Data", {"Data"}},   {"dAtA", {"Data"}},
+        {"DATA", {"Data"}},              {"ElTorito", {"ElTorito"}}, {"Audio", {}},
+        {"Dat", {}},                     {"Data ", {}},
+    };
+    for (const Case& c : cases) {
+        auto type = c.type ? str(c.type) : Ref<orbx::IString>();
+        EXPECT_EQ(componentTypes(project->EnumComponents(type.get())), c.expected) << (c.type ? c.type : "null");
+    }
+    // Only a to z are folded: U+00E4 and U+00C4 stay apart.
+    EXPECT_TRUE(componentTypes(project->EnumComponents(wstr(L"D\u00e4ta").get())).empty());
+}
+
+TEST(Project, EnumeratorAndItsCloneKeepTheProjectAndTheirPlace)
+{
+    Log log;
+    ProjectListener l("L", &log);
+    auto project = makeProject(dataFactory().get());
+    project->AddListener(&l);
+    auto e = adopt(project->EnumComponents(nullptr));
+    EXPECT_EQ(e->GetCount(), 2);
+    adopt(e->Next(orbx::iid::Component));
+    auto clone = adopt(e->Clone());
+    e.reset();
+    project->RemoveListener(&l);
+    project->AddListener(&l);
+    project.reset();
+    EXPECT_EQ(log.back(), "attach L") << "the clone holds the project";
+    EXPECT_EQ(componentTypes(clone.detach()), Types{"ElTorito"});
+    EXPECT_EQ(log.back(), "detach L");
+}
+
+TEST(Project, KindFacesAndTheNumbersEachKindAnswers)
+{
+    auto data = adopt(dataFactory()->Create());
+    auto image = adopt(adopt(orbx::CreateDiscImageProjectFactory(manager()))->Create());
+    auto copy = adopt(adopt(orbx::CreateCopyDiscProjectFactory(manager()))->Create());
+    ASSERT_TRUE(data && image && copy);
+    struct Case {
+        orbx::IInterface* project;
+        std::int32_t number;
+        bool answers;
+    };
+    const Case cases[] = {
+        {data.get(), 0, true},       {data.get(), 53, true},   {data.get(), 89, true},
+        {data.get(), 113, false},    {image.get(), 53, true},  {image.get(), 113, true},
+        {image.get(), 89, false},    {copy.get(), 0, true},    {copy.get(), 53, true},
+        {copy.get(), 89, false},     {copy.get(), 90, false},  {data.get(), 56, false},
+    };
+    for (const Case& c : cases) {
+        void* out = reinterpret_cast<void*>(1);
+        EXPECT_EQ(c.project->QueryInterface(c.number, &out), c.answers) << c.number;
+        // Every number a kind answers gives the same face: the one its factory handed out.
+        EXPECT_EQ(out, c.answers ? static_cast<void*>(c.project) : nullptr) << c.number;
+        if (out)
+            static_cast<orbx::IInterface*>(out)->Release();
+    }
+    EXPECT_TRUE(componentTypes(static_cast<orbx::IProject*>(static_cast<void*>(copy.get()))->EnumComponents(nullptr)).empty());
+
+    auto* dp = static_cast<orbx::IDataProject*>(static_cast<void*>(data.get()));
+    auto dc = adopt(dp->GetDataComponent());
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(take(dc->GetType()), "Data");
+    EXPECT_EQ(adopt(dc->GetProject()).get(), data.get()) << "components are owned by the kind face";
+    auto et = adopt(dp->GetElToritoComponent());
+    ASSERT_TRUE(et);
+    EXPECT_EQ(take(et->GetType()), "ElTorito");
+    auto* ip = static_cast<orbx::IDiscImageProject*>(static_cast<void*>(image.get()));
+    auto ic = adopt(ip->GetDiscImageComponent());
+    ASSERT_TRUE(ic);
+    EXPECT_EQ(take(ic->GetType()), "DiscImage");
+    EXPECT_EQ(take(ip->GetType()), "project.discimage");
+}
+
+TEST(Project, SubTypeIsToldBeforeItChanges)
+{
+    Log log;
+    ProjectListener a("A", &log), b("B", &log);
+    auto project = makeProject(dataFactory().get());
+    EXPECT_EQ(take(project->GetSubType()), "<null>");
+    project->AddListener(&a);
+    project->AddListener(&b);
+    auto first = str("first");
+    project->SetSubType(first.get());
+    project->SetSubType(first.get());
+    project->SetSubType(nullptr);
+    EXPECT_EQ(log, (Log{"attach A", "attach B", "sub <null>->first A", "sub <null>->first B", "sub first->first A",
+                        "sub first->first B", "sub first-><null> A", "sub first-><null> B"}));
+    EXPECT_EQ(take(project->GetSubType()), "<null>");
+    project->RemoveListener(&a);
+    project->RemoveListener(&a);
+    project->RemoveListener(&b);
+}
+
+TEST(Project, DestructionDetachesEachListenerOnceAndReleasesNone)
+{
+    Log log;
+    ProjectListener a("A", &log), b("B", &log), gone("C", &log);
+    auto project = makeProject(dataFactory().get());
+    project->AddListener(&a);
+    project->AddListener(&gone);
+    project->AddListener(&b);
+    project->AddListener(&a);
+    project->RemoveListener(&gone);
+    log.clear();
+    project.reset();
+    EXPECT_EQ(log, (Log{"detach A", "detach B", "detach A"}));
+    EXPECT_EQ(a.heldByOthers() + b.heldByOthers() + gone.heldByOthers(), 0);
+}
+
+TEST(Project, PartsThatOutliveTheProjectNoLongerReachIt)
+{
+    auto project = makeProject(dataFactory().get());
+    auto params = adopt(project->GetParams());
+    auto* dp = static_cast<orbx::IDataProject*>(static_cast<void*>(project.get()));
+    auto data = adopt(dp->GetDataComponent());
+    auto boot = adopt(dp->GetElToritoComponent());
+    auto props = adopt(project->GetProperties());
+    EXPECT_EQ(adopt(data->GetProject()).get(), static_cast<void*>(project.get()));
+    project.reset();
+    EXPECT_EQ(adopt(data->GetProject()).get(), nullptr);
+    EXPECT_EQ(adopt(boot->GetProject()).get(), nullptr);
+    auto root = adopt(data->GetRootFolder());
+    EXPECT_TRUE(root) << "the component itself still works";
+    EXPECT_EQ(params->GetImageMode(), 0);
+}
+
+TEST(Project, ParametersOfEachKind)
+{
+    struct Case {
+        orbx::IFactory* (*make)(orbx::IManager*);
+        const char* type;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {orbx::CreateDataDiscProjectFactory, "project.datadisc", false},
+        {orbx::CreateDataDiscExProjectFactory, "project.datadisc", true},
+        {orbx::CreateDiscImageProjectFactory, "project.discimage", true},
+        {orbx::CreateCopyDiscProjectFactory, "project.copydisc", false},
+        {orbx::CreateDumpDiscImageProjectFactory, "project.dumpdiscimage", true},
+        {orbx::CreateEraseProjectFactory, "project.erasedisc", true},
+    };
+    for (const Case& c : cases) {
+        auto factory = adopt(c.make(manager()));
+        auto project = makeProject(factory.get());
+        ASSERT_TRUE(project) << c.type;
+        EXPECT_EQ(take(project->GetType()), c.type);
+        EXPECT_EQ(adopt(project->GetFactory()).get(), factory.get());
+        auto params = adopt(project->GetParams());
+        EXPECT_EQ(params->IsImageModeFixed(), c.fixed) << c.type;
+        EXPECT_EQ(params->GetImageMode(), c.fixed ? 1 : 0) << c.type;
+        EXPECT_TRUE(adopt(project->GetProperties())) << c.type;
+    }
+}
+
+} // namespace

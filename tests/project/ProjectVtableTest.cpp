@@ -1,0 +1,119 @@
+// The slots of projects, their kind faces, the factory registry and the disc-image
+// component, called by index through the raw table as a host built by another compiler
+// calls them; and a project listener made of a bare table.
+#include "ProjectTestSupport.h"
+
+#include "../core/OrbxDll.h"
+
+#include "project/CDiscImageComponent_Impl.h"
+#include "project/ProjectFactories.h"
+
+#include <gtest/gtest.h>
+
+using namespace projecttest;
+using orbxtest::callSlot;
+
+namespace {
+
+using P = void*;
+
+struct RawListener {
+    void* const* table;
+    std::vector<int> slots;
+};
+
+template <int Slot, class R, class... A> R __attribute__((thiscall)) record(RawListener* self, A...)
+{
+    self->slots.push_back(Slot);
+    if constexpr (!std::is_void_v<R>)
+        return R(1);
+}
+
+bool __attribute__((thiscall)) noInterface(RawListener*, std::int32_t, void** out)
+{
+    *out = nullptr;
+    return false;
+}
+
+template <class F> void* entry(F f) { return reinterpret_cast<void*>(f); }
+
+// IProjectListener, slots 0 to 5.
+void* const kProjectListenerTable[] = {
+    entry(&record<0, std::int32_t>), entry(&record<1, std::int32_t>), entry(&noInterface),
+    entry(&record<3, bool, P>),      entry(&record<4, void, P>),      entry(&record<5, void, P, P>),
+};
+
+// IDiscImageComponentListener, slots 0 to 8.
+void* const kImageListenerTable[] = {
+    entry(&record<0, std::int32_t>), entry(&record<1, std::int32_t>), entry(&noInterface),
+    entry(&record<3, bool, P>),      entry(&record<4, void, P>),      entry(&record<5, void, P, P>),
+    entry(&record<6, void, P, P>),   entry(&record<7, void, P>),      entry(&record<8, void, P>),
+};
+
+TEST(ProjectSlots, MultiFactoryAndDataProjectAsAHostCallsThem)
+{
+    void* multi = orbx::CreateMultiFactory();
+    void* factory = orbx::CreateDataDiscProjectFactory(manager());
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(factory, 4)), "Data-Disc Project");   // GetName
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(factory, 5)), "project.datadisc");    // GetType
+    callSlot<void>(multi, 4, factory);                                                  // Add
+    auto id = str("PROJECT.DATADISC");
+    void* project = callSlot<void*>(multi, 3, P(id.get()));                             // Create
+    ASSERT_NE(project, nullptr);
+    void* made = callSlot<void*>(project, 3);                                           // GetFactory
+    EXPECT_EQ(made, factory);
+    orbxtest::releaseSlot(made);
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(project, 4)), "project.datadisc");   // GetType
+    void* e = callSlot<void*>(project, 5, P(nullptr));                                  // EnumComponents
+    EXPECT_EQ(callSlot<std::int32_t>(e, 3), 2);
+    orbxtest::releaseSlot(e);
+    auto sub = str("multisession");
+    RawListener raw{kProjectListenerTable, {}};
+    callSlot<void>(project, 8, P(&raw));                                                // AddListener
+    callSlot<void>(project, 6, P(sub.get()));                                           // SetSubType
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(project, 7)), "multisession");       // GetSubType
+    callSlot<void>(project, 9, P(&raw));                                                // RemoveListener
+    EXPECT_EQ(raw.slots, (std::vector<int>{3, 5, 4}));
+    void* params = callSlot<void*>(project, 10);                                        // GetParams
+    EXPECT_EQ(callSlot<std::int32_t>(params, 6), 0);                                    // GetImageMode
+    orbxtest::releaseSlot(params);
+    void* props = callSlot<void*>(project, 11);                                         // GetProperties
+    EXPECT_NE(props, nullptr);
+    orbxtest::releaseSlot(props);
+    void* data = callSlot<void*>(project, 12);                                          // GetDataComponent
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(data, 3)), "Data");
+    orbxtest::releaseSlot(data);
+    void* boot = callSlot<void*>(project, 13);                                          // GetElToritoComponent
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(boot, 3)), "ElTorito");
+    orbxtest::releaseSlot(boot);
+    callSlot<void>(multi, 5, factory);                                                  // Remove
+    EXPECT_EQ(callSlot<void*>(multi, 3, P(id.get())), nullptr);
+    orbxtest::releaseSlot(project);
+    orbxtest::releaseSlot(factory);
+    callSlot<void>(multi, 6, std::uint32_t(1));                                         // destructor
+}
+
+TEST(ProjectSlots, CopyProjectAndDiscImageComponentAsAHostCallsThem)
+{
+    void* factory = orbx::CreateCopyDiscProjectFactory(manager());
+    void* project = callSlot<void*>(factory, 3);                                        // Create
+    void* e = callSlot<void*>(project, 5, P(nullptr));
+    EXPECT_EQ(callSlot<std::int32_t>(e, 3), 0);
+    orbxtest::releaseSlot(e);
+    callSlot<void>(project, 12, std::uint32_t(1));                                      // destructor
+    callSlot<void>(factory, 6, std::uint32_t(1));                                       // destructor
+
+    void* image = static_cast<orbx::IDiscImageComponent*>(orbx::CDiscImageComponent_Impl::create(manager(), nullptr));
+    RawListener raw{kImageListenerTable, {}};
+    callSlot<void>(image, 6, P(&raw));                                                  // AddListener
+    auto url = str("file:///Z:/x.iso");
+    callSlot<void>(image, 8, P(url.get()));                                             // SetImageURL
+    callSlot<void>(image, 9, P(nullptr));                                               // SetImageFormat
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(image, 10)), "file:///Z:/x.iso");    // GetImageURL
+    EXPECT_EQ(callSlot<void*>(image, 11), nullptr);                                     // GetImageFormat
+    callSlot<void>(image, 7, P(&raw));                                                  // RemoveListener
+    EXPECT_EQ(raw.slots, (std::vector<int>{3, 5, 7, 6, 8, 4}));
+    orbxtest::releaseSlot(image);
+}
+
+} // namespace
