@@ -1,19 +1,25 @@
 #include "fs/ISOVolumeFactory.h"
 
+#include "fs/CISOFilesystem.h"
+#include "fs/CISOVolume.h"
+
 namespace orbx {
 
-// The volume model is not part of the library yet: no volume object can be made, so every
-// creating and attaching operation answers null (after an attach has read and checked the
-// volume's descriptors and path tables).
-IVolume* MakeNewISOVolume(IManager*, IStatusDevice*, CISOFilesystem*, std::uint32_t, std::uint32_t)
+IVolume* MakeNewISOVolume(IManager* manager, IStatusDevice* status, CISOFilesystem* filesystem, std::uint32_t flags,
+                          std::uint32_t startAddress)
 {
-    return nullptr;
+    CISOVolume* volume = new CISOVolume(manager, status, filesystem, flags, startAddress);
+    return static_cast<IXAVolume*>(volume);
 }
 
-IVolume* MakeAttachedISOVolume(IManager*, IStatusDevice*, CISOFilesystem*, IReadStream*, AttachedVolumeParts&&,
-                               std::uint32_t, std::uint32_t)
+IVolume* MakeAttachedISOVolume(IManager* manager, IStatusDevice* status, CISOFilesystem* filesystem,
+                               IReadStream* stream, AttachedVolumeParts&& parts, std::uint32_t flags,
+                               std::uint32_t startAddress)
 {
-    return nullptr;
+    if (parts.primary >= parts.descriptors.size())
+        return nullptr;
+    CISOVolume* volume = new CISOVolume(manager, status, filesystem, stream, std::move(parts), flags, startAddress);
+    return static_cast<IXAVolume*>(volume);
 }
 
 } // namespace orbx

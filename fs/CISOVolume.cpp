@@ -1,0 +1,505 @@
+#include "fs/CISOVolume.h"
+
+#include "core/IString.h"
+#include "core/OrbxExports.h"
+#include "disc/ITrack.h"
+#include "fs/ISORecords.h"
+#include "stream/IReadStream.h"
+#include "video/IDVDVideoFolderLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <string>
+
+namespace orbx {
+
+namespace {
+
+constexpr std::size_t kCreationDate = 813, kModificationDate = 830, kEffectiveDate = 864;
+constexpr char kStandardId[] = "CD001";
+constexpr char kElTorito[] = "EL TORITO SPECIFICATION";
+
+void putBoth16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v >> 8), p[3] = std::uint8_t(v);
+}
+
+std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+
+bool hasStandardId(const IsoRecord& d) { return d.size() >= kIsoBlockSize && std::memcmp(&d[1], kStandardId, 5) == 0; }
+
+bool isJolietDescriptor(const IsoRecord& d)
+{
+    return hasStandardId(d) && d[88] == 0x25 && d[89] == 0x2F && (d[90] == 0x40 || d[90] == 0x43 || d[90] == 0x45);
+}
+
+bool isBootRecord(const IsoRecord& d)
+{
+    return hasStandardId(d) && std::memcmp(&d[7], kElTorito, sizeof kElTorito) == 0;  // with its zero byte
+}
+
+std::uint16_t asciiLower(std::uint16_t c) { return c >= 'A' && c <= 'Z' ? std::uint16_t(c + 32) : c; }
+
+// Path-table record fields (ECMA-119 9.4).
+struct PathRecord {
+    std::uint8_t idLength;
+    std::uint32_t extent;
+    std::uint16_t parent;
+    const std::uint8_t* id;
+};
+
+PathRecord pathRecord(const IsoRecord& r)
+{
+    return {r[0], le32(&r[2]), std::uint16_t(r[6] | r[7] << 8), r.data() + 8};
+}
+
+// The path-table walk of both hierarchies. compare(component, record) answers <0, 0, >0 for
+// component before, equal to or after the identifier over the identifier's length; matches
+// tells an equal identifier that is the whole component.
+template <class Component, class Compare, class Matches>
+bool walkPathTable(const std::vector<IsoRecord>& table, std::uint32_t rootExtent, const std::vector<Component>& path,
+                   bool greaterEnds, Compare compare, Matches matches, std::uint32_t* extent)
+{
+    std::uint32_t directory = 1;
+    std::uint32_t current = rootExtent;
+    std::size_t i = 0;
+    for (const Component& component : path) {
+        bool found = false;
+        for (; i < table.size(); ++i) {
+            const PathRecord r = pathRecord(table[i]);
+            if (r.parent < directory)
+                continue;
+            if (r.parent > directory)
+                return false;
+            const int c = compare(component, r);
+            if (c < 0 && greaterEnds)
+                return false;
+            if (c == 0 && matches(component, r)) {
+                directory = std::uint32_t(i + 1);
+                current = r.extent;
+                found = true;
+                ++i;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    *extent = current;
+    return true;
+}
+
+template <class C> std::vector<std::basic_string<C>> splitPath(const C* path)
+{
+    std::vector<std::basic_string<C>> parts;
+    std::basic_string<C> part;
+    for (const C* p = path;; ++p) {
+        if (*p == C('/') || *p == C(0)) {
+            if (!part.empty())
+                parts.push_back(std::move(part));
+            part.clear();
+            if (*p == C(0))
+                break;
+        } else {
+            part.push_back(*p);
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+CISOVolume::CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* filesystem, std::uint32_t flags,
+                       std::uint32_t baseSector)
+    : flags_(flags), manager_(manager), status_(status), filesystem_(filesystem), baseSector_(baseSector)
+{
+    initCommon();
+    label_ = Ref<IString>::adopt(manager_->CreateString("", 0));
+    const ZonedTime now = CurrentZonedTime();
+    newDescriptor(ownPrimary_, 1, now);
+    newDescriptor(ownJoliet_, 2, now);
+    primary_ = ownPrimary_.data();
+    joliet_ = ownJoliet_.data();
+    bootRecord_ = std::make_unique<Descriptor>();
+    Descriptor& boot = *bootRecord_;
+    std::memcpy(&boot[1], kStandardId, 5);
+    boot[6] = 1;
+    std::memcpy(&boot[7], kElTorito, sizeof kElTorito - 1);
+}
+
+CISOVolume::CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* filesystem, IReadStream* content,
+                       AttachedVolumeParts&& parts, std::uint32_t flags, std::uint32_t baseSector)
+    : locked_(true), attached_(true), flags_(flags), manager_(manager), status_(status),
+      descriptors_(std::move(parts.descriptors)), filesystem_(filesystem), content_(content),
+      pathTable_(std::move(parts.pathTable)), baseSector_(baseSector)
+{
+    initCommon();
+    primary_ = descriptors_.at(parts.primary).data();
+    for (std::size_t i = 0; i < descriptors_.size(); ++i) {
+        IsoRecord& d = descriptors_[i];
+        if (i != parts.primary && isJolietDescriptor(d)) {
+            joliet_ = d.data();
+            break;  // what follows the Joliet descriptor is not looked at
+        }
+        if (isBootRecord(d)) {
+            bootRecord_ = std::make_unique<Descriptor>();
+            std::memcpy(bootRecord_->data(), d.data(), kIsoBlockSize);
+        }
+    }
+
+    if ((flags_ & fsflags::Joliet) && joliet_) {
+        std::wstring text;
+        for (int c = 0; c < 16; ++c)
+            text.push_back(wchar_t(joliet_[40 + 2 * c] << 8 | joliet_[41 + 2 * c]));
+        while (!text.empty() && (text.back() == L' ' || text.back() == L'\0'))
+            text.pop_back();
+        label_ = Ref<IString>::adopt(manager_->CreateStringW(text.c_str(), std::int32_t(text.size())));
+    } else {
+        std::size_t n = 32;
+        while (n > 0 && (primary_[40 + n - 1] == ' ' || primary_[40 + n - 1] == 0))
+            --n;
+        label_ = Ref<IString>::adopt(
+            manager_->CreateString(reinterpret_cast<const char*>(primary_ + 40), std::int32_t(n)));
+    }
+    volumeBytes_ = std::int64_t(le32(primary_ + 80)) * kIsoBlockSize;
+}
+
+void CISOVolume::initCommon()
+{
+    if (!status_)
+        status_ = Ref<IStatusDevice>::adopt(ORBX_GetDefaultStatusDevice());
+    terminator_[0] = 255;
+    std::memcpy(&terminator_[1], kStandardId, 5);
+    terminator_[6] = 1;
+    // The UDF volume recognition sequence is written into it where the volume is laid out.
+    recognition_.assign(4 * kIsoBlockSize, 0);
+    allocator_ = std::make_unique<CSectorSpaceAllocator>(manager_.get(), status_.get());
+    dvdLayout_ = CreateDVDVideoFolderLayout();
+}
+
+void CISOVolume::newDescriptor(Descriptor& d, std::uint8_t type, const ZonedTime& now)
+{
+    d[0] = type;
+    std::memcpy(&d[1], kStandardId, 5);
+    d[6] = 1;
+    putBoth16(&d[120], 1);
+    putBoth16(&d[124], 1);
+    putBoth16(&d[128], std::uint16_t(kIsoBlockSize));
+    d[188] = 1;
+    FormatVolumeDate(&d[kCreationDate], now);
+    FormatVolumeDate(&d[kModificationDate], now);
+    FormatVolumeDate(&d[kEffectiveDate], now);
+    d[881] = 1;
+    if (flags_ & fsflags::XA) {
+        std::memcpy(&d[8], "CD-RTOS CD-BRIDGE", 17);
+        std::memcpy(&d[1024], "CD-XA001", 9);
+    }
+}
+
+CISOVolume::~CISOVolume() = default;
+
+std::int32_t CISOVolume::AddRef() { return CInterface_Impl::AddRef(); }
+std::int32_t CISOVolume::Release() { return CInterface_Impl::Release(); }
+
+bool CISOVolume::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    void* face = nullptr;
+    switch (interfaceNumber) {
+    case iid::Main:
+    case iid::Volume:
+    case iid::ISOVolume:
+        face = static_cast<IXAVolume*>(this);
+        break;
+    case iid::UDFVolume:
+        if (flags_ & fsflags::AnyUdf)
+            face = static_cast<IUDFVolume*>(this);
+        break;
+    case iid::XAVolume:
+        if (flags_ & fsflags::XA)
+            face = static_cast<IXAVolume*>(this);
+        break;
+    case kCISOVolumeIdentity:
+        face = this;
+        break;
+    default:
+        break;
+    }
+    *out = face;
+    if (!face)
+        return false;
+    AddRef();
+    return true;
+}
+
+bool CISOVolume::Build(std::uint32_t)
+{
+    // Laying a volume out into sectors is not part of the library yet: a build fails and
+    // leaves the volume as it was.
+    Unbuild();
+    return false;
+}
+
+IReadStream* CISOVolume::GetContentStream()
+{
+    if (content_)
+        content_->AddRef();
+    return content_.get();
+}
+
+bool CISOVolume::Unbuild()
+{
+    if (!attached_)
+        content_.reset();
+    locked_ = attached_;
+    built_ = false;
+    return true;
+}
+
+bool CISOVolume::TakeBuildResult(void** out)
+{
+    // No build produces a result yet, so there is never one to hand over.
+    if (out)
+        *out = nullptr;
+    if (!attached_) {
+        content_.reset();
+        locked_ = false;
+    }
+    built_ = false;
+    return true;
+}
+
+IDirectory* CISOVolume::GetRootDirectory() { return nullptr; }
+
+IString* CISOVolume::GetLabel()
+{
+    if (label_)
+        label_->AddRef();
+    return label_.get();
+}
+
+bool CISOVolume::SetLabel(IString* label)
+{
+    if (locked_)
+        return false;
+    label_ = Ref<IString>(label);
+    return true;
+}
+
+std::uint32_t CISOVolume::GetUDFRevision() const
+{
+    static constexpr std::pair<std::uint32_t, std::uint32_t> kRevisions[] = {
+        {0x80, 0x102}, {0x100, 0x150}, {0x200, 0x200}, {0x400, 0x201}, {0x800, 0x250}, {0x1000, 0x260}};
+    for (const auto& [bit, revision] : kRevisions)
+        if (flags_ & bit)
+            return revision;
+    return 0;
+}
+
+std::int64_t CISOVolume::EstimateSize(std::int32_t extraEntries, std::int32_t extraDirectories)
+{
+    if (content_)
+        return std::int64_t(content_->GetSize());
+    const std::int64_t a = extraEntries, b = extraDirectories;
+    const std::int64_t e = fileCount + a;
+    const std::int64_t d = directoryCount + b;
+    const std::int64_t p = EntryRecordBytes(255, flags_);
+    const std::int64_t q = DirectoryRecordBytes(255, flags_);
+    const std::int64_t rootBytes = 0;  // the tree's own records come with its nodes
+    const std::int64_t s = rootBytes + a * p + b * q;
+    const std::int64_t t = (s + kIsoBlockSize - 1) / kIsoBlockSize * p + fileBytes;
+    const bool udf = (flags_ & fsflags::AnyUdf) != 0;
+    std::int64_t n = a + 1 + 32;
+    if (flags_ & 0x07)
+        n += 3 + d;
+    if (flags_ & 0x18)
+        n += 3 + d;
+    if (udf)
+        n += 4 + std::int64_t(alignment_) + 257 + 2 * d + e;
+    std::int64_t total = s + t + n * std::int64_t(kIsoBlockSize) + 32768;
+    if (udf) {
+        if (GetUDFRevision() >= 0x250)
+            total += 2 * std::int64_t(std::max<std::uint32_t>(alignment_, 32)) + 4;
+        total = std::max<std::int64_t>(total, 524288) + 589824;
+    }
+    if ((flags_ & 0x4000) && dvdLayout_)
+        total += std::int64_t(dvdLayout_->GetGapSectors()) * kIsoBlockSize;
+    return (total + kIsoBlockSize - 1) / kIsoBlockSize * kIsoBlockSize;
+}
+
+bool CISOVolume::SetBaseFromArea(ITrack* area)
+{
+    if (locked_ || built_ || !area || area->IsRecorded())
+        return false;
+    baseSector_ = std::uint32_t(area->GetStart());
+    return true;
+}
+
+bool CISOVolume::IsBaseOfArea(ITrack* area) { return area && std::uint32_t(area->GetStart()) == baseSector_; }
+
+void CISOVolume::SetBaseSector(std::uint32_t sector)
+{
+    if (!locked_ && !built_)
+        baseSector_ = sector;
+}
+
+INameConverterFactory* CISOVolume::CreateNameConverterFactory()
+{
+    if (!filesystem_)
+        return nullptr;
+    if ((flags_ & 0x18) == 0x18)
+        return filesystem_->CreateJolietRestrictedNameConverterFactory();
+    if (flags_ & fsflags::Joliet)
+        return filesystem_->CreateJolietNameConverterFactory();
+    if (flags_ & fsflags::Level1)
+        return filesystem_->CreateLevel1NameConverterFactory();
+    if (flags_ & fsflags::Level2)
+        return filesystem_->CreateLevel2NameConverterFactory();
+    if (flags_ & fsflags::Romeo)
+        return filesystem_->CreateRomeoNameConverterFactory();
+    return filesystem_->CreateLevel1NameConverterFactory();
+}
+
+bool CISOVolume::HasJoliet() { return joliet_ && (flags_ & fsflags::Joliet); }
+
+IFile* CISOVolume::CreateFile(IString*, std::int32_t, IReadStream*)
+{
+    // Files come with the volume's node classes, which the library does not have yet.
+    return nullptr;
+}
+
+IFile* CISOVolume::CreateXAFile(IString*, std::int32_t, IReadStream*, std::uint32_t, std::uint32_t)
+{
+    return nullptr;
+}
+
+IEnum* CISOVolume::EnumerateFiles() { return nullptr; }
+
+void CISOVolume::RemoveFile(IFile*) {}
+
+bool CISOVolume::SetBootImage(IElToritoBootImage* image)
+{
+    if (built_)
+        return false;
+    bootImage_ = Ref<IElToritoBootImage>(image);
+    return true;
+}
+
+bool CISOVolume::SetBootImageStream(IReadStream* stream)
+{
+    if (built_)
+        return false;
+    bootImageStream_ = Ref<IReadStream>(stream);
+    return true;
+}
+
+IElToritoBootImage* CISOVolume::GetBootImage()
+{
+    if (bootImage_)
+        bootImage_->AddRef();
+    return bootImage_.get();
+}
+
+IReadStream* CISOVolume::GetBootImageStream()
+{
+    if (bootImageStream_)
+        bootImageStream_->AddRef();
+    return bootImageStream_.get();
+}
+
+void CISOVolume::SetEmptyMediaLabel()
+{
+    terminator_[7] = 0;
+    std::memcpy(&terminator_[8], "EMPTY MEDIA", 11);
+}
+
+IFilesystem* CISOVolume::GetFilesystem()
+{
+    if (filesystem_)
+        filesystem_->AddRef();
+    return filesystem_.get();
+}
+
+IManager* CISOVolume::GetManager()
+{
+    manager_->AddRef();
+    return manager_.get();
+}
+
+ZonedTime CISOVolume::descriptorDate(std::size_t offset) const
+{
+    const std::uint8_t* d = (joliet_ && (flags_ & fsflags::Joliet)) ? joliet_ : primary_;
+    return ParseVolumeDate(d + offset);
+}
+
+ZonedTime CISOVolume::GetCreationTime() const { return descriptorDate(kCreationDate); }
+ZonedTime CISOVolume::GetModificationTime() const { return descriptorDate(kModificationDate); }
+
+bool CISOVolume::LookupPath(const char* path, std::uint32_t* extent) const
+{
+    if (!path || !extent)
+        return false;
+    const auto parts = splitPath(path);
+    auto compare = [](const std::string& component, const PathRecord& r) {
+        for (std::size_t k = 0; k < r.idLength; ++k) {
+            const int a = k < component.size() ? std::tolower(std::uint8_t(component[k])) : 0;
+            const int b = std::tolower(r.id[k]);
+            if (a != b)
+                return a < b ? -1 : 1;
+        }
+        return 0;
+    };
+    auto matches = [](const std::string& component, const PathRecord& r) { return component.size() == r.idLength; };
+    return walkPathTable(pathTable_, le32(primary_ + 158), parts, true, compare, matches, extent);
+}
+
+bool CISOVolume::LookupJolietPath(const wchar_t* path, std::uint32_t* extent)
+{
+    if (!path || !extent || !joliet_ || !content_)
+        return false;
+    const std::uint32_t tableBlock = le32(joliet_ + 140);
+    if (tableBlock < baseSector_)
+        return false;
+    std::vector<IsoRecord> table;
+    if (!SkipToBlock(content_.get(), tableBlock - baseSector_) || !ReadPathTable(content_.get(), le32(joliet_ + 132), table))
+        return false;
+    const auto parts = splitPath(path);
+    auto compare = [](const std::wstring& component, const PathRecord& r) {
+        for (std::size_t k = 0; k < r.idLength / 2u; ++k) {
+            const std::uint16_t a = k < component.size() ? asciiLower(std::uint16_t(component[k])) : 0;
+            const std::uint16_t b = asciiLower(std::uint16_t(r.id[2 * k] << 8 | r.id[2 * k + 1]));
+            if (a != b)
+                return a < b ? -1 : 1;
+        }
+        return 0;
+    };
+    auto matches = [](const std::wstring& component, const PathRecord& r) {
+        return r.idLength == 2 * component.size();
+    };
+    return walkPathTable(table, le32(joliet_ + 158), parts, false, compare, matches, extent);
+}
+
+IString* CISOVolume::MakeRecordName(const std::uint8_t* record, bool joliet, bool utf8)
+{
+    const std::uint8_t length = record[32];
+    const std::uint8_t* id = record + 33;
+    if (!joliet) {
+        std::size_t n = length;
+        for (std::size_t k = n; k > 0; --k)
+            if (id[k - 1] == ';') {
+                n = k - 1;
+                break;
+            }
+        return manager_->CreateString(reinterpret_cast<const char*>(id), std::int32_t(n));
+    }
+    std::wstring text;
+    for (std::size_t k = 0; k + 1 < length; k += 2)
+        text.push_back(wchar_t(id[k] << 8 | id[k + 1]));
+    const std::size_t semicolon = text.rfind(L';');
+    if (semicolon != std::wstring::npos)
+        text.resize(semicolon);
+    return utf8 ? manager_->CreateStringWUTF8(text.c_str(), std::int32_t(text.size()))
+                : manager_->CreateStringW(text.c_str(), std::int32_t(text.size()));
+}
+
+} // namespace orbx

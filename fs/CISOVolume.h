@@ -1,0 +1,150 @@
+#pragma once
+// The in-memory model of one data-disc volume: ISO 9660 with optional Joliet, CD-ROM XA,
+// El Torito and UDF parts. A new volume starts empty with fresh descriptors; an attached
+// one keeps the descriptors, path table and content stream of an existing disc and stays
+// locked.
+#include "core/CInterface_Impl.h"
+#include "core/IManager.h"
+#include "core/IStatusDevice.h"
+#include "core/Ref.h"
+#include "fs/CSectorSpaceAllocator.h"
+#include "fs/IElToritoBootImage.h"
+#include "fs/IFilesystem.h"
+#include "fs/ISODate.h"
+#include "fs/ISOVolumeParts.h"
+#include "fs/IUDFVolume.h"
+#include "fs/IXAVolume.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orbx {
+
+class IDVDVideoFolderLayout;
+
+inline constexpr std::int32_t kCISOVolumeIdentity = -4;
+
+class CISOVolume final : public CInterface_Impl<IVolume, iid::Volume>, public IXAVolume, public IUDFVolume {
+public:
+    using Descriptor = std::array<std::uint8_t, kIsoBlockSize>;
+
+    CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* filesystem, std::uint32_t flags,
+               std::uint32_t baseSector);
+    CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* filesystem, IReadStream* content,
+               AttachedVolumeParts&& parts, std::uint32_t flags, std::uint32_t baseSector);
+    ~CISOVolume() override;
+
+    std::int32_t AddRef() override;                                                  // slot 0
+    std::int32_t Release() override;                                                 // slot 1
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;          // slot 2
+    bool Build(std::uint32_t placementFlags) override;                               // slot 3
+    IReadStream* GetContentStream() override;                                        // slot 4
+    bool Unbuild() override;                                                         // slot 5
+    bool IsLocked() override { return locked_; }                                     // slot 6
+    IDirectory* GetRootDirectory() override;                                         // slot 7
+    void* Reserved() override { return nullptr; }                                    // slot 8
+    IString* GetLabel() override;                                                    // slot 9
+    bool SetLabel(IString* label) override;                                          // slot 10
+    std::int64_t EstimateSize(std::int32_t extraEntries, std::int32_t extraDirectories) override;  // slot 11
+    bool SetBaseFromArea(ITrack* area) override;                                     // slot 12
+    bool IsBaseOfArea(ITrack* area) override;                                        // slot 13
+    INameConverterFactory* CreateNameConverterFactory() override;                    // slot 14
+
+    // IISOVolume / IXAVolume
+    bool SetFlags(std::uint32_t flags) override { flags_ = flags; return true; }
+    std::uint32_t GetFlags() override { return flags_; }
+    bool HasJoliet() override;
+    IFile* CreateFile(IString* name, std::int32_t presetSector, IReadStream* data) override;
+    IEnum* EnumerateFiles() override;
+    void RemoveFile(IFile* file) override;
+    bool SetBootImage(IElToritoBootImage* image) override;
+    bool SetBootImageStream(IReadStream* stream) override;
+    IElToritoBootImage* GetBootImage() override;
+    IReadStream* GetBootImageStream() override;
+    bool HasBootImage() override { return bool(bootImage_); }
+    IFile* CreateXAFile(IString* name, std::int32_t presetSector, IReadStream* data, std::uint32_t xaFlags,
+                        std::uint32_t fileNumber) override;
+
+    // IUDFVolume
+    std::uint32_t GetUDFLabelEncoding() override { return udfLabelEncoding_; }
+    void SetUDFLabelEncoding(std::uint32_t encoding) override { udfLabelEncoding_ = encoding; }
+
+    // The volume's own operations that follow its first table.
+    virtual bool TakeBuildResult(void** out);
+    virtual void SetBaseSector(std::uint32_t sector);
+    virtual bool IsBuilt() { return built_; }
+
+    bool IsAttached() const { return attached_; }
+    std::uint32_t GetStartSector() const { return std::uint32_t(startSector_); }
+    void SetStartSector(std::int32_t sector) { startSector_ = sector; }
+    void SetAlignment(std::uint32_t sectors) { alignment_ = sectors; }
+    std::uint32_t GetBaseSector() const { return baseSector_; }
+    std::uint32_t GetUDFRevision() const;
+    IDVDVideoFolderLayout* GetDVDVideoFolderLayout() { return dvdLayout_.get(); }
+    std::int64_t GetVolumeBytes() const { return volumeBytes_; }
+    void AddExtent(std::uint32_t start, std::uint32_t length) { extraExtents_.push_back({start, length}); }
+    // Written into the terminator when the target disc is blank.
+    void SetEmptyMediaLabel();
+
+    const std::uint8_t* GetPrimaryDescriptor() const { return primary_; }
+    const std::uint8_t* GetJolietDescriptor() const { return joliet_; }
+    // Null for an attached volume whose descriptors hold no boot record before the Joliet one.
+    const std::uint8_t* GetBootRecordDescriptor() const { return bootRecord_ ? bootRecord_->data() : nullptr; }
+    const std::uint8_t* GetTerminatorDescriptor() const { return terminator_.data(); }
+    IFilesystem* GetFilesystem();
+    IManager* GetManager();
+
+    ZonedTime GetCreationTime() const;
+    ZonedTime GetModificationTime() const;
+
+    // The extent of the directory at a "/"-separated path of the attached volume's primary
+    // hierarchy (case-insensitive), from its L path table.
+    bool LookupPath(const char* path, std::uint32_t* extent) const;
+    // The same over the Joliet hierarchy, whose path table is read from the content stream.
+    bool LookupJolietPath(const wchar_t* path, std::uint32_t* extent);
+    // A directory record's identifier without its version, as a string.
+    IString* MakeRecordName(const std::uint8_t* record, bool joliet, bool utf8);
+
+    // Files outside the tree and the sizes of the tree, which nodes keep current.
+    std::int32_t fileCount = 0;
+    std::int32_t directoryCount = 0;
+    std::int64_t fileBytes = 0;
+
+private:
+    void initCommon();
+    void newDescriptor(Descriptor& d, std::uint8_t type, const ZonedTime& now);
+    ZonedTime descriptorDate(std::size_t offset) const;
+
+    bool locked_ = false;
+    bool attached_ = false;
+    std::uint32_t udfLabelEncoding_ = 16;
+    std::uint32_t flags_;
+    Ref<IString> label_;
+    Ref<IManager> manager_;
+    Ref<IStatusDevice> status_;
+    std::vector<IsoRecord> descriptors_;
+    Descriptor terminator_{};
+    std::vector<std::uint8_t> recognition_;
+    std::unique_ptr<Descriptor> bootRecord_;
+    std::int64_t volumeBytes_ = 0;
+    Ref<IFilesystem> filesystem_;
+    Ref<IReadStream> content_;
+    Descriptor ownPrimary_{};
+    Descriptor ownJoliet_{};
+    std::uint8_t* primary_ = nullptr;
+    std::uint8_t* joliet_ = nullptr;
+    std::vector<IsoRecord> pathTable_;
+    bool built_ = false;
+    std::uint32_t baseSector_;
+    std::uint32_t alignment_ = 32;
+    std::unique_ptr<CSectorSpaceAllocator> allocator_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> extraExtents_;
+    std::int64_t startSector_ = 257;
+    std::unique_ptr<IDVDVideoFolderLayout> dvdLayout_;
+    Ref<IElToritoBootImage> bootImage_;
+    Ref<IReadStream> bootImageStream_;
+};
+
+} // namespace orbx
