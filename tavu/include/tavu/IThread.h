@@ -11,7 +11,8 @@ namespace tavu {
 class IThread : public virtual IBase {
 public:
     // Waits until the routine has returned, the thread's local storage is released and the
-    // thread has ended. 0 waits without limit. Any other time-out that passes throws CError; the thread keeps
+    // thread has ended. 0 waits without limit. Not from a library's process detach: a thread
+    // ends under the loader lock that the detach holds. Any other time-out that passes throws CError; the thread keeps
     // running and can be joined again.
     virtual bool join(std::int32_t timeoutMs) = 0;             // slot 0
     // Throws CError when the platform refuses.
