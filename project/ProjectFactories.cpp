@@ -1,5 +1,6 @@
 #include "project/ProjectFactories.h"
 
+#include "project/CAudioDiscProjectFactory.h"
 #include "project/CCopyDiscProjectFactory.h"
 #include "project/CDataDiscExProjectFactory.h"
 #include "project/CDataDiscProjectFactory.h"
@@ -27,6 +28,7 @@ template <class F> IFactory* make(IManager* manager)
 
 IFactory* CreateDataDiscProjectFactory(IManager* manager) { return make<CDataDiscProjectFactory>(manager); }
 IFactory* CreateDataDiscExProjectFactory(IManager* manager) { return make<CDataDiscExProjectFactory>(manager); }
+IFactory* CreateAudioDiscProjectFactory(IManager* manager) { return make<CAudioDiscProjectFactory>(manager); }
 IFactory* CreateDiscImageProjectFactory(IManager* manager) { return make<CDiscImageProjectFactory>(manager); }
 IFactory* CreateCopyDiscProjectFactory(IManager* manager) { return make<CCopyDiscProjectFactory>(manager); }
 IFactory* CreateDumpDiscImageProjectFactory(IManager* manager) { return make<CDumpDiscImageProjectFactory>(manager); }

@@ -11,6 +11,7 @@ class IMultiFactory;
 IFactory* CreateDataDiscProjectFactory(IManager* manager);
 // Its CreateWithFlags (slot 7) takes the host's flags.
 IFactory* CreateDataDiscExProjectFactory(IManager* manager);
+IFactory* CreateAudioDiscProjectFactory(IManager* manager);
 IFactory* CreateDiscImageProjectFactory(IManager* manager);
 IFactory* CreateCopyDiscProjectFactory(IManager* manager);
 IFactory* CreateDumpDiscImageProjectFactory(IManager* manager);

@@ -167,6 +167,7 @@ TEST(Project, ParametersOfEachKind)
     const Case cases[] = {
         {orbx::CreateDataDiscProjectFactory, "project.datadisc", false},
         {orbx::CreateDataDiscExProjectFactory, "project.datadisc", true},
+        {orbx::CreateAudioDiscProjectFactory, "project.audiodisc", true},
         {orbx::CreateDiscImageProjectFactory, "project.discimage", true},
         {orbx::CreateCopyDiscProjectFactory, "project.copydisc", false},
         {orbx::CreateDumpDiscImageProjectFactory, "project.dumpdiscimage", true},

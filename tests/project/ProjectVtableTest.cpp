@@ -5,6 +5,7 @@
 
 #include "../core/OrbxDll.h"
 
+#include "project/CAudioComponent_Impl.h"
 #include "project/CDiscImageComponent_Impl.h"
 #include "project/ProjectFactories.h"
 
@@ -114,6 +115,32 @@ TEST(ProjectSlots, CopyProjectAndDiscImageComponentAsAHostCallsThem)
     callSlot<void>(image, 7, P(&raw));                                                  // RemoveListener
     EXPECT_EQ(raw.slots, (std::vector<int>{3, 5, 7, 6, 8, 4}));
     orbxtest::releaseSlot(image);
+}
+
+TEST(ProjectSlots, AudioComponentAndSegmentAsAHostCallsThem)
+{
+    void* audio = static_cast<orbx::IAudioComponent*>(orbx::CAudioComponent_Impl::create(manager(), nullptr));
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(audio, 3)), "Audio");               // GetType
+    auto src = str("file:///Z:/a.wav");
+    void* segment = callSlot<void*>(audio, 11, std::int32_t(-1), P(src.get()), false);  // InsertSegment
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(callSlot<std::uint32_t>(audio, 10), 1u);                                  // GetSegmentCount
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(segment, 3)), "file:///Z:/a.wav");   // GetSource
+    EXPECT_EQ(callSlot<double>(segment, 13), -1.0);                                     // GetPause
+    callSlot<void>(segment, 14, 2.5);                                                   // SetPause
+    callSlot<void>(segment, 9, 60.0);                                                   // SetDuration
+    EXPECT_EQ(callSlot<double>(segment, 8), 60.0);                                      // GetDuration
+    callSlot<void>(segment, 7, std::uint64_t(1234));                                    // SetLength
+    EXPECT_EQ(callSlot<std::uint64_t>(segment, 6), 1234u);                              // GetLength
+    void* clone = callSlot<void*>(segment, 16);                                         // Clone
+    EXPECT_EQ(callSlot<double>(clone, 13), 2.5);
+    orbxtest::releaseSlot(clone);
+    void* again = callSlot<void*>(audio, 9, std::int32_t(0));                           // GetSegment
+    EXPECT_EQ(again, segment);
+    callSlot<void>(audio, 13, segment);                                                 // RemoveSegment
+    EXPECT_EQ(callSlot<std::uint32_t>(audio, 10), 0u);
+    orbxtest::releaseSlot(again);
+    orbxtest::releaseSlot(audio);
 }
 
 } // namespace
