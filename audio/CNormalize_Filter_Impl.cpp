@@ -1,0 +1,184 @@
+#include "audio/CNormalize_Filter_Impl.h"
+
+#include "audio/AudioManager.h"
+#include "core/IManager.h"
+#include "tavu/IMemoryBlock.h"
+#include "tavu/IMemoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace orbx {
+
+namespace {
+
+constexpr std::size_t kBlock = 512;
+// A chunk whose peak square stays below this is silence.
+constexpr std::int32_t kSilentPeak = 16;
+
+// The scratch block of one pass: from the manager's memory manager when there is a manager.
+class ScratchBlock {
+public:
+    explicit ScratchBlock(std::uint32_t bytes)
+    {
+        IManager* manager = AudioManager();
+        tavu::IMemoryManager* memory = manager ? manager->GetMemoryManager() : nullptr;
+        if (memory) {
+            block_ = memory->allocate(static_cast<std::int32_t>(bytes));
+            data_ = block_->getData();
+        } else {
+            own_ = std::make_unique<std::uint8_t[]>(bytes);
+            data_ = own_.get();
+        }
+    }
+    std::uint8_t* data() { return data_; }
+
+private:
+    tavu::P<tavu::IMemoryBlock> block_;
+    std::unique_ptr<std::uint8_t[]> own_;
+    std::uint8_t* data_ = nullptr;
+};
+
+} // namespace
+
+ISoundStream* CNormalize_Filter_Impl::CreateStream(ISoundStream*)
+{
+    return nullptr;
+}
+
+ISoundStream* CNormalize_Filter_Impl::CreateStream(IConstFormatSoundStream* source)
+{
+    return new CSoundStream_Impl(source, 0.0);
+}
+
+IConstFormatSoundStream* CNormalize_Filter_Impl::CreateConstFormatStream(ISoundStream*)
+{
+    return nullptr;
+}
+
+IConstFormatSoundStream* CNormalize_Filter_Impl::CreateConstFormatStream(IConstFormatSoundStream* source)
+{
+    return new CSoundStream_Impl(source, 0.0);
+}
+
+const char* CNormalize_Filter_Impl::GetName()
+{
+    return "NORMALIZE";
+}
+
+CNormalize_Filter_Impl::CSoundStream_Impl::CSoundStream_Impl(IConstFormatSoundStream* source,
+                                                             double initialGain)
+    : CNormalizeSoundStream(source, static_cast<std::int32_t>(initialGain * 65536.0))
+{
+}
+
+CNormalize_Filter_Impl::CSoundStream_Impl::ChunkStats
+CNormalize_Filter_Impl::CSoundStream_Impl::measure(const std::int16_t* samples, std::size_t count)
+{
+    ChunkStats stats;
+    std::size_t head = count % kBlock;
+    for (std::size_t i = 0; i < head; ++i) {
+        std::int32_t square = std::int32_t{samples[i]} * samples[i];
+        stats.energy += square;
+        stats.peak = std::max(stats.peak, square);
+    }
+    for (std::size_t at = head; at < count; at += kBlock) {
+        // 512 squares of at most 2^11 sum to at most 2^31: unsigned 32 bits hold it.
+        std::uint32_t sum = 0;
+        std::uint32_t top = 0;
+        for (std::size_t i = at; i < at + kBlock; ++i) {
+            std::int32_t t = samples[i] >> 4;
+            std::uint32_t square = static_cast<std::uint32_t>(t * t);
+            sum += square;
+            top = std::max(top, square);
+        }
+        stats.energy += std::int64_t{sum} * 256;
+        stats.peak = std::max(stats.peak, static_cast<std::int32_t>(top * 256));
+    }
+    return stats;
+}
+
+std::int32_t CNormalize_Filter_Impl::CSoundStream_Impl::gainFor(std::int64_t energy,
+                                                               std::int64_t samples,
+                                                               std::int32_t peak)
+{
+    if (samples <= 0)
+        return 0;
+    double rms = std::sqrt(static_cast<double>(energy) / static_cast<double>(samples));
+    double g = 4095.0 / rms;
+    auto peakSample = static_cast<std::int64_t>(std::sqrt(static_cast<double>(peak)) + 0.5);
+    // A tiny rms asks for more than 32 bits hold; the peak limit below lowers any such gain,
+    // so holding it at the largest value gives the same result.
+    double wanted = std::min(g * 32767.0, 2147483647.0);
+    std::int64_t gain = static_cast<std::int64_t>(wanted);
+    if (peakSample > 0 && peakSample * gain >= (std::int64_t{1} << 31))
+        gain = std::int64_t{32767} * 65536 / peakSample;
+    return static_cast<std::int32_t>(gain);
+}
+
+bool CNormalize_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, void* context,
+                                                        SoundProgressCallback progress)
+{
+    if (pass != 0)
+        return true;
+    ScratchBlock scratch(kWorkBytes);
+    gain_ = 65536;
+    source_->Rewind();
+
+    std::int64_t energy = 0, samples = 0, silentEnergy = 0, silentSamples = 0;
+    std::int32_t peak = 0;
+    float secondsDone = 0;
+    auto duration = static_cast<float>(source_->GetDurationMs() / 1000);
+
+    if (!source_->IsEnd()) {
+        for (;;) {
+            if (source_->HasFailed())
+                break;
+            std::uint32_t bytes = 0;
+            SoundFormat format{};
+            if (!source_->Read(scratch.data(), kWorkBytes, &bytes, &format))
+                break;
+            bytes = std::min(bytes, kWorkBytes);
+            std::size_t n = bytes / 2;
+            ChunkStats chunk = measure(reinterpret_cast<const std::int16_t*>(scratch.data()), n);
+            if (chunk.peak < kSilentPeak) {
+                // Silence before the first sound is not part of the track's level.
+                if (samples != 0) {
+                    energy += chunk.energy;
+                    samples += static_cast<std::int64_t>(n);
+                    peak = std::max(peak, chunk.peak);
+                    silentEnergy += chunk.energy;
+                    silentSamples += static_cast<std::int64_t>(n);
+                }
+            } else {
+                // A pause of two seconds or more between pieces leaves the statistics.
+                std::int64_t pause = std::int64_t{format.channels} * format.samplesPerSecond * 2;
+                if (silentSamples >= pause) {
+                    energy -= silentEnergy;
+                    samples -= silentSamples;
+                }
+                silentEnergy = silentSamples = 0;
+                energy += chunk.energy;
+                samples += static_cast<std::int64_t>(n);
+                peak = std::max(peak, chunk.peak);
+            }
+            if (format.samplesPerSecond && format.channels)
+                secondsDone += static_cast<float>(n) / static_cast<float>(format.samplesPerSecond)
+                               / static_cast<float>(format.channels);
+            if (progress && !progress(context, secondsDone / duration))
+                break;
+            if (source_->IsEnd())
+                break;
+        }
+    }
+    // Silence at the end is never part of the level, however short.
+    energy -= silentEnergy;
+    samples -= silentSamples;
+    gain_ = gainFor(energy, samples, peak);
+    if (source_->HasFailed())
+        return false;
+    return source_->Rewind();
+}
+
+} // namespace orbx
