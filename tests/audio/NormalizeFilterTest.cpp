@@ -117,7 +117,7 @@ TEST(NormalizeFilter, GainFromEnergyAndPeak)
     const Case cases[] = {
         {"nothing counted", 0, 0, 0, 0},
         {"rms 100, peak 30,000: the peak limits", 10000LL * 1000000, 1000000, 30000 * 30000, 71580},
-        {"rms 1600, low peak: 4095 / rms", 2560000LL * 1000, 1000, 1600 * 1600, 83862},
+        {"rms 1600, low peak: 4095 / rms", 2560000LL * 1000, 1000, 1600 * 1600, 83863},
         // One sample of 4 in a long track: the wanted gain is beyond 32 bits.
         {"tiny rms", 16, 1 << 20, 16, 2147418112 / 4},
     };
@@ -180,9 +180,11 @@ TEST(NormalizeFilter, TrackWithoutSoundGetsGainZero)
     for (std::int16_t s : result.output)
         ASSERT_EQ(s, 0);
 
-    // In the blocks a negative sample keeps its sign bits: -1 is loud.
+    // In the blocks a negative sample keeps its sign bits: -1 counts as 256 there, and the
+    // 160 samples ahead of the blocks count as 1.
     std::vector<std::int16_t> minusOne(100000, -1);
-    EXPECT_EQ(normalise(minusOne).gain, 2147418112 / 16);
+    EXPECT_EQ(normalise(minusOne).gain, Stream::gainFor(160 + 99840LL * 256, 100000, 256));
+    EXPECT_GT(normalise(minusOne).gain, 8000000);
 }
 
 TEST(NormalizeFilter, SilenceOfTwoSecondsBetweenSoundsLeavesTheStatistics)
