@@ -2,7 +2,6 @@
 
 #include "tavu/ByteReader.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -24,11 +23,10 @@ T* copyBlock(const T* source, std::uint32_t size, std::uint32_t held)
 {
     if (!source)
         return nullptr;
-    auto* block = static_cast<std::uint8_t*>(std::calloc(1, size ? size : 1));
-    if (!block)
-        throw std::bad_alloc();
+    std::size_t elements = (size + sizeof(T) - 1) / sizeof(T);
+    T* block = new T[elements ? elements : 1]();
     std::memcpy(block, source, held < size ? held : size);
-    return reinterpret_cast<T*>(block);
+    return block;
 }
 
 // A TOC reply copies as long as its own header says, but never reads past what is held.
@@ -146,10 +144,11 @@ bool CCDInfo_Impl::Allocate(std::int32_t kind, std::uint32_t count)
         if (r_.layerSizes)
             return false;
         size = blockSize(count, sizeof(std::uint64_t), 0);
-        void* block = std::calloc(1, size ? size : 1);
+        std::size_t elements = size / sizeof(std::uint64_t);
+        auto* block = new (std::nothrow) std::uint64_t[elements ? elements : 1]();
         if (!block)
             return false;
-        r_.layerSizes = static_cast<std::uint64_t*>(block);
+        r_.layerSizes = block;
         r_.layerCount = count;
         return true;
     }
@@ -158,7 +157,7 @@ bool CCDInfo_Impl::Allocate(std::int32_t kind, std::uint32_t count)
     }
     if (*field)
         return false;
-    auto* block = static_cast<std::uint8_t*>(std::calloc(1, size ? size : 1));
+    auto* block = new (std::nothrow) std::uint8_t[size ? size : 1]();
     if (!block)
         return false;
     *field = block;

@@ -2,21 +2,20 @@
 
 #include "tavu/COutOfmemoryException.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <new>
 
 namespace orbx {
 
 void freeCDInfoRecord(CDInfoRecord& record)
 {
-    std::free(record.discInformation);
-    std::free(record.sessionInformation);
-    std::free(record.pma);
-    std::free(record.toc);
-    std::free(record.trackInformation);
-    std::free(record.fullToc);
-    std::free(record.cdTextPacks);
-    std::free(record.layerSizes);
+    delete[] record.discInformation;
+    delete[] record.sessionInformation;
+    delete[] record.pma;
+    delete[] record.toc;
+    delete[] record.trackInformation;
+    delete[] record.fullToc;
+    delete[] record.cdTextPacks;
+    delete[] record.layerSizes;
     record = CDInfoRecord{};
 }
 
@@ -24,10 +23,10 @@ namespace {
 
 std::uint8_t* replaceBuffer(std::uint8_t*& field, std::uint32_t size)
 {
-    auto* block = static_cast<std::uint8_t*>(std::calloc(1, size));
+    auto* block = new (std::nothrow) std::uint8_t[size]();
     if (!block)
         throw tavu::COutOfmemoryException(tavu::String(), size);
-    std::free(field);
+    delete[] field;
     field = block;
     return block;
 }

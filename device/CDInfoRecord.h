@@ -1,7 +1,8 @@
 #pragma once
 // What the disc-structure reading gathers about a disc, before it becomes an ICDInfo.
-// Every buffer is a std::malloc block owned by the record's holder and freed with
-// std::free; the two names point at the library's constant texts and are never freed.
+// Every buffer is a new[] block owned by the record's holder and freed with delete[], as
+// the MMC reply copies are, so that those copies can be stored as they come; the two names
+// point at the library's constant texts and are never freed.
 #include <cstdint>
 
 namespace orbx {

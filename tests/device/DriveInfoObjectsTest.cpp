@@ -27,7 +27,7 @@ template <class R, class... A> R callSlot(const void* object, int slot, A... arg
 
 std::uint8_t* heapBytes(std::vector<std::uint8_t> bytes)
 {
-    auto* block = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
+    auto* block = new std::uint8_t[bytes.size()];
     std::memcpy(block, bytes.data(), bytes.size());
     return block;
 }
@@ -131,7 +131,7 @@ CDInfoRecord fullRecord()
     r.category = 1;
     r.erasable = 1;
     r.layerCount = 2;
-    r.layerSizes = static_cast<std::uint64_t*>(std::malloc(16));
+    r.layerSizes = new std::uint64_t[2];
     r.layerSizes[0] = 2295104;
     r.layerSizes[1] = 1;
     r.readCompatibilityAddress = 0x80000;
