@@ -156,6 +156,18 @@ public:
     {
         return fn<int(__cdecl*)(int, int)>("VorSpti_GetTimeout")(adapter, target);
     }
+    // Every later command with the opcode ends good with these reply bytes (length -1 removes).
+    bool setReply(int adapter, int target, int opcode, const std::uint8_t* bytes, int length)
+    {
+        return fn<int(__cdecl*)(int, int, int, const std::uint8_t*, int)>("VorSpti_SetReply")(adapter, target, opcode,
+                                                                                            bytes, length) != 0;
+    }
+    // Every later command with the opcode fails with exactly these sense bytes (0 or -1 removes).
+    bool setSense(int adapter, int target, int opcode, const std::uint8_t* bytes, int length)
+    {
+        return fn<int(__cdecl*)(int, int, int, const std::uint8_t*, int)>("VorSpti_SetSense")(adapter, target, opcode,
+                                                                                            bytes, length) != 0;
+    }
     void advanceClock(std::uint32_t ms) { fn<void(__cdecl*)(std::uint32_t)>("VorSpti_AdvanceClock")(ms); }
 
     TempFolder folder;

@@ -1,0 +1,180 @@
+#include "device/DriverCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/IManager.h"
+#include "core/IProperties.h"
+#include "core/IStatusDevice.h"
+#include "core/IString.h"
+#include "core/Library.h"
+#include "device/ScsiBaseDevice.h"
+#include "device/SenseInfo.h"
+#include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
+
+namespace {
+
+constexpr std::uint32_t kSenseBytes = 32;
+constexpr std::uint32_t kSenseDumpPerLine = 8;
+constexpr std::uint32_t kPollSleepMs = 2;
+
+orbx::IString* makeString(DriverContext* context, const std::string& text)
+{
+    return context && context->owner ? context->owner->CreateString(text.c_str(), -1) : nullptr;
+}
+
+void postText(DriverContext* context, const std::string& text)
+{
+    if (context && context->statusDevice && !context->statusDevice->IsFiltered(driver_command::kPlainMessage))
+        PostPlainMessage(context, makeString(context, text));
+}
+
+void postOsError(DriverContext* context)
+{
+    if (const std::uint32_t os = context->recorder->getOsError())
+        postText(context, "OSError:" + std::to_string(static_cast<int>(os)) + ".\n");
+}
+
+} // namespace
+
+void PostDriverMessage(DriverContext* context, std::int32_t id, orbx::IString* text)
+{
+    using namespace driver_command;
+    orbx::IStatusDevice* device = context ? context->statusDevice : nullptr;
+    if (text && device && !device->IsFiltered(id)) {
+        if (orbx::IProperties* properties = device->CreateProperties()) {
+            properties->SetProperty("MESSAGE", static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text)),
+                                    static_cast<std::int32_t>(orbx::PropertyType::Interface));
+            device->Message(kMessageClass, kMessageLevel, id, properties);
+            properties->Release();
+        }
+    }
+    if (text)
+        text->Release();
+}
+
+bool ExecuteDriverCommand(DriverContext* context, int cdbLength, const std::uint8_t* cdb,
+                          std::uint32_t transferLength, int direction, int timeoutSeconds, bool report)
+{
+    if (!context || !context->recorder || !cdb)
+        return false;
+    ScsiBaseDevice& recorder = *context->recorder;
+    const std::uint8_t opcode = cdb[0];
+    const bool ownTimeout = timeoutSeconds > 0;
+    std::uint32_t previous = 0;
+    if (ownTimeout)
+        previous = recorder.setCommandTimeout(opcode, static_cast<std::uint32_t>(timeoutSeconds));
+    const std::uint16_t status = recorder.executeCdb(cdbLength, cdb, transferLength, direction);
+    if (ownTimeout)
+        recorder.setCommandTimeout(opcode, previous);
+    if (status == 0)
+        return true;
+    if (report) {
+        postText(context, FormatHexDumpText(cdb, static_cast<std::uint32_t>(cdbLength), static_cast<std::uint32_t>(cdbLength)));
+        postOsError(context);
+    }
+    return false;
+}
+
+orbx::IString* FormatScsiError(DriverContext* context)
+{
+    const std::uint8_t* sense = GetSenseData(context);
+    if (!sense)
+        return nullptr;
+    const SenseLayout layout = SenseLayoutOf(sense);
+    // The sense says how much of it there is; never more than the buffer holds.
+    std::uint32_t dumpBytes = 8;
+    if (layout != SenseLayout::Unknown)
+        dumpBytes = std::min<std::uint32_t>(sense[7] + 8u, kSenseBytes);
+    const std::string dump = FormatHexDumpText(sense, dumpBytes, kSenseDumpPerLine);
+    char source[32];
+    std::snprintf(source, sizeof source, "[%d:%d]", context->recorder->getHostAdapter(),
+                  context->recorder->getTargetId());
+    std::string text = std::string("SCSI_ERROR from ") + source + ": ";
+    if (layout == SenseLayout::Unknown) {
+        text += "UNKNOWN RESPONSE\nDump:\n" + dump;
+    } else {
+        const SenseInfo info = DecodeSense(sense, kSenseBytes);
+        char codes[32];
+        std::snprintf(codes, sizeof codes, "(%1X:%02X/%02X)\nDump:\n", info.key, info.asc, info.ascq);
+        text += std::string(SenseKeyName(info.key)) + " - " + AscAscqText(info.asc, info.ascq) + codes + dump;
+    }
+    return makeString(context, text);
+}
+
+std::int32_t GetDriverCommandTimeout(DriverContext* context, int opcode)
+{
+    return static_cast<std::int32_t>(context->recorder->getCommandTimeout(static_cast<std::uint8_t>(opcode)));
+}
+
+std::int32_t SetDriverCommandTimeout(DriverContext* context, int opcode, int seconds)
+{
+    const auto code = static_cast<std::uint8_t>(opcode);
+    const auto value = static_cast<std::uint32_t>(seconds);
+    std::uint32_t previous = context->recorder->setCommandTimeout(code, value);
+    if (context->reader && context->reader != context->recorder)
+        previous = context->reader->setCommandTimeout(code, value);
+    return static_cast<std::int32_t>(previous);
+}
+
+std::int64_t DriverClockSeconds() { return tavu::win32::currentTimeMicros() / 1000000; }
+
+int WaitAsyncCommand(DriverContext* context, std::int64_t startTimeSeconds, int limitSeconds,
+                     const ExpectedSense* list, int count)
+{
+    for (;;) {
+        switch (context->recorder->pollCommand()) {
+        case 0: return 2;
+        case -1: {
+            SenseInfo info;
+            GetSenseInfo(context, &info);
+            for (int i = 0; i < count; ++i)
+                if (list[i].key == info.key && list[i].asc == info.asc && list[i].ascq == info.ascq)
+                    return 0;
+            PostPlainMessage(context, FormatScsiError(context));
+            postOsError(context);
+            return 1;
+        }
+        case 1: break;
+        default: return 1;
+        }
+        const std::int64_t elapsed =
+            static_cast<std::int64_t>(static_cast<double>(tavu::win32::currentTimeMicros()) / 1e6 -
+                                      static_cast<double>(startTimeSeconds) + 0.5);
+        if (elapsed > limitSeconds)
+            return 1;
+        tavu::win32::sleep(kPollSleepMs);
+    }
+}
+
+bool IsDriveReady(DriverContext* context)
+{
+    if (context->recorder->testUnitReady() == 0)
+        return true;
+    PostPlainMessage(context, FormatScsiError(context));
+    return false;
+}
+
+bool MMCInquiry(DriverContext* context, std::uint8_t out[44])
+{
+    const std::uint8_t cdb[6] = {0x12, 0, 0, 0, 44, 0};
+    if (!ExecuteDriverCommand(context, 6, cdb, 44, 0, 0, true)) {
+        PostPlainMessage(context, FormatScsiError(context));
+        return false;
+    }
+    const std::uint8_t* reply = context->recorder->getTransferBuffer();
+    std::copy(reply, reply + 44, out);
+    return true;
+}
+
+extern "C" orbx::IString* __stdcall ORBX_SCSISenseToString(int senseKey, int asc, int ascq)
+{
+    orbx::IManager* manager = orbx::driveStackManager();
+    if (!manager)
+        return nullptr;
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: %s", SenseKeyName(senseKey), AscAscqText(asc, ascq));
+    return manager->CreateString(text, -1);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Every SCSI command of the media drivers runs through ExecuteDriverCommand on the context's
+// recorder drive object; the reply stays in its transfer buffer and the sense of a failure in
+// its sense buffer until the next command. Diagnostics go to the context's status device as
+// message 59 ("plainmessage") with the text under "MESSAGE".
+#include <cstdint>
+
+#include "driver/DriverContext.h"
+
+namespace orbx {
+class IString;
+}
+
+namespace driver_command {
+constexpr std::int32_t kPlainMessage = 59;
+constexpr std::int32_t kHighFrequencyPlainMessage = 67;
+constexpr std::int32_t kMessageClass = 19;
+constexpr std::int32_t kMessageLevel = 4;
+} // namespace driver_command
+
+// direction 0 data in, 1 data out, 2 no data. timeoutSeconds > 0 holds for this one command
+// (the opcode's time-out is put back after it); 0 or -1 keeps the opcode's own. With report
+// set a failure posts the CDB dump, then "OSError:%d.\n" when the OS error is not 0.
+bool ExecuteDriverCommand(DriverContext* context, int cdbLength, const std::uint8_t* cdb,
+                          std::uint32_t transferLength, int direction, int timeoutSeconds, bool report);
+
+// The T10 description of the pair, "UNKNOWN" for a pair without one.
+const char* AscAscqText(std::int32_t asc, std::int32_t ascq);
+// The table is sorted by code without duplicates (checked by the tests).
+bool AscTableIsOrdered();
+
+// "SCSI_ERROR from [ha:target]: ..." with the sense dump; the caller releases it.
+orbx::IString* FormatScsiError(DriverContext* context);
+// The message with text under "MESSAGE" to the context's status device unless it filters the
+// id; text is released in every case.
+void PostDriverMessage(DriverContext* context, std::int32_t id, orbx::IString* text);
+inline void PostPlainMessage(DriverContext* context, orbx::IString* text)
+{
+    PostDriverMessage(context, driver_command::kPlainMessage, text);
+}
+
+std::int32_t GetDriverCommandTimeout(DriverContext* context, int opcode);
+// Sets the opcode's time-out on the recorder and the reader; returns the reader's previous
+// value (the recorder's when there is no reader).
+std::int32_t SetDriverCommandTimeout(DriverContext* context, int opcode, int seconds);
+
+// An entry of WaitAsyncCommand's list; the fourth value is not compared.
+struct ExpectedSense {
+    std::int32_t key, asc, ascq, unused;
+};
+// 2 completed, 0 failed with a listed sense, 1 any other failure or time-out. Polls every
+// 2 ms through the library's sleep; elapsed seconds are read from the library's clock.
+int WaitAsyncCommand(DriverContext* context, std::int64_t startTimeSeconds, int limitSeconds,
+                     const ExpectedSense* list, int count);
+// Seconds on the library's clock, the start value WaitAsyncCommand compares with.
+std::int64_t DriverClockSeconds();
+
+// TEST UNIT READY through the recorder; a drive that is not ready gets its report posted.
+bool IsDriveReady(DriverContext* context);
+// INQUIRY of 44 bytes into out; a failure posts its report.
+bool MMCInquiry(DriverContext* context, std::uint8_t out[44]);
+
+// "%s: %s" of the key's name and the pair's description as a new library string; null
+// before the library's manager exists.
+extern "C" orbx::IString* __stdcall ORBX_SCSISenseToString(int senseKey, int asc, int ascq);

@@ -1,0 +1,315 @@
+// Commands of the media drivers through a driver context on a virtual drive: time-outs for one
+// command, the reports of a failure as the status device receives them, and the sense texts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/IFeedback.h"
+#include "core/IManager.h"
+#include "core/IProperties.h"
+#include "core/IStatusDevice.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/OrbxExports.h"
+#include "device/DriverCommand.h"
+#include "device/ScsiBaseDevice.h"
+#include "device/SenseInfo.h"
+#include "drives/ScsiCDRom.h"
+#include "tests/device/VirtualBus.h"
+
+namespace {
+
+using devtest::FaultKind;
+using devtest::FaultSpec;
+using devtest::VirtualBus;
+using Bytes = std::vector<std::uint8_t>;
+
+class Messages final : public orbx::IFeedback {
+public:
+    std::int32_t AddRef() override { return ++count; }
+    std::int32_t Release() override { return --count; }
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
+        if (*out)
+            AddRef();
+        return *out != nullptr;
+    }
+    bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id,
+                   orbx::IProperties* parameters) override
+    {
+        std::string text;
+        orbx::IInterface* value = nullptr;
+        if (parameters && parameters->GetInterfaceA("MESSAGE", &value) && value) {
+            text = static_cast<orbx::IString*>(value)->GetA();
+            value->Release();
+        }
+        if (id == 59)
+            texts.push_back(std::to_string(c1) + "," + std::to_string(c2) + ":" + text);
+        return true;
+    }
+    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
+    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
+    void DeletingDestructor(std::uint32_t) override {}
+
+    std::int32_t count = 1;
+    std::vector<std::string> texts;
+};
+
+std::string take(orbx::IString* s)
+{
+    std::string text = s ? s->GetA() : "<null>";
+    if (s)
+        s->Release();
+    return text;
+}
+
+class DriverCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        void* out = nullptr;
+        ASSERT_TRUE(ORBX_CreateManager(orbx::iid::Manager, &out));
+        manager = static_cast<orbx::IManager*>(out);
+        const std::uint8_t filters[5] = {};
+        ASSERT_TRUE(manager->SetFeedback(&feedback, filters));
+        void* device = nullptr;
+        ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDevice, &device));
+        status = static_cast<orbx::IStatusDevice*>(device);
+
+        ASSERT_TRUE(bus.load(devtest::cdRomScenario()));
+        ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
+        context.recorder = &drive;
+        context.reader = &drive;
+        context.owner = manager;
+        context.statusDevice = status;
+        BindDriverContext(&context, &kMmcWriterDriver);
+        bus.clearLog();
+    }
+    void TearDown() override
+    {
+        bus.setSense(0, 0, 0x25, nullptr, -1);
+        bus.clearFaults();
+        if (status)
+            status->Release();
+        if (manager) {
+            manager->SetFeedback(nullptr, nullptr);
+            manager->Release();
+        }
+        ORBX_Cleanup();
+    }
+    void refuse(std::uint8_t opcode, std::uint8_t key, std::uint8_t asc, std::uint8_t ascq)
+    {
+        FaultSpec f;
+        f.opcode = opcode;
+        f.kind = FaultKind::Sense;
+        f.key = key;
+        f.asc = asc;
+        f.ascq = ascq;
+        f.count = 100;
+        ASSERT_TRUE(bus.injectFault(0, 0, f));
+    }
+
+    orbx::IManager* manager = nullptr;
+    orbx::IStatusDevice* status = nullptr;
+    Messages feedback;
+    VirtualBus bus;
+    ScsiCDRom drive{&orbx::scsiManager()};
+    DriverContext context;
+};
+
+const std::uint8_t kTestUnitReady[6] = {0, 0, 0, 0, 0, 0};
+const std::uint8_t kReadCapacity[10] = {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+TEST_F(DriverCommand, PositiveTimeoutHoldsForOneCommandOnly)
+{
+    EXPECT_TRUE(ExecuteDriverCommand(&context, 6, kTestUnitReady, 0, 2, 30, true));
+    EXPECT_EQ(bus.timeout(), 60);  // the transport sends half-seconds
+    EXPECT_EQ(GetDriverCommandTimeout(&context, 0), 240);
+    EXPECT_TRUE(ExecuteDriverCommand(&context, 6, kTestUnitReady, 0, 2, 0, true));
+    EXPECT_EQ(bus.timeout(), 480);
+    EXPECT_TRUE(ExecuteDriverCommand(&context, 6, kTestUnitReady, 0, 2, -1, true));
+    EXPECT_EQ(bus.timeout(), 480);
+    EXPECT_EQ(SetDriverCommandTimeout(&context, 0, 10), 240);
+    EXPECT_EQ(GetDriverCommandTimeout(&context, 0), 10);
+    EXPECT_TRUE(feedback.texts.empty());
+}
+
+TEST_F(DriverCommand, FailureReportsTheCdbOnlyWhenAskedAndTheErrorText)
+{
+    refuse(0x25, 5, 0x24, 0);
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
+    EXPECT_TRUE(feedback.texts.empty());
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, true));
+    // The OS error of a refused command is 0: no second text.
+    EXPECT_EQ(feedback.texts, (std::vector<std::string>{"19,4:25 00 00 00 00 00 00 00 00 00 \n"}));
+
+    SenseInfo info;
+    context.driver->getSenseInfo(&context, &info);
+    EXPECT_EQ(info.key, 5);
+    EXPECT_EQ(info.asc, 0x24);
+    EXPECT_EQ(info.ascq, 0);
+    EXPECT_EQ(GetSenseKey(&context), 5);
+
+    const std::uint8_t* sense = GetSenseData(&context);
+    std::string dump;
+    char byte[4];
+    for (int i = 0; i < 18; ++i) {
+        std::snprintf(byte, sizeof byte, "%02X ", sense[i]);
+        dump += byte;
+        if (i == 7 || i == 15 || i == 17)
+            dump += '\n';
+    }
+    EXPECT_EQ(sense[7], 10);
+    EXPECT_EQ(take(FormatScsiError(&context)),
+              "SCSI_ERROR from [0:0]: ILLEGAL REQUEST - INVALID FIELD IN CDB(5:24/00)\nDump:\n" + dump);
+    EXPECT_EQ(take(FormatHexDump(&context, sense, 10, 8)), dump.substr(0, 24) + "\n" + dump.substr(25, 6) + "\n");
+}
+
+TEST_F(DriverCommand, SenseOfOtherLayoutsIsReadByItsResponseCode)
+{
+    auto setSense = [&](const Bytes& bytes) {
+        return bus.setSense(0, 0, 0x25, bytes.data(), static_cast<int>(bytes.size()));
+    };
+    // Descriptor format: key, ASC and ASCQ in bytes 1-3, no progress.
+    ASSERT_TRUE(setSense({0x72, 0x02, 0x04, 0x07, 0, 0, 0, 0}));
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
+    SenseInfo info;
+    GetSenseInfo(&context, &info);
+    EXPECT_EQ(info.key, 2);
+    EXPECT_EQ(info.asc, 4);
+    EXPECT_EQ(info.ascq, 7);
+    EXPECT_EQ(info.progress, -1);
+    EXPECT_EQ(take(FormatScsiError(&context)),
+              "SCSI_ERROR from [0:0]: NOT READY - LOGICAL UNIT NOT READY, OPERATION IN PROGRESS(2:04/07)\nDump:\n"
+              "72 02 04 07 00 00 00 00 \n");
+
+    // 0xF0: fixed format with the valid bit, progress with SKSV.
+    ASSERT_TRUE(setSense({0xF0, 0, 0x02, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x04, 0x04, 0, 0x80, 0x40, 0x00}));
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
+    GetSenseInfo(&context, &info);
+    EXPECT_EQ(info.key, 2);
+    EXPECT_EQ(info.asc, 4);
+    EXPECT_EQ(info.ascq, 4);
+    EXPECT_EQ(info.progress, 0x4000);
+
+    // Any other response code: no key, and the report says so over 8 bytes.
+    ASSERT_TRUE(setSense({0x7F, 0x05, 0x24, 0x00, 1, 2, 3, 0xFF, 9, 9}));
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
+    EXPECT_EQ(GetSenseKey(&context), 0);
+    EXPECT_EQ(take(FormatScsiError(&context)),
+              "SCSI_ERROR from [0:0]: UNKNOWN RESPONSE\nDump:\n7F 05 24 00 01 02 03 FF \n");
+
+    // A fixed sense announcing more than the buffer holds is dumped to the buffer's end.
+    ASSERT_TRUE(setSense({0x70, 0, 0x03, 0, 0, 0, 0, 0xF0, 0, 0, 0, 0, 0x11, 0x00}));
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
+    const std::string text = take(FormatScsiError(&context));
+    EXPECT_EQ(text.rfind("SCSI_ERROR from [0:0]: MEDIUM ERROR - UNRECOVERED READ ERROR(3:11/00)\nDump:\n", 0), 0u);
+    EXPECT_EQ(text.size() - text.find("Dump:\n") - 6, 32u * 3 + 4);
+}
+
+TEST_F(DriverCommand, InquiryCopiesTheReplyAndReportsAFailure)
+{
+    std::uint8_t reply[44] = {};
+    EXPECT_TRUE(MMCInquiry(&context, reply));
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0x12, 0, 0, 0, 44, 0}));
+    EXPECT_EQ(std::memcmp(reply + 8, "EMUDRV", 6), 0);
+    refuse(0x12, 5, 0x24, 0);
+    EXPECT_FALSE(MMCInquiry(&context, reply));
+    ASSERT_EQ(feedback.texts.size(), 2u);
+    EXPECT_EQ(feedback.texts[0], "19,4:12 00 00 00 2C 00 \n");
+    EXPECT_EQ(feedback.texts[1].rfind("19,4:SCSI_ERROR from [0:0]: ILLEGAL REQUEST - INVALID FIELD IN CDB(5:24/00)", 0),
+              0u);
+}
+
+TEST_F(DriverCommand, FilteredPlainMessageIsNotSent)
+{
+    status->SetClassFilter(3, 1);  // message 59 is of the debug class
+    refuse(0x25, 5, 0x24, 0);
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, true));
+    ASSERT_TRUE(status->IsFiltered(59));
+    EXPECT_TRUE(feedback.texts.empty());
+}
+
+TEST(AscAscqText, T10DescriptionsAndUnknownPairs)
+{
+    EXPECT_TRUE(AscTableIsOrdered());
+    struct Case {
+        int asc, ascq;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x3A, 0, "MEDIUM NOT PRESENT"},     {0x24, 0, "INVALID FIELD IN CDB"},
+        {0x20, 0x05, "Obsolete"},            {0x04, 0x07, "LOGICAL UNIT NOT READY, OPERATION IN PROGRESS"},
+        {0x40, 0x05, "UNKNOWN"},             {0x00, 0x00, "NO ADDITIONAL SENSE INFORMATION"},
+        {0x73, 0x17, "RDZ IS FULL"},         {0xFF, 0xFF, "UNKNOWN"},
+        {-1, 0, "UNKNOWN"},                  {0x3A, 0x100, "UNKNOWN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(AscAscqText(c.asc, c.ascq), c.text) << c.asc << "/" << c.ascq;
+}
+
+} // namespace
+
+namespace {
+
+// The texts that tests/device/check_sense_texts.sh compares with sg_decode_sense on Linux.
+TEST(AscAscqText, WritesTheTextsThatAnOutsideDecoderJudges)
+{
+    const char* path = std::getenv("ORBX_SENSE_TEXTS_OUT");
+    if (!path)
+        GTEST_SKIP() << "ORBX_SENSE_TEXTS_OUT not set";
+    const int pairs[][3] = {{2, 0x04, 0x07}, {5, 0x21, 0x00}, {5, 0x24, 0x00},
+                            {6, 0x28, 0x00}, {2, 0x3A, 0x00}, {5, 0x64, 0x00}};
+    std::ofstream out(path, std::ios::binary);
+    char line[160];
+    for (const auto& p : pairs) {
+        std::snprintf(line, sizeof line, "%02x %02x %02x %s\n", p[0], p[1], p[2], AscAscqText(p[1], p[2]));
+        out << line;
+    }
+    EXPECT_TRUE(out.good());
+}
+
+} // namespace
+
+namespace {
+
+// As a host calls it: by name from orbx.dll, with the standard Windows calling convention.
+TEST(SenseToString, ExportGivesKeyNameAndDescriptionOnceTheManagerExists)
+{
+    HMODULE dll = LoadLibraryW((AspiModule::libraryFolder() + L"orbx.dll").c_str());
+    ASSERT_NE(dll, nullptr);
+    auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(dll, name)); };
+    auto toString = reinterpret_cast<orbx::IString*(__stdcall*)(int, int, int)>(proc("ORBX_SCSISenseToString"));
+    auto create = reinterpret_cast<bool (*)(std::int32_t, void**)>(proc("ORBX_CreateManager"));
+    auto cleanup = reinterpret_cast<void (*)()>(proc("ORBX_Cleanup"));
+    ASSERT_TRUE(toString && create && cleanup);
+    EXPECT_EQ(toString(2, 0x3A, 0), nullptr);
+
+    void* manager = nullptr;
+    ASSERT_TRUE(create(orbx::iid::Manager, &manager));
+    struct Case {
+        int key, asc, ascq;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 0x3A, 0, "NOT READY: MEDIUM NOT PRESENT"},
+        {5, 0x24, 0, "ILLEGAL REQUEST: INVALID FIELD IN CDB"},
+        {12, 0x24, 0, "UNKNOWN: INVALID FIELD IN CDB"},
+        {15, 0x3A, 0, "UNKNOWN: MEDIUM NOT PRESENT"},
+        {4, 0x40, 0x05, "HARDWARE ERROR: UNKNOWN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(take(toString(c.key, c.asc, c.ascq)), c.text);
+    static_cast<orbx::IManager*>(manager)->Release();
+    cleanup();
+    FreeLibrary(dll);
+}
+
+} // namespace
