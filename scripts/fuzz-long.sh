@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The long pass of the mutation harness: every parser takes INPUTS mutated inputs (one million
+# unless given), in batches of BATCH, each batch a process of its own, so that a crash ends
+# only its batch and the inputs after it still run. Writes the table to TABLE (fuzz-table.md
+# in the build tree unless given) and keeps the input of every fault beside the program.
+#   scripts/fuzz-long.sh [INPUTS] [BATCH]    (ORBX_BUILD_DIR picks the build tree)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORBX_BUILD_DIR:-$root/build}
+inputs=${1:-1000000}
+batch=${2:-100000}
+table=${TABLE:-$build/fuzz-table.md}
+exe=$build/bin/fuzz_tests.exe
+run="$root/scripts/wine-run.sh"
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+
+cd "$build/bin"
+parsers=$(ORBX_FUZZ_INPUTS=0 "$run" "$exe" --gtest_list_tests 2>/dev/null |
+  awk '/^Parsers\/Fuzz\./ {on=1; next} /^[^ ]/ {on=0} on {sub(/^ +/, ""); sub(/ .*/, ""); print}')
+for p in $parsers; do
+  for ((first = 0; first < inputs; first += batch)); do
+    n=$((inputs - first < batch ? inputs - first : batch))
+    if ! ORBX_FUZZ_INPUTS=$n ORBX_FUZZ_FIRST=$first ORBX_FUZZ_TABLE="$rows.$p" \
+         "$run" "$exe" --gtest_filter="Parsers/Fuzz.MutatedInputsEndInAResultOrAClearError/$p" >"$rows.log" 2>&1; then
+      # A batch that ended without its row died on an input: a crash, or a hang the watchdog ended.
+      kind=crash; grep -q " hang at input" "$rows.log" && kind=hang
+      grep "^fuzz:" "$rows.log" >&2
+      echo "$p 0 0 0 $([ $kind = crash ] && echo 1 || echo 0) $([ $kind = hang ] && echo 1 || echo 0) 0 $n" >>"$rows.$p.dead"
+    fi
+  done
+  cat "$rows.$p" "$rows.$p.dead" 2>/dev/null | awk -v p="$p" '
+    { inputs += ($8 != "" ? 0 : $2); clean += $3; ok += $4; crash += $5; hang += $6; if ($7 > slow) slow = $7;
+      if ($8 != "") lost += $8 }
+    END { printf "| %s | %d | %d | %d | %d | %d | %.1f ms |%s\n", p, inputs, clean, ok, crash, hang, slow,
+          lost ? " " lost " inputs in dead batches" : "" }' >>"$rows"
+  rm -f "$rows.$p" "$rows.$p.dead"
+done
+{
+  echo "| parser | inputs | clean errors | successes | crashes | hangs | slowest input |"
+  echo "|---|---|---|---|---|---|---|"
+  cat "$rows"
+} >"$table"
+rm -f "$rows.log"
+cat "$table"
