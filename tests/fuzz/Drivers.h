@@ -7,6 +7,8 @@ namespace fuzz {
 extern const Driver kChunkFileDriver;
 extern const Driver kJsonDriver;
 extern const Driver kUriDriver;
+extern const Driver kXmlStoreDriver;
+extern const Driver kJsonStoreDriver;
 extern const Driver kSenseDriver;
 extern const Driver kIsoAttachDriver;
 extern const Driver kIsoDirectoryDriver;

@@ -1,5 +1,7 @@
 #include "FuzzRunner.h"
 
+#include "Allocations.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -16,6 +18,10 @@ namespace {
 
 // Seconds one input may run before it counts as a hang.
 constexpr int kWatchdogSeconds = 5;
+
+// No single allocation may pass this bound for an input of the given size: fixed buffers of
+// the readers, plus a few times what the input itself could fill.
+std::size_t allocationBound(std::size_t inputSize) { return (16u << 20) + 8 * inputSize; }
 
 // What the crash filter and the watchdog need to name the input that ended the process.
 struct Current {
@@ -126,6 +132,7 @@ PassResult runPass(const Driver& driver, std::uint64_t seed, std::uint64_t first
         gCurrent = {&driver, seed, i, &input};
         auto start = std::chrono::steady_clock::now();
         watchdog.started();
+        resetLargestAllocation();
         try {
             if (driver.feed(input) == Outcome::Success) ++result.successes;
             else ++result.clean;
@@ -139,6 +146,12 @@ PassResult runPass(const Driver& driver, std::uint64_t seed, std::uint64_t first
             result.faults.push_back("input " + std::to_string(i) + ": escaped an unknown exception");
         }
         watchdog.finished();
+        if (std::size_t largest = largestAllocation(); largest > allocationBound(input.size())) {
+            ++result.crashes;
+            saveCurrent("allocation");
+            result.faults.push_back("input " + std::to_string(i) + ": one allocation of " + std::to_string(largest) +
+                                    " bytes for " + std::to_string(input.size()) + " bytes of input");
+        }
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (ms > result.slowestMs) {
             result.slowestMs = ms;

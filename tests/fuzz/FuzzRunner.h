@@ -25,7 +25,9 @@ struct PassResult {
     std::uint64_t inputs = 0;
     std::uint64_t clean = 0;
     std::uint64_t successes = 0;
-    std::uint64_t crashes = 0;  // an escaped exception of another kind; a real crash ends the process
+    // An escaped exception of another kind, or an allocation past the bound for the input's
+    // size; a real crash ends the process.
+    std::uint64_t crashes = 0;
     std::uint64_t hangs = 0;    // only reported by the watchdog, which ends the process
     double slowestMs = 0;
     std::uint64_t slowestIndex = 0;

@@ -42,8 +42,9 @@ TEST_P(Fuzz, MutatedInputsEndInAResultOrAClearError)
 }
 
 const Driver* const kDrivers[] = {
-    &kChunkFileDriver, &kJsonDriver, &kUriDriver, &kSenseDriver, &kIsoAttachDriver, &kIsoDirectoryDriver, &kUdfDriver,
-    &kMpegDriver,      &kIfoDriver,  &kCdxaDriver, &kWavDriver,   &kUrlDriver,
+    &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver,
+    &kIsoAttachDriver, &kIsoDirectoryDriver, &kUdfDriver,   &kMpegDriver,      &kIfoDriver,  &kCdxaDriver,
+    &kWavDriver,       &kUrlDriver,
 };
 
 INSTANTIATE_TEST_SUITE_P(Parsers, Fuzz, ::testing::ValuesIn(kDrivers), [](const auto& info) {

@@ -1,0 +1,121 @@
+// The settings stores read a file named by a URI: each input is written to a file in the
+// prefix's temporary folder and opened as the stores open their files.
+#include "Drivers.h"
+
+#include "tavu/CException.h"
+#include "tavu/CJsonValueStoreFactory.h"
+#include "tavu/CURI.h"
+#include "tavu/CXmlValueStoreFactory.h"
+#include "tavu/IMemoryBlock.h"
+#include "tavu/stringConv.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace fuzz {
+
+namespace {
+
+// One file per store kind and process, removed at the end of the program.
+class InputFile {
+public:
+    explicit InputFile(const wchar_t* extension)
+    {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        path_ = std::wstring(base) + L"orbx-fuzz-" + std::to_wstring(GetCurrentProcessId()) + extension;
+        std::wstring p = L"/" + path_;
+        for (wchar_t& c : p)
+            if (c == L'\\') c = L'/';
+        tavu::String none;
+        uri_ = tavu::P<tavu::CURI>::adopt(
+            new tavu::CURI(tavu::String(L"file"), tavu::fromWChar(p.c_str()), tavu::String(L""), none, none, none, none));
+    }
+    ~InputFile() { DeleteFileW(path_.c_str()); }
+
+    const tavu::IURI& write(const Bytes& bytes)
+    {
+        HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        if (h != INVALID_HANDLE_VALUE) {
+            if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+            CloseHandle(h);
+        }
+        return *uri_;
+    }
+
+private:
+    std::wstring path_;
+    tavu::P<tavu::CURI> uri_;
+};
+
+// What a program reads from its settings: values of each kind and two levels of sub-stores.
+void readValues(tavu::IValueStore& store, int depth)
+{
+    using tavu::String;
+    for (const char* name : {"Title", "Count", "Size", "Enabled", "Ratio", "Data", "Left", "Back"}) {
+        String key(name);
+        if (!store.hasValue(key)) continue;
+        try { store.loadString(key, String(), nullptr); } catch (const tavu::CException&) {}
+        try { store.loadInt(key, 0, nullptr); } catch (const tavu::CException&) {}
+        try { store.loadInt64(key, 0, nullptr); } catch (const tavu::CException&) {}
+        try { store.loadBool(key, false, nullptr); } catch (const tavu::CException&) {}
+        try { store.loadDouble(key, 0, nullptr); } catch (const tavu::CException&) {}
+        try { store.loadBinary(key, nullptr, nullptr); } catch (const tavu::CException&) {}
+    }
+    if (depth == 0) return;
+    for (const char* name : {"Window", "Colors", "Empty"})
+        if (store.hasSubStore(String(name)))
+            readValues(*store.getSubStore(String(name), tavu::StoreAccess::Read), depth - 1);
+}
+
+Bytes text(const char* t) { return Bytes(t, t + std::char_traits<char>::length(t)); }
+
+std::vector<Bytes> xmlSeeds()
+{
+    return {text("\xEF\xBB\xBF<valuestore Title=\"Hello World\" Count=\"42\" Size=\"-7\" Enabled=\"true\" Ratio=\"0.75\" "
+                 "Data=\"AQID\" __L__2nd__32__key=\"x\">\n\t<Window Left=\"10\">\n\t\t<Colors Back=\"white\" />\n"
+                 "\t</Window>\n\t<Empty />\n</valuestore>\n"),
+            text("<?xml version=\"1.0\"?><valuestore><Window Left=\"&amp;&#65;&lt;\"><![CDATA[x]]><!-- c --></Window></valuestore>")};
+}
+
+std::vector<Bytes> jsonStoreSeeds()
+{
+    return {text("{\n\t\"Title\": \"Hello World\",\n\t\"Count\": 42,\n\t\"Size\": -7,\n\t\"Enabled\": true,\n\t\"Ratio\": 0.75,\n"
+                 "\t\"Data\": \"AQID\",\n\t\"Window\": {\"Left\": 10, \"Colors\": {\"Back\": \"white\"}},\n\t\"Empty\": {}\n}\n"),
+            text("\xEF\xBB\xBF{\"Count\": 2147483648, \"Ratio\": 1e309, \"Window\": [1, 2], \"Data\": \"====\"}")};
+}
+
+template <class Factory> Outcome feedStore(InputFile& file, const Bytes& input)
+{
+    try {
+        Factory factory;
+        auto store = factory.createValueStore(file.write(input), tavu::StoreAccess::Read);
+        if (!store) return Outcome::Clean;
+        readValues(*store, 2);
+        return Outcome::Success;
+    } catch (const tavu::CException&) {
+        return Outcome::Clean;
+    }
+}
+
+Outcome feedXmlStore(const Bytes& input)
+{
+    static InputFile file(L".xml");
+    return feedStore<tavu::CXmlValueStoreFactory>(file, input);
+}
+
+Outcome feedJsonStore(const Bytes& input)
+{
+    static InputFile file(L".json");
+    return feedStore<tavu::CJsonValueStoreFactory>(file, input);
+}
+
+} // namespace
+
+const Driver kXmlStoreDriver{"xml-store", xmlSeeds, feedXmlStore};
+const Driver kJsonStoreDriver{"json-store", jsonStoreSeeds, feedJsonStore};
+
+} // namespace fuzz
