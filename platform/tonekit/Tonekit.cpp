@@ -33,6 +33,7 @@ void logLine(const char* format, ...)
     std::fclose(f);
 }
 
+// Exports go out by the .def file alone, undecorated.
 // Member functions here are called through the table at the object's start with the object
 // in ECX: GCC's convention for i686 Windows members. Slot 0 is not used.
 class Analyser final {
@@ -106,7 +107,7 @@ private:
 
 extern "C" {
 
-__declspec(dllexport) void* createNormalizeAnalysator()
+void* createNormalizeAnalysator()
 {
     logLine("createNormalizeAnalysator");
 #ifdef TONEKIT_NULL_ANALYSER
@@ -117,7 +118,7 @@ __declspec(dllexport) void* createNormalizeAnalysator()
 }
 
 #ifndef TONEKIT_NO_CONVERT
-__declspec(dllexport) double __stdcall convertDeltaDBValue(double delta)
+double __stdcall convertDeltaDBValue(double delta)
 {
     double factor = 65536.0 * std::pow(10.0, delta / 20.0);
     logLine("convertDeltaDBValue %.4f %.4f", delta, factor);
@@ -125,7 +126,7 @@ __declspec(dllexport) double __stdcall convertDeltaDBValue(double delta)
 }
 #endif
 
-__declspec(dllexport) void* createEqualizer()
+void* createEqualizer()
 {
     logLine("createEqualizer");
 #ifdef TONEKIT_NULL_EQUALIZER
