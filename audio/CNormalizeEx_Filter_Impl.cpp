@@ -88,7 +88,8 @@ bool CNormalizeEx_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, vo
 {
     if (pass != 0)
         return true;
-    if (!analyser_)
+    // Without the conversion the pass could not set a gain.
+    if (!analyser_ || !convertDelta_)
         return false;
     if (operation<AnalyserInit>(analyser_, 1)(analyser_, static_cast<std::int32_t>(sourceFormat_.channels),
                                               static_cast<std::int32_t>(sourceFormat_.bytesPerSample),
@@ -105,11 +106,9 @@ bool CNormalizeEx_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, vo
             return false;
     }
     measuredLevel_ = operation<AnalyserResult>(analyser_, 4)(analyser_);
-    if (convertDelta_) {
-        double g = reinterpret_cast<ConvertDelta>(convertDelta_)(targetLevel_ - measuredLevel_);
-        // Held within 32 bits; Read saturates the samples themselves.
-        gain_ = static_cast<std::int32_t>(std::clamp(g, -2147483648.0, 2147483647.0));
-    }
+    double g = reinterpret_cast<ConvertDelta>(convertDelta_)(targetLevel_ - measuredLevel_);
+    // Held within 32 bits; Read saturates the samples themselves.
+    gain_ = static_cast<std::int32_t>(std::clamp(g, -2147483648.0, 2147483647.0));
     if (source_->HasFailed())
         return false;
     return source_->Rewind();
