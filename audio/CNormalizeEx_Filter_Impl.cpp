@@ -3,7 +3,6 @@
 #include "audio/TonekitModule.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace orbx {
 
@@ -96,13 +95,13 @@ bool CNormalizeEx_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, vo
                                               static_cast<std::int32_t>(sourceFormat_.samplesPerSecond)) != 0)
         return false;
     source_->Rewind();
-    auto scratch = std::make_unique<std::uint8_t[]>(kWorkBytes);
+    ScratchBlock scratch(kWorkBytes);
     auto process = operation<AnalyserProcess>(analyser_, 3);
     while (!source_->IsEnd() && !source_->HasFailed()) {
         std::uint32_t bytes = 0;
-        if (!source_->Read(scratch.get(), kWorkBytes, &bytes, nullptr))
+        if (!source_->Read(scratch.data(), kWorkBytes, &bytes, nullptr))
             break;
-        if (process(analyser_, scratch.get(), std::min(bytes, kWorkBytes)) != 0)
+        if (process(analyser_, scratch.data(), std::min(bytes, kWorkBytes)) != 0)
             return false;
     }
     measuredLevel_ = operation<AnalyserResult>(analyser_, 4)(analyser_);

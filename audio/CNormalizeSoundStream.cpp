@@ -1,11 +1,30 @@
 #include "audio/CNormalizeSoundStream.h"
 
+#include "audio/AudioManager.h"
+#include "core/IManager.h"
 #include "core/InterfaceNumbers.h"
+#include "tavu/IMemoryBlock.h"
+#include "tavu/IMemoryManager.h"
 #include "tavu/atomic.h"
 
 #include <algorithm>
 
 namespace orbx {
+
+CNormalizeSoundStream::ScratchBlock::ScratchBlock(std::uint32_t bytes)
+{
+    IManager* manager = AudioManager();
+    tavu::IMemoryManager* memory = manager ? manager->GetMemoryManager() : nullptr;
+    if (memory) {
+        block_ = memory->allocate(static_cast<std::int32_t>(bytes));
+        data_ = block_->getData();
+    } else {
+        own_ = std::make_unique<std::uint8_t[]>(bytes);
+        data_ = own_.get();
+    }
+}
+
+CNormalizeSoundStream::ScratchBlock::~ScratchBlock() = default;
 
 CNormalizeSoundStream::CNormalizeSoundStream(IConstFormatSoundStream* source, std::int32_t gain)
     : source_(source), gain_(gain), workBuffer_(new std::int16_t[kWorkBytes / 2])

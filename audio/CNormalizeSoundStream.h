@@ -4,10 +4,15 @@
 // that only forward to the source. The analysis pass that sets the gain is the derived
 // class's. Counts are interlocked; a stream is read by one consumer at a time.
 #include "audio/IConstFormatSoundStream.h"
+#include "tavu/P.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+namespace tavu {
+class IMemoryBlock;
+}
 
 namespace orbx {
 
@@ -49,6 +54,20 @@ public:
                           std::int32_t gain);
 
 protected:
+    // The scratch block of one pass: from the manager's memory manager when there is a
+    // manager.
+    class ScratchBlock {
+    public:
+        explicit ScratchBlock(std::uint32_t bytes);
+        ~ScratchBlock();
+        std::uint8_t* data() { return data_; }
+
+    private:
+        tavu::P<tavu::IMemoryBlock> block_;
+        std::unique_ptr<std::uint8_t[]> own_;
+        std::uint8_t* data_ = nullptr;
+    };
+
     // Takes a reference on source. Failed from the start when the source has failed or its
     // samples are not 16-bit.
     CNormalizeSoundStream(IConstFormatSoundStream* source, std::int32_t gain);

@@ -1,9 +1,5 @@
 #include "audio/CNormalize_Filter_Impl.h"
 
-#include "audio/AudioManager.h"
-#include "core/IManager.h"
-#include "tavu/IMemoryBlock.h"
-#include "tavu/IMemoryManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,29 +12,6 @@ namespace {
 constexpr std::size_t kBlock = 512;
 // A chunk whose peak square stays below this is silence.
 constexpr std::int32_t kSilentPeak = 16;
-
-// The scratch block of one pass: from the manager's memory manager when there is a manager.
-class ScratchBlock {
-public:
-    explicit ScratchBlock(std::uint32_t bytes)
-    {
-        IManager* manager = AudioManager();
-        tavu::IMemoryManager* memory = manager ? manager->GetMemoryManager() : nullptr;
-        if (memory) {
-            block_ = memory->allocate(static_cast<std::int32_t>(bytes));
-            data_ = block_->getData();
-        } else {
-            own_ = std::make_unique<std::uint8_t[]>(bytes);
-            data_ = own_.get();
-        }
-    }
-    std::uint8_t* data() { return data_; }
-
-private:
-    tavu::P<tavu::IMemoryBlock> block_;
-    std::unique_ptr<std::uint8_t[]> own_;
-    std::uint8_t* data_ = nullptr;
-};
 
 } // namespace
 
