@@ -1,5 +1,7 @@
 #include "DiscTestSupport.h"
 
+#include "tests/support/LibraryEnvironment.h"
+
 #include "core/OrbxExports.h"
 
 #include <gtest/gtest.h>
@@ -13,25 +15,7 @@ namespace disctest {
 
 namespace {
 
-class ManagerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        void* created = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(1, &created));
-        manager_ = static_cast<orbx::IManager*>(created);
-    }
-    void TearDown() override
-    {
-        manager_->Release();
-        ORBX_Cleanup();
-    }
-
-private:
-    orbx::IManager* manager_ = nullptr;
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ManagerEnvironment);
+const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::No);
 
 } // namespace
 

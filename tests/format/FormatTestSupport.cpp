@@ -1,5 +1,7 @@
 #include "FormatTestSupport.h"
 
+#include "tests/support/LibraryEnvironment.h"
+
 #include "core/IManager.h"
 #include "core/OrbxExports.h"
 #include "project/ProjectManager.h"
@@ -10,27 +12,7 @@ namespace formattest {
 
 namespace {
 
-class ManagerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        void* manager = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(1, &manager));
-        manager_ = static_cast<orbx::IManager*>(manager);
-        orbx::ProjectManager() = manager_;
-    }
-    void TearDown() override
-    {
-        orbx::ProjectManager() = nullptr;
-        manager_->Release();
-        ORBX_Cleanup();
-    }
-
-private:
-    orbx::IManager* manager_ = nullptr;
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ManagerEnvironment);
+const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::Yes);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "FsTestSupport.h"
 
+#include "tests/support/LibraryEnvironment.h"
+
 #include "core/OrbxExports.h"
 #include "project/ProjectManager.h"
 
@@ -14,40 +16,20 @@ namespace fstest {
 
 namespace {
 
-orbx::IManager* gManager = nullptr;
-
-class ManagerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        void* created = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(1, &created));
-        gManager = static_cast<orbx::IManager*>(created);
-        orbx::ProjectManager() = gManager;
-    }
-    void TearDown() override
-    {
-        orbx::ProjectManager() = nullptr;
-        gManager->Release();
-        gManager = nullptr;
-        ORBX_Cleanup();
-    }
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ManagerEnvironment);
+const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::Yes);
 
 } // namespace
 
-orbx::IManager* manager() { return gManager; }
+orbx::IManager* manager() { return orbxtest::libraryManager(); }
 
 orbx::Ref<orbx::IString> str(const char* text)
 {
-    return orbx::Ref<orbx::IString>::adopt(gManager->CreateString(text, -1));
+    return orbx::Ref<orbx::IString>::adopt(orbxtest::libraryManager()->CreateString(text, -1));
 }
 
 orbx::Ref<orbx::IString> wstr(const std::wstring& text)
 {
-    return orbx::Ref<orbx::IString>::adopt(gManager->CreateStringW(text.c_str(), std::int32_t(text.size())));
+    return orbx::Ref<orbx::IString>::adopt(orbxtest::libraryManager()->CreateStringW(text.c_str(), std::int32_t(text.size())));
 }
 
 std::string take(orbx::IString* s)
@@ -65,7 +47,7 @@ std::wstring takeW(orbx::IString* s)
 orbx::Ref<orbx::IReadStream> memoryStream(const std::vector<std::uint8_t>& bytes)
 {
     return orbx::Ref<orbx::IReadStream>::adopt(
-        gManager->CreateBufferReadStream(bytes.data(), std::uint32_t(bytes.size()), nullptr));
+        orbxtest::libraryManager()->CreateBufferReadStream(bytes.data(), std::uint32_t(bytes.size()), nullptr));
 }
 
 std::vector<std::uint8_t> readFile(const std::string& path)

@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "tests/support/LibraryEnvironment.h"
+
 #include "core/OrbxExports.h"
 #include "project/ProjectManager.h"
 
@@ -13,31 +15,11 @@ namespace {
 
 constexpr std::size_t kGuardedSize = 4 << 20;
 
-orbx::IManager* gManager = nullptr;
-
-class ManagerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        void* created = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(1, &created));
-        gManager = static_cast<orbx::IManager*>(created);
-        orbx::ProjectManager() = gManager;
-    }
-    void TearDown() override
-    {
-        orbx::ProjectManager() = nullptr;
-        gManager->Release();
-        gManager = nullptr;
-        ORBX_Cleanup();
-    }
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ManagerEnvironment);
+const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::Yes);
 
 } // namespace
 
-orbx::IManager* manager() { return gManager; }
+orbx::IManager* manager() { return orbxtest::libraryManager(); }
 
 GuardedBytes::GuardedBytes()
 {

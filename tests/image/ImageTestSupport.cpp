@@ -1,5 +1,7 @@
 #include "ImageTestSupport.h"
 
+#include "tests/support/LibraryEnvironment.h"
+
 #include "core/IString.h"
 #include "core/OrbxExports.h"
 #include "stream/IReadStream.h"
@@ -17,26 +19,7 @@ namespace imagetest {
 
 namespace {
 
-// The library's manager for the whole run, as a host would hold it.
-class ManagerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        void* created = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(1, &created));
-        manager_ = static_cast<IManager*>(created);
-    }
-    void TearDown() override
-    {
-        manager_->Release();
-        ORBX_Cleanup();
-    }
-
-private:
-    IManager* manager_ = nullptr;
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ManagerEnvironment);
+const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::No);
 
 } // namespace
 

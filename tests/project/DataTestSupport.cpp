@@ -1,5 +1,7 @@
 #include "DataTestSupport.h"
 
+#include "tests/support/LibraryEnvironment.h"
+
 #include "core/OrbxExports.h"
 #include "project/ProjectManager.h"
 
@@ -13,27 +15,7 @@ namespace projecttest {
 
 namespace {
 
-orbx::IManager* gManager = nullptr;
-
-class ManagerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        void* created = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(1, &created));
-        gManager = static_cast<orbx::IManager*>(created);
-        orbx::ProjectManager() = gManager;
-    }
-    void TearDown() override
-    {
-        orbx::ProjectManager() = nullptr;
-        gManager->Release();
-        gManager = nullptr;
-        ORBX_Cleanup();
-    }
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ManagerEnvironment);
+const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::Yes);
 
 std::string upper(const char* name)
 {
@@ -46,16 +28,16 @@ std::string upper(const char* name)
 
 } // namespace
 
-orbx::IManager* manager() { return gManager; }
+orbx::IManager* manager() { return orbxtest::libraryManager(); }
 
 orbx::Ref<orbx::IString> str(const char* text)
 {
-    return adopt(gManager->CreateString(text, -1));
+    return adopt(orbxtest::libraryManager()->CreateString(text, -1));
 }
 
 orbx::Ref<orbx::IString> wstr(const std::wstring& text)
 {
-    return adopt(gManager->CreateStringW(text.c_str(), std::int32_t(text.size())));
+    return adopt(orbxtest::libraryManager()->CreateStringW(text.c_str(), std::int32_t(text.size())));
 }
 
 std::string take(orbx::IString* s)
@@ -102,12 +84,12 @@ orbx::Ref<orbx::IString> TempDir::fileUrl(const std::wstring& name, std::size_t 
     if (size)
         WriteFile(h, bytes.data(), DWORD(size), &written, nullptr);
     CloseHandle(h);
-    return adopt(gManager->PathToFileUrl(wstr(path).get()));
+    return adopt(orbxtest::libraryManager()->PathToFileUrl(wstr(path).get()));
 }
 
 orbx::Ref<orbx::CDataComponent_Impl> newDataComponent(bool nameOrdered, orbx::IInterface* project)
 {
-    return adopt(orbx::CDataComponent_Impl::create(gManager, project, nameOrdered));
+    return adopt(orbx::CDataComponent_Impl::create(orbxtest::libraryManager(), project, nameOrdered));
 }
 
 orbx::Ref<orbx::IDataComponentFolder> addFolder(orbx::IDataComponentFolder* in, const char* name)

@@ -1,5 +1,7 @@
 #include "StreamTestSupport.h"
 
+#include "tests/support/LibraryEnvironment.h"
+
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
 #include "core/IManager.h"
@@ -11,25 +13,7 @@ namespace streamtest {
 
 namespace {
 
-class ManagerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        void* manager = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(1, &manager));
-        manager_ = static_cast<orbx::IManager*>(manager);
-    }
-    void TearDown() override
-    {
-        manager_->Release();
-        ORBX_Cleanup();
-    }
-
-private:
-    orbx::IManager* manager_ = nullptr;
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ManagerEnvironment);
+const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::No);
 
 void removeTree(const std::wstring& dir)
 {
