@@ -1,5 +1,7 @@
 #include "fs/CISOVolume.h"
 
+#include "fs/ElTorito.h"
+
 #include "core/IString.h"
 #include "core/OrbxExports.h"
 #include "disc/ITrack.h"
@@ -18,7 +20,6 @@ namespace {
 
 constexpr std::size_t kCreationDate = 813, kModificationDate = 830, kEffectiveDate = 864;
 constexpr char kStandardId[] = "CD001";
-constexpr char kElTorito[] = "EL TORITO SPECIFICATION";
 
 void putBoth16(std::uint8_t* p, std::uint16_t v)
 {
@@ -36,7 +37,7 @@ bool isJolietDescriptor(const IsoRecord& d)
 
 bool isBootRecord(const IsoRecord& d)
 {
-    return hasStandardId(d) && std::memcmp(&d[7], kElTorito, sizeof kElTorito) == 0;  // with its zero byte
+    return hasStandardId(d) && std::memcmp(&d[7], kElToritoSystemId, sizeof kElToritoSystemId) == 0;  // with its zero byte
 }
 
 std::uint16_t asciiLower(std::uint16_t c) { return c >= 'A' && c <= 'Z' ? std::uint16_t(c + 32) : c; }
@@ -125,7 +126,7 @@ CISOVolume::CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* fi
     Descriptor& boot = *bootRecord_;
     std::memcpy(&boot[1], kStandardId, 5);
     boot[6] = 1;
-    std::memcpy(&boot[7], kElTorito, sizeof kElTorito - 1);
+    std::memcpy(&boot[7], kElToritoSystemId, sizeof kElToritoSystemId - 1);
 }
 
 CISOVolume::CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* filesystem, IReadStream* content,

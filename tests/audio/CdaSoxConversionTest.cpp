@@ -50,7 +50,7 @@ IDecoder* wavDecoder()
     return create ? create() : nullptr;
 }
 
-TEST(CdaSoxConversion, WritesTheCDAudioOfSoxFiles)
+TEST(CdaSoxConversionPair, WritesTheCDAudioOfSoxFiles)
 {
     const char* dir = std::getenv("ORBX_CDA_SOX_DIR");
     if (!dir || !*dir)

@@ -14,7 +14,7 @@
 
 using namespace orbx;
 
-TEST(NormalizeSox, WritesTheNormalizedSines)
+TEST(NormalizeSoxPair, WritesTheNormalizedSines)
 {
     const char* dir = std::getenv("ORBX_NORMALIZE_SOX_DIR");
     if (!dir || !*dir)

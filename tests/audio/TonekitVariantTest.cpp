@@ -13,7 +13,7 @@
 
 using namespace orbx;
 
-TEST(TonekitVariant, NormalizeStreamOverTheVariant)
+TEST(TonekitVariantPair, NormalizeStreamOverTheVariant)
 {
     const char* variant = std::getenv("ORBX_TONEKIT_VARIANT");
     if (!variant || !*variant)

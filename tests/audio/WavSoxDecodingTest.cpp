@@ -76,7 +76,7 @@ Decoded decode(IDecoder* decoder, const std::vector<std::uint8_t>& file)
     return d;
 }
 
-TEST(WavSoxDecoding, WritesTheDecodedBytesOfSoxFiles)
+TEST(WavSoxDecodingPair, WritesTheDecodedBytesOfSoxFiles)
 {
     const char* dir = std::getenv("ORBX_WAV_SOX_DIR");
     if (!dir || !*dir)

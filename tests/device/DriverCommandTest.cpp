@@ -260,7 +260,7 @@ TEST(AscAscqText, T10DescriptionsAndUnknownPairs)
 namespace {
 
 // The texts that tests/device/check_sense_texts.sh compares with sg_decode_sense on Linux.
-TEST(AscAscqText, WritesTheTextsThatAnOutsideDecoderJudges)
+TEST(AscAscqTextPair, WritesTheTextsThatAnOutsideDecoderJudges)
 {
     const char* path = std::getenv("ORBX_SENSE_TEXTS_OUT");
     if (!path)

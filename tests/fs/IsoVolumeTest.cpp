@@ -6,6 +6,7 @@
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
 #include "fs/CNameConverterFactory.h"
+#include "fs/ElTorito.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ struct SyntheticVolume {
     void addBootRecord()
     {
         std::uint8_t* p = descriptor(next++, 0);
-        std::memcpy(p + 7, "EL TORITO SPECIFICATION", 23);
+        std::memcpy(p + 7, kElToritoSystemId, sizeof kElToritoSystemId - 1);
     }
     Ref<IVolume> attach(std::uint32_t flags)
     {
@@ -197,7 +198,7 @@ TEST(IsoVolume, NewVolumeDescriptors)
     const std::uint8_t* boot = impl(plain.get())->GetBootRecordDescriptor();
     ASSERT_NE(boot, nullptr);
     EXPECT_EQ(boot[0], 0);
-    EXPECT_EQ(0, std::memcmp(boot + 7, "EL TORITO SPECIFICATION", 23));
+    EXPECT_EQ(0, std::memcmp(boot + 7, kElToritoSystemId, sizeof kElToritoSystemId - 1));
     EXPECT_EQ(boot[30], 0);
 
     impl(plain.get())->SetEmptyMediaLabel();
