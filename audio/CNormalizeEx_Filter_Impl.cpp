@@ -8,19 +8,13 @@ namespace orbx {
 
 namespace {
 
-// The module's analyser: its operations are member functions of the platform's convention,
-// reached through a table at the start of the object; operation 0 is not used.
+// The module's analyser; operation 0 is not used.
 using AnalyserInit = std::int32_t(__attribute__((thiscall)) *)(void*, std::int32_t, std::int32_t, std::int32_t);
 using AnalyserRelease = void(__attribute__((thiscall)) *)(void*);
 using AnalyserProcess = std::int32_t(__attribute__((thiscall)) *)(void*, const void*, std::uint32_t);
 using AnalyserResult = double(__attribute__((thiscall)) *)(void*);
 using CreateAnalyser = void*(__cdecl*)();
 using ConvertDelta = double(__stdcall*)(double);
-
-template <class F> F operation(void* object, int index)
-{
-    return reinterpret_cast<F>((*static_cast<void***>(object))[index]);
-}
 
 } // namespace
 
@@ -80,7 +74,7 @@ CNormalizeEx_Filter_Impl::CSoundStream_Impl::CSoundStream_Impl(IConstFormatSound
 CNormalizeEx_Filter_Impl::CSoundStream_Impl::~CSoundStream_Impl()
 {
     if (analyser_)
-        operation<AnalyserRelease>(analyser_, 2)(analyser_);
+        TonekitModule::operation<AnalyserRelease>(analyser_, 2)(analyser_);
 }
 
 bool CNormalizeEx_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, void*, SoundProgressCallback)
@@ -90,13 +84,13 @@ bool CNormalizeEx_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, vo
     // Without the conversion the pass could not set a gain.
     if (!analyser_ || !convertDelta_)
         return false;
-    if (operation<AnalyserInit>(analyser_, 1)(analyser_, static_cast<std::int32_t>(sourceFormat_.channels),
+    if (TonekitModule::operation<AnalyserInit>(analyser_, 1)(analyser_, static_cast<std::int32_t>(sourceFormat_.channels),
                                               static_cast<std::int32_t>(sourceFormat_.bytesPerSample),
                                               static_cast<std::int32_t>(sourceFormat_.samplesPerSecond)) != 0)
         return false;
     source_->Rewind();
     ScratchBlock scratch(kWorkBytes);
-    auto process = operation<AnalyserProcess>(analyser_, 3);
+    auto process = TonekitModule::operation<AnalyserProcess>(analyser_, 3);
     while (!source_->IsEnd() && !source_->HasFailed()) {
         std::uint32_t bytes = 0;
         if (!source_->Read(scratch.data(), kWorkBytes, &bytes, nullptr))
@@ -104,7 +98,7 @@ bool CNormalizeEx_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, vo
         if (process(analyser_, scratch.data(), std::min(bytes, kWorkBytes)) != 0)
             return false;
     }
-    measuredLevel_ = operation<AnalyserResult>(analyser_, 4)(analyser_);
+    measuredLevel_ = TonekitModule::operation<AnalyserResult>(analyser_, 4)(analyser_);
     double g = reinterpret_cast<ConvertDelta>(convertDelta_)(targetLevel_ - measuredLevel_);
     // Held within 32 bits; Read saturates the samples themselves.
     gain_ = static_cast<std::int32_t>(std::clamp(g, -2147483648.0, 2147483647.0));

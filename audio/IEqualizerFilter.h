@@ -1,6 +1,7 @@
 #pragma once
 // The equalising filter's settings (10006). Its class has the destructor in slot 10 and
-// IsAvailable in slot 11.
+// IsAvailable in slot 11. The data travel as tavu::P by value, a layout of this library's own
+// compiler: only library objects call slots 8 and 9.
 #include "audio/CEqualizerData.h"
 #include "audio/IFilter.h"
 

@@ -11,6 +11,13 @@ public:
     static bool load();
     // An entry point of the loaded module (loading it first), or null.
     static void* entry(const char* name);
+
+    // Operation index of one of the module's objects: member functions of the platform's
+    // convention (the object in ECX), reached through a table at the start of the object.
+    template <class F> static F operation(void* object, int index)
+    {
+        return reinterpret_cast<F>((*static_cast<void***>(object))[index]);
+    }
 };
 
 } // namespace orbx

@@ -3,6 +3,11 @@
 // 20 log10(rms / 32768) + 100 over every sample processed, a level difference d becomes the
 // factor 65536 x 10^(d / 20), and equaliser preset 1 halves every sample (all other presets
 // leave the audio as it is). Every call is logged to the file that ORBX_TONEKIT_LOG names.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +16,10 @@
 
 #ifndef INIT_ANSWER
 #define INIT_ANSWER 0
+#endif
+// Equaliser process calls that answer 1 before the rest answer 0.
+#ifndef EQ_PROCESS_FAILURES
+#define EQ_PROCESS_FAILURES 0
 #endif
 
 namespace {
@@ -74,18 +83,51 @@ private:
     std::uint64_t samples_ = 0;
 };
 
+#ifdef TONEKIT_BLOCKING_EQUALIZER
+// Once a test has made the events "orbx_tonekit_entered_<pid>" and
+// "orbx_tonekit_release_<pid>", the next process call signals the first and waits for the
+// second; later calls go through.
+void blockOnce()
+{
+    static LONG done = 0;
+    char entered[64], release[64];
+    std::snprintf(entered, sizeof entered, "orbx_tonekit_entered_%lu", GetCurrentProcessId());
+    std::snprintf(release, sizeof release, "orbx_tonekit_release_%lu", GetCurrentProcessId());
+    HANDLE enteredEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, entered);
+    HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
+    if (enteredEvent && releaseEvent && !InterlockedExchange(&done, 1)) {
+        logLine("eq blocked");
+        SetEvent(enteredEvent);
+        WaitForSingleObject(releaseEvent, INFINITE);
+        logLine("eq released");
+    }
+    if (enteredEvent)
+        CloseHandle(enteredEvent);
+    if (releaseEvent)
+        CloseHandle(releaseEvent);
+}
+#endif
+
 class Equalizer final {
 public:
     virtual void unused() {}
-    virtual std::int32_t init()
+    virtual std::int32_t init(std::int32_t channels, std::int32_t bytesPerSample, std::int32_t rate)
     {
-        logLine("eq init");
+        logLine("eq init %d %d %d", channels, bytesPerSample, rate);
         return INIT_ANSWER;
     }
     virtual void release() { logLine("eq release"); }
     virtual std::int32_t process(void* data, std::uint32_t bytes)
     {
         logLine("eq process %u", bytes);
+#ifdef TONEKIT_BLOCKING_EQUALIZER
+        blockOnce();
+#endif
+        if (failuresLeft_ > 0) {
+            --failuresLeft_;
+            logLine("eq process fails");
+            return 1;
+        }
         if (preset_ == 1) {
             auto* s = static_cast<std::int16_t*>(data);
             for (std::uint32_t i = 0; i < bytes / 2; ++i)
@@ -101,6 +143,7 @@ public:
 
 private:
     std::int32_t preset_ = 0;
+    int failuresLeft_ = EQ_PROCESS_FAILURES;
 };
 
 } // namespace
@@ -126,6 +169,7 @@ double __stdcall convertDeltaDBValue(double delta)
 }
 #endif
 
+#ifndef TONEKIT_NO_EQUALIZER
 void* createEqualizer()
 {
     logLine("createEqualizer");
@@ -135,5 +179,6 @@ void* createEqualizer()
     return new Equalizer;
 #endif
 }
+#endif
 
 } // extern "C"

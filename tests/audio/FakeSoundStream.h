@@ -70,7 +70,7 @@ public:
             ++next;
             offset = 0;
         }
-        *bytesRead = n;
+        *bytesRead = n + claimExtra;
         if (f)
             *f = p.format;
         return true;
@@ -138,6 +138,8 @@ public:
     int failSkipsFrom = 0;
     // Whether a failing skip leaves the stream failed.
     bool failsStick = true;
+    // Bytes that Read reports on top of those it delivered: a source that lies about them.
+    std::uint32_t claimExtra = 0;
 
     std::int32_t count = 1;
     int reads = 0;

@@ -2,83 +2,24 @@
 // analyser's calls as the module logs them, and the level the output reaches.
 #include "AudioTestSupport.h"
 #include "PcmTestSource.h"
+#include "TonekitTestSupport.h"
 
 #include "audio/CNormalizeEx_Filter_Impl.h"
 #include "core/InterfaceNumbers.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace orbx;
 using audiotest::callThis;
+using audiotest::dbfs;
 using audiotest::PcmTestSource;
+using audiotest::readAll;
+using audiotest::stereoSine;
+using audiotest::TonekitLog;
 using Stream = CNormalizeEx_Filter_Impl::CSoundStream_Impl;
-
-namespace {
-
-std::vector<std::int16_t> stereoSine(double amplitude, std::size_t frames)
-{
-    std::vector<std::int16_t> out(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i)
-        out[2 * i] = out[2 * i + 1] = static_cast<std::int16_t>(
-            std::lround(amplitude * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / 44100.0)));
-    return out;
-}
-
-std::vector<std::int16_t> readAll(ISoundStream* stream)
-{
-    std::vector<std::int16_t> out, buffer(32768);
-    while (!stream->IsEnd()) {
-        std::uint32_t bytes = 0;
-        if (!stream->Read(buffer.data(), 65536, &bytes, nullptr))
-            break;
-        out.insert(out.end(), buffer.begin(), buffer.begin() + bytes / 2);
-    }
-    return out;
-}
-
-double dbfs(const std::vector<std::int16_t>& samples)
-{
-    double sum = 0;
-    for (std::int16_t s : samples)
-        sum += double(s) * s;
-    return 20 * std::log10(std::sqrt(sum / double(samples.size())) / 32768.0);
-}
-
-// The module's log for the scope of one test.
-class TonekitLog {
-public:
-    TonekitLog() : path_("tonekit_test.log")
-    {
-        std::remove(path_.c_str());
-        _putenv_s("ORBX_TONEKIT_LOG", path_.c_str());
-    }
-    ~TonekitLog()
-    {
-        _putenv_s("ORBX_TONEKIT_LOG", "");
-        std::remove(path_.c_str());
-    }
-    std::vector<std::string> lines() const
-    {
-        std::ifstream in(path_);
-        std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    }
-
-private:
-    std::string path_;
-};
-
-} // namespace
 
 TEST(NormalizeExFilter, SlotsAndTargetLevel)
 {
