@@ -5,6 +5,11 @@
 #include "core/IString.h"
 #include "core/OrbxExports.h"
 #include "disc/ITrack.h"
+#include "fs/CISODirectory.h"
+#include "fs/CISOFile.h"
+#include "fs/CNodeListEnum.h"
+#include "fs/CXADirectory.h"
+#include "fs/CXAFile.h"
 #include "fs/ISORecords.h"
 #include "stream/IReadStream.h"
 #include "video/IDVDVideoFolderLayout.h"
@@ -12,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <new>
 #include <string>
 
 namespace orbx {
@@ -127,6 +133,8 @@ CISOVolume::CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* fi
     std::memcpy(&boot[1], kStandardId, 5);
     boot[6] = 1;
     std::memcpy(&boot[7], kElToritoSystemId, sizeof kElToritoSystemId - 1);
+    root_ = Ref<CISODirectory>::adopt((flags_ & fsflags::XA) ? new CXADirectory(this, nullptr)
+                                                            : new CISODirectory(this, nullptr));
 }
 
 CISOVolume::CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* filesystem, IReadStream* content,
@@ -164,6 +172,8 @@ CISOVolume::CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* fi
             manager_->CreateString(reinterpret_cast<const char*>(primary_ + 40), std::int32_t(n)));
     }
     volumeBytes_ = std::int64_t(le32(primary_ + 80)) * kIsoBlockSize;
+    const std::uint8_t* rootRecord = (HasJoliet() ? joliet_ : primary_) + 156;
+    root_ = Ref<CISODirectory>::adopt(new CISODirectory(this, nullptr, content_.get(), rootRecord, true));
 }
 
 void CISOVolume::initCommon()
@@ -198,7 +208,12 @@ void CISOVolume::newDescriptor(Descriptor& d, std::uint8_t type, const ZonedTime
     }
 }
 
-CISOVolume::~CISOVolume() = default;
+CISOVolume::~CISOVolume()
+{
+    // The nodes point back at the volume: they go first.
+    standaloneFiles_.clear();
+    root_.reset();
+}
 
 std::int32_t CISOVolume::AddRef() { return CInterface_Impl::AddRef(); }
 std::int32_t CISOVolume::Release() { return CInterface_Impl::Release(); }
@@ -250,8 +265,11 @@ IReadStream* CISOVolume::GetContentStream()
 
 bool CISOVolume::Unbuild()
 {
-    if (!attached_)
+    if (!attached_) {
         content_.reset();
+        for (const Ref<CISOFile>& f : standaloneFiles_)
+            f->ResetLocation();
+    }
     locked_ = attached_;
     built_ = false;
     return true;
@@ -270,7 +288,14 @@ bool CISOVolume::TakeBuildResult(void** out)
     return true;
 }
 
-IDirectory* CISOVolume::GetRootDirectory() { return nullptr; }
+IDirectory* CISOVolume::GetRootDirectory()
+{
+    if (!root_)
+        return nullptr;
+    IDirectory* face = root_->directoryFace();
+    face->AddRef();
+    return face;
+}
 
 IString* CISOVolume::GetLabel()
 {
@@ -306,7 +331,7 @@ std::int64_t CISOVolume::EstimateSize(std::int32_t extraEntries, std::int32_t ex
     const std::int64_t d = directoryCount + b;
     const std::int64_t p = EntryRecordBytes(255, flags_);
     const std::int64_t q = DirectoryRecordBytes(255, flags_);
-    const std::int64_t rootBytes = 0;  // the tree's own records come with its nodes
+    const std::int64_t rootBytes = root_ ? std::int64_t(root_->GetRoundedMetadataSize()) : 0;
     const std::int64_t s = rootBytes + a * p + b * q;
     const std::int64_t t = (s + kIsoBlockSize - 1) / kIsoBlockSize * p + fileBytes;
     const bool udf = (flags_ & fsflags::AnyUdf) != 0;
@@ -363,20 +388,72 @@ INameConverterFactory* CISOVolume::CreateNameConverterFactory()
 
 bool CISOVolume::HasJoliet() { return joliet_ && (flags_ & fsflags::Joliet); }
 
-IFile* CISOVolume::CreateFile(IString*, std::int32_t, IReadStream*)
+IFile* CISOVolume::CreateFile(IString* name, std::int32_t presetSector, IReadStream* data)
 {
-    // Files come with the volume's node classes, which the library does not have yet.
-    return nullptr;
+    if (locked_)
+        return nullptr;
+    if (flags_ & fsflags::XA)
+        return CreateXAFile(name, presetSector, data, 0x100, 0);
+    return registerFile(new CISOFile(this, nullptr, CISOFile::Standalone(data, presetSector)), name);
 }
 
-IFile* CISOVolume::CreateXAFile(IString*, std::int32_t, IReadStream*, std::uint32_t, std::uint32_t)
+IFile* CISOVolume::CreateXAFile(IString* name, std::int32_t presetSector, IReadStream* data, std::uint32_t xaFlags,
+                                std::uint32_t fileNumber)
 {
-    return nullptr;
+    if (locked_)
+        return nullptr;
+    return registerFile(
+        new CXAFile(this, nullptr, CISOFile::Standalone(data, presetSector), xaFlags, fileNumber, true), name);
 }
 
-IEnum* CISOVolume::EnumerateFiles() { return nullptr; }
+IFile* CISOVolume::registerFile(CISOFile* file, IString* name)
+{
+    Ref<CISOFile> held = Ref<CISOFile>::adopt(file);
+    fileBytes += file->RoundedSize();
+    // Before the first file placed further on; equal places keep the order of creation.
+    const auto at = std::find_if(standaloneFiles_.begin(), standaloneFiles_.end(), [&](const Ref<CISOFile>& f) {
+        return f->GetPresetSector() > file->GetPresetSector();
+    });
+    standaloneFiles_.insert(at, held);
+    file->SetName(name);
+    IFile* face = file->fileFace();
+    face->AddRef();
+    return face;
+}
 
-void CISOVolume::RemoveFile(IFile*) {}
+IEnum* CISOVolume::EnumerateFiles()
+{
+    std::vector<Ref<CISONode>> nodes;
+    for (const Ref<CISOFile>& f : standaloneFiles_)
+        nodes.emplace_back(f.get());
+    return new (std::nothrow) CNodeListEnum(std::move(nodes));
+}
+
+void CISOVolume::RemoveFile(IFile* file)
+{
+    CISOFile* f = FileOf(file);
+    const auto at = std::find_if(standaloneFiles_.begin(), standaloneFiles_.end(),
+                                 [&](const Ref<CISOFile>& g) { return g.get() == f; });
+    if (!f || at == standaloneFiles_.end())
+        return;
+    fileBytes -= f->RoundedSize();
+    standaloneFiles_.erase(at);
+}
+
+std::uint32_t CISOVolume::GetAreaExtentCount(std::uint32_t list) const
+{
+    return list < areaExtents_.size() ? std::uint32_t(areaExtents_[list].size()) : 0;
+}
+
+std::uint32_t CISOVolume::GetAreaExtentStart(std::uint32_t list, std::uint32_t i) const
+{
+    return i < GetAreaExtentCount(list) ? areaExtents_[list][i].first : 0;
+}
+
+std::uint32_t CISOVolume::GetAreaExtentLength(std::uint32_t list, std::uint32_t i) const
+{
+    return i < GetAreaExtentCount(list) ? areaExtents_[list][i].second : 0;
+}
 
 bool CISOVolume::SetBootImage(IElToritoBootImage* image)
 {

@@ -9,6 +9,7 @@
 #include "core/Ref.h"
 #include "fs/CSectorSpaceAllocator.h"
 #include "fs/IElToritoBootImage.h"
+#include "fs/IFilesystemDiscInfo.h"
 #include "fs/IFilesystem.h"
 #include "fs/ISODate.h"
 #include "fs/ISOVolumeParts.h"
@@ -22,6 +23,8 @@
 
 namespace orbx {
 
+class CISODirectory;
+class CISOFile;
 class IDVDVideoFolderLayout;
 
 inline constexpr std::int32_t kCISOVolumeIdentity = -4;
@@ -85,6 +88,14 @@ public:
     IDVDVideoFolderLayout* GetDVDVideoFolderLayout() { return dvdLayout_.get(); }
     std::int64_t GetVolumeBytes() const { return volumeBytes_; }
     void AddExtent(std::uint32_t start, std::uint32_t length) { extraExtents_.push_back({start, length}); }
+    // The merged sector runs of a build: list 0 file data, 1 file-system structures, 2 never
+    // filled. Out-of-range lists and pairs answer 0.
+    std::uint32_t GetAreaExtentCount(std::uint32_t list) const;
+    std::uint32_t GetAreaExtentStart(std::uint32_t list, std::uint32_t i) const;
+    std::uint32_t GetAreaExtentLength(std::uint32_t list, std::uint32_t i) const;
+    // Held with a reference, the old one released; null clears it.
+    void SetContinuedDiscInfo(IFilesystemDiscInfo* info) { continuedDiscInfo_ = Ref<IFilesystemDiscInfo>(info); }
+    IFilesystemDiscInfo* GetContinuedDiscInfo() const { return continuedDiscInfo_.get(); }
     // Written into the terminator when the target disc is blank.
     void SetEmptyMediaLabel();
 
@@ -107,6 +118,19 @@ public:
     // A directory record's identifier without its version, as a string.
     IString* MakeRecordName(const std::uint8_t* record, bool joliet, bool utf8);
 
+    // Without references, for the nodes and the build.
+    IManager* manager() const { return manager_.get(); }
+    IStatusDevice* statusDevice() const { return status_.get(); }
+    CISODirectory* GetRootNode() const { return root_.get(); }
+    const std::vector<Ref<CISOFile>>& GetStandaloneFiles() const { return standaloneFiles_; }
+
+    void AddNodeCounts(std::int32_t files, std::int32_t directories)
+    {
+        fileCount += files;
+        directoryCount += directories;
+    }
+    void AddFileBytes(std::int64_t bytes) { fileBytes += bytes; }
+
     // Files outside the tree and the sizes of the tree, which nodes keep current.
     std::int32_t fileCount = 0;
     std::int32_t directoryCount = 0;
@@ -114,6 +138,7 @@ public:
 
 private:
     void initCommon();
+    IFile* registerFile(CISOFile* file, IString* name);
     void newDescriptor(Descriptor& d, std::uint8_t type, const ZonedTime& now);
     ZonedTime descriptorDate(std::size_t offset) const;
 
@@ -145,6 +170,10 @@ private:
     std::unique_ptr<IDVDVideoFolderLayout> dvdLayout_;
     Ref<IElToritoBootImage> bootImage_;
     Ref<IReadStream> bootImageStream_;
+    Ref<CISODirectory> root_;
+    std::vector<Ref<CISOFile>> standaloneFiles_;
+    Ref<IFilesystemDiscInfo> continuedDiscInfo_;
+    std::array<std::vector<std::pair<std::uint32_t, std::uint32_t>>, 3> areaExtents_;
 };
 
 } // namespace orbx
