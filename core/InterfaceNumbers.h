@@ -136,6 +136,7 @@ inline constexpr std::int32_t RAArea                           =   137;
 inline constexpr std::int32_t DriverContextGuard               =   139;
 inline constexpr std::int32_t SimpleVideoComponent2            =   140;
 inline constexpr std::int32_t SimpleVideoSequence              =   141;
+inline constexpr std::int32_t SimpleVideoComponentListener2    =   142;
 inline constexpr std::int32_t UDFNode                          =   143;
 inline constexpr std::int32_t ThreadedReadStream               =   144;
 inline constexpr std::int32_t MediaBCAInfo                     =   145;  // shared: no object answers both

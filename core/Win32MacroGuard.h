@@ -17,3 +17,6 @@
 #ifdef CreateFile
 #undef CreateFile
 #endif
+#ifdef SetVolumeLabel
+#undef SetVolumeLabel
+#endif

@@ -1,5 +1,5 @@
 #pragma once
-// A video-disc project: its video segments and sequences. Slots 0 to 11 are those of IProject (QueryInterface(53) answers this face too); the
+// A video-disc project: its simple-video component. Slots 0 to 11 are those of IProject (QueryInterface(53) answers this face too); the
 // kind's own operations follow in place of IProject's destructor.
 #include "project/IFactoryOutput.h"
 

@@ -8,6 +8,7 @@
 #include "project/CDumpDiscImageProjectFactory.h"
 #include "project/CEraseProjectFactory.h"
 #include "project/CMultiFactory_Impl.h"
+#include "project/CSimpleVideoDiscProjectFactory.h"
 
 #include <new>
 
@@ -30,6 +31,7 @@ IFactory* CreateDataDiscProjectFactory(IManager* manager) { return make<CDataDis
 IFactory* CreateDataDiscExProjectFactory(IManager* manager) { return make<CDataDiscExProjectFactory>(manager); }
 IFactory* CreateAudioDiscProjectFactory(IManager* manager) { return make<CAudioDiscProjectFactory>(manager); }
 IFactory* CreateDiscImageProjectFactory(IManager* manager) { return make<CDiscImageProjectFactory>(manager); }
+IFactory* CreateSimpleVideoDiscProjectFactory(IManager* manager) { return make<CSimpleVideoDiscProjectFactory>(manager); }
 IFactory* CreateCopyDiscProjectFactory(IManager* manager) { return make<CCopyDiscProjectFactory>(manager); }
 IFactory* CreateDumpDiscImageProjectFactory(IManager* manager) { return make<CDumpDiscImageProjectFactory>(manager); }
 IFactory* CreateEraseProjectFactory(IManager* manager) { return make<CEraseProjectFactory>(manager); }

@@ -13,6 +13,7 @@ IFactory* CreateDataDiscProjectFactory(IManager* manager);
 IFactory* CreateDataDiscExProjectFactory(IManager* manager);
 IFactory* CreateAudioDiscProjectFactory(IManager* manager);
 IFactory* CreateDiscImageProjectFactory(IManager* manager);
+IFactory* CreateSimpleVideoDiscProjectFactory(IManager* manager);
 IFactory* CreateCopyDiscProjectFactory(IManager* manager);
 IFactory* CreateDumpDiscImageProjectFactory(IManager* manager);
 IFactory* CreateEraseProjectFactory(IManager* manager);

@@ -169,6 +169,7 @@ TEST(Project, ParametersOfEachKind)
         {orbx::CreateDataDiscExProjectFactory, "project.datadisc", true},
         {orbx::CreateAudioDiscProjectFactory, "project.audiodisc", true},
         {orbx::CreateDiscImageProjectFactory, "project.discimage", true},
+        {orbx::CreateSimpleVideoDiscProjectFactory, "project.simplevideo", true},
         {orbx::CreateCopyDiscProjectFactory, "project.copydisc", false},
         {orbx::CreateDumpDiscImageProjectFactory, "project.dumpdiscimage", true},
         {orbx::CreateEraseProjectFactory, "project.erasedisc", true},

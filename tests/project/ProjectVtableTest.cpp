@@ -7,6 +7,7 @@
 
 #include "project/CAudioComponent_Impl.h"
 #include "project/CDiscImageComponent_Impl.h"
+#include "project/CSimpleVideoComponent_Impl.h"
 #include "project/ProjectFactories.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,29 @@ template <class F> void* entry(F f) { return reinterpret_cast<void*>(f); }
 void* const kProjectListenerTable[] = {
     entry(&record<0, std::int32_t>), entry(&record<1, std::int32_t>), entry(&noInterface),
     entry(&record<3, bool, P>),      entry(&record<4, void, P>),      entry(&record<5, void, P, P>),
+};
+
+// Counts that the listener does not note: the component releases what slot 2 gives.
+std::int32_t __attribute__((thiscall)) unnotedCount(RawListener*) { return 1; }
+
+bool __attribute__((thiscall)) answerSelf(RawListener* self, std::int32_t, void** out)
+{
+    *out = self;
+    return true;
+}
+
+// ISimpleVideoComponentListener2, slots 0 to 18; slot 2 answers every number (142 too).
+void* const kVideoListenerTable[] = {
+    entry(&unnotedCount),                     entry(&unnotedCount),
+    entry(&answerSelf),                       entry(&record<3, bool, P>),
+    entry(&record<4, void, P>),               entry(&record<5, void, P, P>),
+    entry(&record<6, void>),                  entry(&record<7, void, P, P>),
+    entry(&record<8, void, P, P, std::uint64_t>), entry(&record<9, void, P, P, orbx::FileTimeValue>),
+    entry(&record<10, void, P, P, double>),   entry(&record<11, void, P, P, std::int32_t>),
+    entry(&record<12, void, P, P, std::int32_t>), entry(&record<13, void, P, P>),
+    entry(&record<14, void, P, P>),           entry(&record<15, void, P, P>),
+    entry(&record<16, void, P, P, P, std::int32_t>), entry(&record<17, void, P, P, P, std::int32_t>),
+    entry(&record<18, void, P, P, P, std::int32_t, double>),
 };
 
 // IDiscImageComponentListener, slots 0 to 8.
@@ -141,6 +165,88 @@ TEST(ProjectSlots, AudioComponentAndSegmentAsAHostCallsThem)
     EXPECT_EQ(callSlot<std::uint32_t>(audio, 10), 0u);
     orbxtest::releaseSlot(again);
     orbxtest::releaseSlot(audio);
+}
+
+TEST(ProjectSlots, KindFacesGiveTheirComponentInSlot12)
+{
+    struct Case {
+        orbx::IFactory* (*make)(orbx::IManager*);
+        const char* component;
+    };
+    const Case cases[] = {
+        {orbx::CreateDataDiscProjectFactory, "Data"},
+        {orbx::CreateDataDiscExProjectFactory, "Data"},
+        {orbx::CreateAudioDiscProjectFactory, "Audio"},
+        {orbx::CreateDiscImageProjectFactory, "DiscImage"},
+        {orbx::CreateSimpleVideoDiscProjectFactory, "SimpleVideo"},
+    };
+    for (const Case& c : cases) {
+        void* factory = c.make(manager());
+        void* project = callSlot<void*>(factory, 3);                                    // Create
+        ASSERT_NE(project, nullptr) << c.component;
+        void* component = callSlot<void*>(project, 12);                                 // Get...Component
+        ASSERT_NE(component, nullptr) << c.component;
+        EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(component, 3)), c.component);   // GetType
+        void* owner = callSlot<void*>(component, 4);                                   // GetProject
+        EXPECT_EQ(owner, project) << c.component;
+        orbxtest::releaseSlot(owner);
+        orbxtest::releaseSlot(component);
+        orbxtest::releaseSlot(project);
+        orbxtest::releaseSlot(factory);
+    }
+}
+
+TEST(ProjectSlots, SimpleVideoComponentSegmentAndSequenceAsAHostCallsThem)
+{
+    void* video = static_cast<orbx::ISimpleVideoComponent*>(orbx::CSimpleVideoComponent_Impl::create(manager(), nullptr));
+    RawListener raw{kVideoListenerTable, {}};
+    callSlot<void>(video, 6, P(&raw));                                                  // AddListener
+    auto target = str("video.supervcd"), label = str("TRIP");
+    callSlot<void>(video, 8, P(target.get()));                                          // SetTargetType
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(video, 9)), "video.supervcd");       // GetTargetType
+    callSlot<void>(video, 10, P(label.get()));                                          // SetVolumeLabel
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(video, 11)), "TRIP");                // GetVolumeLabel
+    auto src = str("file:///Z:/a.mpg");
+    void* segment = callSlot<void*>(video, 15, std::int32_t(-1), P(src.get()), false);  // InsertSegment
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(callSlot<std::uint32_t>(video, 14), 1u);                                  // GetSegmentCount
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(segment, 3)), "file:///Z:/a.mpg");   // GetSource
+    callSlot<void>(segment, 5, 12.0);                                                   // SetDuration
+    EXPECT_EQ(callSlot<double>(segment, 4), 12.0);                                      // GetDuration
+    callSlot<void>(segment, 7, orbx::FileTimeValue{0, 5});                              // SetSourceTime
+    callSlot<void>(segment, 9, std::uint64_t(4096));                                    // SetLength
+    EXPECT_EQ(callSlot<std::uint64_t>(segment, 8), 4096u);                              // GetLength
+    EXPECT_EQ(callSlot<std::uint32_t>(segment, 12), 0u);                                // GetId
+    void* clone = callSlot<void*>(segment, 11, P(nullptr));                             // Clone
+    EXPECT_EQ(callSlot<std::uint64_t>(clone, 8), 4096u);
+    orbxtest::releaseSlot(clone);
+    callSlot<void>(video, 17, segment, std::int32_t(-1));                               // MoveSegment
+    void* e = callSlot<void*>(video, 12);                                               // EnumSegments
+    EXPECT_EQ(callSlot<std::int32_t>(e, 3), 1);
+    orbxtest::releaseSlot(e);
+
+    void* sequence = callSlot<void*>(video, 18);                                        // CreateSequence
+    EXPECT_EQ(callSlot<std::int32_t>(sequence, 3, segment), 0);                         // AddSegment
+    EXPECT_EQ(callSlot<std::int32_t>(sequence, 6), 1);                                  // GetCount
+    callSlot<void>(sequence, 7, std::int32_t(0), 2.5);                                  // SetEntryValue
+    EXPECT_EQ(callSlot<double>(sequence, 8, std::int32_t(0)), 2.5);                     // GetEntryValue
+    void* again = callSlot<void*>(sequence, 5, std::int32_t(0));                        // GetSegment
+    EXPECT_EQ(again, segment);
+    orbxtest::releaseSlot(again);
+    void* copy = callSlot<void*>(sequence, 10, P(nullptr));                             // Clone
+    EXPECT_EQ(callSlot<double>(copy, 8, std::int32_t(0)), 2.5);
+    orbxtest::releaseSlot(copy);
+    e = callSlot<void*>(video, 20);                                                     // EnumSequences
+    EXPECT_EQ(callSlot<std::int32_t>(e, 3), 1);
+    orbxtest::releaseSlot(e);
+    callSlot<void>(video, 16, segment);                                                 // RemoveSegment
+    EXPECT_EQ(callSlot<std::int32_t>(sequence, 6), 0);
+    callSlot<void>(video, 19, sequence);                                                // RemoveSequence
+    callSlot<void>(video, 7, P(&raw));                                                  // RemoveListener
+    // OnTargetTypeChanging in 5 and OnVolumeLabelChanging in 7, with slot 6 between them
+    // never called; each sequence notification in its own slot.
+    EXPECT_EQ(raw.slots, (std::vector<int>{3, 5, 7, 11, 10, 9, 8, 12, 16, 18, 13, 17, 4}));
+    orbxtest::releaseSlot(video);
 }
 
 } // namespace
