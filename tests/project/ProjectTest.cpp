@@ -1,6 +1,7 @@
 // Projects: their components and the enumeration over them, the kind faces, the sub-type
 // and its listeners, the parameters each kind makes, and what a dying project leaves
 // behind.
+#include "FailingAllocations.h"
 #include "ProjectTestSupport.h"
 
 #include "project/IComponent.h"
@@ -184,6 +185,41 @@ TEST(Project, ParametersOfEachKind)
         EXPECT_EQ(params->IsImageModeFixed(), c.fixed) << c.type;
         EXPECT_EQ(params->GetImageMode(), c.fixed ? 1 : 0) << c.type;
         EXPECT_TRUE(adopt(project->GetProperties())) << c.type;
+    }
+}
+
+TEST(Project, CreateAnswersNullWhenAPartCannotBeMade)
+{
+    struct Case {
+        orbx::IFactory* (*make)(orbx::IManager*);
+        std::size_t components;
+    };
+    const Case cases[] = {
+        {orbx::CreateDataDiscProjectFactory, 2},   {orbx::CreateDataDiscExProjectFactory, 2},
+        {orbx::CreateAudioDiscProjectFactory, 1},  {orbx::CreateDiscImageProjectFactory, 1},
+        {orbx::CreateSimpleVideoDiscProjectFactory, 1}, {orbx::CreateCopyDiscProjectFactory, 0},
+        {orbx::CreateDumpDiscImageProjectFactory, 0},   {orbx::CreateEraseProjectFactory, 0},
+    };
+    for (const Case& c : cases) {
+        auto factory = adopt(c.make(manager()));
+        const std::string type = take(factory->GetType());
+        // Each allocation of Create in turn fails, until Create needs no more of them.
+        for (int n = 0;; ++n) {
+            ASSERT_LT(n, 1000) << type;
+            failAllocation(n);
+            auto project = adopt(static_cast<orbx::IProject*>(static_cast<void*>(factory->Create())));
+            const bool failed = allocationFailed();
+            failAllocation(-1);
+            if (project) {
+                // Whatever it survived, a project comes with all its components.
+                EXPECT_EQ(componentTypes(project->EnumComponents(nullptr)).size(), c.components) << type << " " << n;
+            }
+            if (!failed) {
+                EXPECT_TRUE(project) << type;
+                EXPECT_GT(n, 2) << type << ": Create allocates the project, its parameters and properties";
+                break;
+            }
+        }
     }
 }
 
