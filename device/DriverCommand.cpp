@@ -11,6 +11,8 @@
 #include "core/Library.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"
+#include "driver/DriveWait.h"
+#include "driver/TrayCaps.h"
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 
@@ -155,6 +157,58 @@ bool IsDriveReady(DriverContext* context)
         return true;
     PostPlainMessage(context, FormatScsiError(context));
     return false;
+}
+
+void BuildDriveErrorMessage(DriverContext* context)
+{
+    if (!context || !context->driver || !context->driver->getSenseInfo)
+        return;
+    SenseInfo sense;
+    context->driver->getSenseInfo(context, &sense);
+    const std::int32_t code = SenseToDiscState(&sense);
+    orbx::IStatusDevice* device = context->statusDevice;
+    orbx::IManager* manager = orbx::driveStackManager();
+    if (!device || device->IsFiltered(code) || !manager)
+        return;
+    orbx::IProperties* parameters = device->CreateProperties();
+    if (!parameters)
+        return;
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: %s", SenseKeyName(sense.key), AscAscqText(sense.asc, sense.ascq));
+    orbx::IString* message = manager->CreateString(text, -1);
+    // Each parameter under its placeholder name and its plain name, as the messages take them.
+    auto put = [&](const char* name, std::uint32_t value, orbx::PropertyType type) {
+        parameters->SetProperty((std::string("%_") + name + "%").c_str(), value, static_cast<std::int32_t>(type));
+        parameters->SetProperty(name, value, static_cast<std::int32_t>(type));
+    };
+    put("SENSEKEY", static_cast<std::uint32_t>(sense.key), orbx::PropertyType::Int);
+    put("ASC", static_cast<std::uint32_t>(sense.asc), orbx::PropertyType::Int);
+    put("ASCQ", static_cast<std::uint32_t>(sense.ascq), orbx::PropertyType::Int);
+    if (message)
+        put("MESSAGE", static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(message)),
+            orbx::PropertyType::Interface);
+    device->Message(0, 1, code, parameters);
+    parameters->Release();
+    if (message)
+        message->Release();
+}
+
+bool WaitDriveBufferEmpty(DriverContext* context, std::uint32_t timeoutMs, int pollCount, WaitProgress progress,
+                          void* argument, WaitStatus* status)
+{
+    if (!context || !context->driver || !context->driver->waitForCompletion)
+        return false;
+    WaitStopEntry noMedium{-1, 0x3A, -1, 0};
+    return context->driver->waitForCompletion(context, timeoutMs, pollCount, progress, argument, status, &noMedium, 1);
+}
+
+bool CanCloseTray(MediaObject* object)
+{
+    DriverContext* context = object ? object->context : nullptr;
+    if (!context || !context->driver || !context->driver->getTrayCaps)
+        return false;
+    TrayCaps caps{};
+    return context->driver->getTrayCaps(context, &caps) && caps.canCloseTray != 0;
 }
 
 bool MMCInquiry(DriverContext* context, std::uint8_t out[44])

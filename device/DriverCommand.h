@@ -57,6 +57,17 @@ std::int64_t DriverClockSeconds();
 
 // TEST UNIT READY through the recorder; a drive that is not ready gets its report posted.
 bool IsDriveReady(DriverContext* context);
+// The disc-in-drive message of the last command's sense (driver op 14) to the status device
+// unless it filters the code: 0 none, -89 no disc, -90 becoming ready, -91 an error, with
+// the key, ASC, ASCQ and "%s: %s" of their names as parameters. Sent for code 0 as well.
+void BuildDriveErrorMessage(DriverContext* context);
+// Driver op 4 until the drive is ready (true); false when the time is used up, when the drive
+// reports MEDIUM NOT PRESENT, or when the driver has no such operation. progress gets the
+// per cent of the drive's progress indication.
+bool WaitDriveBufferEmpty(DriverContext* context, std::uint32_t timeoutMs, int pollCount, WaitProgress progress,
+                          void* argument, WaitStatus* status);
+// The can-close-tray flag of driver op 16 for the object's drive; false when it cannot say.
+bool CanCloseTray(MediaObject* object);
 // INQUIRY of 44 bytes into out; a failure posts its report.
 bool MMCInquiry(DriverContext* context, std::uint8_t out[44]);
 

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "driver/DriveWait.h"
 #include "driver/DriverContext.h"
+#include "driver/FixedAnswerOps.h"
+#include "driver/TrayCaps.h"
 #include "device/ScsiBaseDevice.h"
 
 void SetDriverName(char (&name)[kDriverNameBytes], const char* text)
@@ -38,22 +41,27 @@ void FreeMediaOpTables(MediaDriver* copy)
     }
 }
 
+namespace fixed_answer {
+std::int32_t noCapacity(MediaObject*) { return 0; }
+bool noFirstWriteAddress(MediaObject*, std::int32_t, std::int32_t, std::int32_t, std::uint32_t*) { return false; }
+bool beginDone(MediaObject*, orbx::IInterface*, const WriteOptions*) { return true; }
+bool openTrackDone(MediaObject*, orbx::IInterface*, const WriteOptions*, bool, std::uint32_t*, std::uint32_t*)
+{
+    return true;
+}
+bool closeTrackDone(MediaObject*, orbx::IInterface*, const WriteOptions*, bool, std::uint32_t, std::uint32_t)
+{
+    return true;
+}
+bool endTaoDone(MediaObject*, orbx::IInterface*, MediaProgress, void*) { return true; }
+bool closeRaSessionDone(MediaObject*, std::int32_t, MediaProgress, void*) { return true; }
+bool noManufacturer(MediaObject*, MediaManufacturerRecord*) { return false; }
+orbx::IEnum* noWriteSpeeds(MediaObject*) { return nullptr; }
+} // namespace fixed_answer
+
 namespace {
 
-// Slots whose whole implementation is a constant answer.
-constexpr auto kNoCapacity = +[](MediaObject*) -> std::int32_t { return 0; };
-constexpr auto kNoFirstWriteAddress = +[](MediaObject*, std::int32_t, std::int32_t, std::int32_t,
-                                          std::uint32_t*) { return false; };
-constexpr auto kBeginSaoDone = +[](MediaObject*, orbx::IInterface*, const WriteOptions*) { return true; };
-constexpr auto kBeginTaoDone = kBeginSaoDone;
-constexpr auto kOpenTrackDone = +[](MediaObject*, orbx::IInterface*, const WriteOptions*, bool, std::uint32_t*,
-                                    std::uint32_t*) { return true; };
-constexpr auto kCloseTrackDone = +[](MediaObject*, orbx::IInterface*, const WriteOptions*, bool, std::uint32_t,
-                                     std::uint32_t) { return true; };
-constexpr auto kEndTaoDone = +[](MediaObject*, orbx::IInterface*, MediaProgress, void*) { return true; };
-constexpr auto kCloseRaSessionDone = +[](MediaObject*, std::int32_t, MediaProgress, void*) { return true; };
-constexpr auto kNoManufacturer = +[](MediaObject*, MediaManufacturerRecord*) { return false; };
-constexpr auto kNoWriteSpeeds = +[](MediaObject*) -> orbx::IEnum* { return nullptr; };
+using namespace fixed_answer;
 constexpr auto kCdBlocking = +[](MediaObject*) -> std::uint32_t { return 1; };
 constexpr auto kDvdBlocking = +[](MediaObject*) -> std::uint32_t { return 16; };
 constexpr auto kBdBlocking = +[](MediaObject*) -> std::uint32_t { return 32; };
@@ -61,19 +69,19 @@ constexpr auto kBdBlocking = +[](MediaObject*) -> std::uint32_t { return 32; };
 MediaOpTable readOnlyGeneric()
 {
     MediaOpTable t{};
-    t.readMediaManufacturerInfo = kNoManufacturer;
-    t.enumWriteSpeeds = kNoWriteSpeeds;
+    t.readMediaManufacturerInfo = noManufacturer;
+    t.enumWriteSpeeds = noWriteSpeeds;
     return t;
 }
 
 MediaOpTable readTable(std::uint32_t (*blocking)(MediaObject*), bool manufacturerFalse)
 {
     MediaOpTable t{};
-    t.getCapacity = kNoCapacity;
+    t.getCapacity = noCapacity;
     t.getBlockingFactor = blocking;
     if (manufacturerFalse)
-        t.readMediaManufacturerInfo = kNoManufacturer;
-    t.enumWriteSpeeds = kNoWriteSpeeds;
+        t.readMediaManufacturerInfo = noManufacturer;
+    t.enumWriteSpeeds = noWriteSpeeds;
     return t;
 }
 
@@ -81,9 +89,9 @@ MediaOpTable cdWriteTable(bool legacy)
 {
     MediaOpTable t{};
     if (legacy)
-        t.beginTao = kBeginTaoDone;
+        t.beginTao = beginDone;
     t.getBlockingFactor = kCdBlocking;
-    t.readMediaManufacturerInfo = kNoManufacturer;
+    t.readMediaManufacturerInfo = noManufacturer;
     return t;
 }
 
@@ -97,27 +105,27 @@ MediaOpTable writeTable(std::uint32_t (*blocking)(MediaObject*))
 MediaOpTable dvdPlusRw()
 {
     MediaOpTable t = writeTable(kDvdBlocking);
-    t.openTrack = kOpenTrackDone;
-    t.closeTrack = kCloseTrackDone;
+    t.openTrack = openTrackDone;
+    t.closeTrack = closeTrackDone;
     return t;
 }
 
 MediaOpTable dvdRam()
 {
     MediaOpTable t = writeTable(kDvdBlocking);
-    t.getFirstWriteAddress = kNoFirstWriteAddress;
-    t.beginSao = kBeginSaoDone;
-    t.beginTao = kBeginTaoDone;
-    t.endTao = kEndTaoDone;
-    t.closeRaSession = kCloseRaSessionDone;
+    t.getFirstWriteAddress = noFirstWriteAddress;
+    t.beginSao = beginDone;
+    t.beginTao = beginDone;
+    t.endTao = endTaoDone;
+    t.closeRaSession = closeRaSessionDone;
     return t;
 }
 
 MediaOpTable bdRe()
 {
     MediaOpTable t = writeTable(kBdBlocking);
-    t.getFirstWriteAddress = kNoFirstWriteAddress;
-    t.closeRaSession = kCloseRaSessionDone;
+    t.getFirstWriteAddress = noFirstWriteAddress;
+    t.closeRaSession = closeRaSessionDone;
     return t;
 }
 
@@ -167,6 +175,14 @@ MediaDriver record(const char* name, const Tables& tables)
 {
     MediaDriver d = baseRecord(name);
     std::copy(tables.begin(), tables.end(), d.tables);
+    return d;
+}
+
+// The drive-control operations of every record that reaches the disc (all but "DEF-DRV").
+MediaDriver withDriveControl(MediaDriver d)
+{
+    d.waitForCompletion = WaitForCompletion;
+    d.getTrayCaps = GetTrayCaps;
     return d;
 }
 
@@ -222,12 +238,16 @@ const MediaOpTable &ReadOnlyGenericOps = gReadOnlyGenericOps, &CdReadOps = gCdRe
                    &BdReOps = gBdReOps;
 } // namespace media_tables
 
-const MediaDriver kMmcWriterDriver = record("MMCWDEF-DRV", readingTables(&gCdReadOps, &gCdWriteOps, &gCdWriteOps));
-const MediaDriver kCwDriver = record("CW-DRV", readingTables(&gCdReadOps, &gLegacyCdWriteOps, &gLegacyCdWriteOps));
-const MediaDriver kMmcReaderDriver = record("MMCRDEF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps));
-const MediaDriver kScsiReaderDriver = record("SCIRDEF-DRV", readOnlyTables(&gScsiCdReadOps));
-const MediaDriver kMmcRewriterDriver = record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps));
+const MediaDriver kMmcWriterDriver =
+    withDriveControl(record("MMCWDEF-DRV", readingTables(&gCdReadOps, &gCdWriteOps, &gCdWriteOps)));
+const MediaDriver kCwDriver =
+    withDriveControl(record("CW-DRV", readingTables(&gCdReadOps, &gLegacyCdWriteOps, &gLegacyCdWriteOps)));
+const MediaDriver kMmcReaderDriver =
+    withDriveControl(record("MMCRDEF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps)));
+const MediaDriver kScsiReaderDriver = withDriveControl(record("SCIRDEF-DRV", readOnlyTables(&gScsiCdReadOps)));
+const MediaDriver kMmcRewriterDriver =
+    withDriveControl(record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps)));
 const MediaDriver kDefaultDriver = record("DEF-DRV", readOnlyTables(&gReadOnlyGenericOps));
-const MediaDriver kMmcDvdDriver = record("MMC-DVD-+RW", mmcDvdTables());
+const MediaDriver kMmcDvdDriver = withDriveControl(record("MMC-DVD-+RW", mmcDvdTables()));
 const MediaDriver* const kStaticDrivers[7] = {&kMmcWriterDriver, &kCwDriver, &kMmcReaderDriver, &kScsiReaderDriver,
                                               &kMmcRewriterDriver, &kDefaultDriver, &kMmcDvdDriver};

@@ -45,12 +45,12 @@ constexpr int kMediaOpCount = 37;
 constexpr int kDriverOpCount = 17;
 constexpr int kDriverNameBytes = 32;
 
+struct WaitStopEntry;
+
 // Progress of the long media operations; false from the callback asks to stop.
 using MediaProgress = bool (*)(void* argument, std::int32_t percent);
-// An entry of the stop list of WaitForCompletion: -1 in a field matches any value.
-struct StopSense {
-    std::int32_t key, asc, ascq, reserved;
-};
+// Progress of a wait for the drive, in per cent (negative while the drive reports none).
+using WaitProgress = void (*)(void* argument, double percent);
 
 // The 37 media operations of one disc type, in slot order.
 struct MediaOpTable {
@@ -108,8 +108,8 @@ struct MediaDriver {
     void (*close)(DriverContext*);                                                            // 1
     bool (*getDeviceInfo)(DriverContext*, DriveInfo*);                                        // 2
     orbx::ICDInfo* (*readCdStructure)(DriverContext*, std::uint32_t flags);                   // 3
-    bool (*waitForCompletion)(DriverContext*, std::uint32_t totalMs, std::int32_t polls, MediaProgress, void*,
-                              WaitStatus*, const StopSense* stops, std::int32_t stopCount);   // 4
+    bool (*waitForCompletion)(DriverContext*, std::uint32_t totalMs, std::int32_t polls, WaitProgress, void*,
+                              WaitStatus*, WaitStopEntry* stops, std::int32_t stopCount);     // 4
     orbx::IModePage* (*modeSense)(DriverContext*, std::int32_t page, std::int32_t maxLength,
                                   std::int32_t subpage);                                      // 5
     bool (*modeSelect)(DriverContext*, orbx::IModePage*);                                     // 6

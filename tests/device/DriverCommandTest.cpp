@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/IFeedback.h"
@@ -19,6 +20,8 @@
 #include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"
 #include "drives/ScsiCDRom.h"
+#include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"
 
 namespace {
@@ -27,6 +30,14 @@ using devtest::FaultKind;
 using devtest::FaultSpec;
 using devtest::VirtualBus;
 using Bytes = std::vector<std::uint8_t>;
+
+std::string take(orbx::IString* s)
+{
+    std::string text = s ? s->GetA() : "<null>";
+    if (s)
+        s->Release();
+    return text;
+}
 
 class Messages final : public orbx::IFeedback {
 public:
@@ -50,6 +61,9 @@ public:
         }
         if (id == 59)
             texts.push_back(std::to_string(c1) + "," + std::to_string(c2) + ":" + text);
+        else if (formatter && id != 67)  // not the drive layer's traces
+            others.push_back(std::to_string(c1) + "," + std::to_string(c2) + "," + std::to_string(id) + ":" +
+                             take(formatter->FormatMessage(id, parameters)));
         return true;
     }
     bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
@@ -60,15 +74,10 @@ public:
 
     std::int32_t count = 1;
     std::vector<std::string> texts;
+    // Every other message as the manager formats it with its parameters.
+    orbx::IManager* formatter = nullptr;
+    std::vector<std::string> others;
 };
-
-std::string take(orbx::IString* s)
-{
-    std::string text = s ? s->GetA() : "<null>";
-    if (s)
-        s->Release();
-    return text;
-}
 
 class DriverCommand : public ::testing::Test {
 protected:
@@ -82,6 +91,7 @@ protected:
         void* device = nullptr;
         ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDevice, &device));
         status = static_cast<orbx::IStatusDevice*>(device);
+        feedback.formatter = manager;
 
         ASSERT_TRUE(bus.load(devtest::cdRomScenario()));
         ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
@@ -237,6 +247,157 @@ TEST_F(DriverCommand, FilteredPlainMessageIsNotSent)
     EXPECT_TRUE(feedback.texts.empty());
 }
 
+TEST_F(DriverCommand, DriveErrorMessageCarriesTheDiscStateOfTheSense)
+{
+    struct Case {
+        std::uint8_t key, asc, ascq;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, 0x3A, 0x00, "0,1,-89:DiscInDrive: No disc in drive. (KEY: 2 ASC:3a ASCQ:0 - NOT READY: MEDIUM NOT PRESENT"},
+        {2, 0x04, 0x04, "0,1,-90:DiscInDrive: Drive becoming ready. (KEY: 2 ASC:4 ASCQ:4 - NOT READY: "
+                        "LOGICAL UNIT NOT READY, FORMAT IN PROGRESS)"},
+        {3, 0x11, 0x00, "0,1,-91:DiscInDrive: Error. (KEY: 3 ASC:11 ASCQ:0 - MEDIUM ERROR: UNRECOVERED READ ERROR)"},
+    };
+    for (const Case& c : cases) {
+        bus.clearFaults();
+        feedback.others.clear();
+        refuse(0x25, c.key, c.asc, c.ascq);
+        EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
+        BuildDriveErrorMessage(&context);
+        EXPECT_EQ(feedback.others, (std::vector<std::string>{c.message}));
+    }
+    // A good command leaves sense 0: code 0 is sent like the others.
+    bus.clearFaults();
+    feedback.others.clear();
+    EXPECT_TRUE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
+    BuildDriveErrorMessage(&context);
+    ASSERT_EQ(feedback.others.size(), 1u);
+    EXPECT_EQ(feedback.others[0].rfind("0,1,0:", 0), 0u);
+    // No status device, or one that filters the code: nothing.
+    feedback.others.clear();
+    context.statusDevice = nullptr;
+    BuildDriveErrorMessage(&context);
+    context.statusDevice = status;
+    EXPECT_TRUE(feedback.others.empty());
+}
+
+// The library's clock and sleep while an asynchronous command runs: each sleep moves the
+// clock, and the module's clock too when the command is to finish.
+std::int64_t g_nowMicros = 0;
+VirtualBus* g_bus = nullptr;
+bool g_moduleClockFollows = true;
+std::vector<std::uint32_t> g_sleeps;
+std::int64_t fakeClock() { return g_nowMicros; }
+void fakeSleep(std::uint32_t ms)
+{
+    g_sleeps.push_back(ms);
+    g_nowMicros += std::int64_t(ms) * 1000;
+    if (g_moduleClockFollows)
+        g_bus->advanceClock(ms);
+    std::this_thread::yield();
+}
+
+class AsyncCommand : public DriverCommand {
+protected:
+    void SetUp() override
+    {
+        DriverCommand::SetUp();
+        g_nowMicros = 1000 * std::int64_t(1000000);
+        g_bus = &bus;
+        g_moduleClockFollows = true;
+        g_sleeps.clear();
+        previousClock = tavu::win32::setClockFunction(fakeClock);
+        previousSleep = tavu::win32::setSleepFunction(fakeSleep);
+    }
+    void TearDown() override
+    {
+        // Nothing may still run when the next test starts.
+        bus.advanceClock(100000);
+        while (drive.pollCommand() == 1)
+            std::this_thread::yield();
+        tavu::win32::setClockFunction(previousClock);
+        tavu::win32::setSleepFunction(previousSleep);
+        DriverCommand::TearDown();
+    }
+    void startAsync(FaultKind kind, std::uint8_t key = 0, std::uint8_t asc = 0, std::uint8_t ascq = 0,
+                    std::uint32_t delayMs = 0)
+    {
+        FaultSpec f;
+        f.opcode = 0x00;
+        f.kind = kind;
+        f.key = key;
+        f.asc = asc;
+        f.ascq = ascq;
+        f.delayMs = delayMs;
+        ASSERT_TRUE(bus.injectFault(0, 0, f));
+        drive.requestAsync();
+        drive.testUnitReady();
+        start = DriverClockSeconds();
+    }
+    bool sleptOnly2Ms() const
+    {
+        for (std::uint32_t ms : g_sleeps)
+            if (ms != 2)
+                return false;
+        return true;
+    }
+
+    tavu::win32::ClockFunction previousClock = nullptr;
+    tavu::win32::SleepFunction previousSleep = nullptr;
+    std::int64_t start = 0;
+};
+
+TEST_F(AsyncCommand, WaitPollsEvery2MsUntilTheCommandEnds)
+{
+    startAsync(FaultKind::Delay, 0, 0, 0, 1000);
+    EXPECT_EQ(WaitAsyncCommand(&context, start, 600, nullptr, 0), 2);
+    EXPECT_GE(g_sleeps.size(), 500u);  // the module finished once its clock had moved 1 s
+    EXPECT_TRUE(sleptOnly2Ms());
+    EXPECT_TRUE(feedback.texts.empty());
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(AsyncCommand, FailureWithAListedSenseIsExpectedAndAnyOtherIsReported)
+{
+    struct Case {
+        std::vector<ExpectedSense> list;
+        int result;
+    };
+    const Case cases[] = {
+        {{{5, 0x24, 0, 0}, {2, 0x3A, 0, 99}}, 0},  // the fourth value is not compared
+        {{{2, 0x3A, 1, 0}}, 1},
+        {{{-1, 0x3A, 0, 0}}, 1},  // no "any" here: all three must be equal
+        {{}, 1},
+    };
+    for (const Case& c : cases) {
+        bus.clearFaults();
+        feedback.texts.clear();
+        startAsync(FaultKind::Sense, 2, 0x3A, 0);
+        EXPECT_EQ(WaitAsyncCommand(&context, start, 600, c.list.data(), int(c.list.size())), c.result);
+        if (c.result == 0) {
+            EXPECT_TRUE(feedback.texts.empty());
+        } else {
+            ASSERT_EQ(feedback.texts.size(), 1u);  // no OS error: one text
+            EXPECT_EQ(feedback.texts[0].rfind("19,4:SCSI_ERROR from [0:0]: NOT READY - MEDIUM NOT PRESENT(2:3A/00)", 0),
+                      0u);
+        }
+    }
+}
+
+TEST_F(AsyncCommand, LimitOfZeroEndsAtTheFirstPollAfterHalfASecond)
+{
+    g_moduleClockFollows = false;  // the command never ends by itself
+    startAsync(FaultKind::Delay, 0, 0, 0, 60000);
+    EXPECT_EQ(WaitAsyncCommand(&context, start, 0, nullptr, 0), 1);
+    EXPECT_EQ(g_sleeps.size(), 250u);
+    EXPECT_EQ(drive.pollCommand(), 1);
+    // With 3 s the first poll past 3.5 s ends it.
+    g_sleeps.clear();
+    EXPECT_EQ(WaitAsyncCommand(&context, start, 3, nullptr, 0), 1);
+    EXPECT_EQ(g_sleeps.size(), 1500u);
+}
+
 TEST(AscAscqText, T10DescriptionsAndUnknownPairs)
 {
     EXPECT_TRUE(AscTableIsOrdered());
@@ -250,6 +411,9 @@ TEST(AscAscqText, T10DescriptionsAndUnknownPairs)
         {0x40, 0x05, "UNKNOWN"},             {0x00, 0x00, "NO ADDITIONAL SENSE INFORMATION"},
         {0x73, 0x17, "RDZ IS FULL"},         {0xFF, 0xFF, "UNKNOWN"},
         {-1, 0, "UNKNOWN"},                  {0x3A, 0x100, "UNKNOWN"},
+        {0x5D, 0x10, "HARDWARE IMPENDING FAILURE GENERAL HARD DRIVE FAILURE"},
+        {0x5D, 0x6C, "FIRMWARE IMPENDING FAILURE DRIVE CALIBRATION RETRY COUNT"},
+        {0x5D, 0x0D, "UNKNOWN"},             {0x04, 0x12, "LOGICAL UNIT NOT READY, OFFLINE"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(AscAscqText(c.asc, c.ascq), c.text) << c.asc << "/" << c.ascq;
@@ -273,6 +437,20 @@ TEST(AscAscqTextPair, WritesTheTextsThatAnOutsideDecoderJudges)
         std::snprintf(line, sizeof line, "%02x %02x %02x %s\n", p[0], p[1], p[2], AscAscqText(p[1], p[2]));
         out << line;
     }
+    // Then every other pair of the table, so that a mistyped description anywhere shows; the
+    // pairs T10 marks obsolete have a text of their own in the outside decoder.
+    int described = 0;
+    for (int code = 0; code <= 0xFFFF; ++code) {
+        const char* text = AscAscqText(code >> 8, code & 0xFF);
+        if (std::strcmp(text, "UNKNOWN") == 0)
+            continue;
+        ++described;
+        if (std::strcmp(text, "Obsolete") == 0)
+            continue;
+        std::snprintf(line, sizeof line, "05 %02x %02x %s\n", code >> 8, code & 0xFF, text);
+        out << line;
+    }
+    EXPECT_GT(described, 500);
     EXPECT_TRUE(out.good());
 }
 

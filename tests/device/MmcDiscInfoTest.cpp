@@ -45,6 +45,13 @@ protected:
     {
         return bus.setReply(0, 0, opcode, reply.data(), static_cast<int>(reply.size()));
     }
+    Bytes dataOut(int index)
+    {
+        Bytes bytes(4096);
+        const int n = bus.dataOut(index, bytes.data(), static_cast<int>(bytes.size()));
+        bytes.resize(n > 0 ? n : 0);
+        return bytes;
+    }
     std::vector<Bytes> cdbs()
     {
         std::vector<Bytes> all;
@@ -207,6 +214,53 @@ TEST_F(MmcDiscInfo, DiscStructureIsReadByItsOwnLength)
     EXPECT_EQ(Bytes(data, data + 10), Bytes(bd.begin(), bd.begin() + 10));
     EXPECT_EQ(Bytes(data + 10, data + 64), Bytes(54, 0));
     FreeReply(data);
+}
+
+TEST_F(MmcDiscInfo, SessionInformationIsOneReadOf12Bytes)
+{
+    std::uint8_t* data = nullptr;
+    ASSERT_TRUE(MMCReadSessionInfo(&context, &data));
+    EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0x43, 0, 1, 0, 0, 0, 0, 0, 12, 0}}));
+    // One session; its first track is track 1 at LBA 0.
+    EXPECT_EQ(Bytes(data, data + 12), (Bytes{0, 10, 1, 1, 0, 0x14, 1, 0, 0, 0, 0, 0}));
+    FreeReply(data);
+
+    // Whatever the drive announces, the 12 bytes are all that is read and copied.
+    const Bytes odd = {0x00, 0x40, 2, 3, 0, 0x10, 5, 0, 0, 0, 0x12, 0x34, 0xEE, 0xEE};
+    ASSERT_TRUE(answer(0x43, odd));
+    bus.clearLog();
+    ASSERT_TRUE(MMCReadSessionInfo(&context, &data));
+    EXPECT_EQ(bus.logCount(), 1);
+    EXPECT_EQ(Bytes(data, data + 12), Bytes(odd.begin(), odd.begin() + 12));
+    FreeReply(data);
+
+    bus.setReply(0, 0, 0x43, nullptr, -1);
+    devtest::FaultSpec refuse;
+    refuse.opcode = 0x43;
+    refuse.kind = devtest::FaultKind::Refuse;
+    ASSERT_TRUE(bus.injectFault(0, 0, refuse));
+    data = reinterpret_cast<std::uint8_t*>(1);
+    EXPECT_FALSE(MMCReadSessionInfo(&context, &data));
+    EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(MmcDiscInfo, DiscStructureIsSentByItsOwnLengthField)
+{
+    // The layer boundary of a double-layer DVD: a 4-byte header announcing 10 bytes more.
+    ASSERT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD+R-DL\n"
+                         "Image=dvd.img\n"));
+    ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
+    bus.clearLog();
+    const Bytes boundary = {0x00, 0x0A, 0, 0, 0x80, 0, 0, 0, 0x00, 0x01, 0x23, 0x45, 0xAB, 0xCD};
+    ASSERT_TRUE(MMCSendDiscStructure(&context, 0x20, boundary.data()));
+    EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0xBF, 0, 0, 0, 0, 0, 0, 0x20, 0, 12, 0, 0}}));
+    EXPECT_EQ(dataOut(0), Bytes(boundary.begin(), boundary.begin() + 12));  // not the 2 bytes after it
+
+    // The drive's refusal is the result.
+    bus.clearLog();
+    EXPECT_FALSE(MMCSendDiscStructure(&context, 0x05, boundary.data()));
+    EXPECT_EQ(bus.logCount(), 1);
+    EXPECT_EQ(bus.lastEntry().senseKey, 5);
 }
 
 } // namespace

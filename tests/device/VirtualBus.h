@@ -150,6 +150,12 @@ public:
         fn<int(__cdecl*)(int, int, int, LogEntry*)>("VorSpti_GetLogEntry")(adapter, target, index, &e);
         return e;
     }
+    // The data-out bytes the module kept of a logged command; the count, or 0.
+    int dataOut(int index, std::uint8_t* out, int size, int adapter = 0, int target = 0)
+    {
+        return fn<int(__cdecl*)(int, int, int, std::uint8_t*, int)>("VorSpti_GetLogDataOut")(adapter, target, index,
+                                                                                           out, size);
+    }
     LogEntry lastEntry(int adapter = 0, int target = 0) { return logEntry(logCount(adapter, target) - 1, adapter, target); }
     void clearLog(int adapter = 0, int target = 0) { fn<int(__cdecl*)(int, int)>("VorSpti_ClearLog")(adapter, target); }
     int timeout(int adapter = 0, int target = 0)

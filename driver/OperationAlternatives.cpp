@@ -1,0 +1,425 @@
+#include "driver/OperationAlternatives.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "driver/FixedAnswerOps.h"
+
+namespace {
+
+using namespace fixed_answer;
+
+// An implementation as a list holds it, checked against the type of the slot it goes into.
+template <typename Slot>
+AnyOperation as(Slot implementation)
+{
+    return reinterpret_cast<AnyOperation>(implementation);
+}
+using Op = MediaOpTable;
+
+// Each position says where its implementation is the default, or what it does otherwise.
+// null: the implementation is not in this build yet.
+
+// Driver operations.
+const AnyOperation kOpenTray[] = {
+    nullptr,  // 0: every record that has the operation
+    nullptr,  // 1: reports success whatever the drive answers
+    nullptr};
+const AnyOperation kCloseTray[] = {
+    nullptr,  // 0: every record that has the operation
+    nullptr,  // 1: reports success whatever the drive answers
+    nullptr};
+const AnyOperation kGetBufferCapacity[] = {
+    nullptr,  // 0: every record that has the operation
+    nullptr,  // 1: reports 0 and 0 without asking the drive
+    nullptr};
+const AnyOperation kModeSense[] = {
+    nullptr,  // 0: MMC, every record but "SCIRDEF-DRV" and "DEF-DRV"
+    nullptr,  // 1: MMC, one read
+    nullptr,  // 2: SCSI-2, "SCIRDEF-DRV"
+    nullptr};
+const AnyOperation kModeSelect[] = {
+    nullptr,  // 0: MMC, every record but "SCIRDEF-DRV" and "DEF-DRV"
+    nullptr,  // 1: MMC, the current page read with one MODE SENSE
+    nullptr,  // 2: SCSI-2, "SCIRDEF-DRV"
+    nullptr};
+const AnyOperation kReadCdStructure[] = {
+    nullptr,  // 0: MMC, "MMCWDEF-DRV", "CW-DRV", "MMCRWDF-DRV", "MMC-DVD-+RW"
+    nullptr,  // 1: "MMCRDEF-DRV"
+    nullptr,  // 2: "SCIRDEF-DRV"
+    nullptr};
+
+// Media operations.
+const AnyOperation kSetWriteOptions[] = {
+    nullptr,  // 0: LegacyCdWriteOps
+    nullptr,  // 1: CD variant
+    nullptr,  // 2: CD variant
+    nullptr,  // 3: CD variant
+    nullptr,  // 4: CD variant (also at 5)
+    nullptr,  // 5: the CD variant of 4
+    nullptr,  // 6: the DVD-R tables
+    nullptr,  // 7: DvdRamOps
+    nullptr,  // 8: the DVD+R tables, DvdPlusRwOps
+    nullptr,  // 9: DVD-R variant
+    nullptr,  // 10: DVD+R variant
+    nullptr,  // 11: CdWriteOps, DvdDriveCdWriteOps
+    nullptr,  // 12: CD variant
+    nullptr,  // 13: BdROps, BdReOps
+    nullptr};
+const AnyOperation kBeginTao[] = {
+    as<decltype(Op::beginTao)>(beginDone),  // 0: returns true, LegacyCdWriteOps
+    nullptr,                                // 1: CdWriteOps, DvdDriveCdWriteOps
+    nullptr,                                // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
+    nullptr,                                // 3: DvdMinusRwRoOps
+    as<decltype(Op::beginTao)>(beginDone),  // 4: returns true, DvdRamOps
+    nullptr,                                // 5: DvdPlusRwOps
+    nullptr,                                // 6: CD variant
+    nullptr,                                // 7: BdROps, BdReOps
+    nullptr,                                // 8: the implementation of 2
+    nullptr,                                // 9: BD variant
+    nullptr};
+const AnyOperation kCloseTrack[] = {
+    nullptr,                                      // 0: the CD write tables
+    nullptr,                                      // 1: the implementation of 0
+    nullptr,                                      // 2: CD variant
+    nullptr,                                      // 3: the DVD-R tables, BdReOps
+    nullptr,                                      // 4: DvdRamOps
+    as<decltype(Op::closeTrack)>(closeTrackDone),  // 5: returns true, DvdPlusRwOps
+    nullptr,                                      // 6: DVD-R variant
+    nullptr,                                      // 7: the DVD+R tables, BdROps
+    nullptr};
+const AnyOperation kEndTao[] = {
+    nullptr,                                  // 0: LegacyCdWriteOps
+    nullptr,                                  // 1: CdWriteOps, DvdDriveCdWriteOps
+    nullptr,                                  // 2: DVD-R variant
+    nullptr,                                  // 3: DVD-R variant
+    as<decltype(Op::endTao)>(endTaoDone),     // 4: returns true, DvdRamOps
+    nullptr,                                  // 5: DVD+R variant
+    nullptr,                                  // 6: DvdPlusRwOps
+    nullptr,                                  // 7: DVD+R variant
+    nullptr,                                  // 8: the implementation of 6
+    nullptr,                                  // 9: DVD+R variant
+    nullptr,                                  // 10: DVD+R variant
+    nullptr,                                  // 11: the DVD+R tables
+    nullptr,                                  // 12: DVD+R variant
+    nullptr,                                  // 13: DVD+R variant
+    nullptr,                                  // 14: DVD+R variant
+    nullptr,                                  // 15: the DVD-R tables
+    nullptr,                                  // 16: BdROps, BdReOps
+    nullptr};
+const AnyOperation kBeginSao[] = {
+    nullptr,                                // 0: LegacyCdWriteOps
+    nullptr,                                // 1: CdWriteOps
+    nullptr,                                // 2: CD variant
+    nullptr,                                // 3: CD variant
+    nullptr,                                // 4: CD variant
+    nullptr,                                // 5: DvdDriveCdWriteOps
+    nullptr,                                // 6: CD variant
+    nullptr,                                // 7: DvdMinusROps, DvdMinusRwOps, DvdMinusRwRoOps
+    as<decltype(Op::beginSao)>(beginDone),  // 8: returns true, DvdRamOps
+    nullptr,                                // 9: DvdPlusROps
+    nullptr,                                // 10: DvdPlusRwOps
+    nullptr,                                // 11: CD variant
+    nullptr,                                // 12: CD variant
+    nullptr,                                // 13: DvdPlusRDlOps
+    nullptr,                                // 14: DVD+R variant
+    nullptr,                                // 15: BdROps, BdReOps
+    nullptr,                                // 16: DvdMinusRDlOps
+    nullptr,                                // 17: DVD-R variant
+    nullptr,                                // 18: DVD-R variant
+    nullptr,                                // 19: DVD+R variant
+    nullptr,                                // 20: DVD+R variant
+    nullptr,                                // 21: DVD-R variant
+    nullptr,                                // 22: the implementation of 15
+    nullptr};
+const AnyOperation kEndSao[] = {
+    nullptr,  // 0: the CD write tables
+    nullptr,  // 1: DVD-R variant
+    nullptr,  // 2: DVD-R variant
+    nullptr,  // 3: DVD-R variant
+    nullptr,  // 4: DVD-R variant
+    nullptr,  // 5: DvdRamOps
+    nullptr,  // 6: DVD+R variant
+    nullptr,  // 7: DvdPlusRwOps
+    nullptr,  // 8: DVD+R variant
+    nullptr,  // 9: DVD-R variant
+    nullptr,  // 10: DVD+R variant
+    nullptr,  // 11: DVD+R variant
+    nullptr,  // 12: the implementation at position 11 of "EndTAO"
+    nullptr,  // 13: the implementation at position 12 of "EndTAO"
+    nullptr,  // 14: DVD+R variant
+    nullptr,  // 15: DVD+R variant
+    nullptr,  // 16: the DVD-R tables
+    nullptr,  // 17: the DVD+R tables
+    nullptr,  // 18: BdROps, BdReOps
+    nullptr};
+const AnyOperation kOpenTrack[] = {
+    nullptr,                                    // 0: LegacyCdWriteOps
+    nullptr,                                    // 1: CdWriteOps, DvdDriveCdWriteOps
+    nullptr,                                    // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
+    nullptr,                                    // 3: DvdMinusRwRoOps
+    nullptr,                                    // 4: DvdRamOps
+    as<decltype(Op::openTrack)>(openTrackDone),  // 5: returns true, DvdPlusRwOps
+    nullptr,                                    // 6: BdROps, BdReOps
+    nullptr};
+const AnyOperation kWrite[] = {
+    nullptr,  // 0: write variant
+    nullptr,  // 1: LegacyCdWriteOps
+    nullptr,  // 2: DvdDriveCdWriteOps
+    nullptr,  // 3: write variant
+    nullptr,  // 4: write variant
+    nullptr,  // 5: write variant
+    nullptr,  // 6: write variant
+    nullptr,  // 7: write variant
+    nullptr,  // 8: every other table with the slot
+    nullptr};
+const AnyOperation kRead[] = {
+    nullptr,  // 0: CdReadOps and the CD write tables
+    nullptr,  // 1: ScsiCdReadOps
+    nullptr,  // 2: variant
+    nullptr,  // 3: every DVD, BD and HD DVD table
+    nullptr,  // 4: variant
+    nullptr};
+const AnyOperation kSetReadOptions[] = {
+    nullptr,  // 0: CdReadOps and the CD write tables
+    nullptr,  // 1: ScsiCdReadOps
+    nullptr,  // 2: DVD variant
+    nullptr,  // 3: every DVD, BD and HD DVD table
+    nullptr};
+const AnyOperation kGetReaderCaps[] = {
+    nullptr,  // 0: CdReadOps and the CD write tables
+    nullptr,  // 1: ScsiCdReadOps
+    nullptr,  // 2: DvdReadOps and every DVD write table
+    nullptr,  // 3: BdReadOps, BdROps, BdReOps
+    nullptr};
+const AnyOperation kGetWriterCaps[] = {
+    nullptr,  // 0: the CD write tables
+    nullptr,  // 1: DvdMinusROps, DvdMinusRwOps
+    nullptr,  // 2: DvdMinusRwRoOps
+    nullptr,  // 3: CD variant
+    nullptr,  // 4: DvdRamOps
+    nullptr,  // 5: DvdPlusROps
+    nullptr,  // 6: DvdPlusRwOps
+    nullptr,  // 7: DvdPlusRDlOps
+    nullptr,  // 8: BdROps
+    nullptr,  // 9: DvdMinusRDlOps
+    nullptr,  // 10: BdReOps
+    nullptr};
+const AnyOperation kGetCapacity[] = {
+    as<decltype(Op::getCapacity)>(noCapacity),  // 0: returns 0, the read tables
+    nullptr,                                   // 1: CdWriteOps, DvdDriveCdWriteOps
+    nullptr,                                   // 2: the DVD-R and DVD+R tables, DvdPlusRwOps, BdROps
+    nullptr,                                   // 3: DvdRamOps
+    nullptr,                                   // 4: CD variant
+    nullptr,                                   // 5: DVD+R variant
+    nullptr,                                   // 6: BdReOps
+    nullptr};
+const AnyOperation kGetFirstWriteAddress[] = {
+    nullptr,                                                     // 0: the CD write tables
+    nullptr,                                                     // 1: the DVD-R and DVD+R tables, DvdPlusRwOps, BdROps
+    as<decltype(Op::getFirstWriteAddress)>(noFirstWriteAddress),  // 2: returns false, DvdRamOps, BdReOps
+    nullptr};
+const AnyOperation kEraseDisc[] = {
+    nullptr,  // 0: CD variant
+    nullptr,  // 1: DvdRamOps
+    nullptr,  // 2: DvdPlusRwOps
+    nullptr,  // 3: LegacyCdWriteOps, CdWriteOps, the DVD+R tables, BdROps
+    nullptr,  // 4: variant
+    nullptr,  // 5: variant
+    nullptr,  // 6: DvdDriveCdWriteOps and the DVD-R tables
+    nullptr,  // 7: BdReOps
+    nullptr};
+const AnyOperation kGetRaCaps[] = {
+    nullptr,  // 0: DvdPlusRwOps
+    nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
+    nullptr,  // 2: the read tables, the CD write tables, DvdMinusROps, DvdMinusRDlOps, the DVD+R tables, BdROps
+    nullptr,  // 3: DvdRamOps
+    nullptr,  // 4: BdReOps
+    nullptr};
+const AnyOperation kReadTrackState[] = {
+    nullptr,  // 0: DvdPlusRwOps
+    nullptr,  // 1: DvdMinusRwRoOps
+    nullptr,  // 2: the read tables, the CD write tables, DvdMinusROps, DvdMinusRDlOps, the DVD+R tables, BdROps
+    nullptr,  // 3: variant
+    nullptr,  // 4: DvdRamOps
+    nullptr,  // 5: DvdMinusRwOps
+    nullptr,  // 6: BdReOps
+    nullptr};
+const AnyOperation kEnumFormats[] = {
+    nullptr,  // 0: DvdPlusRwOps
+    nullptr,  // 1: DvdMinusRwRoOps
+    nullptr,  // 2: the tables of "ReadTrackState" position 2, ReadOnlyGenericOps
+    nullptr,  // 3: variant
+    nullptr,  // 4: DvdRamOps
+    nullptr,  // 5: DvdMinusRwOps
+    nullptr,  // 6: BdReOps
+    nullptr};
+const AnyOperation kFormatRaTrack[] = {
+    nullptr,  // 0: DvdPlusRwOps
+    nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
+    nullptr,  // 2: DvdRamOps
+    nullptr,  // 3: variant
+    nullptr,  // 4: BdReOps
+    nullptr,  // 5: variant
+    nullptr};
+const AnyOperation kCloseRaSession[] = {
+    nullptr,                                            // 0: variant
+    nullptr,                                            // 1: variant
+    as<decltype(Op::closeRaSession)>(closeRaSessionDone),  // 2: returns true, DvdRamOps, BdReOps
+    nullptr,                                            // 3: variant
+    nullptr,                                            // 4: variant
+    nullptr,                                            // 5: variant
+    nullptr,                                            // 6: variant
+    nullptr,                                            // 7: DvdMinusRwOps, DvdMinusRwRoOps
+    nullptr,                                            // 8: DvdPlusRwOps
+    nullptr};
+const AnyOperation kOpenRaTrack[] = {
+    nullptr,  // 0: DvdPlusRwOps, BdReOps
+    nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
+    nullptr,  // 2: DvdRamOps
+    nullptr,  // 3: variant
+    nullptr,  // 4: variant
+    nullptr};
+const AnyOperation kFlushRaTrack[] = {
+    nullptr,  // 0: the random-access tables
+    nullptr};
+const AnyOperation kVerify[] = {
+    nullptr,  // 0: the random-access tables
+    nullptr};
+const AnyOperation kWriteAndVerify[] = {
+    nullptr,  // 0: the random-access tables
+    nullptr};
+const AnyOperation kCloseRaTrack[] = {
+    nullptr,  // 0: DvdRamOps, DvdPlusRwOps, BdReOps
+    nullptr,  // 1: variant
+    nullptr,  // 2: the implementation of 0
+    nullptr,  // 3: the variant of 1
+    nullptr,  // 4: DvdMinusRwOps, DvdMinusRwRoOps
+    nullptr};
+const AnyOperation kReadMediaManufacturerInfo[] = {
+    as<decltype(Op::readMediaManufacturerInfo)>(noManufacturer),  // 0: returns false, the CD and DVD read tables,
+                                                                // the CD write tables, ReadOnlyGenericOps
+    nullptr,  // 1: DvdRamOps, HdDvdReadOps
+    nullptr,  // 2: the DVD-R tables
+    nullptr,  // 3: the DVD+R tables, DvdPlusRwOps
+    nullptr,  // 4: BdReadOps, BdROps, BdReOps
+    nullptr};
+const AnyOperation kEnumWriteSpeeds[] = {
+    as<decltype(Op::enumWriteSpeeds)>(noWriteSpeeds),  // 0: returns 0, the read tables, ReadOnlyGenericOps
+    nullptr,                                          // 1: LegacyCdWriteOps
+    nullptr,                                          // 2: every DVD and BD write table
+    nullptr,                                          // 3: CdWriteOps, DvdDriveCdWriteOps
+    nullptr};
+const AnyOperation kReadMediaBcaInfo[] = {
+    nullptr,  // 0: reports nothing: CdReadOps, ScsiCdReadOps, LegacyCdWriteOps, CdWriteOps, HdDvdReadOps,
+              //    ReadOnlyGenericOps
+    nullptr,  // 1: DvdReadOps, every DVD write table, DvdDriveCdWriteOps
+    nullptr,  // 2: BdReadOps, BdROps, BdReOps
+    nullptr};
+
+// The driver operations' numbers in the record.
+constexpr std::int32_t kOpenTrayOp = 7, kCloseTrayOp = 8, kGetBufferCapacityOp = 13, kModeSenseOp = 5,
+                       kModeSelectOp = 6, kReadCdStructureOp = 3;
+
+template <std::size_t N>
+constexpr OperationAlternatives driverList(const char* name, std::int32_t op, const AnyOperation (&entries)[N])
+{
+    return {name, true, op, entries, static_cast<std::int32_t>(N - 1)};
+}
+template <std::size_t N>
+constexpr OperationAlternatives mediaList(const char* name, std::int32_t slot, const AnyOperation (&entries)[N])
+{
+    return {name, false, slot, entries, static_cast<std::int32_t>(N - 1)};
+}
+
+// Offsets of a slot inside the records, for reading and writing it as AnyOperation.
+constexpr std::size_t kFirstDriverOp = offsetof(MediaDriver, open);
+static_assert(offsetof(MediaDriver, tables) - kFirstDriverOp == kDriverOpCount * sizeof(AnyOperation),
+              "the driver operations lie side by side");
+static_assert(sizeof(MediaOpTable) == kMediaOpCount * sizeof(AnyOperation), "the media slots lie side by side");
+
+void* slotAddress(const MediaDriver& driver, const OperationAlternatives& list, std::int32_t discType)
+{
+    if (list.driverOperation)
+        return const_cast<char*>(reinterpret_cast<const char*>(&driver)) + kFirstDriverOp +
+               list.target * sizeof(AnyOperation);
+    if (discType < 0 || discType >= kDiscTypeCount || !driver.tables[discType])
+        return nullptr;
+    return reinterpret_cast<char*>(driver.tables[discType]) + list.target * sizeof(AnyOperation);
+}
+
+} // namespace
+
+const OperationAlternatives kOperationAlternatives[kAlternativeListCount] = {
+    driverList("OpenTray", kOpenTrayOp, kOpenTray),                      // 0
+    driverList("CloseTray", kCloseTrayOp, kCloseTray),                   // 1
+    driverList("GetBufferCapacity", kGetBufferCapacityOp, kGetBufferCapacity),  // 2
+    driverList("ModeSense", kModeSenseOp, kModeSense),                   // 3
+    driverList("ModeSelect", kModeSelectOp, kModeSelect),                // 4
+    mediaList("SetWriteOptions", 4, kSetWriteOptions),                   // 5
+    mediaList("BeginTAO", 9, kBeginTao),                                 // 6
+    mediaList("CloseTrack", 11, kCloseTrack),                            // 7
+    mediaList("EndTAO", 12, kEndTao),                                    // 8
+    mediaList("BeginSAO", 5, kBeginSao),                                 // 9
+    mediaList("EndSAO", 6, kEndSao),                                     // 10
+    mediaList("OpenTrack", 10, kOpenTrack),                              // 11
+    mediaList("Write", 15, kWrite),                                      // 12
+    mediaList("Read", 19, kRead),                                        // 13
+    driverList("ReadCDStructure", kReadCdStructureOp, kReadCdStructure),  // 14
+    mediaList("SetReadOptions", 18, kSetReadOptions),                    // 15
+    mediaList("GetReaderCaps", 0, kGetReaderCaps),                       // 16
+    mediaList("GetWriterCaps", 1, kGetWriterCaps),                       // 17
+    mediaList("GetCapacity", 2, kGetCapacity),                           // 18
+    mediaList("GetFirstWriteAddress", 3, kGetFirstWriteAddress),         // 19
+    mediaList("EraseDisc", 17, kEraseDisc),                              // 20
+    mediaList("GetRACaps", 31, kGetRaCaps),                              // 21
+    mediaList("ReadTrackState", 32, kReadTrackState),                    // 22
+    mediaList("EnumFormats", 23, kEnumFormats),                          // 23
+    mediaList("FormatRATrack", 24, kFormatRaTrack),                      // 24
+    mediaList("CloseRASession", 25, kCloseRaSession),                    // 25
+    mediaList("OpenRATrack", 26, kOpenRaTrack),                          // 26
+    mediaList("FlushRATrack", 27, kFlushRaTrack),                        // 27
+    mediaList("Verify", 28, kVerify),                                    // 28
+    mediaList("WriteAndVerify", 29, kWriteAndVerify),                    // 29
+    mediaList("CloseRATrack", 30, kCloseRaTrack),                        // 30
+    mediaList("ReadMediaManufacturerInfo", 33, kReadMediaManufacturerInfo),  // 31
+    mediaList("EnumWriteSpeeds", 34, kEnumWriteSpeeds),                  // 32
+    mediaList("ReadMediaBCAInfo", 36, kReadMediaBcaInfo),                // 33
+};
+
+const OperationAlternatives* FindOperationAlternatives(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const OperationAlternatives& list : kOperationAlternatives)
+        if (std::strcmp(list.name, name) == 0)
+            return &list;
+    return nullptr;
+}
+
+bool SetAlternative(MediaDriver* copy, const OperationAlternatives& list, std::int32_t discType,
+                    std::int32_t position)
+{
+    if (!copy || position < 0 || position >= list.count || !list.entries[position])
+        return false;
+    void* slot = slotAddress(*copy, list, discType);
+    if (!slot)
+        return false;
+    std::memcpy(slot, &list.entries[position], sizeof(AnyOperation));
+    return true;
+}
+
+std::int32_t AlternativePosition(const MediaDriver& driver, const OperationAlternatives& list, std::int32_t discType)
+{
+    const void* slot = slotAddress(driver, list, discType);
+    if (!slot)
+        return -1;
+    AnyOperation current;
+    std::memcpy(&current, slot, sizeof current);
+    if (!current)
+        return -1;
+    for (std::int32_t i = 0; i < list.count; ++i)
+        if (list.entries[i] == current)
+            return i;
+    return -1;
+}
