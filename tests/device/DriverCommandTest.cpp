@@ -182,6 +182,35 @@ TEST_F(DriverCommand, FailureReportsTheCdbOnlyWhenAskedAndTheErrorText)
     EXPECT_EQ(take(FormatHexDump(&context, sense, 10, 8)), dump.substr(0, 24) + "\n" + dump.substr(25, 6) + "\n");
 }
 
+TEST_F(DriverCommand, ErrorTextNamesTheAdapterAndTargetOfTheRecorder)
+{
+    ASSERT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=2\n[Adapter0.Target0]\nMedium=CD-ROM\n"
+                         "Image=a.img\n[Adapter0.Target1]\nMedium=CD-ROM\nImage=b.img\n"));
+    ScsiCDRom second{&orbx::scsiManager()};
+    ASSERT_TRUE(second.attach(0, 0, 1)) << second.getErrorText();
+    context.recorder = &second;
+    context.reader = &second;
+    FaultSpec f;
+    f.opcode = 0x25;
+    f.key = 5;
+    f.asc = 0x24;
+    ASSERT_TRUE(bus.injectFault(0, 1, f));
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
+    const std::string text = take(FormatScsiError(&context));
+    const std::string head = "SCSI_ERROR from [0:1]: ILLEGAL REQUEST - INVALID FIELD IN CDB(5:24/00)\nDump:\n";
+    ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+    // 18 bytes of sense in lines of 8, 8 and 2.
+    const std::string dump = text.substr(head.size());
+    ASSERT_EQ(dump.size(), 18u * 3 + 3);
+    EXPECT_EQ(dump.substr(0, 9), "70 00 05 ");
+    EXPECT_EQ(dump[8 * 3], '\n');
+    EXPECT_EQ(dump[16 * 3 + 1], '\n');
+    EXPECT_EQ(dump.substr(16 * 3 + 2), "00 00 \n");
+    bus.clearFaults(0, 1);
+    context.recorder = &drive;
+    context.reader = &drive;
+}
+
 TEST_F(DriverCommand, SenseOfOtherLayoutsIsReadByItsResponseCode)
 {
     auto setSense = [&](const Bytes& bytes) {
@@ -275,10 +304,17 @@ TEST_F(DriverCommand, DriveErrorMessageCarriesTheDiscStateOfTheSense)
     ASSERT_EQ(feedback.others.size(), 1u);
     EXPECT_EQ(feedback.others[0].rfind("0,1,0:", 0), 0u);
     // No status device, or one that filters the code: nothing.
+    refuse(0x25, 2, 0x3A, 0);
+    EXPECT_FALSE(ExecuteDriverCommand(&context, 10, kReadCapacity, 8, 0, 0, false));
     feedback.others.clear();
     context.statusDevice = nullptr;
     BuildDriveErrorMessage(&context);
     context.statusDevice = status;
+    const std::int32_t messageClass = manager->GetMessageClass(-89);
+    status->SetClassFilter(messageClass, 1);
+    ASSERT_TRUE(status->IsFiltered(-89));
+    BuildDriveErrorMessage(&context);
+    status->SetClassFilter(messageClass, 0);
     EXPECT_TRUE(feedback.others.empty());
 }
 
