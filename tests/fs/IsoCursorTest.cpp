@@ -424,3 +424,25 @@ TEST(IsoCursor, SlotsOfTheCursorAndItsSnapshot)
 }
 
 } // namespace
+
+namespace {
+
+// genisoimage's level-4 volume with "café.txt" recorded in ISO 8859-1 (byte 0xE9).
+TEST(IsoCursor, IdentifiersWithBytesFrom0x80AreMatched)
+{
+    const std::string dir = ORBX_FS_ISO_FIXTURES;
+    if (dir.empty())
+        GTEST_SKIP() << "genisoimage was missing at build time";
+    IsoImage image(readFile(dir + "/cafe.iso"));
+    Ref<IFilesystemCursor> all = image.cursor(false, "*.*");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(ListNames(all.get()).size(), 2u);
+    Ref<IFilesystemCursor> cafe = image.cursor(false, "CAF*");
+    ASSERT_TRUE(cafe->Next());
+    if (ansiIsWindows1252())
+        EXPECT_EQ(takeW(cafe->GetName()), L"caf\u00e9.txt");
+    EXPECT_EQ(cafe->GetSize(), 9u);
+    EXPECT_FALSE(cafe->Next());
+}
+
+} // namespace
