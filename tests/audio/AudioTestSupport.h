@@ -171,7 +171,7 @@ public:
     void SetClassFilter(std::int32_t, std::uint8_t) override {}
     std::uint8_t GetClassFilter(std::int32_t) override { return 0; }
     bool IsFiltered(std::int32_t) override { return false; }
-    void Message(std::int32_t, std::int32_t, std::int32_t, orbx::IProperties*) override {}
+    void Message(std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override { messages.push_back(id); }
     void SetProgress(std::int32_t kind, std::int32_t percent) override { progress.push_back({kind, percent}); }
     void SetProgress2(std::int32_t, std::int32_t) override {}
     bool IsAborted(std::int32_t kind) override
@@ -191,6 +191,7 @@ public:
     bool abortAnswer = false;
     std::vector<Report> progress;
     std::vector<std::int32_t> polls;
+    std::vector<std::int32_t> messages;
 };
 
 } // namespace audiotest

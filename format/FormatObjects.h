@@ -1,0 +1,19 @@
+#pragma once
+// Factory functions of the format folder's value objects, for other folders.
+#include "format/IFileFormat.h"
+#include "format/IMediaSourceInfo.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orbx {
+
+// A file format over the given strings (each referenced), with one reference.
+IFileFormat* CreateFileFormat(IString* name, IString* id, const std::vector<IString*>& extensions);
+// Media source information, with one reference; url and format (either may be null) are
+// referenced.
+IMediaSourceInfo* CreateMediaSourceInfo(IString* url, std::uint8_t flag, double length, double secondValue,
+                                        IFileFormat* format, std::uint64_t thirdValue,
+                                        const MediaSourceRange& range);
+
+} // namespace orbx
