@@ -4,9 +4,17 @@
 #include "PcmTestSource.h"
 #include "TonekitTestSupport.h"
 
+#include "audio/CDAudioStream.h"
 #include "audio/CEqualizerFilter.h"
 #include "audio/CEqualizerFilterSoundStream.h"
 #include "audio/CNormalizeEx_Filter_Impl.h"
+#include "audio/CPluginMan.h"
+#include "audio/AudioManager.h"
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/OrbxExports.h"
+#include "core/Ref.h"
+#include "stream/IReadStream.h"
 #include "core/Win32.h"
 #include "tavu/CObject.h"
 #include "tavu/mutex.h"
@@ -132,6 +140,37 @@ TEST(TonekitVariantPair, EqualizerStreamOverTheVariant)
         EXPECT_TRUE(filter.IsAvailable());
         EXPECT_EQ(GetModuleHandleW(L"tonekit.dll"), module);
     }
+}
+
+TEST(TonekitVariantPair, IntegratedFiltersAndTheChainWithoutTheModule)
+{
+    const VariantCase* c = thisVariant();
+    if (!c)
+        GTEST_SKIP() << "run from a variant's folder by CTest";
+    CPluginMan plugins;
+    EXPECT_EQ(plugins.RegisterIntegratedPlugins(), variant() == "absent" ? 4 : 5);
+    if (variant() != "absent")
+        return;
+    void* made = nullptr;
+    ASSERT_TRUE(ORBX_CreateManager(1, &made));
+    auto* manager = static_cast<IManager*>(made);
+    SetAudioManager(manager);
+    {
+        // The test libraries lie two folders up, beside the build's programs.
+        std::wstring folder = folderOf(nullptr) + L"..\\..\\test_modules\\orbxTestAdf.dll";
+        Ref<IString> module = Ref<IString>::adopt(manager->CreateStringW(folder.c_str(), -1));
+        ASSERT_TRUE(CPluginMan::instance().LoadPlugin(module.get()));
+        EXPECT_EQ(CPluginMan::instance().RegisterIntegratedPlugins(), 4);
+        Ref<IString> source = Ref<IString>::adopt(manager->CreateString("x-test:track3s", -1));
+        // No "EQUALIZER": that step is left out; the built-in normaliser runs its own rule.
+        Ref<IReadStream> stream = Ref<IReadStream>::adopt(CreateCDAudioReadStream(
+            source.get(), kCDAudioEqualize | kCDAudioNormalize, CDAudioStreamOptions{}, nullptr));
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->GetSize(), 3u * 176400);
+    }
+    SetAudioManager(nullptr);
+    manager->Release();
+    ORBX_Cleanup();
 }
 
 TEST(TonekitVariantPair, FailingProcessFailsThatReadOnly)

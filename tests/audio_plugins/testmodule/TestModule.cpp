@@ -140,7 +140,9 @@ private:
     {
         std::uint32_t n = size < 16384 ? size : 16384;
         n -= n % 4;
-        return n < kTotal - position_ ? n : kTotal - position_;
+        // The failing track's pieces end at its first second.
+        std::uint32_t end = failAtOneSecond_ && position_ < kSecondBytes ? kSecondBytes : kTotal;
+        return n < end - position_ ? n : end - position_;
     }
     // Sample k (counted over both channels) is k modulo 65,536, little-endian.
     static std::uint8_t byteAt(std::uint32_t offset)
