@@ -16,6 +16,25 @@ std::int64_t endOf(const SessionTrackEntry& e) { return startOf(e) + lengthOf(e)
 
 CSessionDescriptor2STStruct::CSessionDescriptor2STStruct(std::int32_t discType) : discType_(discType) {}
 
+std::int32_t CSessionDescriptor2STStruct::Release()
+{
+    if (--count_ > 0)
+        return count_;
+    DeletingDestructor(static_cast<std::uint32_t>(DestroyFlags::Free));
+    return 0;
+}
+
+bool CSessionDescriptor2STStruct::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    if (interfaceNumber == iid::Main || interfaceNumber == iid::SessionTrackStructure) {
+        *out = static_cast<ISessionTrackStructure*>(this);
+        AddRef();
+        return true;
+    }
+    *out = nullptr;
+    return false;
+}
+
 std::int32_t CSessionDescriptor2STStruct::AddSessionLayout(const SessionLayout* layout)
 {
     if (!layout)

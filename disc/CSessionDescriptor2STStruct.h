@@ -7,7 +7,7 @@
 // pregap); a record's lead-in blocks are reported but do not move the start. There are no
 // post-gaps and no lead-outs. An index outside the counts reads nothing: the track and
 // session getters answer 0 for it, the index lookups -1.
-#include "core/CInterface_Impl.h"
+#include "core/InterfaceNumbers.h"
 #include "image/SessionLayout.h"
 #include "record/ISessionTrackStructure.h"
 
@@ -15,11 +15,14 @@
 
 namespace orbx {
 
-class CSessionDescriptor2STStruct final
-    : public CInterface_Impl<ISessionTrackStructure, iid::SessionTrackStructure> {
+// Its own reference count rather than CInterface_Impl's: the structure interface has no
+// destructor slot, and this class keeps its destructor at slot 34, right behind it.
+class CSessionDescriptor2STStruct final : public ISessionTrackStructure {
 public:
-    // No records, not finalized, value 0.
+    // No records, not finalized, value 0; count 1.
     explicit CSessionDescriptor2STStruct(std::int32_t discType);
+    CSessionDescriptor2STStruct(const CSessionDescriptor2STStruct&) = delete;
+    CSessionDescriptor2STStruct& operator=(const CSessionDescriptor2STStruct&) = delete;
 
     // Appends a copy of the record (its header and trackCount entries) as the next session
     // and returns that session's index; -1 for a null record.
@@ -30,6 +33,10 @@ public:
     // What GetCapacity answers.
     void SetInt64Value(std::int64_t value) { value_ = value; }
 
+    std::int32_t AddRef() override { return ++count_; }                    // slot 0
+    std::int32_t Release() override;                                        // slot 1
+    // 0 and 130.
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;  // slot 2
     void* CreateCopy(std::int32_t interfaceNumber) override;               // slot 3
     std::int32_t GetDiscType() override { return discType_; }              // slot 4
     std::int32_t GetTrackCount() override;                                  // slot 5
@@ -61,13 +68,13 @@ public:
     std::int32_t GetModelValue() override { return 0; }                    // slot 31
     std::int64_t GetCapacity() override { return value_; }                 // slot 32
     std::int64_t GetTotalSize() override;                                   // slot 33
-    void DeletingDestructor(std::uint32_t flags) override;                  // slot 34
+    virtual void DeletingDestructor(std::uint32_t flags);                   // slot 34
 
 private:
     // The CD models' per-track constant; records carry none of their own.
     static constexpr std::int64_t kTrackGapConstant = 152;
 
-    ~CSessionDescriptor2STStruct() override = default;
+    ~CSessionDescriptor2STStruct() = default;
 
     // The entry of disc-wide track t, or null when t is outside the tracks; session and
     // in-session index go to the outputs when they are not null.
@@ -79,6 +86,7 @@ private:
     // Start and length of session s, in range, walked from the first session.
     void sessionExtent(std::int32_t s, std::int64_t* start, std::int64_t* length) const;
 
+    std::int32_t count_ = 1;
     const std::int32_t discType_;
     bool finalized_ = false;
     std::int64_t value_ = 0;

@@ -63,7 +63,8 @@ public:
     virtual std::int64_t GetCapacity() = 0;                                 // slot 32
     // Blocks from the first session's start to the last session's end; 0 without sessions.
     virtual std::int64_t GetTotalSize() = 0;                                // slot 33
-    virtual void DeletingDestructor(std::uint32_t flags) = 0;               // slot 34
+    // No destructor slot: the session/track model goes on at slot 34 with its own
+    // operations, and each implementation puts its destructor behind what it answers.
 
 protected:
     ~ISessionTrackStructure() = default;
