@@ -9,6 +9,7 @@
 #include "core/IStatusDevice.h"
 #include "core/IString.h"
 #include "core/Library.h"
+#include "device/MmcConfiguration.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"
 #include "driver/DriveWait.h"
@@ -31,6 +32,15 @@ void postText(DriverContext* context, const std::string& text)
 {
     if (context && context->statusDevice && !context->statusDevice->IsFiltered(driver_command::kPlainMessage))
         PostPlainMessage(context, makeString(context, text));
+}
+
+// UNIT ATTENTION "not ready to ready change, medium may have changed": what the context knows
+// of the old disc's features no longer holds.
+bool mediumMayHaveChanged(DriverContext* context)
+{
+    SenseInfo info;
+    GetSenseInfo(context, &info);
+    return info.key == 6 && info.asc == 0x28 && info.ascq == 0;
 }
 
 void postOsError(DriverContext* context)
@@ -73,6 +83,8 @@ bool ExecuteDriverCommand(DriverContext* context, int cdbLength, const std::uint
         recorder.setCommandTimeout(opcode, previous);
     if (status == 0)
         return true;
+    if (mediumMayHaveChanged(context))
+        DropCachedFeatures(context);
     if (report) {
         postText(context, FormatHexDumpText(cdb, static_cast<std::uint32_t>(cdbLength), static_cast<std::uint32_t>(cdbLength)));
         postOsError(context);

@@ -2,6 +2,9 @@
 
 #include "core/DiscType.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 namespace orbx {
@@ -54,12 +57,123 @@ bool hasSpeed2_4(std::int32_t type)
     return type == 4 || type == 7 || type == 8;
 }
 
+// Standard write-speed steps, as factors, in the order a snap compares them.
+constexpr double kCdSteps[] = {1,  2,  2.4, 4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28,
+                               30, 32, 34,  36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56};
+constexpr double kDvdRamSteps[] = {1, 2, 2.4, 3, 4, 5, 6, 8, 10, 12, 14, 16};
+constexpr double kDvdSteps[] = {1, 2, 2.4, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24};
+constexpr double kSnapTolerance = 0.11;
+
+// Row k: the first k values of 1, 2, 4, 6, ... then 0. Row 40 ends with 78.
+struct SpeedRows {
+    std::int32_t whole[kStandardSpeedRows][kStandardSpeedRows];
+    double fractional[kStandardSpeedRows][kStandardSpeedRows];
+    constexpr SpeedRows() : whole(), fractional()
+    {
+        for (int row = 0; row < kStandardSpeedRows; ++row) {
+            for (int i = 0; i < row; ++i) {
+                whole[row][i] = i == 0 ? 1 : 2 * i;
+                fractional[row][i] = whole[row][i];
+            }
+        }
+    }
+};
+constexpr SpeedRows kRows;
+
+// The last value of row k (k >= 1).
+constexpr std::int32_t rowTop(int row) { return row == 1 ? 1 : 2 * (row - 1); }
+
 } // namespace
 
-double KBpsToSpeedFactor(std::int32_t discType, double kbps)
+double KBpsPerSpeedFactor(std::int32_t discType)
 {
-    double base = baseSpeedKBps(discType);
-    return base > 0 ? kbps / base : 0.0;
+    switch (discTypeCategory(discType)) {
+    case DiscCategory::DVD:
+    case DiscCategory::HDDVD: return 1385.0;
+    case DiscCategory::BD: return 4496.0;
+    default: return 176.0;
+    }
+}
+
+double KBpsToSpeedFactor(std::int32_t kbps, std::int32_t discType)
+{
+    return kbps / KBpsPerSpeedFactor(discType);
+}
+
+std::int32_t SpeedFactorToKBps(double factor, std::int32_t discType)
+{
+    return static_cast<std::int32_t>(factor * KBpsPerSpeedFactor(discType));
+}
+
+double SnapToStandardWriteSpeed(std::int32_t discType, double kbps)
+{
+    const double* steps = nullptr;
+    const double* end = nullptr;
+    if (discType == 1 || discType == 2) {
+        steps = std::begin(kCdSteps);
+        end = std::end(kCdSteps);
+    } else if (discType == 4) {
+        steps = std::begin(kDvdRamSteps);
+        end = std::end(kDvdRamSteps);
+    } else if (discType >= 5 && discType <= 10) {
+        steps = std::begin(kDvdSteps);
+        end = std::end(kDvdSteps);
+    } else {
+        return kbps;
+    }
+    const double factor = kbps / KBpsPerSpeedFactor(discType);
+    const double* nearest = steps;
+    for (const double* step = steps; step != end; ++step)
+        if (std::fabs(*step - factor) < std::fabs(*nearest - factor))
+            nearest = step;
+    if (std::fabs(*nearest - factor) > kSnapTolerance)
+        return 0.0;
+    return static_cast<double>(SpeedFactorToKBps(*nearest, discType));
+}
+
+const std::int32_t* StandardSpeedRow(int row)
+{
+    return row >= 0 && row < kStandardSpeedRows ? kRows.whole[row] : kRows.whole[0];
+}
+
+const double* StandardSpeedRowF(int row)
+{
+    return row >= 0 && row < kStandardSpeedRows ? kRows.fractional[row] : kRows.fractional[0];
+}
+
+const std::int32_t* FindStandardSpeedRow(std::int32_t maxFactor)
+{
+    for (int row = kStandardSpeedRows - 1; row > 0; --row)
+        if (rowTop(row) <= maxFactor)
+            return kRows.whole[row];
+    return kRows.whole[0];
+}
+
+const double* FindStandardSpeedRowF(double maxFactor)
+{
+    for (int row = kStandardSpeedRows - 1; row > 0; --row)
+        if (rowTop(row) <= maxFactor)
+            return kRows.fractional[row];
+    return kRows.fractional[0];
+}
+
+const std::int32_t* FindNearestSpeedList(const std::int32_t* const* lists, std::int32_t wanted)
+{
+    if (!lists)
+        return nullptr;
+    const std::int32_t* best = nullptr;
+    std::int64_t bestDistance = std::llabs(static_cast<std::int64_t>(wanted));
+    for (; *lists && (*lists)[0] != 0; ++lists) {
+        std::int32_t largest = 0;
+        for (const std::int32_t* v = *lists; *v != 0; ++v)
+            largest = std::max(largest, *v);
+        const std::int64_t distance = std::llabs(static_cast<std::int64_t>(largest) - wanted);
+        if (distance < bestDistance) {
+            best = *lists;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 double ConvertSpeedFactor(std::int32_t from, double factor, std::int32_t to)

@@ -12,7 +12,7 @@ namespace orbx {
 template <class I, std::int32_t N> class TSpeedDescriptor final : public CInterface_Impl<I, N> {
 public:
     TSpeedDescriptor(std::int32_t discType, std::int32_t kbps)
-        : discType_(discType), kbps_(kbps), factor_(KBpsToSpeedFactor(discType, kbps)) {}
+        : discType_(discType), kbps_(kbps), factor_(KBpsToSpeedFactor(kbps, discType)) {}
 
     std::int32_t GetDiscTypeIndex() override { return discType_; }           // slot 3
     double GetSpeedFactor() override { return factor_; }                     // slot 4

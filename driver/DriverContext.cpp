@@ -18,6 +18,13 @@ DriverContext::DriverContext()
     }
 }
 
+DriverContext::~DriverContext()
+{
+    for (std::uint8_t* copy : featureData)
+        delete[] copy;
+    delete[] capabilitiesPage;
+}
+
 void BindDriverContext(DriverContext* context, const MediaDriver* driver)
 {
     context->driver = driver;

@@ -53,6 +53,8 @@ struct DriverContext {
     std::uint32_t writeTries = 0;
 
     DriverContext();
+    // Frees the cached feature copies and the cached capabilities page.
+    ~DriverContext();
     DriverContext(const DriverContext&) = delete;
     DriverContext& operator=(const DriverContext&) = delete;
 };

@@ -8,6 +8,7 @@
 #include "driver/DriveWait.h"
 #include "driver/DriverContext.h"
 #include "driver/FixedAnswerOps.h"
+#include "driver/MmcModePageOps.h"
 #include "driver/TrayCaps.h"
 #include "device/ScsiBaseDevice.h"
 
@@ -178,6 +179,14 @@ MediaDriver record(const char* name, const Tables& tables)
     return d;
 }
 
+// The records that talk MMC to the drive: their mode pages through MODE SENSE/SELECT(10).
+MediaDriver withMmcModePages(MediaDriver d)
+{
+    d.modeSense = MMCDriverModeSense;
+    d.modeSelect = MMCDriverModeSelect;
+    return d;
+}
+
 // The drive-control operations of every record that reaches the disc (all but "DEF-DRV").
 MediaDriver withDriveControl(MediaDriver d)
 {
@@ -238,16 +247,16 @@ const MediaOpTable &ReadOnlyGenericOps = gReadOnlyGenericOps, &CdReadOps = gCdRe
                    &BdReOps = gBdReOps;
 } // namespace media_tables
 
-const MediaDriver kMmcWriterDriver =
-    withDriveControl(record("MMCWDEF-DRV", readingTables(&gCdReadOps, &gCdWriteOps, &gCdWriteOps)));
-const MediaDriver kCwDriver =
-    withDriveControl(record("CW-DRV", readingTables(&gCdReadOps, &gLegacyCdWriteOps, &gLegacyCdWriteOps)));
-const MediaDriver kMmcReaderDriver =
-    withDriveControl(record("MMCRDEF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps)));
+const MediaDriver kMmcWriterDriver = withDriveControl(
+    withMmcModePages(record("MMCWDEF-DRV", readingTables(&gCdReadOps, &gCdWriteOps, &gCdWriteOps))));
+const MediaDriver kCwDriver = withDriveControl(
+    withMmcModePages(record("CW-DRV", readingTables(&gCdReadOps, &gLegacyCdWriteOps, &gLegacyCdWriteOps))));
+const MediaDriver kMmcReaderDriver = withDriveControl(
+    withMmcModePages(record("MMCRDEF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps))));
 const MediaDriver kScsiReaderDriver = withDriveControl(record("SCIRDEF-DRV", readOnlyTables(&gScsiCdReadOps)));
-const MediaDriver kMmcRewriterDriver =
-    withDriveControl(record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps)));
+const MediaDriver kMmcRewriterDriver = withDriveControl(
+    withMmcModePages(record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps))));
 const MediaDriver kDefaultDriver = record("DEF-DRV", readOnlyTables(&gReadOnlyGenericOps));
-const MediaDriver kMmcDvdDriver = withDriveControl(record("MMC-DVD-+RW", mmcDvdTables()));
+const MediaDriver kMmcDvdDriver = withDriveControl(withMmcModePages(record("MMC-DVD-+RW", mmcDvdTables())));
 const MediaDriver* const kStaticDrivers[7] = {&kMmcWriterDriver, &kCwDriver, &kMmcReaderDriver, &kScsiReaderDriver,
                                               &kMmcRewriterDriver, &kDefaultDriver, &kMmcDvdDriver};

@@ -306,7 +306,7 @@ TEST(SpeedDescriptors, FactorIsOverTheCategoryRate)
         std::int32_t kbps;
         double factor;
     };
-    const Case cases[] = {{1, 7040, 40.0}, {6, 22160, 16.0}, {14, 35968, 8.0}, {18, 2770, 2.0}, {-1, 500, 0.0}};
+    const Case cases[] = {{1, 7040, 40.0}, {6, 22160, 16.0}, {14, 35968, 8.0}, {18, 2770, 2.0}, {-1, 1760, 10.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         auto* read = new CReadSpeedDescriptor(c.type, c.kbps);

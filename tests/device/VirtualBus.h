@@ -157,6 +157,15 @@ public:
                                                                                            out, size);
     }
     LogEntry lastEntry(int adapter = 0, int target = 0) { return logEntry(logCount(adapter, target) - 1, adapter, target); }
+    // The data out that the module kept of a logged command (up to 4096 bytes).
+    std::vector<std::uint8_t> logDataOut(int index, int adapter = 0, int target = 0)
+    {
+        std::vector<std::uint8_t> bytes(4096);
+        const int n = fn<int(__cdecl*)(int, int, int, std::uint8_t*, int)>("VorSpti_GetLogDataOut")(
+            adapter, target, index, bytes.data(), static_cast<int>(bytes.size()));
+        bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return bytes;
+    }
     void clearLog(int adapter = 0, int target = 0) { fn<int(__cdecl*)(int, int)>("VorSpti_ClearLog")(adapter, target); }
     int timeout(int adapter = 0, int target = 0)
     {
