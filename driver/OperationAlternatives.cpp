@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/FixedAnswerOps.h"
+#include "driver/MmcModePageOps.h"
 
 namespace {
 
@@ -34,13 +35,13 @@ const AnyOperation kGetBufferCapacity[] = {
     nullptr,  // 1: reports 0 and 0 without asking the drive
     nullptr};
 const AnyOperation kModeSense[] = {
-    nullptr,  // 0: MMC, every record but "SCIRDEF-DRV" and "DEF-DRV"
-    nullptr,  // 1: MMC, one read
+    as(MMCDriverModeSense),      // 0: MMC, every record but "SCIRDEF-DRV" and "DEF-DRV"
+    as(MMCDriverModeSenseOnce),  // 1: MMC, one read
     nullptr,  // 2: SCSI-2, "SCIRDEF-DRV"
     nullptr};
 const AnyOperation kModeSelect[] = {
-    nullptr,  // 0: MMC, every record but "SCIRDEF-DRV" and "DEF-DRV"
-    nullptr,  // 1: MMC, the current page read with one MODE SENSE
+    as(MMCDriverModeSelect),      // 0: MMC, every record but "SCIRDEF-DRV" and "DEF-DRV"
+    as(MMCDriverModeSelectOnce),  // 1: MMC, the current page read with one MODE SENSE
     nullptr,  // 2: SCSI-2, "SCIRDEF-DRV"
     nullptr};
 const AnyOperation kReadCdStructure[] = {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "device/CCDInfo_Impl.h"
+#include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcSpeeds.h"
 #include "device/SpeedFactor.h"
@@ -313,6 +315,33 @@ TEST_F(MmcSpeeds, MaximumNominalPerformance)
     // Without a disc description the disc counts as a CD-ROM: 7000 kB/s is 39.8x, and 32x
     // the standard speed below it.
     EXPECT_DOUBLE_EQ(GetMaxSpeedFactor(context(), 0), 32.0);
+}
+
+std::uint32_t gStructureFlags = 0;
+
+TEST_F(MmcSpeeds, MaxSpeedFactorOfTheDiscInTheDrive)
+{
+    // The module's DVD page 0x2A: 22160 kB/s (16x) first, which its nominal performance gives.
+    ASSERT_TRUE(load({"Medium=DVD-R\n"}));
+    MediaDriver driver;
+    AllocMediaOpTables(&driver);
+    CopyMediaDriver(&driver, &kMmcWriterDriver);
+    driver.readCdStructure = [](DriverContext* c, std::uint32_t flags) -> orbx::ICDInfo* {
+        gStructureFlags = flags;
+        orbx::CDInfoRecord record;
+        DetectDiscType(c, &record);
+        return new orbx::CCDInfo_Impl(record);
+    };
+    BindDriverContext(context(), &driver);
+    EXPECT_EQ(GetCurrentDiscType(context()), 5);
+    EXPECT_EQ(gStructureFlags, 0x102u);
+    bus.clearLog();
+    EXPECT_DOUBLE_EQ(GetMaxSpeedFactor(context(), 5), 16.0);
+    EXPECT_DOUBLE_EQ(GetMaxSpeedFactor(context(), 3), 42.0);  // 16x DVD-R reads as 43.7x DVD-ROM
+    for (const Bytes& cdb : cdbsOf(0xAC))
+        EXPECT_EQ(cdb[1], 0x14);  // a writable disc: the write performance
+    BindDriverContext(context(), &kMmcWriterDriver);
+    FreeMediaOpTables(&driver);
 }
 
 TEST_F(MmcSpeeds, StreamingOverARandomAccessArea)

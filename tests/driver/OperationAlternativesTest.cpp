@@ -73,7 +73,21 @@ TEST(OperationAlternatives, StaticTablesHoldTheImplementationOfTheirDefaultPosit
         ASSERT_NE(list, nullptr) << c.operation;
         EXPECT_EQ(AlternativePosition(record, *list, kCdRw), c.position) << c.operation;
     }
-    EXPECT_EQ(AlternativePosition(kMmcWriterDriver, *FindOperationAlternatives("ModeSense"), 0), -1);
+    // The MMC mode-page operations are position 0; the copy can take the single-read ones.
+    const OperationAlternatives& sense = *FindOperationAlternatives("ModeSense");
+    const OperationAlternatives& select = *FindOperationAlternatives("ModeSelect");
+    EXPECT_EQ(AlternativePosition(kMmcWriterDriver, sense, 0), 0);
+    EXPECT_EQ(AlternativePosition(kMmcDvdDriver, select, 0), 0);
+    EXPECT_EQ(AlternativePosition(kScsiReaderDriver, sense, 0), -1);
+    MediaDriver copy{};
+    AllocMediaOpTables(&copy);
+    CopyMediaDriver(&copy, &kMmcWriterDriver);
+    ASSERT_TRUE(SetAlternative(&copy, sense, 0, 1));
+    ASSERT_TRUE(SetAlternative(&copy, select, 0, 1));
+    EXPECT_EQ(AlternativePosition(copy, sense, 0), 1);
+    EXPECT_EQ(AlternativePosition(copy, select, 0), 1);
+    EXPECT_NE(copy.modeSense, kMmcWriterDriver.modeSense);
+    FreeMediaOpTables(&copy);
 }
 
 TEST(OperationAlternatives, AChoiceChangesOneDiscTypeOfAPerDriveCopy)
