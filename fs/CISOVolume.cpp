@@ -6,6 +6,7 @@
 #include "core/OrbxExports.h"
 #include "disc/ITrack.h"
 #include "fs/CISODirectory.h"
+#include "fs/CISODirectoryHierachy.h"
 #include "fs/CISOFile.h"
 #include "fs/CNodeListEnum.h"
 #include "fs/CXADirectory.h"
@@ -211,6 +212,8 @@ void CISOVolume::newDescriptor(Descriptor& d, std::uint8_t type, const ZonedTime
 CISOVolume::~CISOVolume()
 {
     // The nodes point back at the volume: they go first.
+    hierarchies_.clear();
+    directories_.clear();
     standaloneFiles_.clear();
     root_.reset();
 }
@@ -269,6 +272,12 @@ bool CISOVolume::Unbuild()
         content_.reset();
         for (const Ref<CISOFile>& f : standaloneFiles_)
             f->ResetLocation();
+        for (const Ref<CISODirectory>& d : directories_)
+            for (const Ref<CISONode>& child : d->GetChildren())
+                if (CISOFile* f = child ? FileOf(child.get()) : nullptr)
+                    f->ResetLocation();
+        directories_.clear();
+        hierarchies_.clear();
     }
     locked_ = attached_;
     built_ = false;
@@ -281,6 +290,8 @@ bool CISOVolume::TakeBuildResult(void** out)
     if (out)
         *out = nullptr;
     if (!attached_) {
+        directories_.clear();
+        hierarchies_.clear();
         content_.reset();
         locked_ = false;
     }
@@ -419,6 +430,47 @@ IFile* CISOVolume::registerFile(CISOFile* file, IString* name)
     IFile* face = file->fileFace();
     face->AddRef();
     return face;
+}
+
+void CISOVolume::CollectDirectories()
+{
+    directories_.clear();
+    if (!root_)
+        return;
+    directories_.push_back(root_);
+    for (std::size_t i = 0; i < directories_.size(); ++i)
+        for (const Ref<CISONode>& child : directories_[i]->GetChildren()) {
+            void* p = nullptr;
+            if (child && !child->IsRemoved() && child->QueryInterface(kCISODirectoryIdentity, &p)) {
+                directories_.push_back(Ref<CISODirectory>::adopt(static_cast<CISODirectory*>(static_cast<CISONode*>(p))));
+            }
+        }
+}
+
+std::int32_t CISOVolume::GetDirectoryCount(std::int32_t hierarchy) const
+{
+    if (hierarchy < 2 && readmeRoot_)
+        return 1;
+    return std::int32_t(directories_.size());
+}
+
+CISODirectory* CISOVolume::GetDirectory(std::int32_t hierarchy, std::int32_t i) const
+{
+    if (hierarchy < 2 && readmeRoot_)
+        return readmeRoot_.get();
+    return i >= 0 && std::size_t(i) < directories_.size() ? directories_[std::size_t(i)].get() : nullptr;
+}
+
+void CISOVolume::AddHierarchy(std::unique_ptr<CISODirectoryHierachy> hierarchy)
+{
+    hierarchies_.push_back(std::move(hierarchy));
+}
+
+void CISOVolume::ReportError(std::int32_t messageId, std::int32_t severity)
+{
+    if (status_ && !status_->IsFiltered(messageId))
+        status_->Message(0x20, severity, messageId, nullptr);
+    ORBX_SetLastError(messageId, nullptr);
 }
 
 IEnum* CISOVolume::EnumerateFiles()

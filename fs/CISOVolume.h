@@ -24,6 +24,7 @@
 namespace orbx {
 
 class CISODirectory;
+class CISONode;
 class CISOFile;
 class IDVDVideoFolderLayout;
 
@@ -32,6 +33,14 @@ inline constexpr std::int32_t kCISOVolumeIdentity = -4;
 class CISOVolume final : public CInterface_Impl<IVolume, iid::Volume>, public IXAVolume, public IUDFVolume {
 public:
     using Descriptor = std::array<std::uint8_t, kIsoBlockSize>;
+
+    // The layout of one ISO 9660 tree (primary or Joliet) in a build: its directory record
+    // tables and path tables.
+    class CISODirectoryHierachy;
+    class CISOJolietDirectoryHierachy;
+    class CISODirectoryRecordTable;
+    class CISOJolietDirectoryRecordTable;
+    class CISOPathTable;
 
     CISOVolume(IManager* manager, IStatusDevice* status, IFilesystem* filesystem, std::uint32_t flags,
                std::uint32_t baseSector);
@@ -118,6 +127,20 @@ public:
     // A directory record's identifier without its version, as a string.
     IString* MakeRecordName(const std::uint8_t* record, bool joliet, bool utf8);
 
+    // Every directory of the tree, breadth-first from the root, for a build's hierarchies.
+    void CollectDirectories();
+    // hierarchy 0 primary, 1 Joliet, 2 UDF: the README root alone for the ISO trees when
+    // there is one, else the collected directories.
+    std::int32_t GetDirectoryCount(std::int32_t hierarchy) const;
+    CISODirectory* GetDirectory(std::int32_t hierarchy, std::int32_t i) const;
+    void AddHierarchy(std::unique_ptr<CISODirectoryHierachy> hierarchy);
+    std::size_t GetHierarchyCount() const { return hierarchies_.size(); }
+    CISODirectoryHierachy* GetHierarchy(std::size_t i) const { return hierarchies_[i].get(); }
+    CSectorSpaceAllocator* GetAllocator() const { return allocator_.get(); }
+    // Sends an error or warning (severity 1 error, 4 warning) to the status device unless it
+    // filters it, and makes it the thread's last error.
+    void ReportError(std::int32_t messageId, std::int32_t severity);
+
     // Without references, for the nodes and the build.
     IManager* manager() const { return manager_.get(); }
     IStatusDevice* statusDevice() const { return status_.get(); }
@@ -174,6 +197,9 @@ private:
     std::vector<Ref<CISOFile>> standaloneFiles_;
     Ref<IFilesystemDiscInfo> continuedDiscInfo_;
     std::array<std::vector<std::pair<std::uint32_t, std::uint32_t>>, 3> areaExtents_;
+    std::vector<Ref<CISODirectory>> directories_;
+    Ref<CISODirectory> readmeRoot_;
+    std::vector<std::unique_ptr<CISODirectoryHierachy>> hierarchies_;
 };
 
 } // namespace orbx
