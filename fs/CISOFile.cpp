@@ -136,8 +136,10 @@ void CISOFile::SetZeroData(std::uint64_t size)
 
 void CISOFile::ResetLocation()
 {
-    if (!presetFixed_)
-        presetSector_ = -1;
+    if (presetFixed_)
+        return;
+    presetSector_ = -1;
+    location_ = -1;
 }
 
 std::int64_t CISOFile::RoundedSize() { return roundToSector(GetSize()); }

@@ -52,7 +52,10 @@ public:
     virtual void SetZeroData(std::uint64_t size);                            // slot 25
     virtual std::int32_t Reserved26(std::uint32_t, std::uint32_t) { return -1; }  // slot 26
 
-    // Forgets a placement that its creator did not fix.
+    // Where a build placed the data (-1 before); forgotten with a placement that the file's
+    // creator did not fix.
+    void SetLocation(std::int32_t sector) { location_ = sector; }
+    std::int32_t GetLocation() const { return location_; }
     void ResetLocation();
     IFile* fileFace() { return static_cast<IXAFile*>(this); }
     // The size that the volume's file bytes count: whole 2048-byte sectors.
@@ -69,6 +72,7 @@ private:
     std::int32_t presetSector_;
     bool presetFixed_;
     bool uncounted_;
+    std::int32_t location_ = -1;
 };
 
 // The file behind an interface of the tree, null for another object; without a reference.

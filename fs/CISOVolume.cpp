@@ -466,6 +466,18 @@ void CISOVolume::AddHierarchy(std::unique_ptr<CISODirectoryHierachy> hierarchy)
     hierarchies_.push_back(std::move(hierarchy));
 }
 
+void CISOVolume::SetDVDVideoFolderLayout(std::unique_ptr<IDVDVideoFolderLayout> layout)
+{
+    dvdLayout_ = std::move(layout);
+}
+
+void CISOVolume::AdvanceProgress(std::int32_t files)
+{
+    progress_ = std::min(100.0, progress_ + progressStep_ * files);
+    if (status_)
+        status_->SetProgress(4, std::int32_t(progress_));
+}
+
 void CISOVolume::ReportError(std::int32_t messageId, std::int32_t severity)
 {
     if (status_ && !status_->IsFiltered(messageId))

@@ -95,6 +95,11 @@ public:
     std::uint32_t GetBaseSector() const { return baseSector_; }
     std::uint32_t GetUDFRevision() const;
     IDVDVideoFolderLayout* GetDVDVideoFolderLayout() { return dvdLayout_.get(); }
+    // Replaces the layout (tests put a stand-in in its place).
+    void SetDVDVideoFolderLayout(std::unique_ptr<IDVDVideoFolderLayout> layout);
+    // The build's progress: each placed file advances it by the step, up to 100.
+    void SetProgressStep(double step) { progressStep_ = step; }
+    void AdvanceProgress(std::int32_t files);
     std::int64_t GetVolumeBytes() const { return volumeBytes_; }
     void AddExtent(std::uint32_t start, std::uint32_t length) { extraExtents_.push_back({start, length}); }
     // The merged sector runs of a build: list 0 file data, 1 file-system structures, 2 never
@@ -200,6 +205,8 @@ private:
     std::vector<Ref<CISODirectory>> directories_;
     Ref<CISODirectory> readmeRoot_;
     std::vector<std::unique_ptr<CISODirectoryHierachy>> hierarchies_;
+    double progress_ = 0;
+    double progressStep_ = 0;
 };
 
 } // namespace orbx
