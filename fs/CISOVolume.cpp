@@ -3,6 +3,7 @@
 #include "fs/ElTorito.h"
 
 #include "core/IString.h"
+#include "core/MessageReport.h"
 #include "core/OrbxExports.h"
 #include "disc/ITrack.h"
 #include "fs/CISODirectory.h"
@@ -480,9 +481,7 @@ void CISOVolume::AdvanceProgress(std::int32_t files)
 
 void CISOVolume::ReportError(std::int32_t messageId, std::int32_t severity)
 {
-    if (status_ && !status_->IsFiltered(messageId))
-        status_->Message(0x20, severity, messageId, nullptr);
-    ORBX_SetLastError(messageId, nullptr);
+    reportMessage(status_.get(), 0x20, severity, messageId, {});
 }
 
 IEnum* CISOVolume::EnumerateFiles()
