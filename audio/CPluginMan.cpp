@@ -389,32 +389,30 @@ ISoundStream* CPluginMan::CreateSoundStream(IString* source, IFileFormat** forma
     IManager* manager = AudioManager();
     if (!source || !manager)
         return nullptr;
-    if (!sourceFactories_.empty()) {
-        // A local file goes to the factories by the path service's name for it; any other
-        // URL unescaped.
-        Ref<IString> name;
-        if (Ref<IString> path = Ref<IString>::adopt(FileUriToPath(source))) {
-            tavu::P<tavu::IURI> uri = tavu::getPathes()->toURI(tavu::fromWChar(path->GetW()));
-            if (!uri)
-                return nullptr;
-            name = makeStringW(tavu::wideText(tavu::toWChar(uri->toString())));
-        } else {
-            name = Ref<IString>::adopt(manager->UnescapeUrl(source));
-        }
-        if (!name)
+    // A local file goes to the factories by the path service's name for it; any other URL
+    // unescaped.
+    Ref<IString> name;
+    if (Ref<IString> path = Ref<IString>::adopt(FileUriToPath(source))) {
+        tavu::P<tavu::IURI> uri = tavu::getPathes()->toURI(tavu::fromWChar(path->GetW()));
+        if (!uri)
             return nullptr;
-        for (IURLSourceAudioStreamFactory* factory : sourceFactories_) {
-            IAudioStream* plugin = nullptr;
-            if (!pluginSucceeded(factory->CreateStream(name->GetW(), &plugin)) || !plugin)
-                continue;
-            ISoundStream* stream = wrap(plugin);
-            plugin->Release();
-            if (stream->IsValid()) {
-                stream->Rewind();
-                return stream;
-            }
-            stream->Release();
+        name = makeStringW(tavu::wideText(tavu::toWChar(uri->toString())));
+    } else {
+        name = Ref<IString>::adopt(manager->UnescapeUrl(source));
+    }
+    if (!name)
+        return nullptr;
+    for (IURLSourceAudioStreamFactory* factory : sourceFactories_) {
+        IAudioStream* plugin = nullptr;
+        if (!pluginSucceeded(factory->CreateStream(name->GetW(), &plugin)) || !plugin)
+            continue;
+        ISoundStream* stream = wrap(plugin);
+        plugin->Release();
+        if (stream->IsValid()) {
+            stream->Rewind();
+            return stream;
         }
+        stream->Release();
     }
     Ref<IReadStreamCreator> creator = queryAs<IReadStreamCreator>(manager, iid::ReadStreamCreator);
     Ref<IReadStream> bytes = Ref<IReadStream>::adopt(creator ? creator->CreateReadStream(source, nullptr) : nullptr);

@@ -150,6 +150,12 @@ TEST_F(PluginMan, EntryPointsOfTheTestLibraries)
     EXPECT_FALSE(plugins.LoadPlugin(module("orbxTestBoth.dll").get()));
     EXPECT_EQ(plugins.sourceFactoryCount(), 2u);
     EXPECT_EQ(moduleLog("orbxTestBoth.dll"), "CreateURLSourceAudioStreamFactory;");
+    // One load is left: one release unloads it (the manager's factory from it is not used
+    // again).
+    int releases = 0;
+    for (HMODULE both; (both = GetModuleHandleA("orbxTestBoth.dll")) && releases < 5; ++releases)
+        FreeLibrary(both);
+    EXPECT_EQ(releases, 1);
 
     EXPECT_FALSE(plugins.LoadPlugin(module("orbxTestNone.dll").get()));
     EXPECT_EQ(GetModuleHandleA("orbxTestNone.dll"), nullptr) << "unloaded again";
@@ -159,14 +165,16 @@ TEST_F(PluginMan, EntryPointsOfTheTestLibraries)
 
 TEST_F(PluginMan, AnUnloadedLibraryDoesNotBlockTheNextOneAtItsAddress)
 {
+    if (GetModuleHandleA("orbxTestBoth.dll"))
+        GTEST_SKIP() << "orbxTestBoth.dll was left loaded by an earlier test of this process";
     // Where orbxTestNone.dll lies when loaded; libraries of the same base come back there.
     HMODULE probe = LoadLibraryA((programFolder() + "test_modules\\orbxTestNone.dll").c_str());
     ASSERT_NE(probe, nullptr);
     FreeLibrary(probe);
     CPluginMan plugins;
     EXPECT_FALSE(plugins.LoadPlugin(module("orbxTestNone.dll").get()));
-    EXPECT_TRUE(plugins.LoadPlugin(module("orbxTestAdf.dll").get()));
-    EXPECT_EQ(GetModuleHandleA("orbxTestAdf.dll"), probe) << "both libraries have one preferred address";
+    EXPECT_TRUE(plugins.LoadPlugin(module("orbxTestBoth.dll").get()));
+    EXPECT_EQ(GetModuleHandleA("orbxTestBoth.dll"), probe) << "both libraries have one preferred address";
 }
 
 TEST_F(PluginMan, AFolderRegistersEachLibraryThatSuppliesSomething)

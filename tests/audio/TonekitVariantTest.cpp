@@ -147,14 +147,22 @@ TEST(TonekitVariantPair, IntegratedFiltersAndTheChainWithoutTheModule)
     const VariantCase* c = thisVariant();
     if (!c)
         GTEST_SKIP() << "run from a variant's folder by CTest";
-    CPluginMan plugins;
-    EXPECT_EQ(plugins.RegisterIntegratedPlugins(), variant() == "absent" ? 4 : 5);
-    if (variant() != "absent")
-        return;
     void* made = nullptr;
     ASSERT_TRUE(ORBX_CreateManager(1, &made));
     auto* manager = static_cast<IManager*>(made);
     SetAudioManager(manager);
+    {
+        Ref<IString> none = Ref<IString>::adopt(manager->CreateString("", -1));
+        CPluginMan plugins;
+        EXPECT_EQ(plugins.LoadDefaultPlugins(none.get()), variant() == "absent" ? 4 : 5);
+        EXPECT_EQ(plugins.LoadDefaultPlugins(none.get()), 0);
+    }
+    if (variant() != "absent") {
+        SetAudioManager(nullptr);
+        manager->Release();
+        ORBX_Cleanup();
+        return;
+    }
     {
         // The test libraries lie two folders up, beside the build's programs.
         std::wstring folder = folderOf(nullptr) + L"..\\..\\test_modules\\orbxTestAdf.dll";
