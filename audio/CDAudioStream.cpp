@@ -53,14 +53,14 @@ IReadStream* CreateCDAudioReadStream(IString* source, std::uint32_t flags, const
 
     const SoundFormat target = kCDAudioFormat;
     Ref<IConstFormatSoundStream> stream = Ref<IConstFormatSoundStream>::adopt(plugins.CreateConstFormatSoundStream(
-        source, &target, (flags & kCDAudioFailOnReadError) ? 1 : 0, progress.get()));
+        source, &target, (flags & CDAudioStreamFlags::FailOnReadError) ? 1 : 0, progress.get()));
     if (!stream)
         return nullptr;
     Ref<IEncoder> encoder = Ref<IEncoder>::adopt(plugins.FindEncoder(nameString(manager, "RAWENCODER").get()));
     if (!encoder)
         return nullptr;
 
-    if (flags & kCDAudioEqualize) {
+    if (flags & CDAudioStreamFlags::Equalize) {
         Ref<IFilter> filter = Ref<IFilter>::adopt(plugins.FindFilter(nameString(manager, "Equalizer").get()));
         Ref<IEqualizerFilter> equalizer = filter ? queryAs<IEqualizerFilter>(filter.get(), iid::EqualizerFilter)
                                                  : Ref<IEqualizerFilter>();
@@ -72,7 +72,7 @@ IReadStream* CreateCDAudioReadStream(IString* source, std::uint32_t flags, const
         }
     }
 
-    if (flags & kCDAudioNormalize) {
+    if (flags & CDAudioStreamFlags::Normalize) {
         if (Ref<IFilter> filter = Ref<IFilter>::adopt(plugins.FindFilter(nameString(manager, "NORMALIZE").get()))) {
             // The built-in normaliser answers no 10005 and keeps its own gain rule.
             if (Ref<INormalizeFilter> withTarget = queryAs<INormalizeFilter>(filter.get(), iid::NormalizeFilter))
@@ -102,7 +102,7 @@ IReadStream* CreateCDAudioReadStream(IString* source, std::uint32_t flags, const
     if (!zeros)
         return nullptr;
     Ref<IReadStream> protectedStream = Ref<IReadStream>::adopt(manager->CreateBackupOnErrorStream(
-        encoded.get(), zeros.get(), (flags & kCDAudioFailOnReadError) ? 1 : 0, device));
+        encoded.get(), zeros.get(), (flags & CDAudioStreamFlags::FailOnReadError) ? 1 : 0, device));
     if (!protectedStream || !protectedStream->IsReadable())
         return nullptr;
     return protectedStream.detach();

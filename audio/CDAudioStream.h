@@ -25,11 +25,11 @@ struct CDAudioStreamOptions {
 };
 
 // Bits of a chain's flags; other bits are ignored.
-enum CDAudioStreamFlags : std::uint32_t {
-    kCDAudioNormalize = 1,
+struct CDAudioStreamFlags {
+    static constexpr std::uint32_t Normalize = 1;
     // A read error of the finished stream fails the read instead of going on with silence.
-    kCDAudioFailOnReadError = 2,
-    kCDAudioEqualize = 4,
+    static constexpr std::uint32_t FailOnReadError = 2;
+    static constexpr std::uint32_t Equalize = 4;
 };
 
 // CD audio (16-bit little-endian stereo at 44,100 Hz, left first) of the source, with one

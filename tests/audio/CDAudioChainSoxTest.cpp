@@ -41,7 +41,7 @@ protected:
             CDAudioStreamOptions options;
             options.normalizeTarget = target;
             Ref<IReadStream> stream =
-                Ref<IReadStream>::adopt(CreateCDAudioReadStream(source(name).get(), kCDAudioNormalize, options, nullptr));
+                Ref<IReadStream>::adopt(CreateCDAudioReadStream(source(name).get(), CDAudioStreamFlags::Normalize, options, nullptr));
             ASSERT_TRUE(stream);
             std::ofstream out(output(std::string(name) + suffix), std::ios::binary);
             std::vector<char> buffer(65536);

@@ -168,7 +168,7 @@ TEST_F(CDAudioChain, AReadErrorContinuesWithSilenceOrFails)
     EXPECT_EQ(activated, 1);
 
     Ref<IReadStream> failing = Ref<IReadStream>::adopt(CreateCDAudioReadStream(
-        text("x-test:track3s.failat1s").get(), kCDAudioFailOnReadError, CDAudioStreamOptions{}, &device));
+        text("x-test:track3s.failat1s").get(), CDAudioStreamFlags::FailOnReadError, CDAudioStreamOptions{}, &device));
     ASSERT_TRUE(failing);
     std::vector<std::uint8_t> some = readAll(failing.get());
     EXPECT_LT(some.size(), 3u * kSecond);
@@ -185,10 +185,10 @@ TEST_F(CDAudioChain, EqualizeAndNormalizeOverTonekit)
         std::int32_t preset;  // -2: no data
         double target;
     } cases[] = {
-        {"equalised at preset 1", kCDAudioEqualize, 1, 89.0},
-        {"equalised without data", kCDAudioEqualize, -2, 89.0},
-        {"normalised to 80", kCDAudioNormalize, -2, 80.0},
-        {"both", kCDAudioEqualize | kCDAudioNormalize, 1, 89.0},
+        {"equalised at preset 1", CDAudioStreamFlags::Equalize, 1, 89.0},
+        {"equalised without data", CDAudioStreamFlags::Equalize, -2, 89.0},
+        {"normalised to 80", CDAudioStreamFlags::Normalize, -2, 80.0},
+        {"both", CDAudioStreamFlags::Equalize | CDAudioStreamFlags::Normalize, 1, 89.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +202,7 @@ TEST_F(CDAudioChain, EqualizeAndNormalizeOverTonekit)
         ASSERT_EQ(bytes.size(), samples.size() * 2);
         std::vector<std::int16_t> out(samples.size());
         std::memcpy(out.data(), bytes.data(), bytes.size());
-        if (c.flags & kCDAudioNormalize) {
+        if (c.flags & CDAudioStreamFlags::Normalize) {
             // The tonekit normaliser reaches its target whatever the equaliser did before it.
             EXPECT_NEAR(audiotest::dbfs(out), c.target - 100.0, 0.05);
         } else if (c.preset == 1) {

@@ -172,7 +172,7 @@ TEST(TonekitVariantPair, IntegratedFiltersAndTheChainWithoutTheModule)
         Ref<IString> source = Ref<IString>::adopt(manager->CreateString("x-test:track3s", -1));
         // No "EQUALIZER": that step is left out; the built-in normaliser runs its own rule.
         Ref<IReadStream> stream = Ref<IReadStream>::adopt(CreateCDAudioReadStream(
-            source.get(), kCDAudioEqualize | kCDAudioNormalize, CDAudioStreamOptions{}, nullptr));
+            source.get(), CDAudioStreamFlags::Equalize | CDAudioStreamFlags::Normalize, CDAudioStreamOptions{}, nullptr));
         ASSERT_TRUE(stream);
         EXPECT_EQ(stream->GetSize(), 3u * 176400);
     }
