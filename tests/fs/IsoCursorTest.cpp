@@ -446,3 +446,38 @@ TEST(IsoCursor, IdentifiersWithBytesFrom0x80AreMatched)
 }
 
 } // namespace
+
+namespace {
+
+std::string ucs2(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        out.push_back(char(c >> 8));
+        out.push_back(char(c & 0xFF));
+    }
+    return out;
+}
+
+// Joliet folders are named in their URI by the UTF-8 form of the name, as the enumerator
+// decodes Joliet paths.
+TEST(IsoCursor, JolietFolderUriEscapesTheUtf8Name)
+{
+    Block root = rootStart();
+    root.add(DirectoryRecord(ucs2(L"Caf\u00e9"), kRootBlock, 2048, 2));
+    root.add(DirectoryRecord(ucs2(L"notes.txt;1"), 30, 5, 0));
+    IsoImage image(ImageWithRoot({root.bytes}));
+    Ref<IFilesystemCursor> c = image.cursorAt(true, kRootBlock, "*.*");
+    ASSERT_TRUE(c->Next());
+    EXPECT_TRUE(c->IsFolder());
+    EXPECT_EQ(take(c->GetURI()), "embobj:image.iso#fs@0:/joliet/Caf%c3%a9");
+    EXPECT_EQ(takeW(c->GetName()), L"Caf\u00e9");
+    ASSERT_TRUE(c->Next());
+    EXPECT_EQ(take(c->GetName()), "notes.txt");
+    Ref<IISOFilesystemObject> iso = queryAs<IISOFilesystemObject>(c.get(), iid::ISOFilesystemObject);
+    EXPECT_EQ(takeW(iso->GetISOName()), L"notes.txt;1");
+    Ref<IFilesystemCursor> txt = image.cursorAt(true, kRootBlock, "*.TXT");
+    EXPECT_EQ(ListNames(txt.get()), Names{"notes.txt"});
+}
+
+} // namespace
