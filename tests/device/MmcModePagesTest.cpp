@@ -367,6 +367,63 @@ TEST_F(MmcModePages, WriteParametersOfAWrite)
     }
 }
 
+TEST_F(MmcModePages, SpeedPathsOfTheWriteOptionsVariants)
+{
+    ASSERT_TRUE(load({"Medium=CD-R\n"}));
+    // 8x is 1408 kB/s: the page 0x2A path takes the nearest of its speeds (2822), and the drive
+    // class (which would send 1416 twice) is not asked.
+    WriteOptions o = options(8, 0, false, false);
+    ASSERT_TRUE(SetupWriteParameters(media(1), 0, &o, true, true, true, false));
+    EXPECT_EQ(cdbsOf(0xBB), (std::vector<Bytes>{{0xBB, 0, 0xFF, 0xFF, 0x0B, 0x06, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_TRUE(cdbsOf(0xB6).empty());
+
+    // Both paths: the performance path streams up to the end handed in, here without the
+    // drive's write speeds.
+    refuse(0xAC);
+    bus.clearLog();
+    ASSERT_TRUE(SetupWriteParameters(media(1), 4321, &o, true, true, true, true));
+    EXPECT_EQ(cdbsOf(0xBB).size(), 1u);
+    ASSERT_EQ(cdbsOf(0xB6).size(), 1u);
+    for (int i = 0; i < bus.logCount(); ++i) {
+        if (bus.logEntry(i).opcode != 0xB6)
+            continue;
+        const Bytes d = bus.logDataOut(i);
+        ASSERT_EQ(d.size(), 28u);
+        EXPECT_EQ(d[8] << 24 | d[9] << 16 | d[10] << 8 | d[11], 4321);
+        EXPECT_EQ(d[20] << 24 | d[21] << 16 | d[22] << 8 | d[23], 1408);
+    }
+    // Either path failing counts as not asked: the drive class sets the speed.
+    refuse(0xB6);
+    fail(0xBB, FaultKind::Refuse, 0, 0, 0, 2);
+    bus.clearLog();
+    ASSERT_TRUE(SetupWriteParameters(media(1), 0, &o, false, false, true, true));
+    const std::vector<Bytes> speeds = cdbsOf(0xBB);
+    ASSERT_EQ(speeds.size(), 3u);
+    EXPECT_EQ(speeds.back(), (Bytes{0xBB, 0, 0x05, 0x88, 0x05, 0x88, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(MmcModePages, SingleReadModeSenseLimits)
+{
+    ASSERT_TRUE(load({"Medium=CD-R\n"}));
+    std::uint8_t* data = nullptr;
+    std::uint32_t length = 0;
+    // Refused with block descriptors, read without.
+    refuse(0x5A, 1);
+    ASSERT_TRUE(MMCModeSense10Once(context(), 0x05, -1, -1, &data, &length));
+    EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0x5A, 0, 0x05, 0, 0, 0, 0, 0x1C, 0, 0}, {0x5A, 0x08, 0x05, 0, 0, 0, 0, 0x1C, 0, 0}}));
+    EXPECT_EQ(length, 64u);
+    FreeReply(data);
+    // Mode data longer than one read can hold: refused, with the header's dump.
+    Bytes huge(7200, 0);
+    huge[0] = 0x1C;
+    huge[1] = 0x10;
+    ASSERT_TRUE(answer(0x5A, huge));
+    messages.clear();
+    EXPECT_FALSE(MMCModeSense10Once(context(), 0x05, -1, -1, &data, &length));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_GE(messages.countOf(59), 1);
+}
+
 TEST_F(MmcModePages, SpeedThatNoPathSetsFailsWithMessage53)
 {
     ASSERT_TRUE(load({"Medium=CD-R\n"}));

@@ -171,8 +171,16 @@ TEST_F(MmcSpeeds, StreamingWithoutASpeedThenSetCdSpeed)
     EXPECT_EQ(cdbsOf(0xBB), (std::vector<Bytes>{{0xBB, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(log().back().opcode, 0xBB);
 
-    // Refused both ways: false.
+    // SET CD SPEED first in mode 1, SET STREAMING when it is refused.
+    bus.clearFaults();
     refuse(0xBB);
+    bus.clearLog();
+    ASSERT_TRUE(MMCSetSpeed(media(1), &none, 1000, kSpeedModeCdSpeed));
+    ASSERT_EQ(cdbs().size(), 3u);
+    EXPECT_EQ(cdbs()[1][0], 0xBB);
+    EXPECT_EQ(cdbs()[2][0], 0xB6);
+    // Refused both ways: false.
+    refuse(0xB6);
     EXPECT_FALSE(MMCSetSpeed(media(1), &none, 1000, kSpeedModeStreaming));
 }
 
