@@ -346,6 +346,11 @@ TEST_F(MmcModePages, WriteParametersOfAWrite)
     o = options(8, 0, false, false);
     ASSERT_TRUE(SetupWriteParameters(cdr, 0, &o, false, false, false, false));
     EXPECT_EQ(cdbsOf(0xBB), (std::vector<Bytes>{{0xBB, 0, 0x05, 0x88, 0x05, 0x88, 0, 0, 0, 0, 0, 0}}));
+    // Without a factor the kB/s make one, truncated: 1500 kB/s is 8.5x, so 8.
+    bus.clearLog();
+    o = options(0, 1500, false, false);
+    ASSERT_TRUE(SetupWriteParameters(cdr, 0, &o, false, false, false, false));
+    EXPECT_EQ(cdbsOf(0xBB), (std::vector<Bytes>{{0xBB, 0, 0x05, 0x88, 0x05, 0x88, 0, 0, 0, 0, 0, 0}}));
 
     // A cleared page: track-at-once, pause 150, BUFE by the options when the drive has it.
     struct Case {
