@@ -1,51 +1,40 @@
 #include "driver/TrayCaps.h"
 
-#include <cstring>
-
 #include "core/IProperties.h"
-#include "device/DriverCommand.h"
-#include "device/ScsiBaseDevice.h"
+#include "device/MmcConfiguration.h"
+#include "device/MmcDiscInfo.h"
+#include "device/MmcModePages.h"
 #include "driver/DriverContext.h"
-#include "tavu/ByteReader.h"
 
 namespace {
 
 constexpr std::uint8_t kEjectBit = 0x08;
-constexpr std::uint16_t kRemovableMediumFeature = 0x0003;
-constexpr std::uint8_t kCapabilitiesPage = 0x2A;
+constexpr int kRemovableMediumFeature = 0x0003;
+// The feature's first data byte follows the 8-byte header and the 4-byte descriptor header.
+constexpr int kFeatureFlagsAt = 12;
+constexpr int kPageFlagsAt = 6;
 
-const std::uint8_t* reply(DriverContext* context) { return context->recorder->getTransferBuffer(); }
-
-// MMC GET CONFIGURATION, RT 2: the header (8 bytes), then the feature's descriptor, whose
-// first data byte carries the Eject bit.
+// The Eject bit of the Removable Medium feature, through the context's feature cache.
 bool ejectFromRemovableMediumFeature(DriverContext* context, bool* eject)
 {
-    constexpr std::uint32_t kBytes = 16;
-    const std::uint8_t cdb[10] = {0x46, 0x02, 0, kRemovableMediumFeature, 0, 0, 0, 0, kBytes, 0};
-    if (!ExecuteDriverCommand(context, 10, cdb, kBytes, 0, 0, false))
+    std::uint8_t* feature = nullptr;
+    if (!MMCGetFeature(context, kRemovableMediumFeature, &feature, kFeatureFlagsAt + 1))
         return false;
-    tavu::ByteReader bytes(reply(context), kBytes);
-    const std::uint32_t available = (bytes.u32BEAt(0) & 0xFFFF) + 4;
-    if (available < 13 || bytes.u16BEAt(8) != kRemovableMediumFeature || bytes.u8At(11) < 1)
-        return false;
-    *eject = (bytes.u8At(12) & kEjectBit) != 0;
-    return bytes.ok();
+    *eject = (feature[kFeatureFlagsAt] & kEjectBit) != 0;
+    FreeReply(feature);
+    return true;
 }
 
-// MMC MODE SENSE(10) of the capabilities page: its byte 6 carries the Eject bit.
+// The Eject bit of the capabilities page, read once per context.
 bool ejectFromCapabilitiesPage(DriverContext* context, bool* eject)
 {
-    constexpr std::uint32_t kBytes = 8 + 256;
-    const std::uint8_t cdb[10] = {0x5A, 0x08, kCapabilitiesPage, 0, 0, 0, 0, kBytes >> 8, kBytes & 0xFF, 0};
-    if (!ExecuteDriverCommand(context, 10, cdb, kBytes, 0, 0, false))
+    std::uint8_t* page = nullptr;
+    if (!GetCachedCapabilitiesPage(context, &page))
         return false;
-    tavu::ByteReader bytes(reply(context), kBytes);
-    const std::uint32_t end = bytes.u16BEAt(0) + 2u;
-    const std::uint32_t page = 8u + bytes.u16BEAt(6);
-    if ((bytes.u8At(page) & 0x3F) != kCapabilitiesPage || page + 7 > end || bytes.u8At(page + 1) + 2u < 7)
-        return false;
-    *eject = (bytes.u8At(page + 6) & kEjectBit) != 0;
-    return bytes.ok();
+    // The copy holds at least 33 bytes, zero where the drive's page is shorter.
+    *eject = (page[kPageFlagsAt] & kEjectBit) != 0;
+    FreeReply(page);
+    return true;
 }
 
 bool capsProperty(DriverContext* context, const char* name, float* value)

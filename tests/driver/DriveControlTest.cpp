@@ -45,7 +45,9 @@ protected:
         bus.clearLog();
         g_sleeps.clear();
         g_percents.clear();
-        previousSleep = tavu::win32::setSleepFunction(recordSleep);
+        if (!sleepFaked)
+            previousSleep = tavu::win32::setSleepFunction(recordSleep);
+        sleepFaked = true;
     }
     void TearDown() override
     {
@@ -103,6 +105,7 @@ protected:
     ScsiCDRom drive{&orbx::scsiManager()};
     DriverContext context;
     tavu::win32::SleepFunction previousSleep = nullptr;
+    bool sleepFaked = false;
     orbx::IManager* manager = nullptr;
     orbx::IProperties* properties = nullptr;
 };
@@ -219,11 +222,10 @@ TEST_F(DriveControl, TrayCapsComeFromTheFeatureThenThePageThenTheProperties)
     EXPECT_EQ(caps.canEject, 1);
     EXPECT_EQ(caps.canCloseTray, 0);  // never from the drive
     EXPECT_EQ(caps.loadingMechanism, 0u);
-    ASSERT_GE(bus.logCount(), 1);
-    EXPECT_EQ(bus.logEntry(0).cdbBytes(), (Bytes{0x46, 0x02, 0, 0x03, 0, 0, 0, 0, 16, 0}));
-    EXPECT_EQ(bus.logCount(), 1);
+    EXPECT_EQ(opcodes(), (std::vector<int>{0x46, 0x46}));  // all features, into the context's cache
 
     MediaObject* cdR = context.mediaObjects[kCdR];
+    bus.clearLog();
     EXPECT_FALSE(CanCloseTray(cdR));
     setProperty("Caps_CloseTray", 1);
     setProperty("Caps_Eject", 0);  // the drive's answer holds
@@ -231,23 +233,22 @@ TEST_F(DriveControl, TrayCapsComeFromTheFeatureThenThePageThenTheProperties)
     EXPECT_EQ(caps.canEject, 1);
     EXPECT_EQ(caps.canCloseTray, 1);
     EXPECT_TRUE(CanCloseTray(cdR));
+    EXPECT_EQ(bus.logCount(), 0);  // the cached feature answers
 
-    // Without the feature the capabilities page answers.
-    bus.clearLog();
+    // Without any answer of the drive, the properties describe the tray.
+    DriverContext blind;
+    blind.recorder = &drive;
+    blind.reader = &drive;
+    blind.properties = properties;
+    BindDriverContext(&blind, &kMmcWriterDriver);
     fail(FaultKind::Refuse, 0x46, 100);
-    ASSERT_TRUE(GetTrayCaps(&context, &caps));
-    EXPECT_EQ(caps.canEject, 1);
-    EXPECT_EQ(opcodes(), (std::vector<int>{0x46, 0x5A}));
-    EXPECT_EQ(bus.logEntry(1).cdbBytes(), (Bytes{0x5A, 0x08, 0x2A, 0, 0, 0, 0, 0x01, 0x08, 0}));
-
-    // Without either, the properties describe the tray.
     fail(FaultKind::Refuse, 0x5A, 100);
     setProperty("Caps_LoadingMechanism", 2.7f);
-    ASSERT_TRUE(GetTrayCaps(&context, &caps));
+    ASSERT_TRUE(GetTrayCaps(&blind, &caps));
     EXPECT_EQ(caps.canEject, 0);
     EXPECT_EQ(caps.canCloseTray, 1);
     EXPECT_EQ(caps.loadingMechanism, 2u);
-    EXPECT_TRUE(CanCloseTray(cdR));
+    EXPECT_TRUE(CanCloseTray(blind.mediaObjects[kCdRom]));
 
     BindDriverContext(&context, &kDefaultDriver);
     EXPECT_FALSE(CanCloseTray(cdR));
@@ -269,15 +270,34 @@ protected:
     void SetUp() override {}
 };
 
-// A drive without the Removable Medium feature whose page says it cannot eject.
-TEST_F(DriveControlPage, PageWithoutTheEjectBitAnswersNoEject)
+// A drive without the Removable Medium feature: its capabilities page answers, once.
+TEST_F(DriveControlPage, CapabilitiesPageAnswersWhenTheFeatureIsMissing)
 {
-    start(devtest::cdRomScenario("Features=0000,0001,0010\n"
-                                 "Page2A=2A 12 00 00 00 00 21 00 00 00 00 00 00 00 00 00 00 00 00 00\n"));
-    TrayCaps caps{};
-    ASSERT_TRUE(GetTrayCaps(&context, &caps));
-    EXPECT_EQ(caps.canEject, 0);
-    EXPECT_EQ(opcodes(), (std::vector<int>{0x46, 0x5A}));
+    struct Case {
+        const char* page;
+        int canEject;
+    };
+    const Case cases[] = {
+        {"2A 12 00 00 00 00 21 00 00 00 00 00 00 00 00 00 00 00 00 00", 0},
+        {"2A 12 00 00 00 00 29 00 00 00 00 00 00 00 00 00 00 00 00 00", 1},
+    };
+    for (const Case& c : cases) {
+        start(devtest::cdRomScenario(std::string("Features=0000,0001,0010\nPage2A=") + c.page + "\n"));
+        DriverContext fresh;
+        fresh.recorder = &drive;
+        fresh.reader = &drive;
+        BindDriverContext(&fresh, &kMmcWriterDriver);
+        TrayCaps caps{};
+        ASSERT_TRUE(GetTrayCaps(&fresh, &caps));
+        EXPECT_EQ(caps.canEject, c.canEject) << c.page;
+        const std::vector<int> first = opcodes();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.front(), 0x46);
+        EXPECT_EQ(first.back(), 0x5A);
+        bus.clearLog();
+        ASSERT_TRUE(GetTrayCaps(&fresh, &caps));
+        EXPECT_EQ(bus.logCount(), 0) << "the feature's absence and the page are both remembered";
+    }
 }
 
 } // namespace
