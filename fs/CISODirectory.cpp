@@ -190,9 +190,10 @@ bool CISODirectory::ImportChildren(std::uint32_t flags)
     children_.clear();
     fileCount_ = directoryCount_ = childCount_ = 0;
 
+    // A damaged descriptor may give the root a record of length 0: nothing to read.
     std::vector<IsoRecord> records;
-    if (!ReadDirectoryRecords(volume()->manager(), content_.get(), volume()->GetBaseSector(), *GetImportedRecord(),
-                              records))
+    const IsoRecord* own = GetImportedRecord();
+    if (!own || !ReadDirectoryRecords(volume()->manager(), content_.get(), volume()->GetBaseSector(), *own, records))
         return false;
     for (const IsoRecord& r : records) {
         if (IsSelfRecord(r.data()) || IsParentRecord(r.data()))

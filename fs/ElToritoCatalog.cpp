@@ -11,6 +11,7 @@
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,7 +97,10 @@ bool ReadElToritoCatalog(IManager* manager, IStatusDevice* status, IBlockReadStr
     }
     const std::uint32_t rba = c[40] | c[41] << 8 | c[42] << 16 | std::uint32_t(c[43]) << 24;
     if (image) {
-        Ref<IString> id = Ref<IString>::adopt(manager->CreateString(reinterpret_cast<const char*>(c + 4), 24));
+        // The 24 bytes of the ID string, without the zeros that pad it.
+        const char* text = reinterpret_cast<const char*>(c + 4);
+        const std::size_t n = std::find(text, text + 24, '\0') - text;
+        Ref<IString> id = Ref<IString>::adopt(manager->CreateString(text, std::int32_t(n)));
         *image = new CElToritoBootImage(id.get(), c[33], c[1], std::uint32_t(c[34] | c[35] << 8),
                                         std::uint32_t(c[38] | c[39] << 8));
     }

@@ -311,6 +311,7 @@ TEST(ElTorito, CatalogReaderRefusals)
     ASSERT_FALSE(iso.empty());
     const Found f = readCatalog(iso);
     ASSERT_TRUE(f.ok);
+    EXPECT_EQ(fstest::take(f.image->GetIdString()), "") << "the zeros that pad the ID string are cut";
     Found other = readCatalog(iso, 2352);
     EXPECT_FALSE(other.ok);
     EXPECT_EQ(ORBX_GetLastError(), -112);

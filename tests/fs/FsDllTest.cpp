@@ -39,4 +39,41 @@ TEST(FsDll, ExportsAndSlotsAnswerByIndex)
     orbxtest::releaseSlot(manager);
 }
 
+// A volume's tree through the raw tables: IVolume 7, IDirectory 15 to 19, INode 6 and 7,
+// IISOVolume 18, IEnum 3 and 6.
+TEST(FsDll, TreeSlotsAnswerByIndex)
+{
+    orbxtest::OrbxDll dll;
+    ASSERT_TRUE(dll.loaded());
+    void* manager = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &manager));
+    void* fs = dll.call<void*>("ORBX_CreateIsoFilesystem", manager, std::uint32_t(0x01));
+    ASSERT_NE(fs, nullptr);
+    void* volume = callSlot<void*>(fs, 6, nullptr);  // CreateVolume
+    ASSERT_NE(volume, nullptr);
+    void* root = callSlot<void*>(volume, 7);  // GetRootDirectory
+    ASSERT_NE(root, nullptr);
+    void* dirName = callSlot<void*>(manager, 26, "DOCS", std::int32_t(-1));
+    void* sub = callSlot<void*>(root, 18, dirName);  // AddDirectory
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(orbxtest::takeNarrow(callSlot<void*>(sub, 6)), "DOCS");  // GetName
+    const char bytes[] = "hello";
+    void* data = callSlot<void*>(manager, 30, bytes, std::uint32_t(5), nullptr);  // CreateBufferReadStream
+    void* fileName = callSlot<void*>(manager, 26, "A.TXT", std::int32_t(-1));
+    void* file = callSlot<void*>(sub, 17, fileName, data);  // AddFile
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(callSlot<std::uint64_t>(file, 7), 5u);  // GetSize
+    void* standalone = callSlot<void*>(volume, 18, fileName, std::int32_t(-1), data);  // CreateFile
+    ASSERT_NE(standalone, nullptr);
+    void* e = callSlot<void*>(root, 15, std::int32_t(3));  // EnumChildren
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(callSlot<std::int32_t>(e, 3), 1);  // GetCount
+    void* child = callSlot<void*>(e, 6, std::int32_t(15));  // Next
+    EXPECT_EQ(child, sub);
+    EXPECT_TRUE(callSlot<bool>(root, 19, sub));  // RemoveChild
+    for (void* object : {child, e, standalone, file, fileName, data, sub, dirName, root, volume, fs})
+        orbxtest::releaseSlot(object);
+    orbxtest::releaseSlot(manager);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOPathTable.h"
 #include "fs/CISOVolume.h"
+#include "fs/FilePlacement.h"
 #include "fs/INameConverter.h"
 
 #include <gtest/gtest.h>
@@ -405,4 +406,35 @@ TEST(IsoHierarchy, NoRoomReportsNotEnoughSpace)
     ASSERT_TRUE(d.layOutLevel1());
     EXPECT_FALSE(d.h->PlaceVolumeDescriptor(d.h->GetRecordTable(0)->GetLocation()));
     EXPECT_TRUE(d.h->PlaceVolumeDescriptor(d.h->GetPathTableBlock(false) + 5));
+}
+
+TEST(IsoHierarchy, PlacedFilesReachTheRecordsOfEveryTree)
+{
+    Build b(0x09);
+    b.file(b.root.get(), "A.TXT", 3000);
+    b.file(b.root.get(), "B.TXT", 10);
+    ASSERT_TRUE(b.layOutLevel1());
+    Hierarchy* primary = b.h.get();
+    b.v->AddHierarchy(std::move(b.h));
+    Ref<INameConverterFactory> joliet = Ref<INameConverterFactory>::adopt(b.fs->CreateJolietNameConverterFactory());
+    auto second = std::make_unique<CISOVolume::CISOJolietDirectoryHierachy>(
+        fstest::manager(), b.fs.get(), b.v, 1, joliet.get(), const_cast<std::uint8_t*>(b.v->GetJolietDescriptor()), 0);
+    second->AllocateRecordTables();
+    ASSERT_TRUE(second->BuildTables());
+    Hierarchy* secondary = second.get();
+    b.v->AddHierarchy(std::move(second));
+    ASSERT_TRUE(PlaceDirectoryFiles(b.v, static_cast<CISODirectory*>(NodeOf(b.root.get())), 0));
+
+    std::vector<std::int32_t> placed;
+    for (const Ref<CISONode>& child : static_cast<CISODirectory*>(NodeOf(b.root.get()))->GetChildren())
+        placed.push_back(FileOf(child.get())->GetLocation());
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1], placed[0] + 2) << "A takes two sectors";
+    for (Hierarchy* h : {primary, secondary}) {
+        const std::vector<Record> rs = walk(recordsOf(h->GetRecordTable(0)));
+        ASSERT_EQ(rs.size(), 4u);
+        EXPECT_EQ(rs[2].extent, std::uint32_t(placed[0])) << h->GetKind();
+        EXPECT_EQ(rs[2].size, 3000u);
+        EXPECT_EQ(rs[3].extent, std::uint32_t(placed[1])) << h->GetKind();
+    }
 }

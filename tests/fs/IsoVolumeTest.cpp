@@ -7,6 +7,7 @@
 #include "fs/CISOVolume.h"
 #include "fs/CNameConverterFactory.h"
 #include "fs/ElTorito.h"
+#include "fs/IDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,9 @@ TEST(IsoVolume, AttachedSyntheticVolumes)
         ASSERT_TRUE(v);
         EXPECT_EQ(impl(v.get())->GetVolumeBytes(), 6'144'000'000ll);
         EXPECT_EQ(fstest::take(v->GetLabel()), "") << "32 spaces";
+        Ref<IDirectory> root = Ref<IDirectory>::adopt(v->GetRootDirectory());
+        ASSERT_TRUE(root);
+        EXPECT_FALSE(root->ImportChildren(3)) << "a root record of length 0 names nothing to read";
     }
     {
         SyntheticVolume image;
