@@ -6,6 +6,7 @@
 #include "TonekitTestSupport.h"
 
 #include "audio/CDAudioStream.h"
+#include "audio/CPluginCallback2Feedback.h"
 #include "audio/CPluginMan.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
@@ -213,9 +214,36 @@ TEST_F(CDAudioChain, EqualizeAndNormalizeOverTonekit)
     }
 }
 
-TEST_F(CDAudioChain, WhatCannotBeOpenedGivesNoStream)
+TEST_F(CDAudioChain, FailuresGiveNoStream)
 {
     for (const char* source : {"x-test:nothing", "file:///Z:/no/such/file.wav", "file:///Z:/no/such/file.xyz"})
         EXPECT_EQ(CreateCDAudioReadStream(text(source).get(), 0, CDAudioStreamOptions{}, nullptr), nullptr) << source;
+    // The normalising pass cannot read the whole track.
+    EXPECT_EQ(CreateCDAudioReadStream(text("x-test:track3s.failat1s").get(), CDAudioStreamFlags::Normalize,
+                                      CDAudioStreamOptions{}, nullptr),
+              nullptr);
     EXPECT_EQ(CreateCDAudioBlockStream(text("x-test:track3s").get(), 0, CDAudioStreamOptions{}, 0, nullptr), nullptr);
+}
+
+TEST_F(CDAudioChain, WithoutFiltersTheEncoderFollowsAsAPassOfItsOwn)
+{
+    // A source of one pass; that pass and the encoder's preparation each report 1.0.
+    audiotest::RecordingStatusDevice device;
+    Ref<IReadStream> stream = Ref<IReadStream>::adopt(
+        CreateCDAudioReadStream(text("x-test:track3s.onepass").get(), 0, CDAudioStreamOptions{}, &device));
+    ASSERT_TRUE(stream);
+
+    // The same kind of progress object driven as the chain drives it: the source's passes,
+    // then BeginPass(1) before the encoder.
+    audiotest::RecordingStatusDevice reference;
+    auto* progress = new CPluginCallback2Feedback(6, 1, &reference, 1);
+    const SoundProgress* pair = progress->GetCallback();
+    progress->BeginPass(1);
+    pair->callback(pair->context, 1.0f);
+    progress->Step();
+    progress->BeginPass(1);
+    pair->callback(pair->context, 1.0f);
+    progress->Release();
+    ASSERT_EQ(reference.progress.size(), 2u);
+    EXPECT_EQ(device.progress, reference.progress);
 }

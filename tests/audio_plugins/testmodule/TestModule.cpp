@@ -4,12 +4,15 @@
 //
 // The source factory opens only names containing "track3s": three seconds of CD audio (a
 // constant-format stream) whose samples count up, 16 bits wrapping; with "failat1s" in the
-// name every Read after the first second fails and the stream has failed. Every other name
+// name every Read after the first second fails and the stream has failed; with "onepass" it
+// has one pass, and that pass and Prepare each report 1.0 through their progress object.
+// Every other name
 // fails, so that the manager goes on to the decoders. Its format list: "Good" with the
 // extensions "gd" and "" (the empty one to be skipped), then "BadName" whose GetName fails.
 #include "audio/IAudioFormatDescription.h"
 #include "audio/IAudioFormatList.h"
 #include "audio/IConstFormatAudioStream.h"
+#include "audio/IProgressUpdate.h"
 #include "audio/IURLSourceAudioStreamFactory.h"
 
 #include <cstring>
@@ -53,7 +56,7 @@ private:
 
 class TrackStream final : public IConstFormatAudioStream, private Counted {
 public:
-    explicit TrackStream(bool failAtOneSecond) : failAtOneSecond_(failAtOneSecond) {}
+    TrackStream(bool failAtOneSecond, bool onePass) : failAtOneSecond_(failAtOneSecond), onePass_(onePass) {}
 
     PluginStatus __stdcall QueryInterface(const PluginGuid& id, void** out) override
     {
@@ -108,11 +111,14 @@ public:
         *bytes = kTotal;
         return kPluginOk;
     }
-    PluginStatus __stdcall Prepare(IProgressUpdate*) override { return kPluginOk; }
-    PluginStatus __stdcall RunPass(std::uint32_t, IProgressUpdate*) override { return kPluginFail; }
+    PluginStatus __stdcall Prepare(IProgressUpdate* progress) override { return onePass_ ? report(progress) : kPluginOk; }
+    PluginStatus __stdcall RunPass(std::uint32_t pass, IProgressUpdate* progress) override
+    {
+        return onePass_ && pass == 0 ? report(progress) : kPluginFail;
+    }
     PluginStatus __stdcall GetPassCount(std::uint32_t* count) override
     {
-        *count = 0;
+        *count = onePass_ ? 1 : 0;
         return kPluginOk;
     }
     PluginStatus __stdcall IsEnd(std::uint32_t* end) override
@@ -151,7 +157,14 @@ private:
         return (offset & 1) ? std::uint8_t(sample >> 8) : std::uint8_t(sample);
     }
 
+    static PluginStatus report(IProgressUpdate* progress)
+    {
+        std::uint32_t goOn = 1;
+        return progress && progress->OnProgress(1.0f, &goOn) >= 0 && goOn ? kPluginOk : kPluginFail;
+    }
+
     bool failAtOneSecond_;
+    bool onePass_;
     bool failed_ = false;
     std::uint32_t position_ = 0;
 };
@@ -222,7 +235,7 @@ public:
         *stream = nullptr;
         if (!source || !std::wcsstr(source, L"track3s"))
             return kPluginFail;
-        *stream = new (std::nothrow) TrackStream(std::wcsstr(source, L"failat1s") != nullptr);
+        *stream = new (std::nothrow) TrackStream(std::wcsstr(source, L"failat1s") != nullptr, std::wcsstr(source, L"onepass") != nullptr);
         return *stream ? kPluginOk : kPluginFail;
     }
     PluginStatus __stdcall GetCount(std::int32_t* count) override
