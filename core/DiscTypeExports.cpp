@@ -127,18 +127,6 @@ IEnum* ORBX_EnumDiscTypes()
     return nullptr;
 }
 
-// Capacities come from the blank-disc session/track models of the recording layer, which
-// the library does not hold yet: until then no type has a capacity list.
-IEnum* ORBX_EnumDiscCapacities(std::int32_t)
-{
-    return nullptr;
-}
-
-std::int64_t ORBX_GetMaximumDiscCapacity(std::int32_t, std::int64_t)
-{
-    return 0;
-}
-
 bool ORBX_CanDiscTypeBeFinalized(std::int32_t discType)
 {
     return !inDiscTypeSet(kCannotBeFinalized, discType);

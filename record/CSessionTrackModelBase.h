@@ -121,6 +121,21 @@ protected:
 
     // The end of the last track, which the next track of the same session follows.
     std::int64_t recordedEnd() { return GetTotalSize(); }
+    // What the loading frame of the DVD, BD and HD DVD media does its own way per medium.
+    struct FrameRules {
+        // Replies of blank tracks are skipped and every track gets control 4.
+        bool constantGaps = false;
+        // A pressed disc: always closed and with a session, every reply taken and not held
+        // against the last track number, a placeholder track when there are no replies.
+        bool pressed = false;
+    };
+    // The first steps of loading a disc of those media: sessions and tracks from the
+    // replies, pregaps from the gaps between tracks, empty sessions dropped. The family then
+    // splits the gaps at session boundaries and calls finishLoad.
+    void loadFrame(ICDInfo* info, FrameRules rules);
+    // The first session's lead-in and the last one's lead-out go, and the capacity rule.
+    void finishLoad(ICDInfo* info);
+
     // Ends every loader: the free blocks of the disc information (their low 32 bits,
     // unsigned), plus the recorded end for a written sequential or read-only disc.
     void applyCapacityRule(ICDInfo* info);

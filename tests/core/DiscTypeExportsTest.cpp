@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 using orbxtest::callSlot;
 using orbxtest::OrbxDll;
@@ -148,10 +149,33 @@ TEST_F(DiscTypeExports, EnumerationOfTypeNames)
     EXPECT_EQ(releaseSlot(e), 0);
 }
 
-TEST_F(DiscTypeExports, CapacitiesWithoutRecordingModels)
+struct MaximumCase {
+    std::int32_t type;
+    std::int64_t hint;
+    std::int64_t largest;
+};
+
+TEST_F(DiscTypeExports, CapacitiesOfTheBlankDiscModels)
 {
+    const MaximumCase cases[] = {
+        {14, -1, 62500864}, {14, 30000000, 24438784}, {16, -1, 48878592},
+        {6, 1000000, 2295104},  // DVD+R holds its list to no hint
+        {1, -1, 360000},    {0, -1, 0},  {3, -1, 0}, {13, -1, 0}, {20, -1, 0},
+    };
+    for (const MaximumCase& c : cases)
+        EXPECT_EQ(dll.call<std::int64_t>("ORBX_GetMaximumDiscCapacity", c.type, c.hint), c.largest)
+            << c.type << " " << c.hint;
+
+    void* e = dll.call<void*>("ORBX_EnumDiscCapacities", std::int32_t(1));
+    ASSERT_NE(e, nullptr);
+    std::vector<std::int64_t> sizes;
+    while (void* box = callSlot<void*>(e, 6, std::int32_t(131))) {
+        sizes.push_back(callSlot<std::int64_t>(box, 3));
+        releaseSlot(box);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::int64_t>{81000, 94500, 283500, 333000, 360000}));
+    EXPECT_EQ(releaseSlot(e), 0);
     EXPECT_EQ(dll.call<void*>("ORBX_EnumDiscCapacities", std::int32_t(0)), nullptr);
-    EXPECT_EQ(dll.call<std::int64_t>("ORBX_GetMaximumDiscCapacity", std::int32_t(0), std::int64_t(-1)), 0);
 }
 
 TEST(DiscTypeExportsWithoutManager, NameFunctionsAnswerNull)
