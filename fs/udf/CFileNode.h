@@ -1,0 +1,117 @@
+#pragma once
+// A file of the UDF writer's tree, bound to its entry block in a partition region's block
+// store and edited in place there: a File Entry (ECMA-167 4/14.9, tag 261) below revision
+// 2.00, an Extended File Entry (4/14.17, tag 266) from it. Allocation descriptors go into the
+// entry while there is room, then into Allocation Extent Descriptor blocks (4/14.5).
+//
+// Commit fills what is known now and registers completion steps on the regions; they turn
+// partition indexes into references and finish the tags once the layout is final.
+#include "fs/CException.h"
+#include "fs/CLayoutRegion.h"
+#include "fs/udf/CEnumAllocationDescriptors.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace fs::udf {
+
+class CPartitionSourceSet;
+class UdfVolumeWriter;
+
+// Where the two entry kinds keep their fields.
+struct EntryLayout {
+    std::uint16_t tag;
+    std::uint32_t fixedPart;
+    std::uint32_t lengthOfExtendedAttributes, lengthOfDescriptors;
+    std::uint32_t logicalBlocksRecorded;
+    std::uint32_t objectSize;  // 0: none
+    std::uint32_t accessTime, modificationTime, attributeTime, creationTime;  // creation 0: none
+    std::uint32_t checkpoint, implementationIdentifier, uniqueId;
+};
+inline constexpr EntryLayout kFileEntry{261, 176, 168, 172, 64, 0, 72, 84, 96, 0, 108, 128, 160};
+inline constexpr EntryLayout kExtendedFileEntry{266, 216, 208, 212, 72, 64, 80, 92, 116, 104, 128, 168, 200};
+
+class CFileNode {
+public:
+    // The block holds no entry of the kind and creation was not asked.
+    class CInvalidICBLocation : public CException {
+    public:
+        const char* what() const noexcept override { return "fs::udf::CInvalidICBLocation"; }
+    };
+
+    enum OpenFlags : std::uint32_t { Create = 1, CreateUnlessPresent = 2, Keep = 4, Embedded = 16 };
+
+    // The kind follows the writer's revision.
+    explicit CFileNode(UdfVolumeWriter* writer);
+    virtual ~CFileNode() = default;
+    CFileNode(const CFileNode&) = delete;
+    CFileNode& operator=(const CFileNode&) = delete;
+
+    // Binds the node to the entry at block location of the partition region; answers the
+    // flags used: 2 on a block without an entry of the kind becomes exactly 1 (the keep flag
+    // still comes from the flags given).
+    virtual std::uint32_t Open(std::int32_t partition, std::uint64_t location, std::uint32_t flags);
+    // Appends an extent of length bytes at block (in partition); the descriptor before it is
+    // rounded to whole blocks. fs::CNotEnoughSpace when a continuation block is needed and none
+    // can be had.
+    void AddExtent(std::int32_t partition, std::uint64_t block, std::uint64_t length);
+    void AddExtents(CEnumExtents& extents);
+    virtual void Commit();
+
+    std::uint16_t GetTagIdentifier() const { return layout_.tag; }
+    bool HasEntry() const { return entry_ != nullptr; }
+    std::uint8_t* GetEntry() const { return entry_; }
+    std::int32_t GetPartitionIndex() const { return partition_; }
+    std::uint64_t GetLocation() const { return location_; }
+    std::uint64_t GetInformationLength() const;
+    std::uint64_t GetBlockCount() const;
+    std::uint64_t GetUniqueId() const;
+    std::uint16_t GetFileLinkCount() const;
+    std::uint8_t GetFileType() const;
+    std::uint32_t GetAllocationType() const;
+    // Block size minus L_EA minus the fixed part: room for descriptors or embedded data.
+    std::uint64_t GetFreeEntryBytes() const;
+    std::uint32_t GetDescriptorLength() const { return get32(layout_.lengthOfDescriptors); }
+    std::uint32_t GetExtendedAttributesLength() const { return get32(layout_.lengthOfExtendedAttributes); }
+    const EntryLayout& Layout() const { return layout_; }
+    // The continuation blocks made or found, in chain order.
+    const std::vector<std::uint8_t*>& GetAedBlocks() const { return aedBlocks_; }
+    // The entry's descriptors walked as extents; the caller releases it.
+    CEnumAllocationDescriptors* EnumAllocationDescriptors(CPartitionSourceSet* sources) const;
+
+    // Completion steps for descriptor areas.
+    static void CompleteShortAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
+                                 std::uint32_t offset);
+    static void CompleteLongAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
+                                std::uint32_t offset);
+
+protected:
+    std::uint32_t get32(std::uint32_t at) const;
+    std::uint64_t get64(std::uint32_t at) const;
+    void put16(std::uint32_t at, std::uint16_t v);
+    void put32(std::uint32_t at, std::uint32_t v);
+    void put64(std::uint32_t at, std::uint64_t v);
+    bool holdsEntry() const;
+    CLayoutRegion* entryRegion() const;
+
+    UdfVolumeWriter* writer_;
+    EntryLayout layout_;
+    std::int32_t partition_ = -1;
+    std::uint64_t location_ = 0;
+    std::uint64_t blockSize_ = 0;
+    std::uint8_t* entry_ = nullptr;
+    bool keep_ = false;
+    // Offset in the entry of the first descriptor byte not yet handed to a completion step.
+    std::uint32_t descriptorMark_ = 0;
+
+private:
+    std::size_t descriptorSize() const;
+    void startAed();
+
+    std::vector<std::uint8_t*> aedBlocks_;
+    std::vector<std::pair<std::int32_t, std::uint64_t>> aedLocations_;
+    // Per continuation block: the end of the bytes already handed to a completion step.
+    std::vector<std::uint32_t> aedMarks_;
+};
+
+} // namespace fs::udf
