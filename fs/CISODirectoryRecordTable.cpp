@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <new>
 
 namespace orbx {
@@ -265,11 +266,12 @@ IReadStream* CISOVolume::CISODirectoryRecordTable::produce(void* context)
     return static_cast<CISODirectoryRecordTable*>(context)->writeRecords();
 }
 
-void CISOVolume::CISODirectoryRecordTable::release(IReadStream* stream, void* context)
+void CISOVolume::CISODirectoryRecordTable::release(IReadStream* stream, void*)
 {
+    // The records go with their stream, which owns them: a stream that outlives its table
+    // leaves nothing of the table to touch.
     if (stream)
         stream->Release();
-    static_cast<CISODirectoryRecordTable*>(context)->records_.reset();
 }
 
 IReadStream* CISOVolume::CISODirectoryRecordTable::writeRecords()
@@ -277,10 +279,10 @@ IReadStream* CISOVolume::CISODirectoryRecordTable::writeRecords()
     Ref<INameConverter> converter = Ref<INameConverter>::adopt(factory_->CreateNameConverter());
     if (!converter)
         return nullptr;
-    records_.reset(new (std::nothrow) std::uint8_t[size_]());
-    if (!records_)
+    std::unique_ptr<std::uint8_t, void (*)(void*)> records(static_cast<std::uint8_t*>(std::calloc(1, size_)), &std::free);
+    if (!records)
         return nullptr;
-    std::uint8_t* out = records_.get();
+    std::uint8_t* out = records.get();
     const std::int32_t systemUse = xa_ ? kXASystemUse : 0;
     std::uint8_t date[7];
 
@@ -339,8 +341,11 @@ IReadStream* CISOVolume::CISODirectoryRecordTable::writeRecords()
             at += length;
         }
     }
-    IReadStream* stream = manager_->CreateBufferReadStream(out, size_, nullptr);
-    if (stream && hierarchy_->IsXA()) {
+    IReadStream* stream = manager_->CreateBufferReadStream2(out, size_, 1, nullptr);
+    if (!stream)
+        return nullptr;
+    records.release();
+    if (hierarchy_->IsXA()) {
         IReadStream* xa = new CXAReadStream(stream, kRecordsXAFlags, 0);
         stream->Release();
         stream = xa;

@@ -80,7 +80,6 @@ private:
     CISODirectoryRecordTable* parent_ = nullptr;
     std::vector<ChildEntry> children_;  // sorted by node address
     std::int32_t dateKind_ = 0;
-    std::unique_ptr<std::uint8_t[]> records_;
     std::uint32_t size_ = 0;
     std::uint16_t directoryNumber_ = 0;
     std::uint32_t location_ = 0;

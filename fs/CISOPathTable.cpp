@@ -7,6 +7,7 @@
 #include "fs/ISORecords.h"
 
 #include <cstring>
+#include <cstdlib>
 #include <new>
 
 namespace orbx {
@@ -23,10 +24,7 @@ CISOVolume::CISOPathTable::CISOPathTable(IManager* manager, CISOFilesystem*, CIS
 {
 }
 
-CISOVolume::CISOPathTable::~CISOPathTable()
-{
-    data_.reset();  // before the buffer it reads
-}
+CISOVolume::CISOPathTable::~CISOPathTable() = default;
 
 bool CISOVolume::CISOPathTable::BuildPathTable()
 {
@@ -40,12 +38,19 @@ bool CISOVolume::CISOPathTable::BuildPathTable()
     size_ = std::uint32_t(size);
     const std::uint32_t rounded = (size_ + kIsoBlockSize - 1) / kIsoBlockSize * kIsoBlockSize;
     data_.reset();
-    buffer_.reset(new (std::nothrow) std::uint8_t[rounded]());
-    if (!buffer_)
+    buffer_ = nullptr;
+    // The stream owns the buffer, so that it stays readable as long as the stream is held.
+    auto* buffer = static_cast<std::uint8_t*>(std::calloc(1, rounded));
+    if (!buffer)
         return false;
+    data_ = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream2(buffer, rounded, 1, nullptr));
+    if (!data_) {
+        std::free(buffer);
+        return false;
+    }
+    buffer_ = buffer;
     cursor_ = 0;
-    data_ = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream(buffer_.get(), rounded, nullptr));
-    if (data_ && hierarchy_->IsXA())
+    if (hierarchy_->IsXA())
         data_ = Ref<IReadStream>::adopt(new CXAReadStream(data_.get(), kPathTableXAFlags, 0));
     return bool(data_);
 }
@@ -71,7 +76,7 @@ void CISOVolume::CISOPathTable::FillPathTable()
         const std::uint32_t length = PathTableRecordLength(t->GetIdentifierLength());
         if (cursor_ + length > size_)
             return;
-        std::uint8_t* r = buffer_.get() + cursor_;
+        std::uint8_t* r = buffer_ + cursor_;
         const std::uint32_t location = t->GetLocation();
         const std::uint16_t parent = t->GetParentTable() ? t->GetParentTable()->GetDirectoryNumber() : 1;
         r[0] = std::uint8_t(t->GetIdentifierLength());

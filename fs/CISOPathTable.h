@@ -34,7 +34,7 @@ private:
     CISODirectoryHierachy* hierarchy_;
     bool typeL_;
     Ref<IReadStream> data_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::uint8_t* buffer_ = nullptr;  // owned by the stream, which the table holds
     std::uint32_t cursor_ = 0;
     std::uint32_t size_ = 0;
 };
