@@ -269,6 +269,7 @@ void CFileNode::Commit()
 {
     if (!entry_)
         return;
+    FlushPendingBlock();
     if (layout_.objectSize)
         put64(layout_.objectSize, GetInformationLength());
     put16(kStrategyType, 4);

@@ -79,6 +79,27 @@ public:
     // The entry's descriptors walked as extents; the caller releases it.
     CEnumAllocationDescriptors* EnumAllocationDescriptors(CPartitionSourceSet* sources) const;
 
+    // The data as a byte stream (positions and lengths in bytes). Whole blocks move straight
+    // between the caller and the region's store; partial ones through the thread's scratch
+    // block; Write gathers small writes in a pending block.
+    std::uint64_t Read(void* buffer, std::uint64_t length);
+    void Write(const void* data, std::uint64_t length);
+    void WriteDirect(const void* data, std::uint64_t length);
+    void FlushPendingBlock();
+    // origin 0 start, 1 current, 2 end; a target outside 0 .. the size is fs::CException.
+    void Seek(std::int64_t offset, int origin);
+    std::uint64_t Tell() const { return position_; }
+    // Allocates or frees whole blocks from the end; embedded data that outgrows the entry
+    // moves into extents, its bytes first.
+    void SetSize(std::uint64_t size);
+    // Another kind drops the descriptors or bytes (blocks are not freed); the position is 0.
+    void SetAllocationType(std::uint32_t type);
+    void SetEmbeddedData(const void* data, std::uint64_t length);
+    void ClearAllocation();
+    // The whole data read through the partition sources, as a reader would. Sizes above 2^30
+    // bytes, and extents that pass the information length, are fs::CFilesystemCorrupt.
+    std::vector<std::uint8_t> ReadData(CPartitionSourceSet& sources) const;
+
     // Completion steps for descriptor areas.
     static void CompleteShortAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
                                  std::uint32_t offset);
@@ -105,8 +126,24 @@ protected:
     std::uint32_t descriptorMark_ = 0;
 
 private:
+    struct DataExtent {
+        std::int32_t partition;
+        std::uint64_t block;
+        std::uint64_t length;
+        std::uint8_t* descriptor;
+    };
     std::size_t descriptorSize() const;
     void startAed();
+    std::vector<DataExtent> dataExtents() const;
+    std::uint64_t readAtPosition(std::uint8_t* out, std::uint64_t length);
+    void writeAtPosition(const std::uint8_t* data, std::uint64_t length);
+    void freeFromEnd(std::uint64_t blocks);
+    IBlockBuffer* storeOf(std::int32_t partition) const;
+
+    std::uint64_t position_ = 0;
+    std::vector<std::uint8_t> pending_;
+    std::int64_t pendingPosition_ = -1;
+    std::uint64_t pendingLength_ = 0;
 
     std::vector<std::uint8_t*> aedBlocks_;
     std::vector<std::pair<std::int32_t, std::uint64_t>> aedLocations_;
