@@ -18,6 +18,8 @@
 #include "core/Ref.h"
 #include "core/UrlEscape.h"
 #include "core/Win32.h"
+#include "project/ProjectGlobals.h"
+#include "project/ProjectManager.h"
 
 #include <shlobj.h>
 
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace orbx {
 
@@ -84,20 +87,31 @@ CManager_Impl::CManager_Impl(IFeedback* feedback, IManagerCallbacks* callbacks) 
 
 CManager_Impl::~CManager_Impl()
 {
+    TearDown();
+}
+
+void CManager_Impl::TearDown()
+{
+    if (tornDown_)
+        return;
+    tornDown_ = true;
     RestoreAutorun();
     ReleaseDevices(nullptr);
+    if (IFeedback* feedback = std::exchange(feedback_, nullptr))
+        feedback->Release();
+    if (IString* name = std::exchange(tempFileName_, nullptr))
+        name->Release();
+    // The project family's singletons hold references on their manager; they go with it.
+    if (ProjectGlobalsBelongTo(this) || ProjectManager() == this)
+        ReleaseProjectGlobals();
     releaseAll(enumerators_);
     releaseAll(readCreators_);
     releaseAll(blockCreators_);
     releaseAll(writeCreators_);
-    if (feedback_)
-        feedback_->Release();
-    if (tempFileName_)
-        tempFileName_->Release();
-    if (tempFolder_)
-        tempFolder_->Release();
-    if (log_)
-        CloseHandle(static_cast<HANDLE>(log_));
+    if (IString* folder = std::exchange(tempFolder_, nullptr))
+        folder->Release();
+    if (void* log = std::exchange(log_, nullptr))
+        CloseHandle(static_cast<HANDLE>(log));
 }
 
 std::int32_t CManager_Impl::AddRef()

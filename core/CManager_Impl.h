@@ -202,6 +202,12 @@ public:
     void RemoveBlockReadStreamCreator(IBlockReadStreamCreator* creator) override;  // slot 6
     IEnum* EnumBlockReadStreamCreators() override;                           // slot 7
 
+    // Frees what the manager holds (drives, feedback, registered creators, the project
+    // family's singletons, the temporary file name and log), as its destruction would, while
+    // the object itself stays for the references that others still hold: ORBX_Cleanup ends
+    // the manager's life this way. Runs once; the destructor runs it when nothing did.
+    void TearDown();
+
     // Appends text (UTF-8 in the file) to the device-enumeration log, opening it on
     // first use; a log that cannot be opened is skipped and tried again next time.
     void WriteLog(const wchar_t* text);
@@ -232,6 +238,7 @@ private:
     IManagerCallbacks* callbacks_ = nullptr;
     std::int32_t intOption_ = 0;
     bool enumerated_ = false;
+    bool tornDown_ = false;
     void* log_ = nullptr;  // the log file's handle once open
     // The creators and enumerators asked in registration order; one reference each.
     std::vector<IBlockReadStreamCreator*> blockCreators_;

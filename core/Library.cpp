@@ -12,6 +12,7 @@
 #include "stream/IReadStreamLocatorMap.h"
 
 #include <new>
+#include <utility>
 
 namespace orbx {
 
@@ -21,6 +22,8 @@ HMODULE gModule = nullptr;
 IManager* gManager = nullptr;
 IManager* gDriveStackManager = nullptr;
 IReadStreamLocatorMap* gLocatorMap = nullptr;
+// Set while the library holds a reference of its own because no locator map holds one.
+bool gLibraryHoldsManager = false;
 // Its constructor makes the ASPI manager first, which is therefore destroyed after it.
 ScsiManager gScsiManager;
 
@@ -62,20 +65,23 @@ bool ORBX_CreateManagerEx(std::int32_t interfaceNumber, void** out, IManagerCall
         // host's references. When no map can be made the library holds that reference
         // itself: the creation reference stays, and one more is taken for the caller below.
         gLocatorMap = manager->CreateReadStreamLocatorMap();
-        if (gLocatorMap)
+        if (gLocatorMap) {
             gLocatorMap->SetFlags(kGlobalLocatorMapFlags);
-        else
+        } else {
             gManager->AddRef();
+            gLibraryHoldsManager = true;
+        }
         created = true;
     } else {
         gManager->AddRef();
     }
     if (!out || !gManager->QueryInterface(interfaceNumber, result)) {
         *result = nullptr;
+        IManager* manager = gManager;
         if (created)
             ORBX_Cleanup();
-        else
-            gManager->Release();
+        // The creation reference, or the one taken for this call.
+        manager->Release();
         return false;
     }
     if (gManager->Release() == 0)
@@ -119,9 +125,15 @@ void ORBX_Cleanup()
     if (map)
         for (std::int32_t left = map->Release(); left > 0; --left)
             map->Release();
-    if (manager)
-        for (std::int32_t left = manager->Release(); left > 0; --left)
-            manager->Release();
+    if (!manager)
+        return;
+    // Projects, factories and creators that the host still holds keep references on the
+    // manager and release them later: its resources go now, the object when the last of
+    // them goes, so that no release touches freed memory.
+    static_cast<CManager_Impl*>(manager)->TearDown();
+    if (std::exchange(gLibraryHoldsManager, false))
+        manager->Release();
+    manager->Release();
 }
 
 } // extern "C"

@@ -23,7 +23,9 @@ bool ORBX_CreateManagerEx(std::int32_t interfaceNumber, void** out, orbx::IManag
 orbx::IManager* ORBX_GetMan();
 orbx::IReadStreamLocatorMap* ORBX_GetGlobalLocMap();
 orbx::IStatusDevice* ORBX_GetDefaultStatusDevice();
-// Destroys the manager whatever references remain. Hosts call it before FreeLibrary.
+// Ends the manager whatever references remain: everything it holds is freed now, and the
+// object itself goes with the last reference that projects, factories or the host still
+// hold. Hosts call it before FreeLibrary.
 void ORBX_Cleanup();
 
 // The calling thread's last error.

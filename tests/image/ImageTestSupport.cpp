@@ -1,5 +1,6 @@
 #include "ImageTestSupport.h"
 
+#include "tests/support/CDRStub.h"
 #include "tests/support/LibraryEnvironment.h"
 
 #include "core/IString.h"
@@ -110,58 +111,29 @@ Ref<CSessionDesc_Impl> descriptor(std::int32_t readMode, std::int32_t blockSize,
     return d;
 }
 
-class FakeDisc final : public ICDRom {
+class FakeDisc final : public orbxtest::CDRStub {
 public:
     FakeDisc(bool changed, const char* id, int* changedCalls) : changed_(changed), id_(id), changedCalls_(changedCalls) {}
 
-    std::int32_t AddRef() override { return ++count_; }
-    std::int32_t Release() override
-    {
-        if (--count_ > 0)
-            return count_;
-        delete this;
-        return 0;
-    }
     bool QueryInterface(std::int32_t n, void** out) override
     {
-        *out = n == 0 || n == 8 ? this : nullptr;
+        *out = n == 0 || n == 8 ? static_cast<ICDR*>(this) : nullptr;
         if (*out)
             AddRef();
         return *out != nullptr;
     }
-    ICDReader_Internal* GetDrive() override { return nullptr; }
     bool Attach() override { return true; }
-    bool Detach() override { return true; }
     bool IsAttached() override { return true; }
     bool IsPseudoAttached() override { return true; }
-    bool IsMultisession() override { return false; }
-    bool IsFinalized() override { return false; }
     bool HasDiscChanged() override
     {
         if (changedCalls_)
             ++*changedCalls_;
         return changed_;
     }
-    std::int32_t GetSessionCount() override { return 0; }
-    ISession* GetSession(std::int32_t) override { return nullptr; }
-    ISession* GetSessionByNumber(std::int32_t) override { return nullptr; }
-    ITrack* GetTrackByNumber(std::int32_t) override { return nullptr; }
-    std::int32_t GetTrackCount() override { return 0; }
-    std::int32_t GetSessionFormat() override { return 0; }
-    IInterface* GetDiscInfo(std::int32_t, std::int32_t) override { return nullptr; }
-    IReadStream* CreateDiscByteStream(std::int32_t) override { return nullptr; }
-    IBlockReadStream* CreateSessionsBlockStream(std::int32_t) override { return nullptr; }
-    std::int64_t GetFirstSessionDataStart() override { return 0; }
-    IBlockReadStream* CreateDiscReadStream(std::int32_t) override { return nullptr; }
-    std::int64_t GetLastSessionEnd() override { return 0; }
-    bool IsSameDiscAs(ICDR*) override { return false; }
-    ITrack* GetTrack(std::int32_t) override { return nullptr; }
-    IString* GetLocator(std::int32_t) override { return nullptr; }
     IString* GetDiscId() override { return manager()->CreateString(id_, -1); }
 
 private:
-    ~FakeDisc() = default;
-    std::int32_t count_ = 1;
     bool changed_;
     const char* id_;
     int* changedCalls_;

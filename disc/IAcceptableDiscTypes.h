@@ -1,0 +1,36 @@
+#pragma once
+// The discs that an image creator's image can go to (interface 75): masks of a type name, a
+// category name, three yes/no/any states and a minimum capacity, tried in order; a disc is
+// accepted when one matches. In same-disc mode the disc must instead be the other disc.
+#include "core/IInterface.h"
+
+#include <cstdint>
+
+namespace orbx {
+
+class ICDR;
+class IEnum;
+class IString;
+
+class IAcceptableDiscTypes : public IInterface {
+public:
+    virtual bool IsSameDiscRequired() = 0;                                   // slot 3
+    virtual IEnum* EnumMasks() = 0;                                          // slot 4
+    virtual bool AcceptsDiscType(IString* typeName, bool blank) = 0;         // slot 5
+    virtual void DeletingDestructor(std::uint32_t flags) = 0;                // slot 6
+    virtual void SetMinimumCapacity(std::int64_t blocks) = 0;                // slot 7
+    virtual bool AcceptsDisc(ICDR* disc, ICDR* otherDisc) = 0;               // slot 8
+    // Names may be null (any); each state is -1 any, 0 must be false, 1 must be true; a
+    // negative minimum capacity sets no requirement.
+    virtual void AddMask(const char* typeName, const char* categoryName, std::int32_t blank,
+                         std::int32_t writable, std::int32_t erasable, std::int64_t minimumCapacity) = 0;  // slot 9
+    virtual void RemoveAllMasks() = 0;                                       // slot 10
+    // An independent copy, with one reference.
+    virtual IAcceptableDiscTypes* Clone() = 0;                               // slot 11
+    virtual void SetSameDiscRequired(bool required) = 0;                     // slot 12
+
+protected:
+    ~IAcceptableDiscTypes() = default;
+};
+
+} // namespace orbx

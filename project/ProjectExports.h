@@ -1,0 +1,51 @@
+#pragma once
+// The project family's exports: undecorated, C calling convention. Those with (iid, out)
+// make the object (or take the singleton), query iid into out, release what they made and
+// answer the query's result. Apart from CreateOptions, CreateOptionsFilterChain and the
+// standard filter and overwrite exports of the writer, they answer false (or null) until
+// ORBX_Project_SetManager has been given the library's manager, and again after the
+// manager's tear-down. No export sets the last error.
+#include <cstdint>
+
+namespace orbx {
+class IManager;
+class IMultiFactory;
+}
+
+extern "C" {
+
+// False for a null manager. The singletons of an earlier call are released first.
+bool ORBX_Project_SetManager(orbx::IManager* manager);
+
+bool ORBX_Project_CreateDataProject(std::int32_t iid, void** out);
+// flags bit 0: parameters fixed; bit 1: the data component keeps insertion order.
+bool ORBX_Project_CreateDataExProject(std::int32_t iid, void** out, std::int32_t flags);
+bool ORBX_Project_CreateAudioProject(std::int32_t iid, void** out);
+bool ORBX_Project_CreateCopyProject(std::int32_t iid, void** out);
+bool ORBX_Project_CreateDiscImageProject(std::int32_t iid, void** out);
+bool ORBX_Project_CreateDumpDiscImageProject(std::int32_t iid, void** out);
+bool ORBX_Project_CreateSimpleVideoProject(std::int32_t iid, void** out);
+bool ORBX_Project_CreateEraseProject(std::int32_t iid, void** out);
+
+bool ORBX_Project_CreateDataProjectFactory(std::int32_t iid, void** out);
+bool ORBX_Project_CreateDataExProjectFactory(std::int32_t iid, void** out);
+bool ORBX_Project_CreateAudioProjectFactory(std::int32_t iid, void** out);
+bool ORBX_Project_CreateCopyProjectFactory(std::int32_t iid, void** out);
+bool ORBX_Project_CreateDiscImageProjectFactory(std::int32_t iid, void** out);
+bool ORBX_Project_CreateDumpDiscImageProjectFactory(std::int32_t iid, void** out);
+bool ORBX_Project_CreateSimpleVideoProjectFactory(std::int32_t iid, void** out);
+bool ORBX_Project_CreateEraseProjectFactory(std::int32_t iid, void** out);
+
+bool ORBX_Project_CreateOptions(std::int32_t iid, void** out);
+bool ORBX_Project_CreateBuildOptionsFilter(std::int32_t iid, void** out);
+bool ORBX_Project_CreateOptionsFilterChain(std::int32_t iid, void** out);
+// A refused query leaves out as it was.
+bool ORBX_Project_CreateOptionsFilterProviderAndListener(std::int32_t iid, void** out);
+
+bool ORBX_Project_GetGlobalDiscImageCreatorFactory(std::int32_t iid, void** out);
+bool ORBX_Project_GetGlobalMultiURLSerializer(std::int32_t iid, void** out);
+bool ORBX_Project_GetGlobalMultiStreamSerializer(std::int32_t iid, void** out);
+// The factory registry with one reference added; null without the singletons.
+orbx::IMultiFactory* ORBX_Project_GetMultiFactory();
+
+} // extern "C"
