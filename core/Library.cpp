@@ -117,14 +117,14 @@ void ORBX_Cleanup()
     IReadStreamLocatorMap* map = gLocatorMap;
     gManager = nullptr;
     gLocatorMap = nullptr;
-    // The map goes first, whatever references the host still holds on it: its destructor
-    // drops its reference on the manager, which must still exist then, so the manager is
-    // held across it. Locators the host holds keep their own part of the map.
+    // The map goes first: its destructor drops its reference on the manager, which must still
+    // exist then, so the manager is held across it. Only the library's reference is dropped:
+    // data components and locators that still hold the map keep it, and it keeps the manager
+    // object.
     if (manager)
         manager->AddRef();
     if (map)
-        for (std::int32_t left = map->Release(); left > 0; --left)
-            map->Release();
+        map->Release();
     if (!manager)
         return;
     // Projects, factories and creators that the host still holds keep references on the
