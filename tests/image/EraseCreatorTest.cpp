@@ -2,10 +2,12 @@
 // empty image, the message of a disc that cannot be erased, and how the registry asks its
 // factories.
 #include "ImageTestSupport.h"
+#include "SlotCall.h"
 #include "tests/support/DiscFakes.h"
 
 #include "core/CInterface_Impl.h"
 #include "core/CString_Impl.h"
+#include "core/IString.h"
 #include "core/OrbxExports.h"
 #include "disc/IAcceptableDiscTypes.h"
 #include "image/CEraseDiscImageCreator.h"
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -288,6 +292,52 @@ TEST_F(CreatorRegistry, AnEraseProjectGetsTheEraseCreator)
     ASSERT_TRUE(registry->QueryInterface(iid::DiscImageCreatorFactory, &face));
     EXPECT_EQ(face, static_cast<IDiscImageCreatorFactory*>(registry.get()));
     static_cast<IInterface*>(face)->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The Wine half of image.EraseMessageXml: the message of a refused target as XML, kept for
+// xmllint on Linux.
+class EraseMessageXmlPair : public EraseCreator {};
+
+TEST_F(EraseMessageXmlPair, WritesTheRefusal)
+{
+    Ref<CEraseDiscImageCreator> creator = make(nullptr);
+    Ref<ICDR> cdr = typedDisc({1, true, true});
+    ASSERT_FALSE(creator->CheckTarget(cdr.get()));
+    Ref<IProperties> props = Ref<IProperties>::adopt(ORBX_GetLastErrorProperties());
+    Ref<IString> xml = Ref<IString>::adopt(ORBX_GetXMLFromMessageID(ORBX_GetLastError(), props.get()));
+    ASSERT_TRUE(xml);
+    const char* path = std::getenv("ORBX_ERASE_MESSAGE_XML_OUT");
+    ASSERT_NE(path, nullptr);
+    std::ofstream out(std::string("Z:") + path, std::ios::binary);
+    out << xml->GetA();
+}
+
+} // namespace
+
+namespace {
+
+// A host reaches the creator and the registry by slot numbers.
+TEST_F(CreatorRegistry, SlotsOfTheCreatorAndTheRegistryByIndex)
+{
+    Ref<IDiscImageCreatorFactory> erase = Ref<IDiscImageCreatorFactory>::adopt(CreateEraseDiscImageCreatorFactory());
+    void* r = registry.get();
+    imagetest::callSlot<void>(r, 4, static_cast<void*>(erase.get()));  // AddFactory
+    Ref<IProject> p = project("project.erasedisc");
+    void* creator = imagetest::callSlot<void*>(r, 3, static_cast<void*>(p.get()), static_cast<void*>(nullptr));
+    ASSERT_NE(creator, nullptr);
+    EXPECT_EQ(imagetest::callSlot<std::int64_t>(creator, 5), 0);                   // GetImageSizeInBlocks
+    EXPECT_EQ(imagetest::callSlot<std::int64_t>(creator, 7, std::int64_t{9}), 0);  // BlocksToBytes
+    EXPECT_TRUE(imagetest::callSlot<bool>(creator, 11, static_cast<void*>(nullptr)));  // NeedsErase
+    EXPECT_TRUE(imagetest::callSlot<bool>(creator, 13, static_cast<void*>(p.get())));  // AcceptsProject
+    EXPECT_EQ(imagetest::callSlot<std::int32_t>(creator, 15), 1);                  // GetImageKind
+    EXPECT_FALSE(imagetest::callSlot<bool>(creator, 16, std::int32_t{2}));         // SetImageKind
+    imagetest::callSlot<std::int32_t>(creator, 1);
+    imagetest::callSlot<void>(r, 5, static_cast<void*>(erase.get()));  // RemoveFactory
+    EXPECT_EQ(imagetest::callSlot<void*>(r, 3, static_cast<void*>(p.get()), static_cast<void*>(nullptr)), nullptr);
 }
 
 } // namespace
