@@ -38,7 +38,7 @@ std::int32_t CCDSessionTrackBase::AppendTrack(std::int64_t length, std::int32_t 
 {
     if (sessions.empty())
         return -1;
-    const CSessionTrackState before = state();
+    const Snapshot before = snapshot();
     std::int32_t t;
     try {
         t = AppendTrackRecord();
@@ -73,7 +73,7 @@ std::int32_t CCDSessionTrackBase::AppendTrack(std::int64_t length, std::int32_t 
     if (nonDefault) {
         // A session written track at once takes only the gaps the medium sets.
         if (session.writeMode == kTrackAtOnce) {
-            state() = before;
+            restore(before);
             return -1;
         }
         if (session.writeMode == -1)

@@ -230,6 +230,34 @@ void CSessionTrackModelBase::CopyStateTo(CSessionTrackModelBase* target)
     target->rewritable = rewritable;
 }
 
+CSessionTrackModelBase::Snapshot CSessionTrackModelBase::snapshot() const
+{
+    Snapshot s{};
+    s.capacity = capacity;
+    s.closed = closed;
+    s.defaultWriteMode = defaultWriteMode;
+    s.currentSession = currentSession;
+    s.hiddenFirstTrack = hiddenFirstTrack;
+    s.trackCount = tracks.size();
+    s.sessionCount = sessions.size();
+    if (!sessions.empty())
+        s.lastSession = sessions.back();
+    return s;
+}
+
+void CSessionTrackModelBase::restore(const Snapshot& s)
+{
+    capacity = s.capacity;
+    closed = s.closed;
+    defaultWriteMode = s.defaultWriteMode;
+    currentSession = s.currentSession;
+    hiddenFirstTrack = s.hiddenFirstTrack;
+    tracks.erase(tracks.begin() + std::ptrdiff_t(s.trackCount), tracks.end());
+    sessions.erase(sessions.begin() + std::ptrdiff_t(s.sessionCount), sessions.end());
+    if (!sessions.empty())
+        sessions.back() = s.lastSession;
+}
+
 std::int32_t CSessionTrackModelBase::AddSessionRecord()
 {
     SessionEntry e;
@@ -279,14 +307,19 @@ void CSessionTrackModelBase::RemoveTrackRecord(std::int32_t t)
 
 void CSessionTrackModelBase::RemoveEmptySessions()
 {
-    for (std::int32_t k = GetSessionCount() - 1; k >= 0; --k) {
+    // One pass: a disc may report thousands of sessions. Every track's session index goes
+    // down by the number of erased sessions before it.
+    std::vector<std::int32_t> erasedBefore(sessions.size());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < sessions.size(); ++k) {
+        erasedBefore[k] = std::int32_t(k - kept);
         if (sessions[k].trackCount != 0)
-            continue;
-        sessions.erase(sessions.begin() + k);
-        for (TrackEntry& t : tracks)
-            if (t.session > k)
-                --t.session;
+            sessions[kept++] = sessions[k];
     }
+    sessions.resize(kept);
+    for (TrackEntry& t : tracks)
+        if (t.session >= 0 && std::size_t(t.session) < erasedBefore.size())
+            t.session -= erasedBefore[t.session];
 }
 
 std::int64_t CSessionTrackModelBase::startAfter(const TrackEntry& previous, std::int64_t pregap) const
@@ -316,7 +349,8 @@ namespace orbx {
 // of the structure starts where the structure puts it: the track is stretched by what the
 // medium would place too early, and on media that honour pregaps a late track gets a
 // shorter pregap. A track is tried up to four times, each try from the snapshot taken
-// before it.
+// before it; the snapshots undo appends only, so each costs the same however many tracks
+// the model holds.
 bool CSessionTrackModelBase::LayOutStructure(ISessionTrackStructure* structure)
 {
     if (!CanRecord(structure) || !IsEmpty())
@@ -346,7 +380,7 @@ bool CSessionTrackModelBase::LayOutStructure(ISessionTrackStructure* structure)
                 const std::int64_t length = structure->GetTrackLength(t);
                 const std::int32_t mode = structure->GetTrackType(t);
                 const std::int64_t wantedStart = structure->GetTrackStart(t);
-                const CSessionTrackState a = state();
+                const Snapshot a = snapshot();
                 std::int64_t pg = mode == 3 ? structure->GetTrackPregap(t) : nextPregap;
                 std::int64_t pp = -1;
 
@@ -354,13 +388,13 @@ bool CSessionTrackModelBase::LayOutStructure(ISessionTrackStructure* structure)
                 if (n < 0)
                     return refuse();
                 if (t == 0 && GetTrackStart(n) < wantedStart) {
-                    state() = a;
+                    restore(a);
                     pg = -1;
                     if ((n = AppendTrack(length, mode, -1, -1)) < 0)
                         return refuse();
                 }
                 if (GetTrackPostgap(n) != structure->GetTrackPostgap(t)) {
-                    state() = a;
+                    restore(a);
                     pp = structure->GetTrackPostgap(t);
                     if ((n = AppendTrack(length, mode, pg, pp)) < 0)
                         return refuse();
@@ -371,7 +405,7 @@ bool CSessionTrackModelBase::LayOutStructure(ISessionTrackStructure* structure)
                     const std::int32_t next = t + 1;
                     if (structure->GetTrackSession(next) != structure->GetTrackSession(t))
                         AppendSession();
-                    const CSessionTrackState b = state();
+                    const Snapshot b = snapshot();
                     const std::int32_t nextMode = structure->GetTrackType(next);
                     const std::int64_t nextLength = structure->GetTrackLength(next);
                     nextPregap = nextMode == 3 ? structure->GetTrackPregap(next) : -1;
@@ -382,7 +416,7 @@ bool CSessionTrackModelBase::LayOutStructure(ISessionTrackStructure* structure)
                     if (d > 0) {
                         stretched += d;
                     } else if (d < 0 && pregapControl) {
-                        state() = b;
+                        restore(b);
                         if ((trial = AppendTrack(nextLength, nextMode, 0, -1)) < 0)
                             return refuse();
                         d = structure->GetTrackStart(next) - GetTrackStart(trial);
@@ -390,7 +424,7 @@ bool CSessionTrackModelBase::LayOutStructure(ISessionTrackStructure* structure)
                             stretched += d;
                         nextPregap = 0;
                     }
-                    state() = a;
+                    restore(a);
                     if ((n = AppendTrack(stretched, mode, pg, pp)) < 0)
                         return refuse();
                 }
@@ -399,7 +433,7 @@ bool CSessionTrackModelBase::LayOutStructure(ISessionTrackStructure* structure)
                 const std::int64_t pregap = GetTrackPregap(n);
                 // A shorter pregap pulls a late track back, but never below no pregap.
                 if (placed > wantedStart && pregapControl && pregap >= 0 && pregap - (placed - wantedStart) >= 0) {
-                    state() = a;
+                    restore(a);
                     if ((n = AppendTrack(stretched, mode, pregap - (placed - wantedStart), pp)) < 0)
                         return refuse();
                 }

@@ -11,6 +11,7 @@
 #include "record/IConstInt64.h"
 #include "record/ISessionTrackModel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -144,6 +145,20 @@ protected:
     std::int64_t startAfter(const TrackEntry& previous, std::int64_t pregap) const;
 
     CSessionTrackState& state() { return *this; }
+
+    // A snapshot of the state for undoing appends: AppendSession and AppendTrack add records
+    // at the end and change no record but the last session's, so the counts, that session
+    // and the scalar fields bring the whole state back at a constant cost.
+    struct Snapshot {
+        std::int64_t capacity;
+        bool closed;
+        std::int32_t defaultWriteMode, currentSession, hiddenFirstTrack;
+        std::size_t trackCount, sessionCount;
+        SessionEntry lastSession;
+    };
+    Snapshot snapshot() const;
+    // Only after appends since the snapshot was taken.
+    void restore(const Snapshot& s);
 
     static bool contains(const std::vector<std::int32_t>& list, std::int32_t value);
     static IEnum* enumInt32(const std::vector<std::int32_t>& values);
