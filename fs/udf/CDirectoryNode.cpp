@@ -1,6 +1,7 @@
 #include "fs/udf/CDirectoryNode.h"
 
 #include "fs/CNotEnoughSpace.h"
+#include "fs/CUnsupported.h"
 #include "fs/udf/UdfVolumeWriter.h"
 
 #include <algorithm>
@@ -192,6 +193,42 @@ void CDirectoryNode::CompleteFids(CLayoutRegion* region, std::uint64_t block, st
         position += fidSize;
         length -= fidSize;
     }
+}
+
+} // namespace fs::udf
+
+namespace fs::udf {
+
+void CDirectoryNode::SetChildLocation(std::size_t i, std::int32_t partition, std::uint64_t block)
+{
+    Fid& f = children_.at(i);
+    setLe32(f.data() + 24, std::uint32_t(block));
+    f[28] = std::uint8_t(partition);
+    f[29] = std::uint8_t(partition >> 8);
+}
+
+void CDirectoryNode::SetChildName(std::size_t i, const wchar_t* name, int compression)
+{
+    const std::uint64_t length = EncodeDString(name, compression, nullptr, kNoField);
+    if (length > 255)
+        throw CUnsupported();
+    Fid resized = ResizeFid(children_.at(i), int(length), -1);
+    EncodeDString(name, compression, resized.data() + 38 + (resized[36] | resized[37] << 8), kNoField);
+    children_[i] = std::move(resized);
+}
+
+void CDirectoryNode::SetChildVersion(std::size_t i, std::uint16_t version)
+{
+    Fid& f = children_.at(i);
+    f[16] = std::uint8_t(version);
+    f[17] = std::uint8_t(version >> 8);
+}
+
+void CDirectoryNode::Close()
+{
+    Commit();
+    ClearAllocation();
+    children_.clear();
 }
 
 } // namespace fs::udf

@@ -23,6 +23,14 @@ public:
     std::size_t AddFileFid(const wchar_t* name, std::int32_t partition, std::uint64_t block, std::uint64_t uniqueId,
                            int compression, std::uint8_t icbFinal = 0);
     void SetParentLocation(std::int32_t partition, std::uint64_t block, std::uint32_t uniqueId);
+    // Child i's ICB block and partition; its extent length stays.
+    void SetChildLocation(std::size_t i, std::int32_t partition, std::uint64_t block);
+    // Child i renamed; fs::CUnsupported when the name needs more than 255 bytes.
+    void SetChildName(std::size_t i, const wchar_t* name, int compression);
+    void SetChildVersion(std::size_t i, std::uint16_t version);
+    void ReserveChildren(std::size_t n) { children_.reserve(n); }
+    // Commit, then the FIDs go.
+    void Close() override;
     void SortChildren();
     std::size_t GetChildCount() const { return children_.size(); }
     const Fid& GetChild(std::size_t i) const { return children_[i]; }

@@ -364,3 +364,32 @@ void CFileNode::CompleteLongAds(CLayoutRegion* region, std::uint64_t block, std:
 }
 
 } // namespace fs::udf
+
+namespace fs::udf {
+
+void CFileNode::SetFileLinkCount(std::uint16_t count) { put16(48, count); }
+void CFileNode::SetFileType(std::uint8_t type) { entry_[27] = type; }
+void CFileNode::SetPermissions(std::uint32_t permissions) { put32(44, permissions); }
+void CFileNode::SetUid(std::uint32_t uid) { put32(36, uid); }
+void CFileNode::SetGid(std::uint32_t gid) { put32(40, gid); }
+void CFileNode::SetUniqueId(std::uint64_t id) { put64(layout_.uniqueId, id); }
+void CFileNode::SetAccessTime(const std::uint8_t time[12]) { std::memcpy(entry_ + layout_.accessTime, time, 12); }
+void CFileNode::SetModificationTime(const std::uint8_t time[12])
+{
+    std::memcpy(entry_ + layout_.modificationTime, time, 12);
+}
+void CFileNode::SetAttributeTime(const std::uint8_t time[12]) { std::memcpy(entry_ + layout_.attributeTime, time, 12); }
+void CFileNode::SetCreationTime(const std::uint8_t time[12])
+{
+    if (!layout_.creationTime)
+        throw CUnsupported();
+    std::memcpy(entry_ + layout_.creationTime, time, 12);
+}
+
+void CFileNode::Close()
+{
+    Commit();
+    ClearAllocation();
+}
+
+} // namespace fs::udf

@@ -100,6 +100,21 @@ public:
     // bytes, and extents that pass the information length, are fs::CFilesystemCorrupt.
     std::vector<std::uint8_t> ReadData(CPartitionSourceSet& sources) const;
 
+    // Entry fields, written into the entry at once; timestamps are 12-byte ECMA-167 records.
+    void SetFileLinkCount(std::uint16_t count);
+    void SetFileType(std::uint8_t type);
+    void SetPermissions(std::uint32_t permissions);
+    void SetUid(std::uint32_t uid);
+    void SetGid(std::uint32_t gid);
+    void SetUniqueId(std::uint64_t id);
+    void SetAccessTime(const std::uint8_t time[12]);
+    void SetModificationTime(const std::uint8_t time[12]);
+    void SetAttributeTime(const std::uint8_t time[12]);
+    // Extended File Entries only: fs::CUnsupported on a File Entry.
+    void SetCreationTime(const std::uint8_t time[12]);
+    // Commit, then the allocation state goes.
+    virtual void Close();
+
     // Completion steps for descriptor areas.
     static void CompleteShortAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
                                  std::uint32_t offset);
