@@ -393,3 +393,31 @@ void CFileNode::Close()
 }
 
 } // namespace fs::udf
+
+namespace fs::udf {
+
+void CFileNode::Discard()
+{
+    if (!entry_)
+        return;
+    SetSize(0);
+    const std::int32_t partition = partition_;
+    const std::uint64_t location = location_;
+    // Not committed on the way out: a completion step registered now would write a tag into
+    // the freed block, over whatever takes it next.
+    ClearAllocation();
+    if (CLayoutRegion* region = writer_->GetPartitionRegion(partition))
+        region->GetBuffer()->ReleaseBlocks(location, 1);
+}
+
+void CFileNode::SetEmbeddedDataFromStream(IBlockSource& source, std::uint64_t block, std::uint32_t offset,
+                                          std::uint64_t length)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(source.GetBlockSize()));
+    if (offset > bytes.size() || length > bytes.size() - offset)
+        throw CFilesystemCorrupt();
+    source.ReadBlocks(block, bytes.data(), 1);
+    SetEmbeddedData(bytes.data() + offset, length);
+}
+
+} // namespace fs::udf

@@ -114,6 +114,13 @@ public:
     void SetCreationTime(const std::uint8_t time[12]);
     // Commit, then the allocation state goes.
     virtual void Close();
+    // Empties the data, leaves the entry and frees its block; nothing is registered for
+    // completion on the way.
+    void Discard();
+    // Embedded data of length bytes from offset of one block read from the source;
+    // fs::CFilesystemCorrupt when they pass the block.
+    void SetEmbeddedDataFromStream(IBlockSource& source, std::uint64_t block, std::uint32_t offset,
+                                   std::uint64_t length);
 
     // Completion steps for descriptor areas.
     static void CompleteShortAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,

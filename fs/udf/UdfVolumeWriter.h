@@ -21,6 +21,9 @@
 
 namespace fs::udf {
 
+class CDirectoryNode;
+class CFileNode;
+
 class UdfVolumeWriter : public UdfVolumeReader {
 public:
     struct Location {
@@ -61,6 +64,10 @@ public:
     // The longest extent of whole blocks that the 30-bit length holds.
     std::uint64_t GetMaxExtentLength() const { return 0x40000000u - blockSize; }
     ImplementationEntity GetImplementationEntity() const;
+
+    // New unbound nodes of the kind the revision asks for, owned by the caller.
+    CFileNode* CreateFile();
+    CDirectoryNode* CreateDirectory();
 
     // The planner's regions (not owned): the whole volume and the three partitions.
     void SetRegions(CLayoutRegion* volume, CLayoutRegion* physical, CLayoutRegion* directory, CLayoutRegion* file);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace fs;
 using namespace fs::udf;
@@ -93,6 +94,40 @@ TEST(UdfNodeAttributes, ChildEntries)
     dir.Close();
     EXPECT_EQ(dir.GetChildCount(), 0u);
     EXPECT_FALSE(dir.HasEntry());
+}
+
+} // namespace
+
+namespace {
+
+TEST(UdfNodeAttributes, FactoriesAndDiscard)
+{
+    for (std::uint16_t revision : {0x102, 0x201}) {
+        Volume v(revision);
+        std::unique_ptr<CFileNode> f(v.writer.CreateFile());
+        std::unique_ptr<CDirectoryNode> d(v.writer.CreateDirectory());
+        ASSERT_TRUE(f && d);
+        EXPECT_EQ(f->GetTagIdentifier(), revision < 0x200 ? 261 : 266);
+        EXPECT_EQ(d->GetTagIdentifier(), f->GetTagIdentifier());
+        EXPECT_FALSE(f->HasEntry());
+        EXPECT_EQ(f->GetPartitionIndex(), -1);
+
+        const std::uint64_t at = v.writer.AllocatePartitionBlocks(2, 2048).block;
+        f->Open(2, at, 1);
+        f->SetSize(5000);
+        f->Discard();
+        EXPECT_FALSE(f->HasEntry());
+        for (std::uint64_t b = at; b < at + 4; ++b)
+            EXPECT_TRUE(v.file->GetBuffer()->GetBlockState(b) & block_state::Free) << b;
+        // The freed entry block taken by other data keeps that data through completion.
+        std::vector<std::uint8_t> other(2048, 0xAB);
+        v.file->GetBuffer()->WriteBlocks(at, other.data(), 1);
+        v.volume.RunCallbacks();
+        auto* block = static_cast<const std::uint8_t*>(v.file->GetBuffer()->GetBlockPointer(at));
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block[4], 0xAB) << "no tag was finished into the discarded entry's block";
+        EXPECT_EQ(block[12], 0xAB);
+    }
 }
 
 } // namespace
