@@ -1,7 +1,7 @@
 #include "record/StandardFilterExports.h"
 
-#include "core/DiscType.h"
 #include "core/Ref.h"
+#include "disc/DiscOverwriteClass.h"
 #include "disc/ICDR.h"
 #include "image/IDiscImageCreator.h"
 #include "project/IOptionsFilter.h"
@@ -42,7 +42,7 @@ std::int32_t ORBX_Project_GetOverwriteCaps(IDiscImageCreator* creator, ICDR* dis
         return static_cast<std::int32_t>(OverwriteCaps::None);
     if (creator->NeedsErase(disc))
         return static_cast<std::int32_t>(OverwriteCaps::EraseFirst);
-    if (GetDiscTypeOverwriteClass(disc->GetDiscType(), disc->IsBlank()) == OverwriteClass::InPlace)
+    if (GetDiscOverwriteClass(disc) == OverwriteClass::InPlace)
         return static_cast<std::int32_t>(OverwriteCaps::InPlace);
     return static_cast<std::int32_t>(OverwriteCaps::None);
 }

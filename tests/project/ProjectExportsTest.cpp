@@ -200,6 +200,48 @@ TEST_F(ProjectExports, AnEraseProjectThroughTheGlobalCreatorRegistry)
     releaseSlot(m);
 }
 
+// IProject slot 10 gives the parameters; their slot 5 tells whether the image mode is fixed.
+bool imageModeFixed(void* project)
+{
+    void* params = callSlot<void*>(project, 10);
+    const bool fixed = callSlot<bool>(params, 5);
+    releaseSlot(params);
+    return fixed;
+}
+
+TEST_F(ProjectExports, TheExtendedDataFactoryTakesTheFlagsButNotTheRegistrysTypeId)
+{
+    void* m = makeManager();
+    ASSERT_TRUE(setManager(m));
+    for (std::int32_t flags : {0, 1}) {
+        void* ex = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateDataExProject", kDataProject, &ex, flags));
+        EXPECT_EQ(imageModeFixed(ex), flags == 1) << flags;
+        releaseSlot(ex);
+    }
+    // The extended factory's own projects fix the parameters; the registry's data project
+    // comes from the plain data factory, registered first under the same id.
+    void* registry = multiFactory();
+    void* data = createThroughRegistry(m, registry, "project.datadisc");
+    ASSERT_NE(data, nullptr);
+    void* face = nullptr;
+    ASSERT_TRUE(callSlot<bool>(data, 2, kDataProject, &face));
+    EXPECT_FALSE(imageModeFixed(face));
+    releaseSlot(face);
+    releaseSlot(data);
+    void* exFactory = nullptr;
+    ASSERT_TRUE(create("ORBX_Project_CreateDataExProjectFactory", kFactory, &exFactory));
+    void* exProject = callSlot<void*>(exFactory, 3);
+    ASSERT_NE(exProject, nullptr);
+    ASSERT_TRUE(callSlot<bool>(exProject, 2, kDataProject, &face));
+    EXPECT_TRUE(imageModeFixed(face));
+    releaseSlot(face);
+    releaseSlot(exProject);
+    releaseSlot(exFactory);
+    releaseSlot(registry);
+    releaseSlot(m);
+}
+
 TEST_F(ProjectExports, ASecondSetManagerReplacesTheSingletonsAndEarlierObjectsKeepWorking)
 {
     void* m = makeManager();
