@@ -1,5 +1,6 @@
 #include "project/CAudioComponent_Impl.h"
 
+#include "audio/AudioExports.h"
 #include "core/CEnumInterfaceColl.h"
 #include "core/IString.h"
 #include "format/IMediaSourceInfo.h"
@@ -14,11 +15,10 @@ namespace orbx {
 
 namespace {
 
-// The audio layer's information about a source. Its decoders are not part of the library
-// yet, so every source is one without information.
-IMediaSourceInfo* mediaSourceInfo(IString* /*source*/)
+// The audio layer's information about a source: null when no decoder opens it.
+IMediaSourceInfo* mediaSourceInfo(IString* source)
 {
-    return nullptr;
+    return ORBX_Audio_GetMediaSourceInfo(source, 0);
 }
 
 } // namespace

@@ -30,6 +30,10 @@ public:
             AddRef();
         return *out != nullptr;
     }
+    orbx::IFactory* GetFactory() override { return nullptr; }
+    orbx::IString* GetTypeId() override { return nullptr; }
+    orbx::IBLOBProperties* Save() override { return nullptr; }
+    void Load(orbx::IBLOBProperties*) override {}
     std::int32_t count = 1;
 };
 

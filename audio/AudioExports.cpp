@@ -1,0 +1,66 @@
+#include "audio/AudioExports.h"
+
+#include "audio/AudioManager.h"
+#include "audio/CDAudioStream.h"
+#include "audio/CPluginMan.h"
+
+extern "C" {
+
+void ORBX_Audio_SetManager(orbx::IManager* manager)
+{
+    orbx::SetAudioManager(manager);
+}
+
+int ORBX_Audio_LoadDefaultPlugins(orbx::IString* folder)
+{
+    return orbx::CPluginMan::instance().LoadDefaultPlugins(folder);
+}
+
+int ORBX_Audio_LoadPlugins(orbx::IString* folder)
+{
+    return orbx::CPluginMan::instance().LoadPlugins(folder);
+}
+
+bool ORBX_Audio_LoadPlugin(orbx::IString* path)
+{
+    return orbx::CPluginMan::instance().LoadPlugin(path);
+}
+
+bool ORBX_Audio_RegisterSourceStreamFactory(orbx::IURLSourceAudioStreamFactory* factory)
+{
+    return orbx::CPluginMan::instance().RegisterSourceStreamFactory(factory);
+}
+
+int ORBX_Audio_RegisterFilterPlugin(orbx::IFilter* filter)
+{
+    return orbx::CPluginMan::instance().RegisterFilterPlugin(filter);
+}
+
+int ORBX_Audio_RegisterIntegratedPlugins()
+{
+    return orbx::CPluginMan::instance().RegisterIntegratedPlugins();
+}
+
+orbx::IEnum* ORBX_Audio_EnumSupportedAudioDecodingFileFormats()
+{
+    return orbx::CPluginMan::instance().EnumSupportedAudioDecodingFileFormats();
+}
+
+orbx::IMediaSourceInfo* ORBX_Audio_GetMediaSourceInfo(orbx::IString* source, std::int32_t /*reserved*/)
+{
+    return orbx::CPluginMan::instance().GetMediaSourceInfo(source);
+}
+
+orbx::IConstFormatSoundStream* ORBX_Audio_CreateConstFormatSoundStream(orbx::IString* source,
+                                                                       const orbx::SoundFormat* target,
+                                                                       std::uint32_t flags, void* /*reserved*/)
+{
+    return orbx::CPluginMan::instance().CreateConstFormatSoundStream(source, target, flags, nullptr);
+}
+
+orbx::IReadStream* ORBX_Audio_CreateCDAudioStream(orbx::IString* source, orbx::IStatusDevice* device)
+{
+    return orbx::CreateCDAudioReadStream(source, 0, orbx::CDAudioStreamOptions{}, device);
+}
+
+} // extern "C"
