@@ -3,12 +3,28 @@
 #include "audio/AudioManager.h"
 #include "audio/CDAudioStream.h"
 #include "audio/CPluginMan.h"
+#include "audio/FilterDescFactories.h"
+#include "core/Ref.h"
+#include "project/IFactory.h"
+#include "project/IMultiFactory.h"
+#include "project/ProjectExports.h"
 
 extern "C" {
 
 void ORBX_Audio_SetManager(orbx::IManager* manager)
 {
+    using orbx::IFactory;
+    using orbx::Ref;
     orbx::SetAudioManager(manager);
+    // The factories make their texts with the manager: without one nothing can be registered.
+    if (!manager)
+        return;
+    auto registry = Ref<orbx::IMultiFactory>::adopt(ORBX_Project_GetMultiFactory());
+    if (!registry)
+        return;
+    for (IFactory* (*make)(orbx::IManager*) : {orbx::CreateNormalizeFilterFactory, orbx::CreateEqualizerFilterFactory})
+        if (auto factory = Ref<IFactory>::adopt(make(manager)))
+            registry->Add(factory.get());
 }
 
 int ORBX_Audio_LoadDefaultPlugins(orbx::IString* folder)
