@@ -18,5 +18,17 @@ extern const Driver kIfoDriver;
 extern const Driver kCdxaDriver;
 extern const Driver kWavDriver;
 extern const Driver kUrlDriver;
+extern const Driver kMmcConfigurationDriver;
+extern const Driver kMmcModeSenseDriver;
+extern const Driver kMmcPerformanceDriver;
+extern const Driver kMmcTocDriver;
+extern const Driver kMmcDiscInformationDriver;
+extern const Driver kMmcDiscStructureDriver;
+extern const Driver kMmcCommandSenseDriver;
+extern const Driver kCdModelDriver;
+extern const Driver kIsoCursorDriver;
+extern const Driver kIsoImportDriver;
+extern const Driver kElToritoDriver;
+extern const Driver kUdfLayoutDriver;
 
 } // namespace fuzz

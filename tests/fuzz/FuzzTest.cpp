@@ -45,6 +45,9 @@ const Driver* const kDrivers[] = {
     &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver,
     &kIsoAttachDriver, &kIsoDirectoryDriver, &kUdfDriver,   &kMpegDriver,      &kIfoDriver,  &kCdxaDriver,
     &kWavDriver,       &kUrlDriver,
+    &kMmcConfigurationDriver, &kMmcModeSenseDriver, &kMmcPerformanceDriver, &kMmcTocDriver,
+    &kMmcDiscInformationDriver, &kMmcDiscStructureDriver, &kMmcCommandSenseDriver, &kCdModelDriver,
+    &kIsoCursorDriver, &kIsoImportDriver, &kElToritoDriver, &kUdfLayoutDriver,
 };
 
 INSTANTIATE_TEST_SUITE_P(Parsers, Fuzz, ::testing::ValuesIn(kDrivers), [](const auto& info) {
