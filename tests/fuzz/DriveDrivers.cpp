@@ -18,7 +18,10 @@
 #include "device/MmcModePages.h"
 #include "device/MmcSpeeds.h"
 #include "device/SenseInfo.h"
+#include "driver/DriveWait.h"
 #include "driver/DriverContext.h"
+#include "driver/TrayCaps.h"
+#include "driver/WriteSpeedPerformance.h"
 #include "drives/ScsiCDRom.h"
 #include "record/ISessionTrackModel.h"
 #include "record/SessionTrackModelFactories.h"
@@ -166,6 +169,8 @@ Outcome feedConfiguration(const Bytes& input)
         any |= MMCGetFeature(context.get(), code, &r.data, 8);
     }
     MMCHasProfile(context.get(), 0x0009);
+    TrayCaps tray{};
+    GetTrayCaps(context.get(), &tray);
     DropCachedFeatures(context.get());
     orbx::CDInfoRecord record;
     DetectDiscType(context.get(), &record);
@@ -283,6 +288,11 @@ Outcome feedPerformance(const Bytes& input)
     any |= MMCGetMaxReadPerformance(context.get()) != 0;
     any |= MMCGetMaxWritePerformance(context.get()) != 0;
     GetMaxSpeedFactor(context.get(), 1);
+    {
+        Reply r;
+        int count = 60;
+        any |= QueryWriteSpeedPerformance(context.media(1), &r.data, &count);
+    }
     std::uint8_t descriptor[kStreamingDescriptorBytes];
     for (std::uint32_t wanted : {0u, 3528u, 300000u})
         any |= PickWritePerformance(context.media(1), wanted, 359999, descriptor);
@@ -453,6 +463,7 @@ Outcome feedCommandSense(const Bytes& input)
     SenseInfo info{};
     GetSenseInfo(context.get(), &info);
     GetSenseKey(context.get());
+    if (const std::uint8_t* sense = GetSenseData(context.get())) GetSenseProgress(sense, 32);
     if (orbx::IString* text = ORBX_SCSISenseToString(info.key, info.asc, info.ascq)) text->Release();
     drive().bus.setSense(0, 0, 0x25, nullptr, -1);
     drive().bus.clearLog(0, 0);
