@@ -1,6 +1,7 @@
 #pragma once
 #include "chf/CChunkStream.h"
 #include "chf/IChunkHolder.h"
+#include "chf/IChunkSpaceListener.h"
 
 #include <cstdint>
 
@@ -40,6 +41,13 @@ public:
     // iterator (one reference, the caller's) over its payload; the cursor ends on the chunk
     // behind the new one, or off any chunk.
     CChunkIterator* appendChunk(std::uint32_t id, std::int64_t size);
+    // The same for a caller that keeps a listener with the chunk it opens: the listener is
+    // the caller's and is not told anything here.
+    CChunkIterator* appendChunk(std::uint32_t id, std::int64_t size, IChunkSpaceListener* listener)
+    {
+        (void)listener;
+        return appendChunk(id, size);
+    }
     // Places the cursor off any chunk at `position`; next() reads the header there.
     void setPosition(std::int64_t position);
     void rewind() { setPosition(0); }

@@ -5,9 +5,15 @@
 #include "fs/CISOPathTable.h"
 #include "fs/CSectorSpaceAllocator.h"
 #include "fs/CXAReadStream.h"
+#include "fs/DiscInfoFile.h"
+#include "fs/INameConverter.h"
+#include "fs/ISODate.h"
 #include "fs/ISORecords.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
+#include <vector>
 
 namespace orbx {
 
@@ -15,6 +21,58 @@ namespace {
 
 constexpr std::int32_t kNotEnoughSpace = -107;
 constexpr std::uint32_t kDescriptorXAFlags = 0x10C;
+constexpr char kApplicationId[] = "VORTANIX";
+
+// Descriptor field offsets (ECMA-119 8.4).
+constexpr std::size_t kSystemId = 8, kVolumeId = 40, kSpaceSize = 80, kEscapes = 88, kPathTableSize = 132,
+                      kTypeLLocation = 140, kTypeMLocation = 148, kRootRecord = 156, kVolumeSetId = 190,
+                      kPublisherId = 318, kPreparerId = 446, kApplicationIdField = 574, kCopyrightId = 702,
+                      kAbstractId = 739, kBibliographicId = 776;
+
+void putBoth32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        p[i] = std::uint8_t(v >> (8 * i));
+        p[7 - i] = std::uint8_t(v >> (8 * i));
+    }
+}
+
+void putLE32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+
+void putBE32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[3 - i] = std::uint8_t(v >> (8 * i));
+}
+
+// The label through a fresh converter of the tree, over a field already filled with spaces:
+// what the converter gives, cut to the field.
+void convertLabel(INameConverterFactory* factory, std::uint32_t key, IString* label, std::uint8_t* field,
+                  std::size_t fieldBytes)
+{
+    if (!factory || !label)
+        return;
+    Ref<INameConverter> converter = Ref<INameConverter>::adopt(factory->CreateNameConverter());
+    if (!converter)
+        return;
+    const std::uint32_t n = converter->GetConvertedLength(key, label, 2);
+    if (n == 0xFFFFFFFFu || n == 0)
+        return;
+    std::vector<std::uint8_t> converted(n);
+    if (converter->ConvertName(key, converted.data(), label, 2))
+        std::memcpy(field, converted.data(), std::min<std::size_t>(n, fieldBytes));
+}
+
+void widenSpaces(std::uint8_t* field, std::uint32_t characters)
+{
+    static const char spaces[128 + 1] = "                                                                "
+                                        "                                                                ";
+    WidenToUCS2BE(spaces, field, characters);
+}
 
 } // namespace
 
@@ -167,6 +225,74 @@ bool CISOVolume::CISODirectoryHierachy::PlaceVolumeDescriptor(std::int32_t block
         return false;
     }
     return true;
+}
+
+void CISOVolume::CISODirectoryHierachy::FillVolumeDescriptor()
+{
+    std::uint8_t* d = descriptor_;
+    const std::uint32_t key = std::uint32_t(reinterpret_cast<std::uintptr_t>(this));
+    Ref<IString> label = Ref<IString>::adopt(volume_->GetLabel());
+    std::memset(d + kVolumeId, ' ', 32);
+    convertLabel(factory_.get(), key, label.get(), d + kVolumeId, 32);
+
+    std::memset(d + kSystemId, ' ', 32);
+    if (xa_)
+        std::memcpy(d + kSystemId, "CD-RTOS CD-BRIDGE", 17);
+    for (std::size_t field : {kVolumeSetId, kPublisherId, kPreparerId, kApplicationIdField})
+        std::memset(d + field, ' ', 128);
+    for (std::size_t field : {kBibliographicId, kCopyrightId, kAbstractId})
+        std::memset(d + field, ' ', 37);
+    std::memcpy(d + kApplicationIdField, kApplicationId, 8);
+
+    const std::int64_t difLocation = volume_->GetDiscInfoLocation();
+    char tag[64];
+    if (difLocation > 0 && FormatDifLocation(tag, sizeof tag, std::uint64_t(difLocation)))
+        std::memcpy(d + kPreparerId, tag, std::strlen(tag));
+
+    // The sectors of the volume: an XA sector carries 2048 bytes of user data, so the count
+    // of sectors, not the bytes over 2048, is the space an ISO reader must see.
+    const std::int64_t blockBytes = xa_ ? 2336 : kIsoBlockSize;
+    putBoth32(d + kSpaceSize, std::uint32_t((volume_->GetVolumeBytes() + blockBytes - 1) / blockBytes));
+
+    putLE32(d + kPathTableSize, typeL_->GetSize());
+    putBE32(d + kPathTableSize + 4, typeM_->GetSize());
+    putLE32(d + kTypeLLocation, std::uint32_t(typeLBlock_));
+    putBE32(d + kTypeMLocation, std::uint32_t(typeMBlock_));
+
+    std::uint8_t* root = d + kRootRecord;
+    std::uint8_t date[7] = {};
+    if (CISODirectory* rootDirectory = GetDirectory(0)) {
+        ZonedTime time{};
+        rootDirectory->GetTime(&time, 1);
+        FormatRecordDate(date, time);
+    }
+    FillDotRecord(root, 0, date, 0);
+    if (CISODirectoryRecordTable* rootTable = GetRecordTable(0)) {
+        putBoth32(root + 2, rootTable->GetLocation());
+        putBoth32(root + 10, rootTable->GetSize());
+    }
+}
+
+void CISOVolume::CISOJolietDirectoryHierachy::FillVolumeDescriptor()
+{
+    CISODirectoryHierachy::FillVolumeDescriptor();
+    std::uint8_t* d = GetVolumeDescriptor();
+    std::memset(d + kEscapes, 0, 32);
+    std::memcpy(d + kEscapes, "%/E", 3);
+
+    widenSpaces(d + kVolumeId, 16);
+    Ref<IString> label = Ref<IString>::adopt(GetVolume()->GetLabel());
+    convertLabel(factory(), std::uint32_t(reinterpret_cast<std::uintptr_t>(this)), label.get(), d + kVolumeId, 32);
+    widenSpaces(d + kSystemId, 16);
+    for (std::size_t field : {kVolumeSetId, kPublisherId, kPreparerId, kApplicationIdField})
+        widenSpaces(d + field, 64);
+    for (std::size_t field : {kAbstractId, kBibliographicId, kCopyrightId}) {
+        widenSpaces(d + field, 18);
+        d[field + 36] = ' ';
+    }
+    static const char application[128 + 1] = "VORTANIX                                                        "
+                                             "                                                                ";
+    WidenToUCS2BE(application, d + kApplicationIdField, 64);
 }
 
 } // namespace orbx

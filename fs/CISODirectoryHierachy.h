@@ -33,6 +33,9 @@ public:
     // The next unused table, null when all are handed out.
     virtual CISODirectoryRecordTable* NextRecordTable();
     virtual std::int32_t GetDirectoryNumber(CISODirectoryRecordTable* table);
+    // The fields of the tree's descriptor that are known only once the volume is laid out:
+    // identifiers, space size, path tables and the root's record.
+    virtual void FillVolumeDescriptor();
 
     // Lays the tree out: every directory extent, then the path tables L and M. False, with
     // message -107 sent, when the sector space has no room.
@@ -55,6 +58,7 @@ public:
     CISOPathTable* GetPathTable(bool typeL) const { return typeL ? typeL_.get() : typeM_.get(); }
     std::int32_t GetPathTableBlock(bool typeL) const { return typeL ? typeLBlock_ : typeMBlock_; }
     std::uint8_t* GetVolumeDescriptor() const { return descriptor_; }
+    INameConverterFactory* factory() const { return factory_.get(); }
 
 protected:
     virtual std::unique_ptr<CISODirectoryRecordTable> makeTable();
@@ -83,6 +87,9 @@ private:
 class CISOVolume::CISOJolietDirectoryHierachy final : public CISOVolume::CISODirectoryHierachy {
 public:
     using CISODirectoryHierachy::CISODirectoryHierachy;
+
+    // The primary fields first, then the Joliet escape sequence and UCS-2 identifiers.
+    void FillVolumeDescriptor() override;
 
 protected:
     std::unique_ptr<CISODirectoryRecordTable> makeTable() override;

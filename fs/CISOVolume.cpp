@@ -12,11 +12,18 @@
 #include "fs/CNodeListEnum.h"
 #include "fs/CXADirectory.h"
 #include "fs/CXAFile.h"
+#include "fs/CXAReadStream.h"
+#include "fs/CISOFilesystem.h"
+#include "fs/DiscInfoFile.h"
+#include "fs/ElToritoCatalog.h"
+#include "fs/FilePlacement.h"
+#include "fs/XAGapStream.h"
 #include "fs/ISORecords.h"
 #include "stream/IReadStream.h"
 #include "video/IDVDVideoFolderLayout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <new>
@@ -252,12 +259,430 @@ bool CISOVolume::QueryInterface(std::int32_t interfaceNumber, void** out)
     return true;
 }
 
-bool CISOVolume::Build(std::uint32_t)
+namespace {
+
+constexpr std::int32_t kNotEnoughSpace = -107;
+constexpr std::uint32_t kSystemAreaBytes = 32768;
+constexpr std::uint32_t kSystemAreaXAFlags = 0x108, kTerminatorXAFlags = 0x104, kBootRecordXAFlags = 0x10C;
+constexpr std::size_t kBootCatalogField = 71;
+
+// The text of the one file of the ISO tree that a UDF-only bootable volume shows, stored
+// with its terminating zero.
+constexpr char kReadmeText[] = "This disc only contains an UDF file-system. You need an operating system that "
+                               "supports the UDF file-system to access the files on this disc.";
+
+IReadStream* xaGapFiller(void* context, std::int64_t first, std::int64_t length, std::int64_t blockSize)
 {
-    // Laying a volume out into sectors is not part of the library yet: a build fails and
-    // leaves the volume as it was.
+    CISOVolume* volume = static_cast<CISOVolume*>(context);
+    return CreateXAGapStream(volume, std::uint64_t(first), std::uint64_t(length), std::uint64_t(blockSize),
+                             volume->statusDevice());
+}
+
+} // namespace
+
+bool CISOVolume::Build(std::uint32_t placementFlags)
+{
+    built_ = true;
+    locked_ = true;
+    if (content_)
+        return true;
+    if (buildSteps(placementFlags))
+        return true;
     Unbuild();
     return false;
+}
+
+void CISOVolume::report(bool capped)
+{
+    if (!status_)
+        return;
+    progress_ += 1;
+    if (capped)
+        progress_ = std::min(progress_, 100.0);
+    status_->SetProgress(4, std::int32_t(progress_));
+}
+
+bool CISOVolume::aborted() { return status_ && status_->IsAborted(4); }
+
+bool CISOVolume::placeOrReport(IReadStream* item, std::int32_t sector, std::int32_t kind)
+{
+    if (item && allocator_->AllocateAt(item, sector, kind))
+        return true;
+    ReportError(kNotEnoughSpace, 1);
+    return false;
+}
+
+IReadStream* CISOVolume::asVolumeSectors(IReadStream* stream, std::uint32_t xaFlags)
+{
+    if (!stream || !(flags_ & fsflags::XA))
+        return stream;
+    IReadStream* wrapped = new CXAReadStream(stream, xaFlags, 0);
+    stream->Release();
+    return wrapped;
+}
+
+void CISOVolume::FillRecognitionSequence()
+{
+    std::fill(recognition_.begin(), recognition_.end(), std::uint8_t(0));
+    const char* ids[3] = {"BEA01", GetUDFRevision() >= 0x200 ? "NSR03" : "NSR02", "TEA01"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::uint8_t* d = recognition_.data() + i * kIsoBlockSize;
+        std::memcpy(d + 1, ids[i], 5);
+        d[6] = 1;
+    }
+}
+
+bool CISOVolume::makeReadmeRoot()
+{
+    readmeRoot_.reset();
+    readmeRoot_ = Ref<CISODirectory>::adopt((flags_ & fsflags::XA) ? new CXADirectory(this, nullptr)
+                                                                   : new CISODirectory(this, nullptr));
+    // The stream owns the copy: it lives as long as the stream reading it.
+    void* text = std::malloc(sizeof kReadmeText);
+    if (!text)
+        return false;
+    std::memcpy(text, kReadmeText, sizeof kReadmeText);
+    Ref<IReadStream> data = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream2(text, sizeof kReadmeText, 1, nullptr));
+    if (!data)
+        return false;
+    Ref<IString> name = Ref<IString>::adopt(manager_->CreateString("README.TXT", -1));
+    Ref<IFile> file = Ref<IFile>::adopt(readmeRoot_->directoryFace()->AddFile(name.get(), data.get()));
+    return bool(file);
+}
+
+bool CISOVolume::makeHierarchies()
+{
+    hierarchies_.clear();
+    readmeRoot_.reset();
+    CISOFilesystem* fs = static_cast<CISOFilesystem*>(filesystem_.get());
+    if (!fs)
+        return false;
+    Ref<INameConverterFactory> factory;
+    if (flags_ & fsflags::Level1)
+        factory = Ref<INameConverterFactory>::adopt(fs->CreateLevel1NameConverterFactory());
+    else if (flags_ & fsflags::Level2)
+        factory = Ref<INameConverterFactory>::adopt(fs->CreateLevel2NameConverterFactory());
+    else if (flags_ & fsflags::Romeo)
+        factory = Ref<INameConverterFactory>::adopt(fs->CreateRomeoNameConverterFactory());
+    else if (!(flags_ & fsflags::AnyUdf))
+        return false;
+    else if (bootImage_) {
+        if (!makeReadmeRoot())
+            return false;
+        factory = Ref<INameConverterFactory>::adopt(fs->CreateLevel1NameConverterFactory());
+    }
+    if (factory)
+        hierarchies_.push_back(std::make_unique<CISODirectoryHierachy>(manager_.get(), fs, this, 0, factory.get(), primary_, 0));
+    Ref<INameConverterFactory> joliet;
+    if ((flags_ & 0x18) == 0x18)
+        joliet = Ref<INameConverterFactory>::adopt(fs->CreateJolietRestrictedNameConverterFactory());
+    else if (flags_ & fsflags::Joliet)
+        joliet = Ref<INameConverterFactory>::adopt(fs->CreateJolietNameConverterFactory());
+    if (joliet)
+        hierarchies_.push_back(
+            std::make_unique<CISOJolietDirectoryHierachy>(manager_.get(), fs, this, 1, joliet.get(), joliet_, 0));
+    return true;
+}
+
+bool CISOVolume::PlaceDescriptors(std::int32_t& s)
+{
+    const bool boot = bool(bootImage_);
+    std::int32_t bootSlot = -1;
+    for (std::size_t i = 0; i < hierarchies_.size(); ++i) {
+        if (boot && i == 1)
+            bootSlot = s++;
+        if (!hierarchies_[i]->PlaceVolumeDescriptor(s))
+            return false;
+        ++s;
+    }
+    if (boot && bootSlot < 0)
+        bootSlot = s++;
+    if (boot) {
+        IReadStream* record = asVolumeSectors(manager_->CreateBufferReadStream(bootRecord_->data(), kIsoBlockSize, nullptr),
+                                              kBootRecordXAFlags);
+        Ref<IReadStream> held = Ref<IReadStream>::adopt(record);
+        if (!placeOrReport(held.get(), bootSlot, CSectorSpaceAllocator::Structures))
+            return false;
+    }
+    // Every descriptor set ends in a terminator, also the one of the README tree of a
+    // UDF-only volume: readers walk the set until they find it.
+    if (!hierarchies_.empty()) {
+        Ref<IReadStream> terminator = Ref<IReadStream>::adopt(
+            asVolumeSectors(manager_->CreateBufferReadStream(terminator_.data(), kIsoBlockSize, nullptr), kTerminatorXAFlags));
+        if (!placeOrReport(terminator.get(), s, CSectorSpaceAllocator::Structures))
+            return false;
+        ++s;
+    }
+    if (flags_ & fsflags::AnyUdf) {
+        FillRecognitionSequence();
+        Ref<IReadStream> four = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream(recognition_.data(), 4 * kIsoBlockSize, nullptr));
+        if (four && allocator_->AllocateAt(four.get(), s, CSectorSpaceAllocator::Structures)) {
+            s += 4;
+        } else {
+            Ref<IReadStream> three = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream(recognition_.data(), 3 * kIsoBlockSize, nullptr));
+            if (!placeOrReport(three.get(), s, CSectorSpaceAllocator::Structures))
+                return false;
+            s += 3;
+        }
+    }
+    return true;
+}
+
+void CISOVolume::fillAreaExtents()
+{
+    for (auto& list : areaExtents_)
+        list.clear();
+    std::vector<std::int32_t> order(std::size_t(allocator_->GetAllocationCount()));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::int32_t(i);
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        return allocator_->GetAllocationStart(a) < allocator_->GetAllocationStart(b);
+    });
+    std::int32_t kind = -1;
+    std::uint32_t start = 0, length = 0;
+    auto flush = [&] {
+        if ((kind == 0 || kind == 1) && length > 0)
+            areaExtents_[std::size_t(kind)].push_back({start, length});
+    };
+    for (std::int32_t i : order) {
+        const std::int32_t k = allocator_->GetAllocationKind(i);
+        if (k == CSectorSpaceAllocator::ReservedSpace)
+            continue;
+        const std::uint32_t s = std::uint32_t(allocator_->GetAllocationStart(i));
+        const std::uint32_t n = std::uint32_t(allocator_->GetAllocationLength(i));
+        if (k == kind && s == start + length) {
+            length += n;
+            continue;
+        }
+        flush();
+        kind = k, start = s, length = n;
+    }
+    flush();
+}
+
+bool CISOVolume::placeContinuedRegions(std::int32_t blockSize)
+{
+    // The disc's own structures stay where they are; the anchor, the recognition sequence
+    // and the metadata extents are space the new session may take over.
+    IFilesystemDiscInfo* info = continuedDiscInfo_.get();
+    const std::uint32_t n = info->GetRegionCount();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t kind = info->GetRegionKind(i);
+        if (kind == 1 || kind == 3 || kind == 5)
+            continue;
+        Ref<IReadStream> zeros = Ref<IReadStream>::adopt(
+            manager_->CreateNullStream(info->GetRegionLength(i) * std::uint64_t(blockSize), status_.get()));
+        if (zeros)
+            allocator_->AllocateAt(zeros.get(), std::int32_t(info->GetRegionStart(i)), CSectorSpaceAllocator::ReservedSpace);
+    }
+    return true;
+}
+
+bool CISOVolume::placeDescriptorCopy()
+{
+    std::int32_t at = std::int32_t(baseSector_ + std::uint32_t(startSector_));
+    if (!allocator_->Probe(std::int32_t(descriptorCopyLength_), at)) {
+        descriptorCopyStart_ = descriptorCopyLength_ = 0;
+        return false;
+    }
+    descriptorCopyStart_ = at;
+    if (!PlaceDescriptors(at)) {
+        descriptorCopyStart_ = descriptorCopyLength_ = 0;
+        return false;
+    }
+    descriptorCopyLength_ = at - descriptorCopyStart_;
+    return true;
+}
+
+bool CISOVolume::placeDiscInfoFile()
+{
+    std::vector<DiscInfoSession> sessions = CollectDiscInfoSessions(continuedDiscInfo_.get());
+    const std::int32_t start = std::int32_t(baseSector_ + std::uint32_t(startSector_));
+    const std::int32_t blockSize = (flags_ & fsflags::XA) ? 2336 : std::int32_t(kIsoBlockSize);
+    if (!sessions.empty() && sessions.back().isoDescriptorPosition <= 0) {
+        // The earlier session's recognition sequence is kept again in the new one, ended by
+        // a zero block, so that it can still be found.
+        const std::uint8_t* sequence = continuedDiscInfo_->GetRecognitionSequence();
+        const std::int32_t size = continuedDiscInfo_->GetRecognitionSequenceSize();
+        std::size_t bytes = sequence && size > 0 ? std::size_t(size) : 0;
+        bool appendZero = false;
+        if (bytes > 0) {
+            const std::size_t tail = bytes >= std::size_t(blockSize) ? bytes - std::size_t(blockSize) : 0;
+            appendZero = bytes <= std::size_t(blockSize) ||
+                         std::any_of(sequence + tail, sequence + bytes, [](std::uint8_t b) { return b != 0; });
+        }
+        const std::size_t total = bytes + (appendZero ? std::size_t(blockSize) : 0);
+        void* copy = std::calloc(1, std::max<std::size_t>(total, 1));
+        if (!copy)
+            return false;
+        if (bytes)
+            std::memcpy(copy, sequence, bytes);
+        Ref<IReadStream> stream = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream2(copy, std::uint32_t(total), 1, nullptr));
+        if (!stream) {
+            std::free(copy);
+            return false;
+        }
+        std::int32_t at = start;
+        if (descriptorCopyLength_ > 0 && start < descriptorCopyStart_ + descriptorCopyLength_ + 64)
+            at = std::int32_t(descriptorCopyStart_ + descriptorCopyLength_ + 64);
+        if (!allocator_->AllocateAfter(stream.get(), at, CSectorSpaceAllocator::FileData)) {
+            ReportError(kNotEnoughSpace, 1);
+            return false;
+        }
+        sessions.back().isoDescriptorPosition = at;
+    }
+    DiscInfoSession added;
+    if (descriptorCopyLength_ > 0)
+        added.isoDescriptorPosition = descriptorCopyStart_;
+    if (udfSequenceLocation_ > 0)
+        added.udfSequenceLocation = udfSequenceLocation_;
+    sessions.push_back(added);
+
+    Ref<IReadStream> file = Ref<IReadStream>::adopt(WriteDiscInfoFile(manager_.get(), sessions));
+    std::int32_t at = start;
+    if (!file || !allocator_->AllocateAfter(file.get(), at, CSectorSpaceAllocator::FileData)) {
+        ReportError(kNotEnoughSpace, 1);
+        return false;
+    }
+    discInfoLocation_ = at;
+    discInfoSectors_ = std::int64_t((file->GetSize() + std::uint64_t(blockSize) - 1) / std::uint64_t(blockSize));
+    return true;
+}
+
+bool CISOVolume::buildSteps(std::uint32_t placementFlags)
+{
+    if (status_)
+        status_->SetProgress(4, 0);
+    descriptorCopyStart_ = descriptorCopyLength_ = 0;
+    udfSequenceLocation_ = 0;
+    for (auto& list : areaExtents_)
+        list.clear();
+    discInfoLocation_ = -1;
+    discInfoSectors_ = 0;
+    const bool xa = (flags_ & fsflags::XA) != 0;
+    const std::int32_t blockSize = xa ? 2336 : std::int32_t(kIsoBlockSize);
+    allocator_->Init(blockSize, std::int32_t(baseSector_), -1);
+
+    for (const auto& [start, length] : extraExtents_) {
+        Ref<IReadStream> zeros = Ref<IReadStream>::adopt(
+            manager_->CreateNullStream(std::uint64_t(length) * std::uint64_t(blockSize), status_.get()));
+        if (zeros)
+            allocator_->AllocateAt(zeros.get(), std::int32_t(start), CSectorSpaceAllocator::ReservedSpace);
+    }
+    if (continuedDiscInfo_)
+        placeContinuedRegions(blockSize);
+    if (!makeHierarchies())
+        return false;
+    CollectDirectories();
+
+    progress_ = 0;
+    report(false);
+    if (aborted())
+        return false;
+    for (const auto& h : hierarchies_)
+        h->AllocateRecordTables();
+    report(false);
+    if (aborted())
+        return false;
+
+    Ref<IReadStream> systemArea = Ref<IReadStream>::adopt(
+        asVolumeSectors(manager_->CreateNullStream(kSystemAreaBytes, status_.get()), kSystemAreaXAFlags));
+    if (!systemArea || !allocator_->AllocateAt(systemArea.get(), std::int32_t(baseSector_), CSectorSpaceAllocator::ReservedSpace))
+        if (xa || !continuedDiscInfo_)
+            return false;
+    std::int32_t s = std::int32_t(baseSector_ + 16);
+    if (!PlaceDescriptors(s))
+        return false;
+    if (continuedDiscInfo_) {
+        descriptorCopyLength_ = s - std::int32_t(baseSector_ + 16);
+        if (!placeDescriptorCopy())
+            return false;
+    }
+    report(false);
+    if (aborted())
+        return false;
+
+    for (const Ref<CISOFile>& f : standaloneFiles_) {
+        Ref<IReadStream> data = Ref<IReadStream>::adopt(f->GetDataStream());
+        std::int32_t sector = f->GetPresetSector();
+        const bool placed = data && (sector < 0 ? allocator_->Allocate(data.get(), sector, CSectorSpaceAllocator::FileData)
+                                                : allocator_->AllocateAt(data.get(), sector, CSectorSpaceAllocator::FileData));
+        if (!placed) {
+            ReportError(kNotEnoughSpace, 1);
+            return false;
+        }
+        f->SetLocation(sector);
+    }
+
+    previousMainSequence_ = 0;
+    if (continuedDiscInfo_)
+        previousMainSequence_ = std::int64_t(continuedDiscInfo_->GetMainSequenceLocation());
+    if (previousMainSequence_ < 0)
+        previousMainSequence_ = 0;
+
+    std::int64_t files = 0;
+    for (const Ref<CISODirectory>& d : directories_)
+        for (const Ref<CISONode>& child : d->GetChildren())
+            if (child && !child->IsRemoved() && FileOf(child.get()))
+                ++files;
+    progressStep_ = 94.0 / double(std::max<std::int64_t>(files, 1)) * ((flags_ & fsflags::AnyUdf) ? 0.25 : 0.5);
+    // The UDF file tree is written by the UDF writer, which the library does not have yet:
+    // a volume that asks for UDF fails rather than carrying a recognition sequence that
+    // announces a file system that is not there.
+    if (flags_ & fsflags::AnyUdf)
+        return false;
+
+    if (bootImage_) {
+        std::int32_t imageSector = 0;
+        if (!PlaceElToritoBootImage(this, &imageSector))
+            return false;
+        Ref<IReadStream> catalog = Ref<IReadStream>::adopt(
+            CreateElToritoCatalog(manager_.get(), bootImage_.get(), std::uint32_t(imageSector)));
+        std::int32_t catalogSector = -1;
+        if (!catalog || !allocator_->Allocate(catalog.get(), catalogSector, CSectorSpaceAllocator::FileData)) {
+            ReportError(kNotEnoughSpace, 1);
+            return false;
+        }
+        std::uint8_t* field = bootRecord_->data() + kBootCatalogField;
+        for (int i = 0; i < 4; ++i)
+            field[i] = std::uint8_t(std::uint32_t(catalogSector) >> (8 * i));
+    }
+
+    if (continuedDiscInfo_ && !placeDiscInfoFile())
+        return false;
+
+    for (const auto& h : hierarchies_)
+        if (!h->BuildTables())
+            return false;
+    report(false);
+    if (aborted())
+        return false;
+
+    if (readmeRoot_ && !PlaceDirectoryFiles(this, readmeRoot_.get(), placementFlags))
+        return false;
+    for (const Ref<CISODirectory>& d : directories_)
+        if (!PlaceDirectoryFiles(this, d.get(), placementFlags))
+            return false;
+    if (aborted())
+        return false;
+
+    fillAreaExtents();
+    if (!allocator_->Compose(xa ? &xaGapFiller : nullptr, this))
+        return false;
+    report(true);
+    volumeBytes_ = allocator_->GetTotalBytes();
+    report(true);
+    for (const auto& h : hierarchies_)
+        h->FillVolumeDescriptor();
+    report(true);
+    content_ = Ref<IReadStream>::adopt(allocator_->GetComposedStream());
+    allocator_->Reset();
+    if (!content_)
+        return false;
+    progress_ = 100;
+    if (status_)
+        status_->SetProgress(4, 100);
+    return true;
 }
 
 IReadStream* CISOVolume::GetContentStream()

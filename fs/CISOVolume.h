@@ -112,6 +112,21 @@ public:
     IFilesystemDiscInfo* GetContinuedDiscInfo() const { return continuedDiscInfo_.get(); }
     // Written into the terminator when the target disc is blank.
     void SetEmptyMediaLabel();
+    // The disc-information file's sector and length in sectors; -1 and 0 without one.
+    std::int64_t GetDiscInfoLocation() const { return discInfoLocation_; }
+    std::int64_t GetDiscInfoSectors() const { return discInfoSectors_; }
+    // Where a continued disc's build put the second copy of the descriptor set; 0 and 0
+    // without one.
+    std::int64_t GetDescriptorCopyStart() const { return descriptorCopyStart_; }
+    std::int64_t GetDescriptorCopyLength() const { return descriptorCopyLength_; }
+    // The UDF volume recognition sequence (ECMA-167 2/9.1) of the volume's revision, four
+    // sectors: BEA01, NSR02 or NSR03, TEA01 and a zero sector.
+    void FillRecognitionSequence();
+    const std::uint8_t* GetRecognitionSequence() const { return recognition_.data(); }
+    // Places the descriptor set from sector s on: each hierarchy's descriptor (the boot record
+    // after the first), the terminator, the recognition sequence with UDF. s comes back past
+    // them. False, -107 sent, when a sector is taken.
+    bool PlaceDescriptors(std::int32_t& s);
 
     const std::uint8_t* GetPrimaryDescriptor() const { return primary_; }
     const std::uint8_t* GetJolietDescriptor() const { return joliet_; }
@@ -169,6 +184,18 @@ private:
     IFile* registerFile(CISOFile* file, IString* name);
     void newDescriptor(Descriptor& d, std::uint8_t type, const ZonedTime& now);
     ZonedTime descriptorDate(std::size_t offset) const;
+    bool buildSteps(std::uint32_t placementFlags);
+    bool makeHierarchies();
+    bool makeReadmeRoot();
+    void report(bool capped);
+    bool aborted();
+    bool placeOrReport(IReadStream* item, std::int32_t sector, std::int32_t kind);
+    // stream wrapped as XA sectors of the flags in an XA volume; null stays null.
+    IReadStream* asVolumeSectors(IReadStream* stream, std::uint32_t xaFlags);
+    void fillAreaExtents();
+    bool placeContinuedRegions(std::int32_t blockSize);
+    bool placeDescriptorCopy();
+    bool placeDiscInfoFile();
 
     bool locked_ = false;
     bool attached_ = false;
@@ -207,6 +234,12 @@ private:
     std::vector<std::unique_ptr<CISODirectoryHierachy>> hierarchies_;
     double progress_ = 0;
     double progressStep_ = 0;
+    std::int64_t discInfoLocation_ = -1;
+    std::int64_t discInfoSectors_ = 0;
+    std::int64_t descriptorCopyStart_ = 0;
+    std::int64_t descriptorCopyLength_ = 0;
+    std::int64_t udfSequenceLocation_ = 0;
+    std::int64_t previousMainSequence_ = 0;
 };
 
 } // namespace orbx

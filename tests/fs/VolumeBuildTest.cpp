@@ -1,0 +1,523 @@
+// Building a volume into one stream: where the descriptor set and the El Torito pieces go,
+// the descriptors' fields, the area lists, a volume without room and an aborted build. The
+// Pair suite writes images that isoinfo, xorriso, 7zz and dumpet judge on Linux.
+#include "FsTestSupport.h"
+
+#include "core/IEnum.h"
+#include "core/IProperties.h"
+#include "core/OrbxExports.h"
+#include "fs/CElToritoBootImage.h"
+#include "fs/CISODirectory.h"
+#include "fs/CISOFilesystem.h"
+#include "fs/CISOVolume.h"
+#include "fs/DiscInfoFile.h"
+#include "fs/IFilesystemDiscInfo.h"
+#include "fs/IDirectory.h"
+#include "fs/IFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace orbx;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+std::uint32_t be32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+class Status final : public CInterface_Impl<IStatusDevice, iid::StatusDevice> {
+public:
+    void SetClassFilter(std::int32_t, std::uint8_t) override {}
+    std::uint8_t GetClassFilter(std::int32_t) override { return 0; }
+    bool IsFiltered(std::int32_t) override { return false; }
+    void Message(std::int32_t, std::int32_t, std::int32_t id, IProperties* p) override
+    {
+        std::int32_t v = -1;
+        if (p)
+            p->GetIntA("MKISOFS", &v);
+        messages.push_back({id, v});
+    }
+    void SetProgress(std::int32_t channel, std::int32_t value) override
+    {
+        if (channel == 4)
+            progress.push_back(value);
+    }
+    void SetProgress2(std::int32_t, std::int32_t) override {}
+    bool IsAborted(std::int32_t) override { return abortAt >= 0 && std::int32_t(progress.size()) > abortAt; }
+    IProperties* CreateProperties() override { return ORBX_CreateProperties(); }
+    void SetSpeed(std::int32_t, std::uint64_t) override {}
+
+    std::vector<std::pair<std::int32_t, std::int32_t>> messages;
+    std::vector<std::int32_t> progress;
+    std::int32_t abortAt = -1;  // progress reports before the first abort poll that says yes
+
+    std::int32_t count(std::int32_t id) const
+    {
+        std::int32_t n = 0;
+        for (const auto& m : messages)
+            n += m.first == id;
+        return n;
+    }
+};
+
+struct Volume {
+    Ref<Status> status = Ref<Status>::adopt(new Status);
+    Ref<CISOFilesystem> fs;
+    Ref<IVolume> face;
+    CISOVolume* v = nullptr;
+    Ref<IDirectory> root;
+    std::vector<Bytes*> keep;
+
+    explicit Volume(std::uint32_t flags, const char* label = "DISC")
+    {
+        fs = Ref<CISOFilesystem>::adopt(new CISOFilesystem(fstest::manager(), flags));
+        face = Ref<IVolume>::adopt(fs->CreateVolume(status.get()));
+        void* p = nullptr;
+        face->QueryInterface(kCISOVolumeIdentity, &p);
+        v = static_cast<CISOVolume*>(p);
+        v->Release();
+        root = Ref<IDirectory>::adopt(face->GetRootDirectory());
+        face->SetLabel(fstest::str(label).get());
+    }
+    ~Volume()
+    {
+        face.reset();
+        for (Bytes* b : keep)
+            delete b;
+    }
+    IReadStream* bytes(Bytes data)
+    {
+        keep.push_back(new Bytes(std::move(data)));
+        return fstest::memoryStream(*keep.back()).detach();
+    }
+    Ref<IFile> file(IDirectory* d, const char* name, Bytes data)
+    {
+        Ref<IReadStream> s = Ref<IReadStream>::adopt(bytes(std::move(data)));
+        return Ref<IFile>::adopt(d->AddFile(fstest::str(name).get(), s.get()));
+    }
+    Ref<IDirectory> folder(IDirectory* d, const char* name)
+    {
+        return Ref<IDirectory>::adopt(d->AddDirectory(fstest::str(name).get()));
+    }
+    void boot(Bytes image, const char* options = "bootimage.raw:x86;noemulation;4;0;")
+    {
+        Ref<IElToritoBootImage> b = Ref<IElToritoBootImage>::adopt(ParseElToritoBootOptions(fstest::str(options).get()));
+        ASSERT_TRUE(b);
+        Ref<IReadStream> s = Ref<IReadStream>::adopt(bytes(std::move(image)));
+        IXAVolume* x = static_cast<IXAVolume*>(v);
+        ASSERT_TRUE(x->SetBootImage(b.get()));
+        ASSERT_TRUE(x->SetBootImageStream(s.get()));
+    }
+    Bytes image()
+    {
+        Ref<IReadStream> c = Ref<IReadStream>::adopt(face->GetContentStream());
+        if (!c)
+            return {};
+        Bytes out(std::size_t(c->GetSize()));
+        EXPECT_TRUE(c->Rewind());
+        EXPECT_TRUE(c->ReadExact(out.data(), std::uint32_t(out.size())));
+        return out;
+    }
+};
+
+const std::uint8_t* sector(const Bytes& image, std::size_t n) { return image.data() + n * 2048; }
+
+std::string field(const std::uint8_t* d, std::size_t offset, std::size_t length)
+{
+    return std::string(reinterpret_cast<const char*>(d + offset), length);
+}
+
+// The descriptor type at each sector from 16 through the terminator.
+std::vector<int> descriptorTypes(const Bytes& image)
+{
+    std::vector<int> types;
+    for (std::size_t s = 16; (s + 1) * 2048 <= image.size(); ++s) {
+        const std::uint8_t* d = sector(image, s);
+        if (field(d, 1, 5) != "CD001")
+            break;
+        types.push_back(d[0]);
+        if (d[0] == 255)
+            break;
+    }
+    return types;
+}
+
+// The disc a build continues: one region of each kind from 0 to 6 at 300 + 10 x kind, a
+// two-block recognition sequence and a disc-information file of one session.
+class FakeDiscInfo final : public CInterface_Impl<IFilesystemDiscInfo, iid::FilesystemDiscInfo> {
+public:
+    std::uint32_t GetRegionCount() override { return 7; }
+    std::uint64_t GetRegionStart(std::uint32_t i) override { return 300 + 10 * i; }
+    std::uint64_t GetRegionEnd(std::uint32_t i) override { return GetRegionStart(i) + GetRegionLength(i); }
+    std::uint64_t GetRegionLength(std::uint32_t) override { return 5; }
+    std::uint32_t GetRegionKind(std::uint32_t i) override { return i; }
+    std::int32_t GetRecognitionRegion() override { return 3; }
+    std::int32_t GetFirstAnchorRegion() override { return 1; }
+    std::int32_t GetSecondAnchorRegion() override { return 2; }
+    const std::uint8_t* GetRecognitionSequence() override { return sequence.data(); }
+    std::int32_t GetRecognitionSequenceSize() override { return std::int32_t(sequence.size()); }
+    std::uint64_t GetMainSequenceLocation() override { return 0; }
+    std::uint32_t GetUdfRevision() override { return 0xFFFFFFFF; }
+    IReadStream* GetDiscInfoFile() override { return WriteDiscInfoFile(fstest::manager(), sessions); }
+    std::uint64_t GetDiscInfoLocation() override { return 0x77; }
+    IElToritoBootImage* GetBootImage() override { return nullptr; }
+    std::uint64_t GetBootImageSector() override { return ~0ull; }
+    std::uint64_t GetBootImageSize() override { return ~0ull; }
+    IEnum* GetFilesystemNames() override { return nullptr; }
+    void DeletingDestructor(std::uint32_t) override { delete this; }
+
+    Bytes sequence = Bytes(4096, 0x5A);
+    std::vector<DiscInfoSession> sessions = {{0, 0x20, 0}};
+};
+
+struct Continued {
+    Volume vol{0x19};
+    Ref<FakeDiscInfo> info = Ref<FakeDiscInfo>::adopt(new FakeDiscInfo);
+
+    Continued()
+    {
+        vol.file(vol.root.get(), "README.TXT", Bytes(6, 'x'));
+        vol.v->SetContinuedDiscInfo(info.get());
+    }
+};
+
+} // namespace
+
+TEST(VolumeBuild, AContinuedDiscGetsADescriptorCopyAndADiscInformationFile)
+{
+    Continued c;
+    ASSERT_TRUE(c.vol.face->Build(0));
+    const Bytes image = c.vol.image();
+    // The regions the disc keeps are zeros the new session does not use; the anchor, the
+    // recognition sequence and the metadata extent are free again.
+    for (std::uint32_t kind : {0u, 2u, 4u, 6u})
+        EXPECT_EQ(Bytes(sector(image, 300 + 10 * kind), sector(image, 305 + 10 * kind)), Bytes(5 * 2048, 0)) << kind;
+    EXPECT_EQ(c.vol.v->GetDescriptorCopyStart(), 257);
+    EXPECT_EQ(c.vol.v->GetDescriptorCopyLength(), 3);
+    EXPECT_EQ(descriptorTypes(Bytes(image.begin() + 241 * 2048, image.end())), (std::vector<int>{1, 2, 255}))
+        << "the copy at 257 as the set at 16 is";
+    EXPECT_TRUE(std::equal(sector(image, 16), sector(image, 19), sector(image, 257)));
+
+    const std::int64_t dif = c.vol.v->GetDiscInfoLocation();
+    ASSERT_GT(dif, 257);
+    EXPECT_EQ(c.vol.v->GetDiscInfoSectors(), 1);
+    char tag[64];
+    ASSERT_TRUE(FormatDifLocation(tag, sizeof tag, std::uint64_t(dif)));
+    const std::uint8_t* pvd = sector(image, 16);
+    EXPECT_EQ(field(pvd, 446, std::strlen(tag)), tag);
+    EXPECT_EQ(pvd[446 + std::strlen(tag)], ' ');
+    EXPECT_EQ(ParseDifLocation(field(pvd, 446, 63).c_str()), std::uint64_t(dif));
+
+    Ref<IReadStream> file = Ref<IReadStream>::adopt(fstest::manager()->CreateSectionedReadStream(
+        Ref<IReadStream>::adopt(c.vol.face->GetContentStream()).get(), std::uint64_t(dif) * 2048, 2048, nullptr));
+    std::vector<DiscInfoSession> sessions;
+    ASSERT_TRUE(ReadDiscInfoFile(sessions, file.get()));
+    ASSERT_EQ(sessions.size(), 2u) << "the disc's session and the new one";
+    // The earlier session had no descriptor copy: its recognition sequence is kept again, 64
+    // sectors past the new copy, with a zero block after it.
+    const std::int64_t kept = sessions[0].isoDescriptorPosition;
+    EXPECT_GE(kept, 257 + 3 + 64);
+    EXPECT_EQ(sessions[0], (DiscInfoSession{kept, 0x20, 0x77}));
+    EXPECT_EQ(Bytes(sector(image, std::size_t(kept)), sector(image, std::size_t(kept) + 2)), c.info->sequence);
+    EXPECT_EQ(Bytes(sector(image, std::size_t(kept) + 2), sector(image, std::size_t(kept) + 3)), Bytes(2048, 0));
+    EXPECT_EQ(sessions[1], (DiscInfoSession{257, 0, 0}));
+}
+
+TEST(VolumeBuild, DescriptorSetAndElToritoPiecesLieWhereReadersLook)
+{
+    struct Case {
+        std::uint32_t flags;
+        bool boot;
+        std::vector<int> types;
+    } cases[] = {
+        {0x19, false, {1, 2, 255}},
+        {0x19, true, {1, 0, 2, 255}},
+        {0x01, true, {1, 0, 255}},
+        {0x02, false, {1, 255}},
+    };
+    for (const Case& c : cases) {
+        Volume vol(c.flags);
+        vol.file(vol.root.get(), "README.TXT", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+        if (c.boot)
+            vol.boot(Bytes(2048, 0));
+        ASSERT_TRUE(vol.face->Build(0)) << std::hex << c.flags;
+        EXPECT_TRUE(vol.v->IsBuilt());
+        EXPECT_TRUE(vol.face->IsLocked());
+        const Bytes image = vol.image();
+        EXPECT_EQ(descriptorTypes(image), c.types) << std::hex << c.flags << " boot " << c.boot;
+        EXPECT_EQ(std::int64_t(image.size()), vol.v->GetVolumeBytes());
+        const std::uint8_t* pvd = sector(image, 16);
+        EXPECT_EQ(le32(pvd + 80) * 2048u, image.size()) << "the space size counts every sector";
+        EXPECT_EQ(be32(pvd + 84), le32(pvd + 80));
+        EXPECT_EQ(field(pvd, 40, 32), "DISC" + std::string(28, ' '));
+        EXPECT_EQ(field(pvd, 574, 128), "VORTANIX" + std::string(120, ' '));
+        EXPECT_EQ(field(pvd, 8, 32), std::string(32, ' '));
+        EXPECT_EQ(field(pvd, 446, 128), std::string(128, ' ')) << "no disc-information file";
+        // The root record names the root's extent, whose "." record points at itself.
+        const std::uint32_t rootExtent = le32(pvd + 158);
+        ASSERT_LT(rootExtent * 2048u, image.size());
+        EXPECT_EQ(le32(sector(image, rootExtent) + 2), rootExtent);
+        EXPECT_EQ(pvd[156], 34);
+        EXPECT_EQ(pvd[156 + 25], 2);
+        if (c.boot) {
+            const std::uint8_t* boot = sector(image, 17);
+            EXPECT_EQ(field(boot, 7, 23), "EL TORITO SPECIFICATION");
+            const std::uint32_t catalog = le32(boot + 71);
+            ASSERT_LT(catalog * 2048u, image.size());
+            const std::uint8_t* entry = sector(image, catalog) + 32;
+            EXPECT_EQ(entry[0], 0x88) << "bootable default entry";
+            EXPECT_EQ(le32(entry + 8), 258u) << "the image after the start sector";
+            EXPECT_EQ(image.size(), 259u * 2048);
+        }
+        if (c.flags & 0x08) {
+            const std::uint8_t* svd = sector(image, c.boot ? 18 : 17);
+            EXPECT_EQ(field(svd, 88, 3), "%/E");
+            EXPECT_EQ(field(svd, 40, 8), std::string("\0D\0I\0S\0C", 8));
+            EXPECT_EQ(field(svd, 48, 2), std::string("\0 ", 2));
+            EXPECT_EQ(field(svd, 574, 16), std::string("\0V\0O\0R\0T\0A\0N\0I\0X", 16));
+            EXPECT_EQ(svd[702 + 36], ' ');
+            EXPECT_NE(le32(svd + 158), rootExtent) << "the Joliet tree has its own root";
+        }
+    }
+}
+
+TEST(VolumeBuild, TheSmallVolumeOfLevel1AndJolietHasTheSectorsOfItsParts)
+{
+    Volume vol(0x19);
+    vol.file(vol.root.get(), "README.TXT", Bytes(6, 'x'));
+    ASSERT_TRUE(vol.face->Build(0));
+    const Bytes image = vol.image();
+    ASSERT_EQ(image.size(), 26u * 2048);
+    const std::uint8_t* pvd = sector(image, 16);
+    EXPECT_EQ(le32(pvd + 140), 20u) << "L path table after the root at 19";
+    EXPECT_EQ(le32(pvd + 158), 19u);
+    EXPECT_EQ(le32(pvd + 132), 10u);
+    EXPECT_EQ(field(image.data(), 25 * 2048, 6), std::string(6, 'x')) << "the file after both trees";
+    // Area lists: the directories, path tables and the file touch and make one run of
+    // file data (the trees place their extents as such); the descriptors are structures; the
+    // system area is in neither.
+    ASSERT_EQ(vol.v->GetAreaExtentCount(0), 1u);
+    EXPECT_EQ(vol.v->GetAreaExtentStart(0, 0), 19u);
+    EXPECT_EQ(vol.v->GetAreaExtentLength(0, 0), 7u);
+    ASSERT_EQ(vol.v->GetAreaExtentCount(1), 1u);
+    EXPECT_EQ(vol.v->GetAreaExtentStart(1, 0), 16u);
+    EXPECT_EQ(vol.v->GetAreaExtentLength(1, 0), 3u);
+}
+
+TEST(VolumeBuild, CdRomXaSectorsAndTheSpaceSizeInSectors)
+{
+    Volume vol(0x21);
+    vol.file(vol.root.get(), "A.TXT", Bytes(3000, 'a'));
+    ASSERT_TRUE(vol.face->Build(0));
+    Ref<IReadStream> c = Ref<IReadStream>::adopt(vol.face->GetContentStream());
+    ASSERT_EQ(c->GetSize() % 2336, 0u);
+    Bytes image(std::size_t(c->GetSize()));
+    ASSERT_TRUE(c->Rewind());
+    ASSERT_TRUE(c->ReadExact(image.data(), std::uint32_t(image.size())));
+    const std::uint8_t* s16 = image.data() + 16 * 2336;
+    const std::uint8_t* s17 = image.data() + 17 * 2336;
+    EXPECT_EQ(Bytes(s16, s16 + 8), (Bytes{0, 0, 9, 0, 0, 0, 9, 0}));
+    EXPECT_EQ(Bytes(s17, s17 + 8), (Bytes{0, 0, 0x89, 0, 0, 0, 0x89, 0}));
+    const std::uint8_t* pvd = s16 + 8;
+    EXPECT_EQ(field(pvd, 8, 17), "CD-RTOS CD-BRIDGE");
+    EXPECT_EQ(field(pvd, 1024, 8), "CD-XA001");
+    EXPECT_EQ(le32(pvd + 80), image.size() / 2336) << "sectors, not bytes over 2048";
+}
+
+TEST(VolumeBuild, FailuresLeaveTheVolumeUnbuiltAndUnlocked)
+{
+    struct Case {
+        const char* what;
+        std::int32_t abortAt;   // -1: no abort
+        std::int32_t preset;    // a standalone file's preset sector, -2 for none
+        std::int32_t notEnoughSpace;
+    } cases[] = {
+        {"a standalone file at sector 16", -1, 16, 1},
+        {"an abort at the first check", 1, -2, 0},
+        {"an abort after the descriptors", 3, -2, 0},
+        {"an abort before the end", 4, -2, 0},
+    };
+    for (const Case& c : cases) {
+        Volume vol(0x19);
+        vol.file(vol.root.get(), "A.TXT", Bytes(10, 'a'));
+        Ref<IFile> standalone;
+        if (c.preset != -2) {
+            Ref<IReadStream> s = Ref<IReadStream>::adopt(vol.bytes(Bytes(100, 's')));
+            standalone = Ref<IFile>::adopt(static_cast<IXAVolume*>(vol.v)->CreateFile(fstest::str("S").get(), c.preset, s.get()));
+            ASSERT_TRUE(standalone);
+        }
+        vol.status->abortAt = c.abortAt;
+        ORBX_SetLastError(0, nullptr);
+        EXPECT_FALSE(vol.face->Build(0)) << c.what;
+        EXPECT_FALSE(vol.v->IsBuilt()) << c.what;
+        EXPECT_FALSE(vol.face->IsLocked()) << c.what;
+        EXPECT_EQ(Ref<IReadStream>::adopt(vol.face->GetContentStream()).get(), nullptr) << c.what;
+        EXPECT_EQ(vol.status->count(-107), c.notEnoughSpace) << c.what;
+        if (c.notEnoughSpace) {
+            EXPECT_EQ(ORBX_GetLastError(), -107) << c.what;
+        }
+        // Nothing of the failed build stays in the way of the next one.
+        vol.status->abortAt = -1;
+        if (standalone)
+            static_cast<IXAVolume*>(vol.v)->RemoveFile(standalone.get());
+        EXPECT_TRUE(vol.face->Build(0)) << c.what;
+    }
+}
+
+TEST(VolumeBuild, ABuiltVolumeBuildsAtOnceAndAnUnbuiltOneAnew)
+{
+    Volume vol(0x01);
+    vol.file(vol.root.get(), "A.TXT", Bytes(10, 'a'));
+    ASSERT_TRUE(vol.face->Build(0));
+    Ref<IReadStream> first = Ref<IReadStream>::adopt(vol.face->GetContentStream());
+    const Bytes before = vol.image();
+    const std::size_t reports = vol.status->progress.size();
+    ASSERT_TRUE(vol.face->Build(0));
+    EXPECT_EQ(Ref<IReadStream>::adopt(vol.face->GetContentStream()).get(), first.get());
+    EXPECT_EQ(vol.status->progress.size(), reports) << "nothing runs again";
+    EXPECT_EQ(vol.status->progress.back(), 100);
+    ASSERT_TRUE(vol.face->Unbuild());
+    EXPECT_FALSE(vol.face->IsLocked());
+    ASSERT_TRUE(vol.face->Build(0));
+    const Bytes after = vol.image();
+    ASSERT_EQ(after.size(), before.size());
+    // The dates of the descriptors were made with the volume: the second build is the first.
+    EXPECT_TRUE(after == before) << "a rebuild lays the volume out as before";
+}
+
+TEST(VolumeBuild, TheDescriptorSetOfAUdfVolumeEndsWithATerminatorBeforeTheRecognitionSequence)
+{
+    // The UDF tree is not written by the library yet, so such a build fails after its
+    // descriptor set is placed; the sector space still shows where the set went.
+    struct Case {
+        std::uint32_t flags;
+        bool boot;
+        std::vector<std::pair<std::int32_t, std::int32_t>> placed;  // (start, length) of kind 1
+    } cases[] = {
+        {0x802, false, {{16, 1}, {17, 1}, {18, 4}}},
+        {0x800, true, {{16, 1}, {17, 1}, {18, 1}, {19, 4}}},  // the README tree's primary, boot record, terminator
+        {0x800, false, {{16, 4}}},                             // no ISO tree at all
+        {0x808, false, {{16, 1}, {17, 1}, {18, 4}}},           // UDF with the Joliet tree of no ISO level
+    };
+    for (const Case& c : cases) {
+        Volume vol(c.flags);
+        if (c.boot)
+            vol.boot(Bytes(2048, 0));
+        EXPECT_FALSE(vol.face->Build(0)) << "no UDF writer";
+        EXPECT_FALSE(vol.face->IsLocked());
+        CSectorSpaceAllocator* space = vol.v->GetAllocator();
+        std::vector<std::pair<std::int32_t, std::int32_t>> placed;
+        for (std::int32_t i = 0; i < space->GetAllocationCount(); ++i)
+            if (space->GetAllocationKind(i) == CSectorSpaceAllocator::Structures)
+                placed.push_back({space->GetAllocationStart(i), space->GetAllocationLength(i)});
+        std::sort(placed.begin(), placed.end());
+        EXPECT_EQ(placed, c.placed) << std::hex << c.flags << " boot " << c.boot;
+    }
+}
+
+// The images the Linux half judges: ORBX_VOLUME_BUILD_OUT names the folder.
+TEST(VolumeBuildPair, WritesImagesForTheFileSystemTools)
+{
+    const char* out = std::getenv("ORBX_VOLUME_BUILD_OUT");
+    ASSERT_NE(out, nullptr);
+    auto write = [&](Volume& vol, const char* name, bool xaToPlain = false) {
+        Ref<IReadStream> c = Ref<IReadStream>::adopt(vol.face->GetContentStream());
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(c->Rewind());
+        const std::string path = std::string(out) + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::vector<std::uint8_t> buffer(xaToPlain ? 2336 : 1 << 20);
+        std::uint64_t left = c->GetSize();
+        while (left) {
+            const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(left, buffer.size()));
+            ASSERT_TRUE(c->ReadExact(buffer.data(), n));
+            // A run of zero blocks is skipped over, so the file stays sparse.
+            bool zero = !xaToPlain;
+            for (std::uint32_t i = 0; zero && i < n; ++i)
+                zero = buffer[i] == 0;
+            if (xaToPlain)
+                ASSERT_EQ(std::fwrite(buffer.data() + 8, 1, 2048, f), 2048u);
+            else if (zero && left > n)
+                std::fseek(f, long(n), SEEK_CUR);
+            else
+                ASSERT_EQ(std::fwrite(buffer.data(), 1, n, f), n);
+            left -= n;
+        }
+        std::fclose(f);
+    };
+    {
+        Volume vol(0x19);
+        vol.file(vol.root.get(), "README.TXT", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "small.iso");
+    }
+    {
+        Volume vol(0x19);
+        vol.file(vol.root.get(), "README.TXT", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+        vol.boot(Bytes(2048, 0));
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "boot.iso");
+        ASSERT_FALSE(vol.status->messages.empty());
+        EXPECT_EQ(vol.status->messages.back(), (std::pair<std::int32_t, std::int32_t>{79, 1}));
+    }
+    {
+        Volume vol(0x21);
+        vol.file(vol.root.get(), "A.TXT", Bytes(3000, 'a'));
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "xa.iso", true);
+    }
+    {
+        // A tree of a few hundred files in nested folders, long and lower-case names; the
+        // content of each is its path, so a mix-up shows.
+        Volume vol(0x19, "TREE");
+        std::FILE* list = std::fopen((std::string(out) + "/tree.txt").c_str(), "wb");
+        ASSERT_NE(list, nullptr);
+        for (int a = 0; a < 6; ++a) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Folder number %d with a long name", a);
+            Ref<IDirectory> d = vol.folder(vol.root.get(), name);
+            for (int b = 0; b < 3; ++b) {
+                char sub[64];
+                std::snprintf(sub, sizeof sub, "sub%d", b);
+                Ref<IDirectory> e = vol.folder(d.get(), sub);
+                for (int f = 0; f < 20; ++f) {
+                    char file[96];
+                    std::snprintf(file, sizeof file, "a rather long file name number %02d.txt", f);
+                    const std::string path = std::string(name) + "/" + sub + "/" + file;
+                    Bytes content(path.begin(), path.end());
+                    content.resize(content.size() + std::size_t(f * 517), std::uint8_t(f));
+                    vol.file(e.get(), file, content);
+                    std::fprintf(list, "%s\n", path.c_str());
+                }
+            }
+        }
+        std::fclose(list);
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "tree.iso");
+    }
+    {
+        Continued c;
+        ASSERT_TRUE(c.vol.face->Build(0));
+        write(c.vol, "continued.iso");
+        std::FILE* f = std::fopen((std::string(out) + "/continued.txt").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "%llX\n", static_cast<unsigned long long>(c.vol.v->GetDiscInfoLocation()));
+        std::fclose(f);
+    }
+    {
+        Volume vol(0x1A);
+        Ref<IReadStream> zeros = Ref<IReadStream>::adopt(fstest::manager()->CreateNullStream(4294967297ull, nullptr));
+        Ref<IFile>::adopt(vol.root->AddFile(fstest::str("BIG.BIN").get(), zeros.get()));
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "big.iso");
+    }
+}
