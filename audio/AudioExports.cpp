@@ -1,6 +1,7 @@
 #include "audio/AudioExports.h"
 
 #include "audio/AudioManager.h"
+#include "audio/CAudioDiscImageCreatorFactory.h"
 #include "audio/CDAudioStream.h"
 #include "audio/CPluginMan.h"
 #include "audio/FilterDescFactories.h"
@@ -8,6 +9,8 @@
 #include "project/IFactory.h"
 #include "project/IMultiFactory.h"
 #include "project/ProjectExports.h"
+
+#include <new>
 
 extern "C" {
 
@@ -77,6 +80,11 @@ orbx::IConstFormatSoundStream* ORBX_Audio_CreateConstFormatSoundStream(orbx::ISt
 orbx::IReadStream* ORBX_Audio_CreateCDAudioStream(orbx::IString* source, orbx::IStatusDevice* device)
 {
     return orbx::CreateCDAudioReadStream(source, 0, orbx::CDAudioStreamOptions{}, device);
+}
+
+orbx::IDiscImageCreatorFactory* ORBX_Audio_CreateAudioCDDiscImageCreatorFactory()
+{
+    return new (std::nothrow) orbx::CAudioDiscImageCreatorFactory;
 }
 
 } // extern "C"

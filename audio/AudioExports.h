@@ -42,5 +42,8 @@ orbx::IConstFormatSoundStream* ORBX_Audio_CreateConstFormatSoundStream(orbx::ISt
 // The source as CD-audio bytes through the chain without filters (target level 89.0, no
 // equaliser data); device may be null.
 orbx::IReadStream* ORBX_Audio_CreateCDAudioStream(orbx::IString* source, orbx::IStatusDevice* device);
+// A new audio-CD creator factory with one reference, returned as it is (no interface number,
+// no out pointer); null without memory.
+orbx::IDiscImageCreatorFactory* ORBX_Audio_CreateAudioCDDiscImageCreatorFactory();
 
 } // extern "C"

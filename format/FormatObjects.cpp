@@ -2,6 +2,9 @@
 
 #include "format/CFileFormat_Impl.h"
 #include "format/CMediaSourceInfo_Impl.h"
+#include "format/CStatusDeviceFilter.h"
+
+#include <new>
 
 namespace orbx {
 
@@ -15,6 +18,18 @@ IMediaSourceInfo* CreateMediaSourceInfo(IString* url, std::uint8_t flag, double 
                                         const MediaSourceRange& range)
 {
     return new CMediaSourceInfo_Impl(url, flag, length, secondValue, format, thirdValue, range);
+}
+
+IStatusDevice* CreateStatusDeviceFilter(IStatusDevice* inner, std::int32_t progressPhase, std::int32_t stepCount,
+                                        std::int32_t mirrorPhase)
+{
+    return new (std::nothrow) CStatusDeviceFilter(inner, progressPhase, stepCount, mirrorPhase);
+}
+
+void NextStatusFilterStep(IStatusDevice* filter)
+{
+    if (filter)
+        static_cast<CStatusDeviceFilter*>(filter)->NextStep();
 }
 
 } // namespace orbx

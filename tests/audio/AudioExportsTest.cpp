@@ -86,6 +86,23 @@ TEST_F(AudioExports, SetManagerAddsNewFilterFactoriesOnEveryCallThatHasManagerAn
     releaseSlot(registry);
 }
 
+TEST_F(AudioExports, CreatorFactoriesAreNewObjectsWithOneReference)
+{
+    using Make = void* (*)();
+    auto make = dll.get<Make>("ORBX_Audio_CreateAudioCDDiscImageCreatorFactory");
+    ASSERT_NE(make, nullptr);
+    void* a = make();
+    void* b = make();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    void* face = nullptr;
+    EXPECT_TRUE(callSlot<bool>(a, 2, std::int32_t{99}, &face));
+    EXPECT_EQ(face, a);
+    releaseSlot(face);
+    EXPECT_EQ(releaseSlot(a), 0);
+    EXPECT_EQ(releaseSlot(b), 0);
+}
+
 TEST_F(AudioExports, SourceExportsIgnoreTheirUnusedArgumentsAndDeliverCDAudio)
 {
     dll.call<void>("ORBX_Audio_SetManager", manager);
