@@ -323,7 +323,8 @@ bool CVideoCDControlFiles::WriteSearchAndScanData(const Tracks& tracks)
             continue;
         const auto& recs = *t.packets;
         const std::size_t begin = t.leadingEmpty;
-        const std::size_t end = recs.size() >= t.trailingEmpty ? recs.size() - t.trailingEmpty : 0;
+        const std::size_t count = std::min<std::size_t>(t.packetCount, recs.size());
+        const std::size_t end = count >= t.trailingEmpty ? count - t.trailingEmpty : 0;
         if (begin >= end)
             continue;
         // Times count from the track's first non-empty packet, so a source whose clock starts

@@ -34,7 +34,9 @@ struct VideoCDTrackFacts {
     bool hasVideo = false;       // a video stream whose compatibility mask is not 0
     bool svcdPal = false;        // that mask has the super-video-CD PAL picture size
     // The packet records of the analysis, one per sector after the front fill; not owned.
+    // The first packetCount of them are the track's.
     const std::vector<svcdmpeg::CPacketInfo>* packets = nullptr;
+    std::uint32_t packetCount = 0;
 };
 
 class CVideoCDControlFiles {

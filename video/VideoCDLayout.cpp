@@ -5,6 +5,7 @@
 #include "video/svcdmpeg/CMPEGStreamInfo.h"
 #include "video/svcdmpeg/CompatibilityFlags.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -26,10 +27,10 @@ VideoCDMargins MarginsOf(std::int32_t kind)
     return {30, 45};
 }
 
-VideoCDSource CountEmptyPackets(const std::vector<svcdmpeg::CPacketInfo>& records)
+VideoCDSource CountEmptyPackets(const std::vector<svcdmpeg::CPacketInfo>& records, std::uint32_t count)
 {
     VideoCDSource s;
-    s.packets = std::uint32_t(records.size());
+    s.packets = std::min<std::uint32_t>(count, std::uint32_t(records.size()));
     while (s.leadingEmpty < s.packets && records[s.leadingEmpty].kind == svcdmpeg::KindZeroBlock)
         ++s.leadingEmpty;
     while (s.leadingEmpty + s.trailingEmpty < s.packets &&
@@ -121,6 +122,7 @@ void VideoCDLayout::AddAnalysis(VideoCDTrackFacts& facts, const svcdmpeg::CMPEGA
 {
     facts.duration = analysis.duration();
     facts.packets = &analysis.records();
+    facts.packetCount = std::uint32_t(std::max(analysis.recordCount(), 0));
     facts.audioStreams = 0;
     const svcdmpeg::CMPEGStreamInfo* video = nullptr;
     for (const auto& info : analysis.streamInfos()) {

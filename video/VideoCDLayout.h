@@ -34,8 +34,9 @@ struct VideoCDSource {
     std::uint32_t trailingEmpty = 0;
 };
 
-// Leading and trailing runs of empty (zero-block) packet records; they do not overlap.
-VideoCDSource CountEmptyPackets(const std::vector<svcdmpeg::CPacketInfo>& records);
+// The first count records as a source: leading and trailing runs of empty (zero-block)
+// packets, which do not overlap.
+VideoCDSource CountEmptyPackets(const std::vector<svcdmpeg::CPacketInfo>& records, std::uint32_t count);
 
 struct VideoCDTrackPlan {
     VideoCDSource source;

@@ -245,6 +245,7 @@ TEST(VideoCDControlFiles, ScanPointsAreTheNearestRandomAccessPacketsFromTheFirst
         tracks[0].trailingEmpty = 1;
         tracks[0].duration = 2.0;
         tracks[0].packets = &recs;
+        tracks[0].packetCount = std::uint32_t(recs.size());
         CVideoCDControlFiles files;
         ASSERT_TRUE(files.WriteSearchAndScanData(tracks));
         const Bytes& search = files.search();
@@ -273,6 +274,7 @@ TEST(VideoCDControlFiles, ScanRangesOfSeveralTracksAndTheirFailures)
         t.start = start;
         t.duration = d;
         t.packets = p;
+        t.packetCount = std::uint32_t(p->size());
         return t;
     };
     CVideoCDControlFiles files;
