@@ -372,6 +372,15 @@ std::vector<std::uint8_t> CFileNode::ReadData(CPartitionSourceSet& sources) cons
         EnumAllocationDescriptors(&sources), [](CEnumAllocationDescriptors* e) { e->Release(); });
     if (!extents || !extents->HasCurrent())
         throw CFilesystemCorrupt();
+    // The extents must hold the whole length before a buffer of that length is taken: a
+    // length field alone never sizes an allocation, and a file shorter than its length is
+    // damage, not a shorter file.
+    std::uint64_t held = 0;
+    for (; extents->HasCurrent() && held < size; extents->MoveNext())
+        held += extents->LengthBytes();
+    if (held < size)
+        throw CFilesystemCorrupt();
+    extents->Reset();
     std::vector<std::uint8_t> data(std::size_t(GetBlockCount() * blockSize_));
     std::uint64_t at = 0;
     for (; extents->HasCurrent(); extents->MoveNext()) {

@@ -30,5 +30,6 @@ extern const Driver kIsoCursorDriver;
 extern const Driver kIsoImportDriver;
 extern const Driver kElToritoDriver;
 extern const Driver kUdfLayoutDriver;
+extern const Driver kUdfFileNodeDriver;
 
 } // namespace fuzz

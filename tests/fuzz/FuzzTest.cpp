@@ -47,7 +47,7 @@ const Driver* const kDrivers[] = {
     &kWavDriver,       &kUrlDriver,
     &kMmcConfigurationDriver, &kMmcModeSenseDriver, &kMmcPerformanceDriver, &kMmcTocDriver,
     &kMmcDiscInformationDriver, &kMmcDiscStructureDriver, &kMmcCommandSenseDriver, &kCdModelDriver,
-    &kIsoCursorDriver, &kIsoImportDriver, &kElToritoDriver, &kUdfLayoutDriver,
+    &kIsoCursorDriver, &kIsoImportDriver, &kElToritoDriver, &kUdfLayoutDriver, &kUdfFileNodeDriver,
 };
 
 INSTANTIATE_TEST_SUITE_P(Parsers, Fuzz, ::testing::ValuesIn(kDrivers), [](const auto& info) {

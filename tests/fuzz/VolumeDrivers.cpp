@@ -1,6 +1,7 @@
 // The readers of a disc's file systems above their descriptors: the ISO 9660 and Joliet
 // directory cursors, the import of an attached volume's directories, the El Torito boot
-// catalog, and the UDF partition layout with its sparing table, VAT and metadata file.
+// catalog, the UDF partition layout with its sparing table, VAT and metadata file, and an
+// existing UDF file entry opened by the writer's file node and read as a reader would.
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
@@ -17,12 +18,15 @@
 #include "fs/IElToritoBootImage.h"
 #include "fs/IFile.h"
 #include "fs/INode.h"
+#include "fs/CLayoutRegion.h"
 #include "fs/udf/CEnumAllocationDescriptors.h"
 #include "fs/udf/CEnumExtentsVector.h"
 #include "fs/udf/CLayout.h"
 #include "fs/udf/CPartitionSourceSet.h"
+#include "fs/udf/CFileNode.h"
 #include "fs/udf/DescriptorTag.h"
 #include "fs/udf/IMetadataFile.h"
+#include "fs/udf/UdfVolumeWriter.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStreamLocatorMap.h"
 
@@ -418,8 +422,87 @@ Outcome feedUdfLayout(const Bytes& input)
     }
 }
 
+// ---- an existing UDF file entry opened by the writer's file node ----------------------
+
+// The writer's volume: the physical partition from sector 100, the file partition (2) from
+// its block 20; the reader's layout sees partition 2 from sector 100, as a later session would.
+struct WriterVolume {
+    fs::CLayoutRegion volume{"VOLUME", 2048};
+    fs::CLayoutRegion* physical = volume.AddWindowedChild("PHYSICAL", 0, 100, fs::kNoBlock);
+    fs::CLayoutRegion* directory = physical->AddWindowedChild("DIRECTORY", 0, 10, 10);
+    fs::CLayoutRegion* files = physical->AddWindowedChild("FILES", 0, 20, fs::kNoBlock);
+    fs::udf::UdfVolumeWriter writer;
+    fs::udf::CLayout layout{2048, 0, 1 << 22};
+    std::unique_ptr<fs::udf::CPartitionSourceSet> sources;
+
+    explicit WriterVolume(std::uint16_t revision)
+    {
+        writer.revision = revision;
+        writer.partitionStart = 100;
+        writer.SetRegions(&volume, physical, directory, files);
+        layout.AddPhysicalPartition(0, 100, 1 << 21, 2048, -1);
+        layout.AddPhysicalPartition(2, 100, 1 << 21, 2048, -1);
+        sources = std::make_unique<fs::udf::CPartitionSourceSet>(volume.GetBuffer(), &layout, 0);
+    }
+};
+
+constexpr std::uint64_t kNodeBlocks = 8;
+
+// The entry block and the blocks after it, as the writer left a file of its own.
+Bytes writtenFile(std::uint16_t revision, std::uint32_t flags, std::size_t bytes)
+{
+    WriterVolume v(revision);
+    fs::udf::CFileNode node(&v.writer);
+    const std::uint64_t at = v.writer.AllocatePartitionBlocks(2, 2048).block;
+    node.Open(2, at, flags);
+    Bytes data(bytes);
+    for (std::size_t k = 0; k < bytes; ++k) data[k] = std::uint8_t(k * 7 + k / 2048);
+    node.Write(data.data(), data.size());
+    node.Commit();
+    v.volume.RunCallbacks();
+    fs::IBlockBuffer* store = v.files->GetBuffer();
+    store->MaterializeBlocks(at, kNodeBlocks);
+    Bytes out(kNodeBlocks * 2048);
+    for (std::uint64_t k = 0; k < kNodeBlocks; ++k)
+        std::memcpy(out.data() + k * 2048, store->GetBlockPointer(at + k), 2048);
+    return out;
+}
+
+std::vector<Bytes> fileNodeSeeds()
+{
+    return {writtenFile(0x150, fs::udf::CFileNode::Create, 7000), writtenFile(0x200, fs::udf::CFileNode::Create, 9000),
+            writtenFile(0x150, fs::udf::CFileNode::Create | fs::udf::CFileNode::Embedded, 300)};
+}
+
+Outcome feedFileNode(const Bytes& input)
+{
+    if (input.size() < 2048) return Outcome::Clean;
+    try {
+        WriterVolume v((input[0] | input[1] << 8) == 266 ? 0x200 : 0x150);
+        const std::uint64_t at = v.writer.AllocatePartitionBlocks(2, 2048).block;
+        fs::IBlockBuffer* store = v.files->GetBuffer();
+        store->MaterializeBlocks(at, kNodeBlocks);
+        for (std::uint64_t k = 0; k < kNodeBlocks && (k + 1) * 2048 <= input.size(); ++k)
+            std::memcpy(store->GetBlockPointer(at + k), input.data() + k * 2048, 2048);
+        fs::udf::CFileNode node(&v.writer);
+        node.Open(2, at, fs::udf::CFileNode::Keep);
+        node.GetInformationLength();
+        node.GetBlockCount();
+        std::unique_ptr<fs::udf::CEnumAllocationDescriptors, void (*)(fs::udf::CEnumAllocationDescriptors*)> ads(
+            node.EnumAllocationDescriptors(v.sources.get()), [](fs::udf::CEnumAllocationDescriptors* e) {
+                if (e) e->Release();
+            });
+        for (int n = 0; ads && ads->HasCurrent() && n < 1024; ads->MoveNext(), ++n) ads->LengthBytes();
+        const std::vector<std::uint8_t> data = node.ReadData(*v.sources);
+        return Outcome::Success;
+    } catch (const fs::CException&) {
+        return Outcome::Clean;
+    }
+}
+
 } // namespace
 
+const Driver kUdfFileNodeDriver{"udf-file-node", fileNodeSeeds, feedFileNode};
 const Driver kIsoCursorDriver{"iso-cursor", isoSeeds, feedIsoCursor};
 const Driver kIsoImportDriver{"iso-import", isoSeeds, feedIsoImport};
 const Driver kElToritoDriver{"el-torito", elToritoSeeds, feedElTorito};

@@ -175,6 +175,12 @@ TEST(UdfFileData, ReadDataGivesTheWholeDataAndRefusesCraftedEntries)
     EXPECT_THROW(f->ReadData(*reader.sources), CFilesystemCorrupt) << "2^40 bytes";
     setLength(100);
     EXPECT_THROW(f->ReadData(*reader.sources), CFilesystemCorrupt) << "extents past the length";
+    // A length just below the limit that the extents do not back: refused, and before a
+    // buffer of that length is taken.
+    setLength((1ull << 30) - 1);
+    EXPECT_THROW(f->ReadData(*reader.sources), CFilesystemCorrupt) << "7000 bytes of extents";
+    setLength(7001);
+    EXPECT_THROW(f->ReadData(*reader.sources), CFilesystemCorrupt) << "one byte more than the extents";
     setLength(7000);
     entry[172] = 0;  // L_AD 0: no extent at all
     EXPECT_THROW(f->ReadData(*reader.sources), CFilesystemCorrupt);
