@@ -28,10 +28,7 @@ std::int16_t classOfRegistryName(const char* value)
 // False when the key does not open or the value cannot be read.
 bool readRegistryOverride(const char* identification, char (&value)[128])
 {
-    // The text is the drive's own: a backslash in it would name a deeper key.
-    std::string path = "SOFTWARE\\Vortanix\\DRIVER1\\";
-    for (const char* p = identification; *p; ++p)
-        path += *p == '\\' ? '_' : *p;
+    const std::string path = DriveRegistryKeyPath(identification);
     HKEY key = nullptr;
     if (RegOpenKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &key) != ERROR_SUCCESS)
         return false;
@@ -57,6 +54,15 @@ std::int16_t classOfTests(const char* identification, const char* product)
 }
 
 } // namespace
+
+std::string DriveRegistryKeyPath(const char* identification)
+{
+    // The text is the drive's own: a backslash in it would name a deeper key.
+    std::string path = "SOFTWARE\\Vortanix\\DRIVER1\\";
+    for (const char* p = identification; *p; ++p)
+        path += *p == '\\' ? '_' : *p;
+    return path;
+}
 
 std::int16_t IdentifyDriveClass(ScsiBaseDevice& device)
 {

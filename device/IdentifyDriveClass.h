@@ -3,6 +3,7 @@
 // under HKLM "SOFTWARE\Vortanix\DRIVER1\<identification text>" when there is one, else from
 // the ordered identification tests over the INQUIRY text.
 #include <cstdint>
+#include <string>
 
 class ScsiBaseDevice;
 
@@ -13,3 +14,6 @@ std::int16_t IdentifyDriveClass(ScsiBaseDevice& device);
 // The class name of an index: "" for -1, "DEFAULTDRV" for indices without a name of their own
 // and every value outside -1 to 73.
 const char* DriveClassName(std::int32_t index);
+// The drive's key under HKLM, "SOFTWARE\Vortanix\DRIVER1\" and the identification text with
+// every backslash made "_", so that the drive's text never names a deeper key.
+std::string DriveRegistryKeyPath(const char* identification);

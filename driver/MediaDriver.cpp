@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "driver/DriveControl.h"
 #include "driver/DriveWait.h"
+#include "driver/DriverOpen.h"
 #include "driver/DriverContext.h"
 #include "driver/FixedAnswerOps.h"
 #include "driver/MmcModePageOps.h"
+#include "driver/ScsiModePageOps.h"
 #include "driver/TrayCaps.h"
 #include "device/ScsiBaseDevice.h"
 
@@ -164,9 +167,13 @@ MediaDriver baseRecord(const char* name)
 {
     MediaDriver d{};
     SetDriverName(d.name, name);
+    d.open = OpenDriver;
+    d.close = CloseDriver;
+    d.getDeviceInfo = GetDeviceInfo;
     d.getTransferBuffer = recorderTransferBuffer;
     d.reserved = doNothing;
     d.getSenseInfo = GetSenseInfo;
+    d.setExclusiveAccess = SetExclusiveAccess;
     return d;
 }
 
@@ -191,7 +198,34 @@ MediaDriver withMmcModePages(MediaDriver d)
 MediaDriver withDriveControl(MediaDriver d)
 {
     d.waitForCompletion = WaitForCompletion;
+    d.openTray = OpenTray;
+    d.closeTray = CloseTray;
+    d.lockTray = LockTray;
+    d.getMechanismStatus = GetMechanismStatus;
+    d.getBufferCapacity = GetBufferCapacity;
     d.getTrayCaps = GetTrayCaps;
+    return d;
+}
+
+// The records of drives that do not report their buffer.
+MediaDriver withoutBufferCapacity(MediaDriver d)
+{
+    d.getBufferCapacity = nullptr;
+    return d;
+}
+
+// SCSI-2 drives: their mode pages through the 6-byte commands, no mechanism status.
+MediaDriver withScsi2(MediaDriver d)
+{
+    d.modeSense = SCSI2DriverModeSense;
+    d.modeSelect = SCSI2DriverModeSelect;
+    d.getMechanismStatus = GetMechanismStatusZero;
+    return d;
+}
+
+MediaDriver defaultRecord(MediaDriver d)
+{
+    d.open = OpenDefaultDriver;
     return d;
 }
 
@@ -253,10 +287,11 @@ const MediaDriver kCwDriver = withDriveControl(
     withMmcModePages(record("CW-DRV", readingTables(&gCdReadOps, &gLegacyCdWriteOps, &gLegacyCdWriteOps))));
 const MediaDriver kMmcReaderDriver = withDriveControl(
     withMmcModePages(record("MMCRDEF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps))));
-const MediaDriver kScsiReaderDriver = withDriveControl(record("SCIRDEF-DRV", readOnlyTables(&gScsiCdReadOps)));
-const MediaDriver kMmcRewriterDriver = withDriveControl(
-    withMmcModePages(record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps))));
-const MediaDriver kDefaultDriver = record("DEF-DRV", readOnlyTables(&gReadOnlyGenericOps));
+const MediaDriver kScsiReaderDriver =
+    withoutBufferCapacity(withScsi2(withDriveControl(record("SCIRDEF-DRV", readOnlyTables(&gScsiCdReadOps)))));
+const MediaDriver kMmcRewriterDriver = withoutBufferCapacity(withDriveControl(
+    withMmcModePages(record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps)))));
+const MediaDriver kDefaultDriver = defaultRecord(record("DEF-DRV", readOnlyTables(&gReadOnlyGenericOps)));
 const MediaDriver kMmcDvdDriver = withDriveControl(withMmcModePages(record("MMC-DVD-+RW", mmcDvdTables())));
 const MediaDriver* const kStaticDrivers[7] = {&kMmcWriterDriver, &kCwDriver, &kMmcReaderDriver, &kScsiReaderDriver,
                                               &kMmcRewriterDriver, &kDefaultDriver, &kMmcDvdDriver};

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "driver/FixedAnswerOps.h"
+#include "driver/DriveControl.h"
 #include "driver/MmcModePageOps.h"
+#include "driver/ScsiModePageOps.h"
 
 namespace {
 
@@ -23,26 +25,26 @@ using Op = MediaOpTable;
 
 // Driver operations.
 const AnyOperation kOpenTray[] = {
-    nullptr,  // 0: every record that has the operation
-    nullptr,  // 1: reports success whatever the drive answers
+    as(OpenTray),        // 0: every record that has the operation
+    as(OpenTrayAlways),  // 1: reports success whatever the drive answers
     nullptr};
 const AnyOperation kCloseTray[] = {
-    nullptr,  // 0: every record that has the operation
-    nullptr,  // 1: reports success whatever the drive answers
+    as(CloseTray),        // 0: every record that has the operation
+    as(CloseTrayAlways),  // 1: reports success whatever the drive answers
     nullptr};
 const AnyOperation kGetBufferCapacity[] = {
-    nullptr,  // 0: every record that has the operation
-    nullptr,  // 1: reports 0 and 0 without asking the drive
+    as(GetBufferCapacity),      // 0: every record that has the operation
+    as(GetBufferCapacityZero),  // 1: reports 0 and 0 without asking the drive
     nullptr};
 const AnyOperation kModeSense[] = {
     as(MMCDriverModeSense),      // 0: MMC, every record but "SCIRDEF-DRV" and "DEF-DRV"
     as(MMCDriverModeSenseOnce),  // 1: MMC, one read
-    nullptr,  // 2: SCSI-2, "SCIRDEF-DRV"
+    as(SCSI2DriverModeSense),    // 2: SCSI-2, "SCIRDEF-DRV"
     nullptr};
 const AnyOperation kModeSelect[] = {
     as(MMCDriverModeSelect),      // 0: MMC, every record but "SCIRDEF-DRV" and "DEF-DRV"
     as(MMCDriverModeSelectOnce),  // 1: MMC, the current page read with one MODE SENSE
-    nullptr,  // 2: SCSI-2, "SCIRDEF-DRV"
+    as(SCSI2DriverModeSelect),    // 2: SCSI-2, "SCIRDEF-DRV"
     nullptr};
 const AnyOperation kReadCdStructure[] = {
     nullptr,  // 0: MMC, "MMCWDEF-DRV", "CW-DRV", "MMCRWDF-DRV", "MMC-DVD-+RW"

@@ -68,6 +68,24 @@ void DC_File::close()
     handle_ = nullptr;
 }
 
+void DC_File::useHandle(HANDLE handle, const char* path, std::uint32_t bufferBytes)
+{
+    close();
+    if (!handle || handle == INVALID_HANDLE_VALUE)
+        return;
+    ioBuffer_ = static_cast<std::uint8_t*>(std::calloc(bufferBytes ? bufferBytes : 1, 1));
+    if (!ioBuffer_) {
+        CloseHandle(handle);
+        return;
+    }
+    handle_ = handle;
+    std::snprintf(path_, sizeof path_, "%s", path);
+    cursor_ = ioBuffer_;
+    ioSize_ = bufferBytes ? bufferBytes : 1;
+    validBytes_ = 0;
+    dirty_ = 0;
+}
+
 bool DC_File::rewind()
 {
     if (!handle_ || (dirty_ && !flush()))

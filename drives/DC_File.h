@@ -43,6 +43,11 @@ public:
     static constexpr std::uint32_t kChunkBytes = 65535;
 
 protected:
+    // Takes an open handle of the file at path, with an I/O buffer of bufferBytes; the object
+    // closes the handle. Nothing in the library opens a file this way: subclasses that hold a
+    // file of their own do.
+    void useHandle(HANDLE handle, const char* path, std::uint32_t bufferBytes);
+
     HANDLE handle_ = nullptr;
     char path_[260] = {};
     char drive_[3] = {};

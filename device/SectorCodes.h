@@ -1,0 +1,30 @@
+#pragma once
+// The error detection and correction codes of CD sectors (ECMA-130): the EDC, the P and Q
+// parity words and the scrambling, and the sector encoders built on them. Offsets are those of
+// the 2352-byte sector: sync 0-11, header 12-15, then the mode's own layout.
+#include <cstdint>
+
+constexpr std::uint32_t kRawSectorBytes = 2352;
+
+// The CRC-32 of ECMA-130, least significant bit first, register starting at 0, not inverted.
+std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length);
+// The parity word of count bytes at start, start + stride, ...; the high byte is the first
+// parity byte. limit is not used.
+std::uint16_t ComputeEccPParity(const std::uint8_t* base, std::uint32_t limit, std::uint32_t start,
+                                std::uint32_t count, std::uint32_t stride);
+// The same with every index taken modulo limit.
+std::uint16_t ComputeEccQParity(const std::uint8_t* base, std::uint32_t limit, std::uint32_t start,
+                                std::uint32_t count, std::uint32_t stride);
+
+// Sync and header: the minute, second and frame of lba + 150 in BCD, then the mode byte.
+void WriteSectorHeader(std::uint8_t* sector, std::int32_t lba, std::uint8_t mode);
+// P parity at 2076 and Q parity at 2248 over the bytes from offset 12.
+void ComputeSectorEcc(std::uint8_t* sector);
+// EDC, zeros and parity after the user data at 16-2063.
+void EncodeMode1Sector(std::uint8_t* sector, std::int32_t lba);
+// EDC of sub-header and user data, parity with the header taken as zero.
+void EncodeMode2Form1Sector(std::uint8_t* sector, std::int32_t lba);
+// EDC of sub-header and user data at 2348; no parity.
+void EncodeMode2Form2Sector(std::uint8_t* sector, std::int32_t lba);
+// Bytes 12-2351 XORed with the scrambler sequence; applying it twice restores the sector.
+void ScrambleSector(std::uint8_t* sector);
