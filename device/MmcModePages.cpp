@@ -102,10 +102,8 @@ bool MMCModeSense10(DriverContext* context, int pageCode, int maxPageLength, int
     }
     tavu::ByteReader header(transfer(context), kHeaderBytes);
     std::uint32_t total = header.u16BEAt(0) + 2u;
-    // The page follows the block descriptors a drive returns: the limit counts the page alone.
-    const std::uint32_t before = kHeaderBytes + header.u16BEAt(6);
-    if (maxPageLength != -1 && static_cast<std::uint32_t>(maxPageLength) + before < total)
-        total = static_cast<std::uint32_t>(maxPageLength) + before;
+    if (maxPageLength != -1 && static_cast<std::uint32_t>(maxPageLength) + kHeaderBytes < total)
+        total = static_cast<std::uint32_t>(maxPageLength) + kHeaderBytes;
     if (!readMode(context, cdb, total)) {
         postDump(context, transfer(context), total);
         reportFailure(context);

@@ -55,6 +55,7 @@ struct DriveConfig {
   std::vector<uint8_t> page2A, page05, page1D;  // whole pages; empty: defaults
   char driveLetter = 0;
   bool acceptOversizedRead = true;
+  bool blockDescriptors10 = true;  // MODE SENSE(10) without DBD returns the block descriptor
   int immediatePolls = 1;
   std::vector<WriteModeRule> refusedWriteModes;
   MediumConfig medium;

@@ -390,7 +390,8 @@ Failure VirtualDrive::modeSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult
   const uint8_t page = cdb.u8At(2) & 0x3F;
   const auto pc = PageControl(cdb.u8At(2) >> 6);
   if (pc == PageControl::Saved) return Sense::of(SenseKey::IllegalRequest, 0x39, 0x00);
-  auto data = pages_.sense(page, pc, !dbd, readBlockLength_);
+  // SPC lets a device return no block descriptor though DBD is clear; MMC drives commonly do.
+  auto data = pages_.sense(page, pc, !dbd && config_.blockDescriptors10, readBlockLength_);
   if (!data) return sense::invalidFieldInCdb();
   return reply(r, *data, cdb.u16BEAt(7), out);
 }

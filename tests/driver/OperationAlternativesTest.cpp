@@ -78,7 +78,7 @@ TEST(OperationAlternatives, StaticTablesHoldTheImplementationOfTheirDefaultPosit
     const OperationAlternatives& select = *FindOperationAlternatives("ModeSelect");
     EXPECT_EQ(AlternativePosition(kMmcWriterDriver, sense, 0), 0);
     EXPECT_EQ(AlternativePosition(kMmcDvdDriver, select, 0), 0);
-    EXPECT_EQ(AlternativePosition(kScsiReaderDriver, sense, 0), -1);
+    EXPECT_EQ(AlternativePosition(kScsiReaderDriver, sense, 0), 2);  // the SCSI-2 variant
     MediaDriver copy{};
     AllocMediaOpTables(&copy);
     CopyMediaDriver(&copy, &kMmcWriterDriver);

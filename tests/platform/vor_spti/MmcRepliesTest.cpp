@@ -107,6 +107,17 @@ TEST_F(MmcReplies, ModeSenseGivesTheScenarioPageWithAndWithoutBlockDescriptors) 
   }
 }
 
+TEST_F(MmcReplies, ModeSenseTenWithoutBlockDescriptorsWhenTheScenarioSaysSo) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-R\nImage=c.img\n"
+       "BlockDescriptors10=0\n");
+  const auto r = read({0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 30, 0}, 30);
+  EXPECT_EQ(be16(r.data() + 6), 0u) << "DBD clear, no descriptor all the same";
+  EXPECT_EQ(r[8] & 0x3F, 0x2A);
+  // The 6-byte form keeps its descriptor.
+  const auto six = read({0x1A, 0, 0x2A, 0, 30, 0}, 30);
+  EXPECT_EQ(six[3], 8);
+}
+
 TEST_F(MmcReplies, RefusesCommandsOutsideItsSetWithInvalidOpcode) {
   for (const std::vector<uint8_t>& cdb : std::vector<std::vector<uint8_t>>{
            {0xD8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},    // a vendor's CD-DA read
