@@ -18,6 +18,7 @@ extern const Driver kIfoDriver;
 extern const Driver kCdxaDriver;
 extern const Driver kWavDriver;
 extern const Driver kUrlDriver;
+extern const Driver kProjectFileDriver;
 extern const Driver kMmcConfigurationDriver;
 extern const Driver kMmcModeSenseDriver;
 extern const Driver kMmcPerformanceDriver;

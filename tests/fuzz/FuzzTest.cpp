@@ -44,7 +44,7 @@ TEST_P(Fuzz, MutatedInputsEndInAResultOrAClearError)
 const Driver* const kDrivers[] = {
     &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver,
     &kIsoAttachDriver, &kIsoDirectoryDriver, &kUdfDriver,   &kMpegDriver,      &kIfoDriver,  &kCdxaDriver,
-    &kWavDriver,       &kUrlDriver,
+    &kWavDriver,       &kUrlDriver,       &kProjectFileDriver,
     &kMmcConfigurationDriver, &kMmcModeSenseDriver, &kMmcPerformanceDriver, &kMmcTocDriver,
     &kMmcDiscInformationDriver, &kMmcDiscStructureDriver, &kMmcCommandSenseDriver, &kCdModelDriver,
     &kIsoCursorDriver, &kIsoImportDriver, &kElToritoDriver, &kUdfLayoutDriver, &kUdfFileNodeDriver,
