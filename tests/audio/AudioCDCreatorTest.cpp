@@ -458,4 +458,33 @@ TEST_F(AudioCDCreator, FacesShareOneObjectAndTheFactoryKeepsOnlyAudioProjects)
     EXPECT_EQ(creatorFactory->Create(data.get(), nullptr), nullptr);
 }
 
+TEST_F(AudioCDCreator, HostsReachEachFaceThroughItsRawTable)
+{
+    using audiotest::callThis;
+    addFacts(-1.0, 10.0, 0);
+    addFacts(-1.0, 20.0, 0);
+    auto creator = creatorFor();
+    ASSERT_TRUE(creator);
+    auto seg = segmented(creator.get());
+    auto listener = queryAs<IAudioComponentListener>(creator.get(), iid::AudioComponentListener);
+    ASSERT_TRUE(seg && listener);
+
+    callThis<void, double>(seg.get(), 19, 4.0);
+    EXPECT_EQ((callThis<double>(seg.get(), 20)), 4.0);
+    EXPECT_EQ((callThis<std::int64_t, std::int32_t, std::uint64_t>(seg.get(), 18, 0, 3400)), 1000 * 2352);
+    EXPECT_DOUBLE_EQ((callThis<double>(creator.get(), 18)), 2 + 10 + 4 + 20);
+    EXPECT_DOUBLE_EQ((callThis<double, std::uint64_t>(creator.get(), 19, 150)), 2.0);
+    EXPECT_EQ((callThis<std::int64_t>(seg.get(), 6)), std::int64_t(36 * 176400)) << "slot 6 on the second face too";
+    EXPECT_FALSE((callThis<bool, void*>(creator.get(), 10, nullptr)));
+    EXPECT_EQ((callThis<std::int32_t>(listener.get(), 0)), 4) << "one count for all faces";
+    creator->Release();
+    callThis<void, void*, void*, double>(listener.get(), 13, nullptr, nullptr, 1.0);
+
+    // Slot 20 of the main face is the destructor: it detaches the creator from the component.
+    listener.reset();
+    seg.reset();
+    callThis<void, std::uint32_t>(creator.detach(), 20, 1u);
+    Ref<IAudioSegment>::adopt(audio->GetSegment(0))->SetPause(3.0);
+}
+
 } // namespace
