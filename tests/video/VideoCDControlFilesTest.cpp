@@ -115,8 +115,9 @@ TEST(VideoCDControlFiles, TheKindSetsTagsVersionsAndWhatInfoCarries)
         EXPECT_EQ(At(info, 8, 2), c.versionProfile) << c.kind;
         EXPECT_EQ(At(files.entries(), 8, 2), c.versionProfile) << c.kind;
         EXPECT_EQ(info[51], c.playback ? 8 : 0) << c.kind;
-        if (!c.playback)
+        if (!c.playback) {
             EXPECT_EQ(Bytes(info.begin() + 30, info.end()), Bytes(2048 - 30, 0));
+        }
     }
 }
 
