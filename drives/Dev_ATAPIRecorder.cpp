@@ -101,8 +101,10 @@ std::uint8_t* Dev_ATAPIRecorder::buildWriteParametersList(const WriteParameters&
         std::memcpy(list + 8, page, sizeof page);
     std::uint8_t* p = list + 8;
     if (!drivePage) {
+        // The page fills the 60-byte list: with a shorter length the drive would read the
+        // last two bytes as a page of its own.
         p[0] = 0x05;
-        p[1] = 0x30;
+        p[1] = 0x32;
     }
     p[0] &= 0x3F;  // PS is reserved in MODE SELECT
     p[2] = static_cast<std::uint8_t>((params.underrunProtection > 0 ? 0x40 : 0) | (params.testWrite ? 0x11 : 0x01));

@@ -1,10 +1,13 @@
 #include "drives/ScsiDevice.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/Win32.h"
@@ -568,13 +571,298 @@ bool ScsiDevice::endTrack(std::uint8_t track, std::int8_t flags, std::uint8_t da
     return true;
 }
 
-std::int16_t ScsiDevice::writeTrackFromFile(DC_File*, std::uint8_t, std::uint16_t, std::uint8_t, std::int32_t,
-                                            std::int32_t, std::uint8_t, void (*)(std::int32_t))
+namespace {
+
+// The ring of writeTrackFromFile: slots of GlobalAlloc'd memory, locked for the call. Full when
+// the write index is one behind the read index, so at most capacity - 1 slots hold data.
+class BlockRing {
+public:
+    BlockRing(std::uint16_t capacity, std::uint32_t slotBytes) : capacity_(capacity)
+    {
+        for (std::uint16_t i = 0; i < capacity_; ++i) {
+            memory_[i] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, slotBytes);
+            slots_[i] = memory_[i] ? static_cast<std::uint8_t*>(GlobalLock(memory_[i])) : nullptr;
+        }
+    }
+    ~BlockRing()
+    {
+        for (std::uint16_t i = 0; i < capacity_; ++i)
+            if (memory_[i]) {
+                GlobalUnlock(memory_[i]);
+                GlobalFree(memory_[i]);
+            }
+    }
+    BlockRing(const BlockRing&) = delete;
+    BlockRing& operator=(const BlockRing&) = delete;
+
+    bool empty() const { return read_ == write_; }
+    bool full() const { return write_ + 1 == read_ || (write_ + 1 == capacity_ && read_ == 0); }
+    std::uint8_t* freeSlot() { return full() ? nullptr : slots_[write_]; }
+    bool push(std::uint32_t bytes)
+    {
+        if (full() || !slots_[write_])
+            return false;
+        sizes_[write_] = bytes;
+        write_ = static_cast<std::uint16_t>((write_ + 1) % capacity_);
+        return true;
+    }
+    std::uint8_t* front(std::uint32_t* bytes) const
+    {
+        if (empty())
+            return nullptr;
+        *bytes = sizes_[read_];
+        return slots_[read_];
+    }
+    bool pop()
+    {
+        if (empty())
+            return false;
+        read_ = static_cast<std::uint16_t>((read_ + 1) % capacity_);
+        return true;
+    }
+    std::int32_t level() const { return (read_ - write_ + capacity_) % capacity_; }
+
+private:
+    std::uint16_t capacity_;
+    HGLOBAL memory_[ScsiDevice::kRingSlots] = {};
+    std::uint8_t* slots_[ScsiDevice::kRingSlots] = {};
+    std::uint32_t sizes_[ScsiDevice::kRingSlots] = {};
+    std::uint16_t read_ = 0, write_ = 0;
+};
+
+} // namespace
+
+std::int16_t ScsiDevice::writeTrackFromFile(DC_File* source, std::uint8_t track, std::uint16_t blockSize,
+                                            std::uint8_t mode, std::int32_t a, std::int32_t b, std::uint8_t flags,
+                                            void (*level)(std::int32_t))
 {
-    return static_cast<std::int16_t>(notSupported());
+    userBreak_ = 0;
+    const std::int32_t chunk = blockSize == 2352 ? 23 : 27;
+    const std::uint32_t bytes = source->getSize() - source->tell();
+    if (bytes == 0 || blockSize == 0) {
+        setErrorFromMessageFile("ERR_CW_FILE_ACCESS");
+        lastStatus_ = kNotSupported;
+        return -1;
+    }
+    WriteParameters params{};
+    if (getWriteParameters(0, &params) != 0)
+        return -1;
+    params.blockLength = blockSize;
+    if (mode == 2)
+        params.trackMode = 2;
+    if (setWriteParameters(&params, 1) != 0)
+        return -1;
+    const std::uint8_t form = blockSize == 2352 ? 4 : 0;
+    if (form == 0)
+        source->rewind();
+    const std::int32_t blocks = static_cast<std::int32_t>(bytes / blockSize);
+    std::int32_t n = 0;
+    if (asksAddressFirst())
+        n = getNextWritableAddress(form, mode, blocks, 0);
+    if (writeTrack(form, mode, track, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), blocks, n,
+                   (flags >> 1) & 1, 1) != 0)
+        return -1;
+    if (!asksAddressFirst()) {
+        n = getNextWritableAddress(form, mode, 0, 0);
+        if (n == -1)
+            return -1;
+    }
+    totalBlocks_ = blocks;
+    writeBlockSize_ = blockSize;
+    writeFlags_ = flags;
+    progress_ = nullptr;
+    nextAddress_ = n;
+    blocksWritten_ = 0;
+    trackStartAddress_ = n;
+    BlockRing ring(kRingSlots, kRingSlotBytes);
+    setTransferLength(static_cast<std::uint32_t>(chunk) * blockSize);
+    const auto report = [&] {
+        if (level)
+            level(ring.level());
+    };
+
+    bool failed = false;
+    std::int32_t readCount = 0, handed = 0, pendingRead = 0;
+    bool readPending = false, writePending = false;
+    std::uint8_t* chunkData = nullptr;
+    std::uint32_t address = static_cast<std::uint32_t>(n);
+    while (handed < blocks) {
+        if (userBreak_) {
+            setErrorFromMessageFile("USER_BREAK");
+            failed = true;
+            break;
+        }
+        const std::int16_t sourceState = source->pollCommand();
+        if (sourceState == -1) {
+            setError("%s", source->getErrorText());
+            failed = true;
+            break;
+        }
+        if (readPending && sourceState == 0) {
+            const std::uint32_t got = static_cast<std::uint32_t>(pendingRead) * blockSize;
+            std::uint8_t* slot = ring.freeSlot();
+            if (!slot || got > kRingSlotBytes || !chunkData) {
+                setErrorFromMessageFile("INTERNAL_ERROR");
+                failed = true;
+                break;
+            }
+            std::memcpy(slot, chunkData, got);
+            ring.push(got);
+            readCount += pendingRead;
+            readPending = false;
+            report();
+        }
+        if (!ring.full() && readCount < blocks && !readPending && source->pollCommand() == 0) {
+            pendingRead = std::min(chunk, blocks - readCount);
+            readPending = true;
+            chunkData = source->readChunk(pendingRead * blockSize);
+            if (!chunkData) {
+                setError("Could not read from:\n%s\n%s", source->getPath(), source->getErrorText());
+                failed = true;
+                break;
+            }
+        }
+        const std::int16_t ownState = pollCommand();
+        if (ownState == -1) {
+            failed = true;
+            break;
+        }
+        if (writePending && ownState == 0) {
+            ring.pop();
+            writePending = false;
+            report();
+        }
+        if (ring.empty())
+            continue;
+        if (ownState == 0 && !writePending) {
+            std::uint32_t size = 0;
+            const std::uint8_t* data = ring.front(&size);
+            if (!data) {
+                setErrorFromMessageFile("INTERNAL_ERROR");
+                failed = true;
+                break;
+            }
+            writePending = true;
+            std::memcpy(transferBuffer_, data, size);
+            const std::int32_t count = static_cast<std::int32_t>(size / blockSize);
+            handed += count;
+            requestAsync();
+            if (!write(transferBuffer_, static_cast<std::int32_t>(size))) {
+                failed = true;
+                break;
+            }
+            address += static_cast<std::uint32_t>(count);
+            report();
+        }
+    }
+    if (!failed) {
+        for (;;) {
+            const std::int16_t state = pollCommand();
+            if (state == 0)
+                break;
+            if (state == -1) {
+                failed = true;
+                break;
+            }
+            tavu::win32::sleep(1);
+        }
+    }
+    if (!failed) {
+        lastStatus_ = 0;
+        if (level)
+            level(0);
+        const std::int32_t s = closeTrack(1, 1, track, address, form, (flags >> 1) & 1);
+        if (s == 0) {
+            ProfileFile messages("MSG\\SCSI.MSG", nullptr);
+            setError(messages.getString("MESSAGE", "ERR_CW_BLOCKS_WRITTEN"), blocks);
+        }
+        return static_cast<std::int16_t>(lastStatus_);
+    }
+    // The drive is left with its track closed; the failure's text is what the caller sees.
+    char saved[sizeof errorText_];
+    std::memcpy(saved, errorText_, sizeof saved);
+    closeTrack(1, 1, track, address, form, (flags >> 1) & 1);
+    std::memcpy(errorText_, saved, sizeof saved);
+    lastStatus_ = kNotSupported;
+    return -1;
 }
 
-void ScsiDevice::verifyTrack(DC_File*, std::uint8_t, std::uint16_t) { notSupported(); }
+void ScsiDevice::verifyTrack(DC_File* file, std::uint8_t track, std::uint16_t blockSize)
+{
+    userBreak_ = 0;
+    readTocEntry(track);
+    std::uint32_t lba = be32(reinterpret_cast<const std::uint8_t*>(&trackRecord_.trackStartBe));
+    WriteParameters params{};
+    if (getWriteParameters(0, &params) != 0)
+        return failRead("The track's settings could not be read");
+    const bool audio = (trackRecord_.trackKind & 0x0F) == 0x0F;
+    const std::uint16_t size = audio ? 2352 : blockSize;
+    if (audio)
+        file->seek(44, 0);
+    params.blockLength = size;
+    if (setWriteParameters(&params, 0) != 0)
+        return failRead("The block size could not be set");
+    const std::int64_t total = size ? static_cast<std::int64_t>(file->getSize() / size) - 4 : 0;
+    if (total <= 0) {
+        setErrorFromMessageFile("FILE_INVALID");
+        lastStatus_ = kNotSupported;
+        return;
+    }
+    constexpr std::uint32_t kRun = 5;
+    std::unique_ptr<std::uint8_t[]> expected(new (std::nothrow) std::uint8_t[kRun * size]);
+    if (!expected) {
+        setErrorFromMessageFile("NOT_ENOUGH_MEMORY");
+        lastStatus_ = kNotSupported;
+        return;
+    }
+    const std::int16_t c = driveClass_;
+    const bool swapped = c == 2 || c == 4 || c == 9 || c == 14 || c == 999;
+    std::uint32_t left = static_cast<std::uint32_t>(total);
+    int failures = 0;
+    while (left > 0) {
+        const std::uint32_t k = left < kRun ? left : kRun;
+        if (!file->read(expected.get(), static_cast<std::int32_t>(k * size))) {
+            ProfileFile messages("MSG\\SCSI.MSG", nullptr);
+            setError(messages.getString("MESSAGE", "ERR_READING_FILE"), file->getPath());
+            lastStatus_ = kNotSupported;
+            return;
+        }
+        for (;;) {
+            std::uint16_t status;
+            if (!audio) {
+                status = readBlocks(lba, static_cast<std::int32_t>(k), size);
+            } else if (swapped) {
+                status = readBlocks(lba, static_cast<std::int32_t>(k), 2352);
+                if (status == 0)
+                    for (std::uint32_t i = 0; i + 1 < k * 2352; i += 2)
+                        std::swap(transferBuffer_[i], transferBuffer_[i + 1]);
+            } else {
+                status = readCdda(lba, k, 0);
+            }
+            if (status == 0)
+                break;
+            if (++failures > 20) {
+                setErrorFromMessageFile("ERR_CW_READERROR");
+                lastStatus_ = kNotSupported;
+                return;
+            }
+        }
+        failures = 0;
+        if (std::memcmp(expected.get(), transferBuffer_, k * size) != 0) {
+            setErrorFromMessageFile("ERR_CW_VERIFY");
+            lastStatus_ = kNotSupported;
+            return;
+        }
+        lba += k;
+        left -= k;
+        if (userBreak_) {
+            setErrorFromMessageFile("USER_BREAK");
+            lastStatus_ = kNotSupported;
+            return;
+        }
+    }
+    lastStatus_ = 0;
+}
 
 void ScsiDevice::failRead(const char* what)
 {

@@ -425,4 +425,83 @@ TEST_F(Recorder, AudioTrackReadIntoAWavFile)
         EXPECT_LE(e.cdb[8], 27);
 }
 
+// A data file the test opens for reading: every block of it differs.
+class InputFile : public DC_File {
+public:
+    explicit InputFile(const std::string& path)
+    {
+        useHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr),
+                  path.c_str(), 65536);
+    }
+};
+
+std::string dataBlocks(std::uint32_t blocks)
+{
+    std::string bytes(blocks * 2048, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 3 + i / 2048) & 0xFF);
+    return bytes;
+}
+
+TEST_F(Recorder, TrackFromAFileGoesOutInChunksOf27BlocksAndIsClosed)
+{
+    Dev_ATAPIRecorder* device = attach<Dev_ATAPIRecorder>(cdScenario("CD-R", "Status=blank\n"));
+    const std::string bytes = dataBlocks(100);
+    InputFile source(bus.folder.write("source.bin", bytes));
+    ASSERT_TRUE(source.isOpen());
+    std::vector<std::int32_t> levels;
+    static std::vector<std::int32_t>* seen;
+    seen = &levels;
+    EXPECT_EQ(device->writeTrackFromFile(&source, 1, 2048, 1, 0, 0, 0, [](std::int32_t l) { seen->push_back(l); }), 0)
+        << device->getErrorText();
+    std::uint32_t next = 0, total = 0;
+    for (int i = 0; i < bus.logCount(); ++i) {
+        const auto e = bus.logEntry(i);
+        if (e.opcode != 0xAA)
+            continue;
+        const std::uint32_t lba = std::uint32_t(e.cdb[2]) << 24 | e.cdb[3] << 16 | e.cdb[4] << 8 | e.cdb[5];
+        const std::uint32_t count = std::uint32_t(e.cdb[6]) << 24 | e.cdb[7] << 16 | e.cdb[8] << 8 | e.cdb[9];
+        EXPECT_EQ(lba, next);
+        EXPECT_LE(count, 27u);
+        const Bytes out = bus.logDataOut(i);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(std::memcmp(out.data(), bytes.data() + lba * 2048, out.size()), 0) << lba;
+        next += count;
+        total += count;
+    }
+    EXPECT_EQ(total, 100u);
+    EXPECT_EQ(entriesOf(0x35).size(), 2u) << "the track is closed";
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.back(), 0);
+
+    // An empty source fails before any command.
+    InputFile empty(bus.folder.write("empty.bin", ""));
+    bus.clearLog();
+    EXPECT_EQ(device->writeTrackFromFile(&empty, 2, 2048, 1, 0, 0, 0, nullptr), -1);
+    EXPECT_EQ(bus.logCount(), 0);
+}
+
+TEST_F(Recorder, VerifyComparesTheTrackWithTheFile)
+{
+    const std::string bytes = dataBlocks(300);
+    bus.folder.write("cd.img", bytes);
+    Dev_ATAPIReader* device = attach<Dev_ATAPIReader>(cdScenario("CD-ROM"));
+    {
+        InputFile same(bus.folder.write("same.bin", bytes.substr(0, 100 * 2048)));
+        device->verifyTrack(&same, 1, 2048);
+        EXPECT_EQ(device->lastStatus(), 0) << device->getErrorText();
+    }
+    std::uint32_t compared = 0;
+    for (const auto& e : entriesOf(0x28))
+        compared += e.cdb[7] << 8 | e.cdb[8];
+    EXPECT_EQ(compared, 96u) << "the last four blocks of the file are not compared";
+
+    std::string changed = bytes.substr(0, 100 * 2048);
+    changed[50 * 2048 + 7] ^= 1;
+    InputFile other(bus.folder.write("other.bin", changed));
+    device->verifyTrack(&other, 1, 2048);
+    EXPECT_NE(device->lastStatus(), 0);
+}
+
 } // namespace
