@@ -710,13 +710,27 @@ bool CISOVolume::Unbuild()
     return true;
 }
 
+CISOVolume::BuildResult::~BuildResult()
+{
+    // The stream reads the hierarchies' records: it goes first.
+    content.reset();
+    hierarchies.clear();
+}
+
 bool CISOVolume::TakeBuildResult(void** out)
 {
-    // No build produces a result yet, so there is never one to hand over.
     if (out)
         *out = nullptr;
     if (!attached_) {
         directories_.clear();
+        if (content_ && out) {
+            auto* result = new (std::nothrow) BuildResult;
+            if (result) {
+                result->content = content_;
+                result->hierarchies = std::move(hierarchies_);
+                *out = result;
+            }
+        }
         hierarchies_.clear();
         content_.reset();
         locked_ = false;

@@ -83,7 +83,16 @@ public:
     std::uint32_t GetUDFLabelEncoding() override { return udfLabelEncoding_; }
     void SetUDFLabelEncoding(std::uint32_t encoding) override { udfLabelEncoding_ = encoding; }
 
+    // What a build leaves for a taker that outlives the volume's next build: the content
+    // stream and the hierarchies whose records it reads. Deleted by the taker.
+    struct BuildResult {
+        Ref<IReadStream> content;
+        std::vector<std::unique_ptr<CISODirectoryHierachy>> hierarchies;
+        ~BuildResult();
+    };
+
     // The volume's own operations that follow its first table.
+    // out: a new BuildResult when the volume holds a content stream, else null.
     virtual bool TakeBuildResult(void** out);
     virtual void SetBaseSector(std::uint32_t sector);
     virtual bool IsBuilt() { return built_; }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,34 @@ TEST(VolumeBuild, ABuiltVolumeBuildsAtOnceAndAnUnbuiltOneAnew)
     ASSERT_EQ(after.size(), before.size());
     // The dates of the descriptors were made with the volume: the second build is the first.
     EXPECT_TRUE(after == before) << "a rebuild lays the volume out as before";
+
+    // The taken result reads the same bytes after the volume was unlocked and built anew (its
+    // records are made when first read, from the tree as it then stands).
+    void* taken = nullptr;
+    ASSERT_TRUE(vol.v->TakeBuildResult(&taken));
+    ASSERT_NE(taken, nullptr);
+    std::unique_ptr<CISOVolume::BuildResult> result(static_cast<CISOVolume::BuildResult*>(taken));
+    EXPECT_FALSE(vol.face->IsLocked());
+    EXPECT_FALSE(vol.v->IsBuilt());
+    EXPECT_EQ(Ref<IReadStream>::adopt(vol.face->GetContentStream()).get(), nullptr);
+    ASSERT_TRUE(vol.face->Build(0));
+    Bytes kept(before.size());
+    ASSERT_TRUE(result->content->Rewind());
+    ASSERT_TRUE(result->content->ReadExact(kept.data(), std::uint32_t(kept.size())));
+    EXPECT_TRUE(kept == before);
+    // The built image attached: its build answers true at once and keeps its content.
+    Ref<IReadStream> copy = fstest::memoryStream(kept);
+    Ref<IVolume> attached = Ref<IVolume>::adopt(vol.fs->AttachVolume(copy.get(), nullptr));
+    ASSERT_TRUE(attached);
+    Ref<IReadStream> attachedContent = Ref<IReadStream>::adopt(attached->GetContentStream());
+    EXPECT_TRUE(attached->Build(0));
+    EXPECT_TRUE(attached->IsLocked());
+    EXPECT_EQ(Ref<IReadStream>::adopt(attached->GetContentStream()).get(), attachedContent.get());
+
+    void* none = nullptr;
+    vol.face->Unbuild();
+    ASSERT_TRUE(vol.v->TakeBuildResult(&none));
+    EXPECT_EQ(none, nullptr) << "nothing built, nothing to take";
 }
 
 TEST(VolumeBuild, TheDescriptorSetOfAUdfVolumeEndsWithATerminatorBeforeTheRecognitionSequence)

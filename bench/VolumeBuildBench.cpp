@@ -1,0 +1,130 @@
+// One ISO 9660 + Joliet image (flags 0x19) of a folder tree, as a host makes it: the file
+// system and its volume from the exports, every file read through the manager's file
+// streams, the volume built and its content stream written to a file. Prints the seconds
+// from the tree walk to the last byte written and the process's peak working set, which
+// bench/volume_build_bench.sh compares with genisoimage. Run under Wine:
+//   scripts/wine-run.sh build/bin/VolumeBuildBench.exe <folder> <image>
+#include <windows.h>
+#include <psapi.h>
+
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/OrbxExports.h"
+#include "core/Ref.h"
+#include "fs/CISOFilesystem.h"
+#include "fs/FilesystemExports.h"
+#include "fs/IDirectory.h"
+#include "fs/IFile.h"
+#include "fs/IVolume.h"
+#include "stream/IReadStream.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace orbx;
+
+namespace {
+
+double now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::wstring widen(const char* text)
+{
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, w.data(), n);
+    w.resize(static_cast<std::size_t>(n - 1));
+    return w;
+}
+
+// Enters the folder's entries into directory; false when a file cannot be opened.
+bool addTree(IManager* manager, IDirectory* directory, const std::wstring& folder, std::uint64_t& bytes)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return true;
+    bool ok = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        Ref<IString> entry = Ref<IString>::adopt(manager->CreateStringW(name.c_str(), -1));
+        const std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            Ref<IDirectory> sub = Ref<IDirectory>::adopt(directory->AddDirectory(entry.get()));
+            ok = sub && addTree(manager, sub.get(), path, bytes);
+        } else {
+            Ref<IString> file = Ref<IString>::adopt(manager->CreateStringW(path.c_str(), -1));
+            Ref<IReadStream> data = Ref<IReadStream>::adopt(manager->CreateFileReadStream(file.get(), 0, 0, nullptr));
+            ok = data && Ref<IFile>::adopt(directory->AddFile(entry.get(), data.get()));
+            bytes += (std::uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        }
+    } while (ok && FindNextFileW(find, &found));
+    FindClose(find);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: VolumeBuildBench <folder> <image>\n");
+        return 2;
+    }
+    Ref<IManager> manager;
+    if (!ORBX_CreateManager(1, manager.out())) {
+        std::fprintf(stderr, "no manager\n");
+        return 1;
+    }
+    const double start = now();
+    Ref<CISOFilesystem> fs = Ref<CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(manager.get(), 0x19));
+    Ref<IVolume> volume = Ref<IVolume>::adopt(fs ? fs->CreateVolume(nullptr) : nullptr);
+    if (!volume) {
+        std::fprintf(stderr, "no volume\n");
+        return 1;
+    }
+    Ref<IDirectory> root = Ref<IDirectory>::adopt(volume->GetRootDirectory());
+    std::uint64_t bytes = 0;
+    if (!addTree(manager.get(), root.get(), widen(argv[1]), bytes) || !volume->Build(0)) {
+        std::fprintf(stderr, "the volume was not built\n");
+        return 1;
+    }
+    Ref<IReadStream> content = Ref<IReadStream>::adopt(volume->GetContentStream());
+    HANDLE out = CreateFileW(widen(argv[2]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!content || out == INVALID_HANDLE_VALUE || !content->Rewind()) {
+        std::fprintf(stderr, "cannot write the image\n");
+        return 1;
+    }
+    std::vector<unsigned char> buffer(4 << 20);
+    std::uint64_t left = content->GetSize();
+    while (left) {
+        const DWORD n = static_cast<DWORD>(std::min<std::uint64_t>(left, buffer.size()));
+        DWORD written = 0;
+        if (!content->ReadExact(buffer.data(), n) || !WriteFile(out, buffer.data(), n, &written, nullptr) || written != n) {
+            std::fprintf(stderr, "the image stopped at %llu bytes left\n", static_cast<unsigned long long>(left));
+            CloseHandle(out);
+            return 1;
+        }
+        left -= n;
+    }
+    CloseHandle(out);
+    const double seconds = now() - start;
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    std::printf("seconds %.3f bytes %llu peak_ws_mb %.1f\n", seconds, static_cast<unsigned long long>(content->GetSize()),
+                static_cast<double>(memory.PeakWorkingSetSize) / 1048576.0);
+    return 0;
+}
