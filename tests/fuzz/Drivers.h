@@ -5,6 +5,7 @@
 namespace fuzz {
 
 extern const Driver kChunkFileDriver;
+extern const Driver kDriveDatabaseDriver;
 extern const Driver kJsonDriver;
 extern const Driver kUriDriver;
 extern const Driver kXmlStoreDriver;

@@ -42,6 +42,7 @@ TEST_P(Fuzz, MutatedInputsEndInAResultOrAClearError)
 }
 
 const Driver* const kDrivers[] = {
+    &kDriveDatabaseDriver,
     &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver,
     &kIsoAttachDriver, &kIsoDirectoryDriver, &kUdfDriver,   &kMpegDriver,      &kIfoDriver,  &kCdxaDriver,
     &kWavDriver,       &kUrlDriver,       &kProjectFileDriver,
