@@ -31,6 +31,7 @@ extern const Driver kCdModelDriver;
 extern const Driver kIsoCursorDriver;
 extern const Driver kIsoImportDriver;
 extern const Driver kElToritoDriver;
+extern const Driver kBootOptionsDriver;
 extern const Driver kUdfLayoutDriver;
 extern const Driver kUdfFileNodeDriver;
 

@@ -48,7 +48,7 @@ const Driver* const kDrivers[] = {
     &kWavDriver,       &kUrlDriver,       &kProjectFileDriver,
     &kMmcConfigurationDriver, &kMmcModeSenseDriver, &kMmcPerformanceDriver, &kMmcTocDriver,
     &kMmcDiscInformationDriver, &kMmcDiscStructureDriver, &kMmcCommandSenseDriver, &kCdModelDriver,
-    &kIsoCursorDriver, &kIsoImportDriver, &kElToritoDriver, &kUdfLayoutDriver, &kUdfFileNodeDriver,
+    &kIsoCursorDriver, &kIsoImportDriver, &kElToritoDriver, &kBootOptionsDriver, &kUdfLayoutDriver, &kUdfFileNodeDriver,
 };
 
 INSTANTIATE_TEST_SUITE_P(Parsers, Fuzz, ::testing::ValuesIn(kDrivers), [](const auto& info) {

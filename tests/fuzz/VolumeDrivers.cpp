@@ -1,13 +1,15 @@
 // The readers of a disc's file systems above their descriptors: the ISO 9660 and Joliet
 // directory cursors, the import of an attached volume's directories, the El Torito boot
-// catalog, the UDF partition layout with its sparing table, VAT and metadata file, and an
-// existing UDF file entry opened by the writer's file node and read as a reader would.
+// catalog and the options text of a boot image, the UDF partition layout with its sparing
+// table, VAT and metadata file, and an existing UDF file entry opened by the writer's file
+// node and read as a reader would.
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
 #include "core/IEnum.h"
 #include "core/IString.h"
 #include "core/Ref.h"
+#include "fs/CElToritoBootImage.h"
 #include "fs/CException.h"
 #include "fs/CFilesystemCursor.h"
 #include "fs/CFilesystemCursorJoliet.h"
@@ -248,6 +250,30 @@ Outcome feedElTorito(const Bytes& input)
     const bool read = orbx::ReadElToritoCatalog(manager(), nullptr, disc.get(), catalog, &image, &loadSector, &imageSize);
     if (image) image->Release();
     return read ? Outcome::Success : Outcome::Clean;
+}
+
+// The boot image's options text as a host or a project gives it, formatted back and made
+// into a catalog.
+std::vector<Bytes> bootOptionsSeeds()
+{
+    std::vector<Bytes> seeds;
+    for (const char* text : {"bootimage.raw:efi;harddisk;1;0", "bootimage.raw:x86;;noemulation;4;1984;;extra",
+                             "bootimage.raw:x86;floppy144;1;0;BOOT ID", "bootimage.raw:mac;noemulation;65535;4294967295"})
+        seeds.emplace_back(text, text + std::strlen(text));
+    return seeds;
+}
+
+Outcome feedBootOptions(const Bytes& input)
+{
+    Ref<orbx::IString> options = Ref<orbx::IString>::adopt(
+        manager()->CreateString(reinterpret_cast<const char*>(input.data()), std::int32_t(input.size())));
+    Ref<orbx::CElToritoBootImage> image = Ref<orbx::CElToritoBootImage>::adopt(orbx::ParseElToritoBootOptions(options.get()));
+    if (!image) return Outcome::Clean;
+    drop(orbx::FormatElToritoBootOptions(manager(), image.get()));
+    Ref<orbx::IReadStream> catalog = Ref<orbx::IReadStream>::adopt(orbx::CreateElToritoCatalog(manager(), image.get(), 30));
+    std::uint8_t block[2048];
+    if (catalog) catalog->Read(block, sizeof block);
+    return Outcome::Success;
 }
 
 // ---- the UDF partition layout -------------------------------------------------------
@@ -506,6 +532,7 @@ const Driver kUdfFileNodeDriver{"udf-file-node", fileNodeSeeds, feedFileNode};
 const Driver kIsoCursorDriver{"iso-cursor", isoSeeds, feedIsoCursor};
 const Driver kIsoImportDriver{"iso-import", isoSeeds, feedIsoImport};
 const Driver kElToritoDriver{"el-torito", elToritoSeeds, feedElTorito};
+const Driver kBootOptionsDriver{"boot-options", bootOptionsSeeds, feedBootOptions};
 const Driver kUdfLayoutDriver{"udf-layout", udfLayoutSeeds, feedUdfLayout};
 
 } // namespace fuzz
