@@ -761,6 +761,57 @@ TEST_F(ProjectFile, ACraftedFileWithAFolderAndSharedSourceReads)
     EXPECT_EQ(f->GetSize(), 5);
 }
 
+TEST_F(ProjectFile, ComponentsOfOtherTypesCarryOnlyTheirProperties)
+{
+    Ref<IProject> project = make("project.datadisc");
+    Ref<IComponent> boot = component<IComponent>(project.get(), "ElTorito", iid::Component);
+    ASSERT_TRUE(boot);
+    const std::uint8_t b = 9;
+    Ref<IBLOBProperties>::adopt(boot->GetProperties())->SetValue(L"boot", &b, 1);
+    const Bytes file = readAll(save(project.get(), L"boot.vorprj"));
+    const Found prj = path(file, {"fPRJ"});
+    Found cmp;
+    for (int i = 0; (cmp = child(file, prj, "fCMP", i)).ok; ++i) {
+        const Found type = child(file, cmp, "TYPE");
+        if (Bytes(file.begin() + type.offset, file.begin() + type.offset + type.size) == text("ElTorito"))
+            break;
+    }
+    ASSERT_TRUE(cmp.ok);
+    const Found set = child(file, cmp, "fPPS");
+    ASSERT_TRUE(set.ok);
+    EXPECT_EQ(set.offset + set.size, cmp.offset + cmp.size) << "nothing after its set";
+
+    Ref<IProject> back = load(pathOf(L"boot.vorprj"));
+    ASSERT_TRUE(back);
+    Ref<IComponent> boot2 = component<IComponent>(back.get(), "ElTorito", iid::Component);
+    EXPECT_FALSE(Ref<IBLOBProperties>::adopt(boot2->GetProperties())->IsAbsent(L"boot"));
+}
+
+TEST_F(ProjectFile, RepeatedAndForeignComponentsAndUnknownNodeKinds)
+{
+    const Bytes root = chunk("fFDR", cat({chunk("fNOD", cat({head(0, 0), chunk("NAME", {})})),
+                                          chunk("fKID", chunk("fLEF", cat({chunk("fNOD", cat({head(7, 1), chunk("NAME", text("odd"))})),
+                                                                          chunk("fNOD", cat({head(1, 4), chunk("NAME", text("f")), dsrc(0, 2, text("x"))}))})))}));
+    auto dataCmp = [&](const char* label) {
+        return chunk("fCMP", cat({chunk("TYPE", text("data")), chunk("fPPS", {}), chunk("fFS", {}), chunk("LABL", text(label)),
+                                  chunk("fKID", root)}));
+    };
+    // A component type the project lacks, with content the reader must not look into.
+    const Bytes foreign = chunk("fCMP", cat({chunk("TYPE", text("Audio")), chunk("junk", Bytes(5, 0xEE))}));
+    const Bytes file = fileOf(cat({vers(1), chunk("fPRJ", cat({chunk("ID", text("project.datadisc")), chunk("fPPS", {}),
+                                                              chunk("fPRM", flag(0)), dataCmp("FIRST"), foreign,
+                                                              dataCmp("SECOND")}))}));
+    Ref<IProject> project = loadBytes(file);
+    ASSERT_TRUE(project);
+    Ref<IDataComponent> data = component<IDataComponent>(project.get(), "Data", iid::DataComponent);
+    EXPECT_EQ(take(data->GetLabel()), "SECOND") << "both fill the first component, the second last";
+    Ref<IDataComponentFolder> rootFolder = Ref<IDataComponentFolder>::adopt(data->GetRootFolder());
+    EXPECT_FALSE(Ref<IDataComponentNode>::adopt(rootFolder->FindNodeExact(str("odd").get())));
+    Ref<IDataComponentNode> f = Ref<IDataComponentNode>::adopt(rootFolder->FindNodeExact(str("f").get()));
+    ASSERT_TRUE(f) << "the walk goes on after an unknown kind";
+    EXPECT_EQ(take(f->GetSource()), "x") << "a root without a source shares nothing";
+}
+
 TEST_F(ProjectFile, DamagedFilesGiveNull)
 {
     const Bytes good = dataFile(flag(0), treeWithFile({}));
