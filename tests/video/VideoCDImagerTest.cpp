@@ -4,6 +4,10 @@
 
 #include "video/CVideoCDImager.h"
 
+#include "image/ISessionData.h"
+#include "image/ISessionDescriptor.h"
+#include "stream/IBlockReadStream.h"
+
 #include <gtest/gtest.h>
 
 using namespace orbx;
@@ -59,4 +63,71 @@ TEST(VideoCDImager, BuildsThatCannotBeMadeFailAndKeepTheTracks)
         EXPECT_EQ(std::string(imager->controlFiles().info().begin() + 10, imager->controlFiles().info().begin() + 26),
                   std::string(16, ' ')) << c.what;
     }
+}
+
+namespace {
+
+// The whole session of a built image, block n at LBA n - 150.
+Bytes SessionBlocks(CVideoCDImager& imager)
+{
+    Ref<ISessionData> data = Ref<ISessionData>::adopt(imager.GetSessionData(0));
+    Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(data->GetStream());
+    Bytes out(blocks->GetBlockCount() * 2352);
+    EXPECT_EQ(blocks->Read(out.data(), blocks->GetBlockCount()), out.size());
+    return out;
+}
+
+Bytes UserData(const Bytes& image, std::uint32_t lba, std::size_t n)
+{
+    const auto at = image.begin() + std::ptrdiff_t((lba + 150) * 2352 + 16 + 8);
+    return Bytes(at, at + std::ptrdiff_t(n));
+}
+
+} // namespace
+
+TEST(VideoCDImager, BuiltImagesCarryTheirTracksAndControlFilesAtTheirSectors)
+{
+    ASSERT_TRUE(TestManager());
+    MemorySources sources;
+    auto video = sources.Add("video", VideoSource());
+    for (std::int32_t kind : {VideoCD11, VideoCD20, SuperVideoCD}) {
+        Ref<CVideoCDImager> imager = Ref<CVideoCDImager>::adopt(new CVideoCDImager(TestManager(), nullptr, nullptr));
+        imager->AddTrack(-1, video.get(), 0);
+        imager->AddTrack(-1, video.get(), 2.5);
+        ASSERT_TRUE(imager->Build(kind)) << kind;
+        ASSERT_EQ(imager->GetSessionCount(), 1);
+        Ref<ISessionData> data = Ref<ISessionData>::adopt(imager->GetSessionData(0));
+        Ref<ISessionDescriptor> desc = Ref<ISessionDescriptor>::adopt(data->GetDescriptor());
+        ASSERT_EQ(desc->GetTrackCount(), 3);
+        EXPECT_EQ(desc->GetTrackStart(1), 450);
+        const Bytes image = SessionBlocks(*imager);
+        const CVideoCDControlFiles& files = imager->controlFiles();
+        EXPECT_EQ(UserData(image, 150, 2048), files.info()) << kind;
+        EXPECT_EQ(UserData(image, 151, 2048), files.entries()) << kind;
+        if (kind != VideoCD11) {
+            EXPECT_EQ(UserData(image, 184, files.psd().size()), files.psd()) << kind;
+            EXPECT_EQ(UserData(image, 152, 2048), Bytes(files.lot().begin(), files.lot().begin() + 2048)) << kind;
+        }
+        if (kind == VideoCD20)
+            EXPECT_EQ(UserData(image, 257, files.psd().size()), files.psd()) << "PSD_X.VCD";
+        if (kind == SuperVideoCD)
+            EXPECT_EQ(UserData(image, 225, files.scanData().size()), files.scanData());
+        EXPECT_EQ(UserData(image, 16, 6), (Bytes{1, 'C', 'D', '0', '0', '1'})) << "the primary descriptor";
+        EXPECT_EQ(image.size(), (150 + desc->GetTrackStart(2) + desc->GetTrackLength(2)) * 2352u);
+
+        // A second build starts afresh from the same tracks.
+        ASSERT_TRUE(imager->Build(kind));
+        EXPECT_EQ(imager->GetSessionCount(), 1);
+    }
+}
+
+TEST(VideoCDImager, NinetyEightTracksBuild)
+{
+    ASSERT_TRUE(TestManager());
+    MemorySources sources;
+    auto video = sources.Add("video", VideoSource());
+    Ref<CVideoCDImager> imager = Ref<CVideoCDImager>::adopt(new CVideoCDImager(TestManager(), nullptr, nullptr));
+    for (int i = 0; i < 98; ++i)
+        imager->AddTrack(-1, video.get(), 0);
+    EXPECT_TRUE(imager->Build(VideoCD20));
 }
