@@ -60,6 +60,14 @@ void CFileNode::put64(std::uint32_t at, std::uint64_t v)
     put32(at + 4, std::uint32_t(v >> 32));
 }
 
+CFileNode::CFileNode(const EntryLayout& layout, std::vector<std::uint8_t> entry, std::int32_t partition,
+                     std::uint64_t location, std::uint64_t blockSize)
+    : writer_(nullptr), layout_(layout), partition_(partition), location_(location), blockSize_(blockSize),
+      ownedEntry_(std::move(entry))
+{
+    entry_ = ownedEntry_.data();
+}
+
 bool CFileNode::holdsEntry() const
 {
     return entry_ && std::uint16_t(entry_[0] | entry_[1] << 8) == layout_.tag;

@@ -43,6 +43,10 @@ public:
 
     // The kind follows the writer's revision.
     explicit CFileNode(UdfVolumeWriter* writer);
+    // A reader's node over its own copy of an entry read from a volume: nothing of it is
+    // written back, and the writer's operations are not for it.
+    CFileNode(const EntryLayout& layout, std::vector<std::uint8_t> entry, std::int32_t partition,
+              std::uint64_t location, std::uint64_t blockSize);
     virtual ~CFileNode() = default;
     CFileNode(const CFileNode&) = delete;
     CFileNode& operator=(const CFileNode&) = delete;
@@ -144,6 +148,7 @@ protected:
     std::uint64_t blockSize_ = 0;
     std::uint8_t* entry_ = nullptr;
     bool keep_ = false;
+    std::vector<std::uint8_t> ownedEntry_;
     // Offset in the entry of the first descriptor byte not yet handed to a completion step.
     std::uint32_t descriptorMark_ = 0;
 

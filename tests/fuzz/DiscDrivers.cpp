@@ -4,12 +4,17 @@
 #include "FuzzSupport.h"
 
 #include "core/Ref.h"
+
+#include <memory>
 #include "device/SenseInfo.h"
 #include "fs/CException.h"
 #include "fs/IBlockSource.h"
 #include "fs/ISORecords.h"
 #include "fs/ISOVolumeParts.h"
+#include "fs/udf/CEnumExtentsVector.h"
+#include "fs/udf/CNodeIterator.h"
 #include "fs/udf/DescriptorTag.h"
+#include "fs/udf/UdfVolumeReader.h"
 #include "fs/udf/VolumeStructure.h"
 
 namespace fuzz {
@@ -147,11 +152,53 @@ Outcome feedUdf(const Bytes& input)
     }
 }
 
+std::vector<Bytes> udfOpenSeeds()
+{
+    std::vector<Bytes> seeds;
+    Bytes b = testData("libcdio/udf102.iso");
+    if (!b.empty()) seeds.push_back(std::move(b));
+    return seeds;
+}
+
+// The whole open, then what a reader of the volume does: the root and its subdirectories
+// walked with every entry's size and extents, a path looked up, the free space listed.
+Outcome feedUdfOpen(const Bytes& input)
+{
+    try {
+        BlockSource source(input);
+        fs::udf::UdfVolumeReader reader;
+        reader.OpenUdfVolume(&source, 0, source.GetBlockCount(), nullptr);
+        std::vector<std::unique_ptr<fs::udf::CNodeIterator>> children;
+        for (fs::udf::CNodeIterator* it = reader.GetRoot(); it->HasCurrent(); it->MoveNext()) {
+            it->GetName();
+            it->GetInformationLength();
+            if (fs::udf::CEnumExtents* e = it->EnumAllocationDescriptors()) {
+                for (int n = 0; e->HasCurrent() && n < 1000; e->MoveNext(), ++n)
+                    e->LengthBytes();
+                e->Release();
+            }
+            if (children.size() < 4)
+                if (fs::udf::CNodeIterator* child = it->OpenChild())
+                    children.emplace_back(child);
+        }
+        for (auto& child : children)
+            for (child->Load(); child->HasCurrent(); child->MoveNext())
+                child->GetInformationLength();
+        std::unique_ptr<fs::udf::CNodeIterator>(reader.FindPath(L"/a/b\\c"));
+        if (fs::udf::SpaceBitmapRef* bitmap = reader.GetSpaceBitmapRef(reader.GetMainPartitionIndex()))
+            std::unique_ptr<fs::udf::CEnumExtentsVector>(fs::udf::EnumerateFreeSpace(*bitmap));
+        return Outcome::Success;
+    } catch (const fs::CException&) {
+        return Outcome::Clean;
+    }
+}
+
 } // namespace
 
 const Driver kSenseDriver{"sense", senseSeeds, feedSense};
 const Driver kIsoAttachDriver{"iso-attach", isoSeeds, feedIsoAttach};
 const Driver kIsoDirectoryDriver{"iso-directory", isoSeeds, feedIsoDirectory};
 const Driver kUdfDriver{"udf", udfSeeds, feedUdf};
+const Driver kUdfOpenDriver{"udf-open", udfOpenSeeds, feedUdfOpen};
 
 } // namespace fuzz

@@ -14,6 +14,7 @@ extern const Driver kSenseDriver;
 extern const Driver kIsoAttachDriver;
 extern const Driver kIsoDirectoryDriver;
 extern const Driver kUdfDriver;
+extern const Driver kUdfOpenDriver;
 extern const Driver kMpegDriver;
 extern const Driver kIfoDriver;
 extern const Driver kCdxaDriver;

@@ -44,7 +44,7 @@ TEST_P(Fuzz, MutatedInputsEndInAResultOrAClearError)
 const Driver* const kDrivers[] = {
     &kDriveDatabaseDriver,
     &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver,
-    &kIsoAttachDriver, &kIsoDirectoryDriver, &kUdfDriver,   &kMpegDriver,      &kIfoDriver,  &kCdxaDriver,
+    &kIsoAttachDriver, &kIsoDirectoryDriver, &kUdfDriver,   &kUdfOpenDriver, &kMpegDriver,      &kIfoDriver,  &kCdxaDriver,
     &kWavDriver,       &kUrlDriver,       &kProjectFileDriver,
     &kMmcConfigurationDriver, &kMmcModeSenseDriver, &kMmcPerformanceDriver, &kMmcTocDriver,
     &kMmcDiscInformationDriver, &kMmcDiscStructureDriver, &kMmcCommandSenseDriver, &kCdModelDriver,
