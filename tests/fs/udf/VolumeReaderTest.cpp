@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -237,6 +239,24 @@ TEST(UdfVolumeOpen, PathsOfAGenisoimageBridgeVolume)
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->HasCurrent());
 
+    // b.bin's FID deleted, its tag refreshed: DIR1 lists nothing.
+    Bytes deleted = bytes;
+    for (std::size_t at = 0; at + 48 <= deleted.size(); at += 4) {
+        std::uint8_t* fid = deleted.data() + at;
+        if (GetTagIdentifier(fid, 16) == 257 && fid[19] == 6 && std::memcmp(fid + 38 + (fid[36] | fid[37] << 8), "\x08" "b.bin", 6) == 0 &&
+            CheckDescriptorTag(fid, 64)) {
+            fid[18] |= 0x04;
+            refreshTag(fid);
+        }
+    }
+    Opened gone(std::move(deleted));
+    gone.open();
+    std::unique_ptr<CNodeIterator> emptied(gone.reader.FindPath(L"DIR1"));
+    ASSERT_NE(emptied, nullptr);
+    emptied->Load();
+    EXPECT_FALSE(emptied->HasCurrent());
+    EXPECT_EQ(std::unique_ptr<CNodeIterator>(gone.reader.FindPath(L"DIR1/b.bin")), nullptr);
+
     Opened plain(fixture("plain.iso"));
     EXPECT_THROW(plain.open(), fs::CFilesystemNotFound);
     EXPECT_EQ(plain.reader.description, L"UNKNOWN FILESYSTEM");
@@ -302,6 +322,35 @@ TEST(UdfVolumeOpen, ProgressAndTheVatScan)
     Bytes cdr = fixture("cdr.img");
     REQUIRE_BYTES(cdr);
     ASSERT_EQ(GetTagIdentifier(cdr.data() + 299 * kBs, 16), 261);  // udfinfo's vatblock
+    {
+        // Found on the first try: the block before it, which every further search reads, is
+        // never read.
+        struct Logged final : fs::IBlockSource {
+            fstest::MemoryBlockSource& inner;
+            std::set<std::uint64_t> read;
+            explicit Logged(fstest::MemoryBlockSource& s) : inner(s) {}
+            std::uint64_t GetFirstBlock() override { return 0; }
+            std::uint64_t GetBlockCount() override { return inner.GetBlockCount(); }
+            std::uint64_t GetBlockSize() override { return kBs; }
+            void ReadBlocks(std::uint64_t first, void* buffer, std::uint64_t count) override
+            {
+                for (std::uint64_t b = first; b < first + count; ++b)
+                    read.insert(b);
+                inner.ReadBlocks(first, buffer, count);
+            }
+        };
+        for (const char* image : {"cdr.img", "bdr.img"}) {
+            SCOPED_TRACE(image);
+            fstest::MemoryBlockSource memory(fixture(image), kBs);
+            Logged logged(memory);
+            UdfVolumeReader reader;
+            reader.OpenUdfVolume(&logged, 0, logged.GetBlockCount(), nullptr);
+            const std::uint64_t last = logged.GetBlockCount() - 1;
+            EXPECT_TRUE(logged.read.count(last));
+            EXPECT_FALSE(logged.read.count(last - 1));
+            EXPECT_EQ(reader.GetLayout()->GetPartitionCount(), 2);
+        }
+    }
     std::memset(cdr.data() + 299 * kBs, 0, kBs);
     Opened none(cdr);
     EXPECT_THROW(none.open(), fs::CFilesystemCorrupt);
@@ -359,6 +408,18 @@ TEST(UdfVolumeOpen, CraftedStructuresAreCorruptOrBounded)
     }
 }
 
+TEST(UdfVolumeOpen, ARootDirectoryPastTheVatIsCorrupt)
+{
+    Bytes bdr = fixture("bdr.img");
+    REQUIRE_BYTES(bdr);
+    const std::uint64_t fsd = findTag(bdr, 256);
+    ASSERT_NE(fsd, ~std::uint64_t(0));
+    setLe32(bdr.data() + fsd * kBs + 404, 100000);
+    refreshTag(bdr.data() + fsd * kBs);
+    Opened v(std::move(bdr));
+    EXPECT_THROW(v.open(), fs::CFilesystemCorrupt);
+}
+
 TEST(UdfVolumeOpen, SparingTableAndBitmapClaimsBeyondTheirBytes)
 {
     Bytes cdrw = fixture("cdrw.img");
@@ -394,6 +455,73 @@ TEST(UdfVolumeOpen, SparingTableAndBitmapClaimsBeyondTheirBytes)
     std::unique_ptr<CEnumExtentsVector> runs(EnumerateFreeSpace(*big.reader.GetSpaceBitmapRef(0)));
     for (const auto& e : runs->Extents())
         EXPECT_LE(e.location + e.blockCount, 8 * ((ref->length + kBs - 1) / kBs * kBs));
+}
+
+} // namespace
+
+namespace {
+
+// Writes what the reader finds for the udfinfo and 7zz judges: the identification of hd.img,
+// and every file of the bridge and the mkudffs volumes with its size and bytes.
+void dumpTree(UdfVolumeReader& reader, CNodeIterator& dir, const std::string& prefix, const std::string& out,
+              FILE* list)
+{
+    for (; dir.HasCurrent(); dir.MoveNext()) {
+        std::string name;
+        for (wchar_t c : dir.GetName())
+            name += char(c);
+        const std::string path = prefix.empty() ? name : prefix + "/" + name;
+        if (dir.IsDirectory()) {
+            std::unique_ptr<CNodeIterator> child(dir.OpenChild());
+            child->Load();
+            dumpTree(reader, *child, path, out, list);
+            continue;
+        }
+        const std::uint64_t size = dir.GetInformationLength();
+        std::fprintf(list, "%s %llu\n", path.c_str(), static_cast<unsigned long long>(size));
+        std::vector<std::uint8_t> bytes = readExtents(reader, dir.EnumAllocationDescriptors(), size);
+        std::string flat = path;
+        for (char& c : flat)
+            if (c == '/')
+                c = '_';
+        if (FILE* f = std::fopen(("Z:" + out + "/files/" + flat).c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+}
+
+TEST(UdfReaderPair, WritesWhatTheReaderFound)
+{
+    const char* out = std::getenv("ORBX_UDF_PAIR_OUT");
+    ASSERT_NE(out, nullptr);
+    Bytes hd = fixture("hd.img");
+    REQUIRE_BYTES(hd);
+    Opened v(std::move(hd));
+    v.open();
+    if (FILE* f = std::fopen((std::string("Z:") + out + "/hd.found").c_str(), "wb")) {
+        std::string label;
+        for (wchar_t c : v.reader.GetLogicalVolumeIdentifier())
+            label += char(c);
+        std::fprintf(f, "lvid=%s\nanchor=%llu\nanchor=%llu\nmvds=%llu\n", label.c_str(),
+                     static_cast<unsigned long long>(v.reader.GetAnchor256Location()),
+                     static_cast<unsigned long long>(v.reader.GetEndAnchorLocation()),
+                     static_cast<unsigned long long>(v.reader.mainSequenceLocation));
+        std::unique_ptr<CEnumExtentsVector> free(EnumerateFreeSpace(*v.reader.GetSpaceBitmapRef(0)));
+        std::uint64_t blocks = 0;
+        for (const auto& e : free->Extents())
+            blocks += e.blockCount;
+        std::fprintf(f, "freeblocks=%llu\n", static_cast<unsigned long long>(blocks));
+        std::fclose(f);
+    }
+    Bytes bridge = fstest::testDataFile("libcdio/test-udf1.iso");
+    REQUIRE_BYTES(bridge);
+    Opened w(std::move(bridge));
+    w.open();
+    FILE* list = std::fopen((std::string("Z:") + out + "/bridge.list").c_str(), "wb");
+    ASSERT_NE(list, nullptr);
+    dumpTree(w.reader, *w.reader.GetRoot(), "", out, list);
+    std::fclose(list);
 }
 
 } // namespace
