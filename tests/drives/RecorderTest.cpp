@@ -504,4 +504,23 @@ TEST_F(Recorder, VerifyComparesTheTrackWithTheFile)
     EXPECT_NE(device->lastStatus(), 0);
 }
 
+TEST_F(Recorder, EncodedMode1SectorsEqualTheRawSectorsOfTheDrive)
+{
+    const std::string bytes = dataBlocks(40);
+    bus.folder.write("cd.img", bytes);
+    Dev_ATAPIReader* device = attach<Dev_ATAPIReader>(cdScenario("CD-ROM"));
+    TrackEntry mode1;
+    mode1.mode = 1;
+    for (std::uint32_t lba = 0; lba < 40; ++lba) {
+        // READ CD of any sector type: sync, header, user data, EDC and ECC.
+        const std::uint8_t cdb[12] = {0xBE, 0, 0, 0, 0, static_cast<std::uint8_t>(lba), 0, 0, 1, 0xF8};
+        ASSERT_EQ(device->executeCdb(12, cdb, kRawSectorBytes, 0), 0) << lba;
+        std::uint8_t sector[kRawSectorBytes] = {};
+        std::memcpy(sector + 16, bytes.data() + lba * 2048, 2048);
+        device->encodeSector(&mode1, static_cast<std::int32_t>(lba), sector);
+        ScrambleSector(sector);  // the drive hands sectors out unscrambled
+        EXPECT_EQ(std::memcmp(sector, device->getTransferBuffer(), kRawSectorBytes), 0) << lba;
+    }
+}
+
 } // namespace
