@@ -3,6 +3,7 @@
 // chosen, the blocked-drive check that the pass-through module asks for, and per drive the
 // mapping, the driver record and the adaptation of the drive's copy of it. Database errors
 // never leave it: they only make a candidate unavailable or a drive unmapped.
+#include "driver/DriverSelection.h"
 #include "drvdb/AlternativeLists.h"
 #include "drvdb/MediaDriverSelector.h"
 #include "platform/vor_spti/IDriveValidator.h"
@@ -27,9 +28,9 @@ class IQuery;
 
 class CDriverMapper : public vor_spti::IDriveValidator {
 public:
-    // sink: the messages' device, the library's default one when null. selectDriver: the bus
-    // scan's choice of driver record for a drive.
-    CDriverMapper(orbx::IStatusDevice* sink, MediaDriverSelector selectDriver,
+    // sink: the messages' device, the library's default one when null. selectDriver: the choice
+    // of driver record for a drive, the bus scan's probe unless a caller brings its own.
+    CDriverMapper(orbx::IStatusDevice* sink, MediaDriverSelector selectDriver = SelectMediaDriver,
                   AlternativeLists lists = AlternativeLists());
     CDriverMapper(const CDriverMapper&) = delete;
     CDriverMapper& operator=(const CDriverMapper&) = delete;
