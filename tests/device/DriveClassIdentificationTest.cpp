@@ -85,12 +85,14 @@ TEST(IdentifyDriveClass, RegistryValueNamesTheLastClassItIsALeadingPartOf)
         std::int16_t index;
     };
     const Case cases[] = {{"yamaha", 58}, {"", 73}, {"YAMAHACDR400x", 999}, {"HP4020", 9}, {"PIONEER504", 6}};
-    const std::string text = "SONY    CD-RW  CRX100E";  // 42 by the tests
+    // A text no other test names: test cases run side by side in one Wine prefix, and this
+    // key would change what a parallel identification of the same text answers.
+    const std::string text = "HP      CD-Writer+ 8100";  // 36 by the tests
     for (const Case& c : cases) {
         DeviceValue value(text, c.value);
         EXPECT_EQ(InquiryText(text).identify(), c.index) << '"' << c.value << '"';
     }
-    EXPECT_EQ(InquiryText(text).identify(), 42);
+    EXPECT_EQ(InquiryText(text).identify(), 36);
 }
 
 TEST(IdentifyDriveClass, ProductBlanksAreCutAndABackslashStaysInsideTheKey)
