@@ -113,6 +113,9 @@ TEST(VideoCDImager, BuiltImagesCarryTheirTracksAndControlFilesAtTheirSectors)
         if (kind == SuperVideoCD)
             EXPECT_EQ(UserData(image, 225, files.scanData().size()), files.scanData());
         EXPECT_EQ(UserData(image, 16, 6), (Bytes{1, 'C', 'D', '0', '0', '1'})) << "the primary descriptor";
+        const Bytes label = UserData(image, 16, 48);
+        EXPECT_EQ(std::string(label.begin() + 40, label.end()), kind == SuperVideoCD ? "SUPERVCD" : "VIDEOCD ")
+            << "the default volume label";
         EXPECT_EQ(image.size(), (150 + desc->GetTrackStart(2) + desc->GetTrackLength(2)) * 2352u);
 
         // A second build starts afresh from the same tracks.
