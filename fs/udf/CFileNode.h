@@ -163,6 +163,8 @@ private:
     void startAed();
     std::vector<DataExtent> dataExtents() const;
     std::uint64_t readAtPosition(std::uint8_t* out, std::uint64_t length);
+    template <class Run>
+    std::uint64_t walkRuns(std::uint64_t n, Run&& run);
     void writeAtPosition(const std::uint8_t* data, std::uint64_t length);
     void freeFromEnd(std::uint64_t blocks);
     IBlockBuffer* storeOf(std::int32_t partition) const;

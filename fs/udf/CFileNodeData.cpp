@@ -70,18 +70,11 @@ void CFileNode::Seek(std::int64_t offset, int origin)
     position_ = std::uint64_t(target);
 }
 
-std::uint64_t CFileNode::readAtPosition(std::uint8_t* out, std::uint64_t n)
+// Steps from the position through the data extents in runs that are either whole blocks or
+// the part of one block; `run` moves each, and the walk advances the position by what it moved.
+template <class Run>
+std::uint64_t CFileNode::walkRuns(std::uint64_t n, Run&& run)
 {
-    const std::uint64_t size = GetInformationLength();
-    n = std::min(n, size - std::min(size, position_));
-    if (n == 0)
-        return 0;
-    if (GetAllocationType() == 3) {
-        std::memcpy(out, entry_ + layout_.fixedPart + GetExtendedAttributesLength() + position_, std::size_t(n));
-        position_ += n;
-        return n;
-    }
-    std::uint8_t* scratch = writer_->GetThreadBlockBuffer();
     std::uint64_t done = 0, start = 0;
     for (const DataExtent& e : dataExtents()) {
         if (done == n)
@@ -94,22 +87,39 @@ std::uint64_t CFileNode::readAtPosition(std::uint8_t* out, std::uint64_t n)
                 const std::uint64_t block = e.block + inExtent / blockSize_;
                 const std::uint64_t r = inExtent % blockSize_;
                 const std::uint64_t left = std::min(n - done, end - position_);
-                if (r == 0 && left >= blockSize_) {
-                    const std::uint64_t k = left / blockSize_;
-                    store->ReadBlocks(block, out + done, k);
-                    done += k * blockSize_;
-                    position_ += k * blockSize_;
-                } else {
-                    const std::uint64_t c = std::min(left, blockSize_ - r);
-                    store->ReadBlocks(block, scratch, 1);
-                    std::memcpy(out + done, scratch + r, std::size_t(c));
-                    done += c;
-                    position_ += c;
-                }
+                const std::uint64_t c =
+                    (r == 0 && left >= blockSize_) ? left / blockSize_ * blockSize_ : std::min(left, blockSize_ - r);
+                run(store, block, r, c, done);
+                done += c;
+                position_ += c;
             }
         }
         start = end;
     }
+    return done;
+}
+
+std::uint64_t CFileNode::readAtPosition(std::uint8_t* out, std::uint64_t n)
+{
+    const std::uint64_t size = GetInformationLength();
+    n = std::min(n, size - std::min(size, position_));
+    if (n == 0)
+        return 0;
+    if (GetAllocationType() == 3) {
+        std::memcpy(out, entry_ + layout_.fixedPart + GetExtendedAttributesLength() + position_, std::size_t(n));
+        position_ += n;
+        return n;
+    }
+    std::uint8_t* scratch = writer_->GetThreadBlockBuffer();
+    const std::uint64_t done =
+        walkRuns(n, [&](IBlockBuffer* store, std::uint64_t block, std::uint64_t r, std::uint64_t c, std::uint64_t at) {
+            if (r == 0 && c >= blockSize_) {
+                store->ReadBlocks(block, out + at, c / blockSize_);
+            } else {
+                store->ReadBlocks(block, scratch, 1);
+                std::memcpy(out + at, scratch + r, std::size_t(c));
+            }
+        });
     if (done < n)
         throw CFilesystemCorrupt();
     return done;
@@ -127,35 +137,16 @@ void CFileNode::writeAtPosition(const std::uint8_t* data, std::uint64_t n)
         return;
     }
     std::uint8_t* scratch = writer_->GetThreadBlockBuffer();
-    std::uint64_t done = 0, start = 0;
-    for (const DataExtent& e : dataExtents()) {
-        if (done == n)
-            break;
-        const std::uint64_t end = start + e.length;
-        if (position_ < end) {
-            IBlockBuffer* store = storeOf(e.partition);
-            while (done < n && position_ < end) {
-                const std::uint64_t inExtent = position_ - start;
-                const std::uint64_t block = e.block + inExtent / blockSize_;
-                const std::uint64_t r = inExtent % blockSize_;
-                const std::uint64_t left = std::min(n - done, end - position_);
-                if (r == 0 && left >= blockSize_) {
-                    const std::uint64_t k = left / blockSize_;
-                    store->WriteBlocks(block, data + done, k);
-                    done += k * blockSize_;
-                    position_ += k * blockSize_;
-                } else {
-                    const std::uint64_t c = std::min(left, blockSize_ - r);
-                    store->ReadBlocks(block, scratch, 1);
-                    std::memcpy(scratch + r, data + done, std::size_t(c));
-                    store->WriteBlocks(block, scratch, 1);
-                    done += c;
-                    position_ += c;
-                }
+    const std::uint64_t done =
+        walkRuns(n, [&](IBlockBuffer* store, std::uint64_t block, std::uint64_t r, std::uint64_t c, std::uint64_t at) {
+            if (r == 0 && c >= blockSize_) {
+                store->WriteBlocks(block, data + at, c / blockSize_);
+            } else {
+                store->ReadBlocks(block, scratch, 1);
+                std::memcpy(scratch + r, data + at, std::size_t(c));
+                store->WriteBlocks(block, scratch, 1);
             }
-        }
-        start = end;
-    }
+        });
     if (done < n)
         throw CFilesystemCorrupt();
 }
