@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 using namespace orbx;
 using namespace mpegtest;
 
@@ -133,4 +137,47 @@ TEST(VideoCDImager, NinetyEightTracksBuild)
     for (int i = 0; i < 98; ++i)
         imager->AddTrack(-1, video.get(), 0);
     EXPECT_TRUE(imager->Build(VideoCD20));
+}
+
+// The Wine half of video.VideoCDImage: a built video CD 2.0 of two tracks written as BIN/CUE
+// (the session from LBA 0, its pregap dropped) into ORBX_VCD_OUT, for vcd-info to judge.
+TEST(VideoCDImagePair, WritesABuiltVideoCDAsBinAndCue)
+{
+    const char* out = std::getenv("ORBX_VCD_OUT");
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(TestManager());
+    MemorySources sources;
+    auto video = sources.Add("video", VideoSource());
+    Ref<CVideoCDImager> imager = Ref<CVideoCDImager>::adopt(new CVideoCDImager(TestManager(), nullptr, nullptr));
+    imager->AddTrack(-1, video.get(), 0);
+    imager->AddTrack(-1, video.get(), 0);
+    ASSERT_TRUE(imager->Build(VideoCD20));
+    Ref<ISessionData> data = Ref<ISessionData>::adopt(imager->GetSessionData(0));
+    Ref<ISessionDescriptor> desc = Ref<ISessionDescriptor>::adopt(data->GetDescriptor());
+    const Bytes image = SessionBlocks(*imager);
+
+    const std::string bin = std::string(out) + "/vcd.bin";
+    FILE* f = std::fopen(bin.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(image.data() + 150 * 2352, 1, image.size() - 150 * 2352, f), image.size() - 150 * 2352);
+    std::fclose(f);
+
+    auto msf = [](std::int32_t lba) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", lba / 4500, lba / 75 % 60, lba % 75);
+        return std::string(text);
+    };
+    std::string cue = "FILE \"vcd.bin\" BINARY\n";
+    for (std::int32_t t = 0; t < desc->GetTrackCount(); ++t) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  TRACK %02d MODE2/2352\n", t + 1);
+        cue += line;
+        if (t > 0)
+            cue += "    INDEX 00 " + msf(desc->GetTrackStart(t) - 150) + "\n";
+        cue += "    INDEX 01 " + msf(desc->GetTrackStart(t)) + "\n";
+    }
+    f = std::fopen((std::string(out) + "/vcd.cue").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(cue.c_str(), f);
+    std::fclose(f);
 }
