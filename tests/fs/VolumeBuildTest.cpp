@@ -7,6 +7,7 @@
 #include "core/IProperties.h"
 #include "core/OrbxExports.h"
 #include "fs/CElToritoBootImage.h"
+#include "fs/ElTorito.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
@@ -270,7 +271,7 @@ TEST(VolumeBuild, DescriptorSetAndElToritoPiecesLieWhereReadersLook)
         EXPECT_EQ(pvd[156 + 25], 2);
         if (c.boot) {
             const std::uint8_t* boot = sector(image, 17);
-            EXPECT_EQ(field(boot, 7, 23), "EL TORITO SPECIFICATION");
+            EXPECT_EQ(field(boot, 7, 23), kElToritoSystemId);
             const std::uint32_t catalog = le32(boot + 71);
             ASSERT_LT(catalog * 2048u, image.size());
             const std::uint8_t* entry = sector(image, catalog) + 32;

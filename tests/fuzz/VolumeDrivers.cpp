@@ -10,6 +10,7 @@
 #include "core/IString.h"
 #include "core/Ref.h"
 #include "fs/CElToritoBootImage.h"
+#include "fs/ElTorito.h"
 #include "fs/CException.h"
 #include "fs/CFilesystemCursor.h"
 #include "fs/CFilesystemCursorJoliet.h"
@@ -189,7 +190,7 @@ Bytes bootDisc(std::uint8_t platform, std::uint8_t emulation, bool table)
     std::uint8_t* record = disc.data() + 16 * 2048;
     std::memcpy(record + 1, "CD001", 5);
     record[6] = 1;
-    std::memcpy(record + 7, "EL TORITO SPECIFICATION", 23);
+    std::memcpy(record + 7, orbx::kElToritoSystemId, 23);
     le32(disc, 16 * 2048 + 71, 19);
     std::uint8_t* terminator = disc.data() + 17 * 2048;
     terminator[0] = 255;
