@@ -82,8 +82,7 @@ std::wstring folderOf(HMODULE module)
 TEST(TonekitVariantPair, NormalizeStreamOverTheVariant)
 {
     const VariantCase* c = thisVariant();
-    if (!c)
-        GTEST_SKIP() << "run from a variant's folder by CTest";
+    ASSERT_NE(c, nullptr) << "run from a variant's folder by CTest";
     auto* source = new PcmTestSource(std::vector<std::int16_t>(44100, 1000));
     CNormalizeEx_Filter_Impl filter;
     EXPECT_EQ(filter.IsAvailable(), variant() != "absent");
@@ -101,8 +100,7 @@ TEST(TonekitVariantPair, NormalizeStreamOverTheVariant)
 TEST(TonekitVariantPair, EqualizerStreamOverTheVariant)
 {
     const VariantCase* c = thisVariant();
-    if (!c)
-        GTEST_SKIP() << "run from a variant's folder by CTest";
+    ASSERT_NE(c, nullptr) << "run from a variant's folder by CTest";
     const std::vector<std::int16_t> samples = stereoSine(20000, 4096);
     auto* source = new PcmTestSource(samples);
     CEqualizerFilter filter;
@@ -145,8 +143,7 @@ TEST(TonekitVariantPair, EqualizerStreamOverTheVariant)
 TEST(TonekitVariantPair, IntegratedFiltersAndTheChainWithoutTheModule)
 {
     const VariantCase* c = thisVariant();
-    if (!c)
-        GTEST_SKIP() << "run from a variant's folder by CTest";
+    ASSERT_NE(c, nullptr) << "run from a variant's folder by CTest";
     void* made = nullptr;
     ASSERT_TRUE(ORBX_CreateManager(1, &made));
     auto* manager = static_cast<IManager*>(made);
@@ -183,8 +180,7 @@ TEST(TonekitVariantPair, IntegratedFiltersAndTheChainWithoutTheModule)
 
 TEST(TonekitVariantPair, FailingProcessFailsThatReadOnly)
 {
-    if (variant() != "eq_process_fails")
-        GTEST_SKIP() << "run from the eq_process_fails folder by CTest";
+    ASSERT_EQ(variant(), "eq_process_fails") << "run from the eq_process_fails folder by CTest";
     const std::vector<std::int16_t> samples = stereoSine(20000, 3 * 1024);
     auto* source = new PcmTestSource(samples, kCDAudioFormat, 4096);
     CEqualizerFilter filter;
@@ -253,8 +249,7 @@ HANDLE namedEvent(const char* base)
 
 TEST(TonekitVariantPair, NewDataWaitsForTheChunkInProgress)
 {
-    if (variant() != "eq_blocks")
-        GTEST_SKIP() << "run from the eq_blocks folder by CTest";
+    ASSERT_EQ(variant(), "eq_blocks") << "run from the eq_blocks folder by CTest";
     TonekitLog log;
     // The module's first process call signals `entered` and waits for `release`.
     HANDLE entered = namedEvent("orbx_tonekit_entered_");
