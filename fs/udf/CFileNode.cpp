@@ -170,6 +170,9 @@ std::uint32_t CFileNode::Open(std::int32_t partition, std::uint64_t location, st
             k = std::size_t(-1);
         }
     }
+    cursor_.InitCursor();
+    offset_ = 0;
+    position_ = 0;
     return flags;
 }
 

@@ -8,6 +8,7 @@
 // partition indexes into references and finish the tags once the layout is final.
 #include "fs/CException.h"
 #include "fs/CLayoutRegion.h"
+#include "fs/udf/CAllocationCursor.h"
 #include "fs/udf/CEnumAllocationDescriptors.h"
 
 #include <cstdint>
@@ -153,23 +154,30 @@ protected:
     std::uint32_t descriptorMark_ = 0;
 
 private:
-    struct DataExtent {
-        std::int32_t partition;
-        std::uint64_t block;
-        std::uint64_t length;
-        std::uint8_t* descriptor;
-    };
     std::size_t descriptorSize() const;
     void startAed();
-    std::vector<DataExtent> dataExtents() const;
     std::uint64_t readAtPosition(std::uint8_t* out, std::uint64_t length);
     template <class Run>
     std::uint64_t walkRuns(std::uint64_t n, Run&& run);
     void writeAtPosition(const std::uint8_t* data, std::uint64_t length);
     void freeFromEnd(std::uint64_t blocks);
     IBlockBuffer* storeOf(std::int32_t partition) const;
+    // The cursor after descriptors were added behind the node's back: the window's new
+    // L_AD, and off a descriptor that moved into a new continuation block.
+    void settleCursor();
+    // The cursor by d bytes from where it stands; forward it rests at the end of the last
+    // extent when the data ends, backward it passes continuation descriptors.
+    void walkForward(std::uint64_t d);
+    void walkBackward(std::uint64_t d);
+    // The cursor onto target, walked from the start or from where it stands, whichever is
+    // nearer; the position is target.
+    void placeCursor(std::uint64_t target);
 
     std::uint64_t position_ = 0;
+    // On the descriptor that holds the position (at the end: the last one, offset equal to
+    // its length), offset_ bytes into its extent.
+    CAllocationCursor cursor_{this};
+    std::uint64_t offset_ = 0;
     std::vector<std::uint8_t> pending_;
     std::int64_t pendingPosition_ = -1;
     std::uint64_t pendingLength_ = 0;

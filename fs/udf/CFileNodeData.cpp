@@ -35,30 +35,54 @@ IBlockBuffer* CFileNode::storeOf(std::int32_t partition) const
     return region->GetBuffer();
 }
 
-// The data extents in chain order: the entry's descriptors, then each continuation block's,
-// continuation descriptors left out, up to the first empty one.
-std::vector<CFileNode::DataExtent> CFileNode::dataExtents() const
+void CFileNode::settleCursor()
 {
-    std::vector<DataExtent> out;
-    const std::size_t d = descriptorSize();
-    if (!entry_ || (d != 8 && d != 16))
-        return out;
-    std::vector<std::pair<std::uint8_t*, std::uint32_t>> windows = {
-        {entry_ + layout_.fixedPart + GetExtendedAttributesLength(), GetDescriptorLength()}};
-    for (std::uint8_t* aed : aedBlocks_)
-        windows.push_back({aed + kAedHeader, le32(aed + kAedLength)});
-    for (const auto& [area, length] : windows)
-        for (std::uint32_t k = 0; k + d <= length; k += std::uint32_t(d)) {
-            std::uint8_t* desc = area + k;
-            const std::uint32_t word = le32(desc);
-            if (word >> 30 == 3)
-                continue;
-            if ((word & 0x3FFFFFFFu) == 0)
-                return out;
-            const std::int32_t partition = d == 16 ? std::int32_t(desc[8] | desc[9] << 8) : partition_;
-            out.push_back({partition, le32(desc + 4), word & 0x3FFFFFFFu, desc});
-        }
-    return out;
+    cursor_.LoadCursorWindow();
+    if (cursor_.CurrentIsContinuation())
+        cursor_.CursorStepForward();
+}
+
+void CFileNode::walkForward(std::uint64_t d)
+{
+    offset_ += d;
+    for (;;) {
+        const std::uint64_t length = cursor_.CurrentLength();
+        if (offset_ < length || !cursor_.CursorStepForward())
+            return;
+        offset_ -= length;
+    }
+}
+
+void CFileNode::walkBackward(std::uint64_t d)
+{
+    while (d > offset_) {
+        d -= offset_;
+        do {
+            if (!cursor_.CursorStepBack())
+                throw CFilesystemCorrupt();
+        } while (cursor_.CurrentIsContinuation() || cursor_.CurrentIsEmpty());
+        offset_ = cursor_.CurrentLength();
+    }
+    offset_ -= d;
+}
+
+void CFileNode::placeCursor(std::uint64_t target)
+{
+    if (GetAllocationType() == 3 || !entry_) {
+        position_ = target;
+        return;
+    }
+    settleCursor();
+    if (target >= position_) {
+        walkForward(target - position_);
+    } else if (target < position_ - target) {
+        cursor_.CursorToFirst();
+        offset_ = 0;
+        walkForward(target);
+    } else {
+        walkBackward(position_ - target);
+    }
+    position_ = target;
 }
 
 void CFileNode::Seek(std::int64_t offset, int origin)
@@ -67,34 +91,33 @@ void CFileNode::Seek(std::int64_t offset, int origin)
     const std::int64_t target = base + offset;
     if (target < 0 || std::uint64_t(target) > GetInformationLength())
         throw CException();
-    position_ = std::uint64_t(target);
+    placeCursor(std::uint64_t(target));
 }
 
 // Steps from the position through the data extents in runs that are either whole blocks or
-// the part of one block; `run` moves each, and the walk advances the position by what it moved.
+// the part of one block; `run` moves each, and the walk advances the position and the cursor
+// by what it moved.
 template <class Run>
 std::uint64_t CFileNode::walkRuns(std::uint64_t n, Run&& run)
 {
-    std::uint64_t done = 0, start = 0;
-    for (const DataExtent& e : dataExtents()) {
-        if (done == n)
+    settleCursor();
+    std::uint64_t done = 0;
+    while (done < n) {
+        walkForward(0);
+        const std::uint64_t length = cursor_.CurrentLength();
+        if (offset_ >= length)
             break;
-        const std::uint64_t end = start + e.length;
-        if (position_ < end) {
-            IBlockBuffer* store = storeOf(e.partition);
-            while (done < n && position_ < end) {
-                const std::uint64_t inExtent = position_ - start;
-                const std::uint64_t block = e.block + inExtent / blockSize_;
-                const std::uint64_t r = inExtent % blockSize_;
-                const std::uint64_t left = std::min(n - done, end - position_);
-                const std::uint64_t c =
-                    (r == 0 && left >= blockSize_) ? left / blockSize_ * blockSize_ : std::min(left, blockSize_ - r);
-                run(store, block, r, c, done);
-                done += c;
-                position_ += c;
-            }
-        }
-        start = end;
+        const CAllocationCursor::Extent extent = cursor_.CurrentExtent();
+        IBlockBuffer* store = storeOf(extent.partition);
+        const std::uint64_t block = extent.block + offset_ / blockSize_;
+        const std::uint64_t r = offset_ % blockSize_;
+        const std::uint64_t left = std::min(n - done, length - offset_);
+        const std::uint64_t c =
+            (r == 0 && left >= blockSize_) ? left / blockSize_ * blockSize_ : std::min(left, blockSize_ - r);
+        run(store, block, r, c, done);
+        done += c;
+        position_ += c;
+        offset_ += c;
     }
     return done;
 }
@@ -186,9 +209,9 @@ void CFileNode::Write(const void* data, std::uint64_t length)
                 pendingLength_ = blockSize_;
             } else {
                 const std::uint64_t at = position_;
-                position_ = b;
+                placeCursor(b);
                 pendingLength_ = readAtPosition(pending_.data(), blockSize_);
-                position_ = at;
+                placeCursor(at);
             }
         }
         const std::uint64_t c = std::min(length, blockSize_ - r);
@@ -196,7 +219,7 @@ void CFileNode::Write(const void* data, std::uint64_t length)
         pendingLength_ = std::max(pendingLength_, r + c);
         bytes += c;
         length -= c;
-        position_ += c;
+        placeCursor(position_ + c);
     }
 }
 
@@ -205,10 +228,10 @@ void CFileNode::FlushPendingBlock()
     if (pendingPosition_ < 0)
         return;
     const std::uint64_t at = position_;
-    position_ = std::uint64_t(pendingPosition_);
+    placeCursor(std::uint64_t(pendingPosition_));
     pendingPosition_ = -1;
     writeAtPosition(pending_.data(), pendingLength_);
-    position_ = at;
+    placeCursor(at);
 }
 
 void CFileNode::SetAllocationType(std::uint32_t type)
@@ -219,6 +242,8 @@ void CFileNode::SetAllocationType(std::uint32_t type)
         put32(layout_.lengthOfDescriptors, 0);
         put64(kInformationLength, 0);
     }
+    cursor_.InitCursor();
+    offset_ = 0;
     position_ = 0;
 }
 
@@ -240,6 +265,8 @@ void CFileNode::ClearAllocation()
     aedBlocks_.clear();
     aedLocations_.clear();
     aedMarks_.clear();
+    cursor_.InitCursor();
+    offset_ = 0;
 }
 
 void CFileNode::SetSize(std::uint64_t n)
@@ -249,6 +276,7 @@ void CFileNode::SetSize(std::uint64_t n)
         if (n <= GetFreeEntryBytes()) {
             put32(layout_.lengthOfDescriptors, std::uint32_t(n));
             put64(kInformationLength, n);
+            position_ = std::min(position_, n);
             return;
         }
         const std::uint64_t at = position_;
@@ -258,11 +286,11 @@ void CFileNode::SetSize(std::uint64_t n)
         SetAllocationType(0);
         AddExtents(*extents);
         put64(kInformationLength, n);
-        position_ = 0;
         Write(saved.data(), saved.size());
-        position_ = std::min(at, n);
+        placeCursor(std::min(at, n));
         return;
     }
+    const std::uint64_t oldLength = GetInformationLength();
     const std::uint64_t oldBlocks = GetBlockCount();
     const std::uint64_t newBlocks = n / s + (n % s ? 1 : 0);
     if (newBlocks > oldBlocks) {
@@ -275,82 +303,75 @@ void CFileNode::SetSize(std::uint64_t n)
     }
     put64(kInformationLength, n);
     if (n % s) {
-        std::vector<DataExtent> extents = dataExtents();
-        if (!extents.empty()) {
-            std::uint8_t* last = extents.back().descriptor;
-            const std::uint64_t length = le32(last) & 0x3FFFFFFFu;
+        CAllocationCursor last(this);
+        last.InitCursor();
+        if (last.CursorToLastUsed()) {
+            const std::uint64_t length = last.CurrentLength();
             const std::uint64_t blocks = length / s + (length % s ? 1 : 0);
-            setLe32(last, (le32(last) & ~0x3FFFFFFFu) | std::uint32_t((blocks - 1) * s + n % s));
+            last.SetCurrentLength((blocks - 1) * s + n % s);
         }
     }
-    position_ = std::min(position_, n);
+    // Growing leaves every descriptor up to the position where it was. Shrinking past the
+    // position may have taken the cursor's descriptor: the cursor starts over.
+    if (n < oldLength && position_ >= n) {
+        cursor_.CursorToFirst();
+        offset_ = 0;
+        position_ = 0;
+        placeCursor(n);
+    } else {
+        settleCursor();
+    }
 }
 
-// Frees blocks from the end of the data; a continuation block whose last descriptor goes is
-// freed with it, and its continuation descriptor with it.
+// Frees blocks from the end of the data. A continuation block whose last descriptor goes is
+// freed with it, and the continuation descriptor that pointed at it.
 void CFileNode::freeFromEnd(std::uint64_t blocks)
 {
-    const std::size_t d = descriptorSize();
-    std::uint8_t* entryArea = entry_ + layout_.fixedPart + GetExtendedAttributesLength();
+    CAllocationCursor at(this);
+    at.InitCursor();
+    if (!at.CursorToLastUsed())
+        return;
+    const std::uint32_t d = at.DescriptorSize();
+    auto shorten = [&](CAllocationCursor& c) {
+        std::memset(c.Current(), 0, d);
+        setLe32(c.LengthField(), le32(c.LengthField()) - d);
+    };
     while (blocks > 0) {
-        const bool inAed = !aedBlocks_.empty();
-        std::uint8_t* area = inAed ? aedBlocks_.back() + kAedHeader : entryArea;
-        std::uint8_t* lengthField = inAed ? aedBlocks_.back() + kAedLength : entry_ + layout_.lengthOfDescriptors;
-        std::uint32_t used = le32(lengthField);
-        // Empty descriptors at the end are passed over.
-        while (used >= d && le32(area + used - d) == 0 && le32(area + used - d + 4) == 0)
-            used -= std::uint32_t(d);
-        if (used < d) {
-            if (!inAed)
-                return;
-            // An emptied continuation block goes, and the descriptor that pointed at it.
+        if (!at.Inside() || at.CurrentIsContinuation())
+            throw CFilesystemCorrupt();
+        const std::uint64_t length = at.CurrentLength();
+        const std::uint64_t have = length / blockSize_ + (length % blockSize_ ? 1 : 0);
+        const CAllocationCursor::Extent extent = at.CurrentExtent();
+        if (blocks < have) {
+            storeOf(extent.partition)->ReleaseBlocks(extent.block + have - blocks, blocks);
+            at.SetCurrentLength((have - blocks) * blockSize_);
+            return;
+        }
+        if (have)
+            storeOf(extent.partition)->ReleaseBlocks(extent.block, have);
+        blocks -= have;
+        shorten(at);
+        const std::size_t window = at.Window();
+        const bool more = at.CursorStepBack();
+        if (more && at.Window() < window) {
+            // The continuation block is empty now: it goes, and the descriptor naming it.
             const auto [p, b] = aedLocations_.back();
             storeOf(p)->ReleaseBlocks(b, 1);
             aedBlocks_.pop_back();
             aedLocations_.pop_back();
             aedMarks_.pop_back();
-            std::uint8_t* holder = aedBlocks_.empty() ? entryArea : aedBlocks_.back() + kAedHeader;
-            std::uint8_t* holderLength = aedBlocks_.empty() ? entry_ + layout_.lengthOfDescriptors
-                                                            : aedBlocks_.back() + kAedLength;
-            const std::uint32_t holderUsed = le32(holderLength);
-            if (holderUsed < d)
+            if (!at.CurrentIsContinuation())
                 throw CFilesystemCorrupt();
-            std::memset(holder + holderUsed - d, 0, d);
-            setLe32(holderLength, std::uint32_t(holderUsed - d));
-            continue;
+            shorten(at);
+            if (!at.CursorStepBack())
+                return;
         }
-        std::uint8_t* desc = area + used - d;
-        if (le32(desc) >> 30 == 3)
-            throw CFilesystemCorrupt();
-        const std::uint64_t length = le32(desc) & 0x3FFFFFFFu;
-        const std::uint64_t have = length / blockSize_ + (length % blockSize_ ? 1 : 0);
-        const std::int32_t partition = d == 16 ? std::int32_t(desc[8] | desc[9] << 8) : partition_;
-        const std::uint64_t first = le32(desc + 4);
-        if (blocks < have) {
-            storeOf(partition)->ReleaseBlocks(first + have - blocks, blocks);
-            setLe32(desc, (le32(desc) & ~0x3FFFFFFFu) | std::uint32_t((have - blocks) * blockSize_));
+        if (!more)
             return;
-        }
-        storeOf(partition)->ReleaseBlocks(first, have);
-        blocks -= have;
-        std::memset(desc, 0, d);
-        setLe32(lengthField, used - std::uint32_t(d));
-    }
-    // Blocks all freed: a continuation block left without descriptors goes too.
-    while (!aedBlocks_.empty() && le32(aedBlocks_.back() + kAedLength) == 0) {
-        const auto [p, b] = aedLocations_.back();
-        storeOf(p)->ReleaseBlocks(b, 1);
-        aedBlocks_.pop_back();
-        aedLocations_.pop_back();
-        aedMarks_.pop_back();
-        std::uint8_t* holder = aedBlocks_.empty() ? entryArea : aedBlocks_.back() + kAedHeader;
-        std::uint8_t* holderLength = aedBlocks_.empty() ? entry_ + layout_.lengthOfDescriptors
-                                                        : aedBlocks_.back() + kAedLength;
-        const std::uint32_t holderUsed = le32(holderLength);
-        if (holderUsed >= d) {
-            std::memset(holder + holderUsed - d, 0, d);
-            setLe32(holderLength, std::uint32_t(holderUsed - d));
-        }
+        at.LoadCursorWindow();
+        while (at.Inside() && at.CurrentIsEmpty())
+            if (!at.CursorStepBack())
+                return;
     }
 }
 
