@@ -6,7 +6,12 @@ namespace vor_spti {
 
 void CommandLog::add(const LogEntry& entry, const uint8_t* dataOut, uint32_t dataOutLength) {
   Item item{entry, {}};
-  const uint32_t kept = dataOut ? std::min(dataOutLength, kLoggedDataOutLimit) : 0;
+  uint32_t limit;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    limit = dataOutLimit_;
+  }
+  const uint32_t kept = dataOut ? std::min(dataOutLength, limit) : 0;
   item.entry.dataOutLength = dataOutLength;
   item.entry.dataOutKept = kept;
   item.dataOut.assign(dataOut, dataOut + kept);
@@ -34,6 +39,11 @@ uint32_t CommandLog::dataOut(uint32_t index, uint8_t* out, uint32_t size) const 
   const uint32_t n = std::min<uint32_t>(size, static_cast<uint32_t>(bytes.size()));
   std::copy(bytes.begin(), bytes.begin() + n, out);
   return n;
+}
+
+void CommandLog::setDataOutLimit(uint32_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dataOutLimit_ = std::max(bytes, kLoggedDataOutLimit);
 }
 
 void CommandLog::clear() {

@@ -16,6 +16,9 @@ class CommandLog {
   // Copies the kept data-out bytes of one entry; returns how many were copied.
   uint32_t dataOut(uint32_t index, uint8_t* out, uint32_t size) const;
   void clear();
+  // Data-out bytes kept per command from now on (at least kLoggedDataOutLimit): a test that
+  // checks whole writes raises it.
+  void setDataOutLimit(uint32_t bytes);
 
  private:
   struct Item {
@@ -26,6 +29,7 @@ class CommandLog {
   static constexpr size_t kMaxEntries = 8192;
   mutable std::mutex mutex_;
   std::vector<Item> items_;
+  uint32_t dataOutLimit_ = kLoggedDataOutLimit;
 };
 
 }  // namespace vor_spti

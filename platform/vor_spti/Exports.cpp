@@ -132,6 +132,18 @@ __declspec(dllexport) int __cdecl VorSpti_ClearLog(int adapter, int target) {
   return 1;
 }
 
+__declspec(dllexport) int __cdecl VorSpti_SetLogDataOutLimit(int adapter, int target, int bytes) {
+  VirtualDrive* d = testDrive(adapter, target);
+  if (!d || bytes < 0) return 0;
+  d->log().setDataOutLimit(static_cast<uint32_t>(bytes));
+  return 1;
+}
+
+__declspec(dllexport) int __cdecl VorSpti_GetSubChannel(int adapter, int target, int lba, uint8_t* out) {
+  VirtualDrive* d = testDrive(adapter, target);
+  return d && out && d->subChannel(lba, out) ? 1 : 0;
+}
+
 __declspec(dllexport) void __cdecl VorSpti_SetClock(uint32_t ms) { vor_spti::TestClock::instance().setMs(ms); }
 
 __declspec(dllexport) void __cdecl VorSpti_AdvanceClock(uint32_t ms) { vor_spti::TestClock::instance().advanceMs(ms); }

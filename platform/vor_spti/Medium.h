@@ -39,6 +39,9 @@ class Medium {
   const std::vector<TrackConfig>& tracks() const { return config_.tracks; }
   MediumConfig snapshot() const { return config_; }
   bool saoActive() const { return sao_.has_value(); }
+  // The next block and the lead-out of a session-at-once run (0 without one).
+  int64_t saoNext() const { return sao_ ? sao_->next : 0; }
+  int64_t saoLeadOut() const { return sao_ ? sao_->leadOut : 0; }
 
   // Recorded blocks of the track holding lba (nullptr when lba lies in no recorded area).
   const TrackConfig* recordedTrackAt(int64_t lba) const;

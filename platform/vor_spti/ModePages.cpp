@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vor_spti/ReplyBuilder.h"
+#include "platform/vor_spti/VendorCommandSet.h"
 
 namespace vor_spti {
 namespace {
@@ -22,6 +23,15 @@ constexpr size_t kMinWriteParametersBytes = 16;
 }  // namespace
 
 ModePages::ModePages(const DriveConfig& config, MediumFamily family) : refusedWriteModes_(config.refusedWriteModes) {
+  if (VendorCommandSet::isVendor(config.commandSet)) {
+    // The older drives carry their own pages and no capabilities page; a scenario page of the
+    // same code and length replaces a default.
+    for (auto& p : VendorCommandSet::defaultPages(config.commandSet)) {
+      auto given = config.vendorPages.find(p[0]);
+      pages_[p[0]] = given != config.vendorPages.end() && usablePage(given->second, p[0], 2) ? given->second : p;
+    }
+    return;
+  }
   pages_[kCapabilities] = usablePage(config.page2A, kCapabilities, 2) ? config.page2A : defaultCapabilities(family);
   pages_[kWriteParameters] = usablePage(config.page05, kWriteParameters, kMinWriteParametersBytes)
                                  ? config.page05
@@ -81,6 +91,7 @@ std::vector<uint8_t> ModePages::defaultTimeoutProtect() {
 std::vector<uint16_t> ModePages::writeSpeeds() const {
   std::vector<uint16_t> speeds;
   const auto& p = page(kCapabilities);
+  if (p.empty()) return speeds;
   ByteCursor c(p.data(), p.size());
   const uint16_t n = c.u16BEAt(30);
   for (uint16_t i = 0; i < n; ++i) {
@@ -131,7 +142,7 @@ std::optional<Sense> ModePages::select(ByteCursor data, uint32_t* blockLength) {
     ByteCursor bd = data.sub(descriptorBytes);
     if (!bd.ok() || descriptorBytes < kBlockDescriptorBytes) return sense::invalidFieldInParameters();
     const uint32_t length = bd.u24BEAt(5);
-    if (length != 2048 && length != 2352) return sense::invalidFieldInParameters();
+    if (length != 2048 && length != 2324 && length != 2336 && length != 2352) return sense::invalidFieldInParameters();
     *blockLength = length;
   }
   // Check every page first, then apply: a refused page leaves all pages as they were.
@@ -156,6 +167,17 @@ std::optional<Sense> ModePages::select(ByteCursor data, uint32_t* blockLength) {
     for (size_t i = 2; i < mine.size() && i < page.size(); ++i) mine[i] = page.u8At(i);
   }
   return std::nullopt;
+}
+
+const std::vector<uint8_t>& ModePages::page(uint8_t code) const {
+  static const std::vector<uint8_t> kNone;
+  auto it = pages_.find(code);
+  return it == pages_.end() ? kNone : it->second;
+}
+
+uint8_t ModePages::byteOf(uint8_t code, size_t at) const {
+  const auto& p = page(code);
+  return at < p.size() ? p[at] : 0;
 }
 
 }  // namespace vor_spti

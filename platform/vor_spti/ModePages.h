@@ -1,7 +1,7 @@
 #pragma once
 // The mode pages of a virtual drive: 0x05 write parameters, 0x1D time-out and protect,
-// 0x2A capabilities and mechanical status (MMC-6 7), answered by MODE SENSE(10) and changed
-// by MODE SELECT(10).
+// 0x2A capabilities and mechanical status (MMC-6 7), or the pages of a vendor command set,
+// answered by MODE SENSE and changed by MODE SELECT (both forms).
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,11 +30,12 @@ class ModePages {
   // Applies MODE SELECT(10) parameter data; a block descriptor sets blockLength.
   std::optional<Sense> select(ByteCursor data, uint32_t* blockLength);
 
-  const std::vector<uint8_t>& page(uint8_t code) const { return pages_.at(code); }
-  uint8_t writeType() const { return page(kWriteParameters)[2] & 0x0F; }
-  uint8_t multiSession() const { return page(kWriteParameters)[3] >> 6; }
-  uint8_t trackMode() const { return page(kWriteParameters)[3] & 0x0F; }
-  uint8_t dataBlockType() const { return page(kWriteParameters)[4] & 0x0F; }
+  // Empty when the drive has no such page.
+  const std::vector<uint8_t>& page(uint8_t code) const;
+  uint8_t writeType() const { return byteOf(kWriteParameters, 2) & 0x0F; }
+  uint8_t multiSession() const { return byteOf(kWriteParameters, 3) >> 6; }
+  uint8_t trackMode() const { return byteOf(kWriteParameters, 3) & 0x0F; }
+  uint8_t dataBlockType() const { return byteOf(kWriteParameters, 4) & 0x0F; }
   std::vector<uint16_t> writeSpeeds() const;
 
  private:
@@ -42,6 +43,7 @@ class ModePages {
   static std::vector<uint8_t> defaultWriteParameters(MediumFamily family);
   static std::vector<uint8_t> defaultTimeoutProtect();
   bool refused(uint8_t writeType, uint8_t dataBlockType) const;
+  uint8_t byteOf(uint8_t code, size_t at) const;
 
   std::map<uint8_t, std::vector<uint8_t>> pages_;
   std::vector<WriteModeRule> refusedWriteModes_;

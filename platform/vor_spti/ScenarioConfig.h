@@ -1,6 +1,7 @@
 #pragma once
 // The settings of a scenario as read from (and written back to) its INI file.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct MediumConfig {
   std::vector<TrackConfig> tracks;
 };
 
+// The command set a target answers: the multimedia commands, or one of the vendor sets of
+// older recorders on top of them (VendorCommandSet.h).
+enum class CommandSet : uint8_t { Mmc, Philips, Ims, Jvc, Teac, Sony };
+
 struct WriteModeRule {
   int writeType = -1;      // -1: any
   int dataBlockType = -1;  // -1: any
@@ -58,6 +63,9 @@ struct DriveConfig {
   bool blockDescriptors10 = true;  // MODE SENSE(10) without DBD returns the block descriptor
   int immediatePolls = 1;
   std::vector<WriteModeRule> refusedWriteModes;
+  CommandSet commandSet = CommandSet::Mmc;
+  std::map<uint8_t, std::vector<uint8_t>> vendorReplies;  // data-in opcode: reply bytes
+  std::map<uint8_t, std::vector<uint8_t>> vendorPages;    // page code: whole page
   MediumConfig medium;
 };
 

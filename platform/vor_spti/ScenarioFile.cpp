@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/vor_spti/VendorCommandSet.h"
 #include "platform/vor_spti/Win32.h"
 
 namespace vor_spti {
@@ -212,6 +213,31 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
     *error = section + ": RefuseWriteModes is a list of writeType/dataBlockType";
     return false;
   }
+  const auto set = VendorCommandSet::byName(ini.get(section, "CommandSet", "mmc"));
+  if (!set) {
+    *error = section + ": CommandSet is mmc, philips, ims, jvc, teac or sony";
+    return false;
+  }
+  d.commandSet = *set;
+  char key[16];
+  for (uint8_t opcode : VendorCommandSet::replyOpcodes(d.commandSet)) {
+    std::snprintf(key, sizeof key, "Reply%02X", opcode);
+    std::vector<uint8_t> bytes;
+    if (!parseHex(ini.get(section, key), &bytes)) {
+      *error = section + ": " + key + " is not hex bytes";
+      return false;
+    }
+    if (!bytes.empty()) d.vendorReplies[opcode] = bytes;
+  }
+  for (const auto& page : VendorCommandSet::defaultPages(d.commandSet)) {
+    std::snprintf(key, sizeof key, "Page%02X", page[0]);
+    std::vector<uint8_t> bytes;
+    if (!parseHex(ini.get(section, key), &bytes)) {
+      *error = section + ": " + key + " is not hex bytes";
+      return false;
+    }
+    if (!bytes.empty()) d.vendorPages[page[0]] = bytes;
+  }
   const std::string medium = ini.get(section, "Medium", "none");
   if (!strcasecmp(medium.c_str(), "none")) return true;
   MediumConfig& m = d.medium;
@@ -328,6 +354,16 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
                  (r.dataBlockType < 0 ? std::string("*") : std::to_string(r.dataBlockType));
       }
       if (!rules.empty()) ini.put(ts, "RefuseWriteModes", rules);
+      ini.put(ts, "CommandSet", VendorCommandSet::name(d.commandSet));
+      char key[16];
+      for (const auto& [opcode, bytes] : d.vendorReplies) {
+        std::snprintf(key, sizeof key, "Reply%02X", opcode);
+        ini.put(ts, key, toHex(bytes));
+      }
+      for (const auto& [code, bytes] : d.vendorPages) {
+        std::snprintf(key, sizeof key, "Page%02X", code);
+        ini.put(ts, key, toHex(bytes));
+      }
       const MediumConfig& m = d.medium;
       if (!m.profile) {
         ini.put(ts, "Medium", "none");

@@ -5,12 +5,13 @@
 
 #include "platform/vor_spti/CdSectorEncoder.h"
 #include "platform/vor_spti/ReplyBuilder.h"
+#include "platform/vor_spti/VendorCommandSet.h"
 
 namespace vor_spti {
 namespace {
 
 namespace op {
-constexpr uint8_t TestUnitReady = 0x00, RequestSense = 0x03, FormatUnit = 0x04, Inquiry = 0x12,
+constexpr uint8_t TestUnitReady = 0x00, RezeroUnit = 0x01, RequestSense = 0x03, FormatUnit = 0x04, Inquiry = 0x12,
                   ModeSelect6 = 0x15, ModeSense6 = 0x1A,
                   StartStopUnit = 0x1B, PreventAllow = 0x1E, ReadFormatCapacities = 0x23,
                   ReadCapacity = 0x25, Read10 = 0x28, Write10 = 0x2A, WriteVerify10 = 0x2E, Verify10 = 0x2F,
@@ -67,9 +68,7 @@ size_t groupLength(uint8_t opcode) {
     case 1:
     case 2: return 10;
     case 5: return 12;
-    case 6:
-    case 7: return 1;  // vendor specific: any length, refused below as an unknown opcode
-    default: return 16;
+    default: return 16;  // groups 3 and 4, and the vendor-specific groups 6 and 7
   }
 }
 
@@ -253,11 +252,13 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     }
     return out;
   }
-  // A CDB shorter than its group's length is refused before anything happens; longer ones
-  // (the 12-byte forms some drive classes send) are decoded by opcode.
-  if (cdb.size() < groupLength(opcode)) return checkCondition(sense::invalidFieldInCdb());
+  // A CDB shorter than its group's length (a vendor opcode of the drive's set: the set's
+  // length) is refused before anything happens; longer ones (the 12-byte forms some drive
+  // classes send) are decoded by opcode.
+  const size_t vendorLength = VendorCommandSet::cdbLength(config_.commandSet, opcode);
+  if (cdb.size() < (vendorLength ? vendorLength : groupLength(opcode))) return checkCondition(sense::invalidFieldInCdb());
   if (busy_.remaining > 0 && opcode != op::RequestSense && !answersWhileBusy(opcode)) return checkCondition(busySense());
-  if (needsMedium(opcode)) {
+  if (!vendorLength && needsMedium(opcode)) {
     if (trayOpen_) return checkCondition(Sense::of(SenseKey::NotReady, 0x3A, 0x02));
     if (!medium_->present()) return checkCondition(sense::mediumNotPresent());
   }
@@ -265,6 +266,7 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
   Failure f;
   switch (opcode) {
     case op::TestUnitReady:
+    case op::RezeroUnit:
     case op::PreventAllow:
     case op::SendOpcInformation:
     case op::SetCdSpeed:
@@ -281,7 +283,17 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::ModeSense6: f = modeSense6(r, cdb, out); break;
     case op::ModeSelect6: f = modeSelect6(r, cdb, out); break;
     case op::StartStopUnit: f = startStop(cdb); break;
-    case op::ReadCapacity: f = reply(r, DiscReplies::capacity(*medium_), 8, out); break;
+    case op::ReadCapacity:
+      if (VendorCommandSet::isVendor(config_.commandSet) && (cdb.u8At(9) & 0x80)) {
+        // The older drives' capacity form: the blocks of the whole disc.
+        ReplyBuilder b(8);
+        b.u32(0, medium_->capacity());
+        b.u32(4, Medium::kUserBlockBytes);
+        f = reply(r, b.take(), 8, out);
+      } else {
+        f = reply(r, DiscReplies::capacity(*medium_), 8, out);
+      }
+      break;
     case op::ReadFormatCapacities:
       f = reply(r, DiscReplies::formatCapacities(*medium_), cdb.u16BEAt(7), out);
       break;
@@ -291,10 +303,19 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::Write12:
     case op::WriteVerify10: f = write(r, cdb, out, plan); break;
     case op::SynchronizeCache:
+      if (rawWritten_) {
+        // A raw session ends after its lead-out as a cue-sheet run does.
+        rawWritten_ = false;
+        f = closeWritten(pages_.multiSession() != 3);
+        break;
+      }
       medium_->finishSessionAtOnce(!usesWriteParameters(medium_->profile()->number) || pages_.multiSession() != 3);
       break;
     case op::ReadToc: {
-      auto toc = DiscReplies::toc(*medium_, cdb.u8At(2) & 0x0F, (cdb.u8At(1) & 0x02) != 0, cdb.u8At(6));
+      // Drives of the SCSI-2 days took the format from the top bits of byte 9.
+      uint8_t format = cdb.u8At(2) & 0x0F;
+      if (format == 0) format = cdb.u8At(9) >> 6;
+      auto toc = DiscReplies::toc(*medium_, format, (cdb.u8At(1) & 0x02) != 0, cdb.u8At(6));
       f = toc ? reply(r, *toc, cdb.u16BEAt(7), out) : Failure(sense::invalidFieldInCdb());
       break;
     }
@@ -326,7 +347,7 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::SetStreaming: f = setStreaming(r, cdb); break;
     case op::MechanismStatus: f = mechanismStatus(r, cdb, out); break;
     default:
-      f = sense::invalidOpcode();
+      f = vendorLength ? vendorCommand(r, cdb, out) : Failure(sense::invalidOpcode());
       break;
   }
   if (!cdb.ok()) f = sense::invalidFieldInCdb();
@@ -571,6 +592,20 @@ Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& ou
   const Address a = addressOf(cdb);
   if (!a.present) return sense::invalidFieldInCdb();
   if (a.blocks == 0) return std::nullopt;
+  const CommandSet set = config_.commandSet;
+  if (set == CommandSet::Philips && medium_->profile()->isCd()) {
+    if (pages_.writeType() == 3 && pages_.dataBlockType() == 1) return rawWrite(r, a.lba, a.blocks, out);
+    // The drives of this line take the host's post-gap after a cue sheet's lead-out and drop it.
+    if (medium_->saoActive() && medium_->saoNext() >= medium_->saoLeadOut() && a.lba >= medium_->saoLeadOut()) {
+      out.transferred = r.length;
+      return std::nullopt;
+    }
+  }
+  if (VendorCommandSet::isVendor(set)) {
+    if (r.direction != DataDirection::Out || r.length == 0 || r.length % a.blocks) return sense::invalidFieldInCdb();
+    const int64_t at = VendorCommandSet::addresslessWrites(set) ? position_ : a.lba;
+    return positionedWrite(r, at, a.blocks, r.length / a.blocks, out);
+  }
   const WriteFormat format = writeFormat();
   const uint16_t defaultBytes = format.blockBytes;
   const int64_t host = medium_->hostBytesFor(a.lba, a.blocks, defaultBytes);
@@ -727,8 +762,239 @@ DriveConfig VirtualDrive::snapshot() {
   std::lock_guard<std::mutex> lock(mutex_);
   DriveConfig c = config_;
   c.medium = medium_->snapshot();
-  c.page05 = pages_.page(ModePages::kWriteParameters);
+  if (VendorCommandSet::isVendor(c.commandSet)) {
+    for (const auto& p : VendorCommandSet::defaultPages(c.commandSet)) c.vendorPages[p[0]] = pages_.page(p[0]);
+  } else {
+    c.page05 = pages_.page(ModePages::kWriteParameters);
+  }
   return c;
+}
+
+bool VirtualDrive::subChannel(int64_t lba, uint8_t* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = subChannel_.find(lba);
+  if (it == subChannel_.end()) return false;
+  std::memcpy(out, it->second.data(), it->second.size());
+  return true;
+}
+
+int64_t VirtualDrive::openTrackPosition() const {
+  const auto& tracks = medium_->tracks();
+  if (tracks.empty() || tracks.back().state == TrackState::Complete) return 0;
+  return tracks.back().start + tracks.back().written;
+}
+
+Failure VirtualDrive::closeWritten(bool finalize) {
+  const auto& tracks = medium_->tracks();
+  if (tracks.empty()) return std::nullopt;
+  if (tracks.back().state != TrackState::Complete && tracks.back().written > 0)
+    if (Failure f = medium_->closeTrack(static_cast<int>(tracks.size()))) return f;
+  return medium_->lastSessionOpen() ? medium_->closeSession(finalize) : std::nullopt;
+}
+
+Failure VirtualDrive::rawWrite(const ScsiRequest& r, int64_t lba, uint32_t blocks, ScsiResult& out) {
+  constexpr uint32_t kRawBlock = CdSectorEncoder::kRawBytes + kQSubChannelBytes;
+  const uint64_t needed = uint64_t(blocks) * kRawBlock;
+  if (r.direction != DataDirection::Out || r.length < needed) return sense::invalidFieldInCdb();
+  // Main data from the program area on is stored (the lead-in's and the first pregap's is
+  // the drive's own), up to the lead-out; every block's sub-channel is kept.
+  std::vector<uint8_t> main;
+  int64_t runStart = 0;
+  bool runAudio = false;
+  auto flush = [&]() -> Failure {
+    if (main.empty()) return std::nullopt;
+    const uint32_t n = static_cast<uint32_t>(main.size() / CdSectorEncoder::kRawBytes);
+    WriteFormat format;
+    format.blockBytes = CdSectorEncoder::kRawBytes;
+    format.audio = runAudio;
+    uint32_t written = 0;
+    Failure f = medium_->write(runStart, n, main.data(), format, &written);
+    main.clear();
+    return f;
+  };
+  for (uint32_t k = 0; k < blocks; ++k) {
+    const uint8_t* block = r.buffer + size_t(k) * kRawBlock;
+    const uint8_t* q = block + CdSectorEncoder::kRawBytes;
+    std::array<uint8_t, 16> kept;
+    std::memcpy(kept.data(), q, kept.size());
+    subChannel_[lba + k] = kept;
+    const bool audio = (q[0] & 0x40) == 0;
+    const bool stored = lba + k >= 0 && q[1] != 0xAA;
+    if (!main.empty() && (!stored || audio != runAudio))
+      if (Failure f = flush()) return f;
+    if (!stored) continue;
+    if (main.empty()) {
+      runStart = lba + k;
+      runAudio = audio;
+    }
+    main.insert(main.end(), block, block + CdSectorEncoder::kRawBytes);
+  }
+  if (Failure f = flush()) return f;
+  rawWritten_ = true;
+  out.transferred = static_cast<uint32_t>(needed);
+  return std::nullopt;
+}
+
+Failure VirtualDrive::positionedWrite(const ScsiRequest& r, int64_t lba, uint32_t blocks, uint32_t blockBytes,
+                                      ScsiResult& out) {
+  if (blockBytes != 2048 && blockBytes != 2324 && blockBytes != 2336 && blockBytes != CdSectorEncoder::kRawBytes)
+    return sense::invalidFieldInCdb();
+  if (r.direction != DataDirection::Out || r.length < uint64_t(blocks) * blockBytes) return sense::invalidFieldInCdb();
+  position_ = lba + blocks;
+  out.transferred = blocks * blockBytes;
+  int64_t from = std::max<int64_t>(lba, 0);
+  int64_t to = lba + blocks;
+  bool audio = trackAudio_;
+  if (!layout_.empty()) {
+    // Disc at once: what lies outside the layout's tracks (lead-in, pregap, lead-out) is the
+    // drive's own.
+    from = std::max(from, layout_.front().start);
+    to = std::min(to, layout_.back().end);
+    for (const auto& e : layout_)
+      if (from >= e.start && from < e.end) audio = e.audio;
+  }
+  if (from >= to) return std::nullopt;
+  WriteFormat format;
+  format.blockBytes = static_cast<uint16_t>(blockBytes);
+  format.audio = audio && blockBytes == CdSectorEncoder::kRawBytes;
+  format.mode = blockBytes == 2048 || blockBytes == CdSectorEncoder::kRawBytes ? 1 : 2;
+  uint32_t written = 0;
+  return medium_->write(from, static_cast<uint32_t>(to - from), r.buffer + size_t(from - lba) * blockBytes, format,
+                        &written);
+}
+
+// The 12-byte CD-DA read of the older drives: LBA in bytes 2-5, count in 6-9; 2352 bytes a
+// block, with the 16 bytes of formatted Q behind each when the buffer holds 2368.
+Failure VirtualDrive::readCdda(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  const int64_t lba = static_cast<int32_t>(cdb.u32BEAt(2));
+  const uint32_t blocks = cdb.u32BEAt(6);
+  if (blocks == 0) return std::nullopt;
+  const TrackConfig* t = medium_->recordedTrackAt(lba);
+  if (!t || lba + int64_t(blocks) > t->start + int64_t(t->written ? t->written : t->size)) return sense::lbaOutOfRange();
+  const bool withQ = r.length >= uint64_t(blocks) * (CdSectorEncoder::kRawBytes + kQSubChannelBytes);
+  const uint32_t per = CdSectorEncoder::kRawBytes + (withQ ? kQSubChannelBytes : 0);
+  if (r.direction != DataDirection::In || r.length < uint64_t(blocks) * per) return sense::invalidFieldInCdb();
+  for (uint32_t i = 0; i < blocks; ++i) {
+    uint8_t* p = r.buffer + size_t(i) * per;
+    if (Failure f = rawSector(*t, lba + i, p)) return f;
+    if (withQ) formattedQ(*t, lba + i, p + CdSectorEncoder::kRawBytes);
+  }
+  out.transferred = blocks * per;
+  return std::nullopt;
+}
+
+Failure VirtualDrive::vendorCommand(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  const uint8_t opcode = cdb.u8At(0);
+  const CommandSet set = config_.commandSet;
+  auto scenarioReply = [&](uint32_t allocation) {
+    auto it = config_.vendorReplies.find(opcode);
+    const std::vector<uint8_t> bytes = it != config_.vendorReplies.end() ? it->second : std::vector<uint8_t>(allocation);
+    return reply(r, bytes, allocation, out);
+  };
+  auto mediumThere = [&]() -> Failure {
+    if (trayOpen_) return Sense::of(SenseKey::NotReady, 0x3A, 0x02);
+    if (!medium_->present()) return sense::mediumNotPresent();
+    return std::nullopt;
+  };
+  if (set == CommandSet::Ims) {
+    switch (opcode) {
+      case 0xE2:
+      case 0xE5:
+      case 0xEE: return scenarioReply(cdb.u8At(8));
+      case 0xE6:  // start a track: the drive writes from the open track's next address
+        if (Failure f = mediumThere()) return f;
+        layout_.clear();
+        position_ = openTrackPosition();
+        trackAudio_ = cdb.u8At(6) == 0 || cdb.u8At(6) == 4;
+        return std::nullopt;
+      case 0xE7:
+        trayOpen_ = cdb.u8At(8) == 1;
+        return std::nullopt;
+      case 0xE9:  // fixation; byte 8 bit 0 leaves the disc open for a next session
+        if (Failure f = mediumThere()) return f;
+        layout_.clear();
+        return closeWritten((cdb.u8At(8) & 1) == 0);
+      case 0xED: {  // disc layout: 20-byte entries; the drive then stands at its lead-in
+        if (Failure f = mediumThere()) return f;
+        ByteCursor data(nullptr, 0);
+        if (Failure f = dataOut(r, cdb.u8At(8), &data)) return f;
+        std::vector<LayoutEntry> layout;
+        for (size_t at = 0; at + 20 <= data.size(); at += 20)
+          layout.push_back({int64_t(data.u32BEAt(at + 12)), int64_t(data.u32BEAt(at + 16)), data.u8At(at + 2) == 0});
+        if (layout.empty()) return sense::invalidFieldInParameters();
+        auto lead = config_.vendorReplies.find(0xEE);
+        const int64_t leadIn = lead != config_.vendorReplies.end() && lead->second.size() >= 2
+                                   ? (lead->second[0] << 8 | lead->second[1])
+                                   : 0;
+        layout_ = std::move(layout);
+        position_ = -150 - leadIn;
+        return std::nullopt;
+      }
+      default: break;
+    }
+  } else if (set == CommandSet::Jvc || set == CommandSet::Teac) {
+    switch (opcode) {
+      case 0xB3:
+      case 0xE4:
+      case 0xEC: return std::nullopt;
+      case 0xC2: {  // a subcode (4 bytes: P, Q ADR/control, track, index) or the TOC items
+        ByteCursor data(nullptr, 0);
+        if (Failure f = dataOut(r, cdb.u8At(8), &data)) return f;
+        if (data.size() == 4) trackAudio_ = (data.u8At(1) & 0x40) == 0;
+        return std::nullopt;
+      }
+      case 0xD8:
+        if (Failure f = mediumThere()) return f;
+        return readCdda(r, cdb, out);
+      case 0xE1:  // close the track
+        if (Failure f = mediumThere()) return f;
+        if (!medium_->tracks().empty() && medium_->tracks().back().state != TrackState::Complete &&
+            medium_->tracks().back().written > 0)
+          return medium_->closeTrack(static_cast<int>(medium_->tracks().size()));
+        return std::nullopt;
+      case 0xE3:  // fixation; byte 5 = 0x80 makes the disc final
+        if (Failure f = mediumThere()) return f;
+        return closeWritten((cdb.u8At(5) & 0x80) != 0);
+      case 0xE6: return scenarioReply(r.direction == DataDirection::In ? r.length : 0);
+      case 0xE7: trayOpen_ = false; return std::nullopt;
+      case 0xED: {
+        ByteCursor data(nullptr, 0);
+        return dataOut(r, r.length, &data);
+      }
+      default: break;
+    }
+  } else if (set == CommandSet::Sony) {
+    switch (opcode) {
+      case 0xD8:
+        if (Failure f = mediumThere()) return f;
+        return readCdda(r, cdb, out);
+      case 0xE1: {  // data by byte count, at the drive's position
+        if (Failure f = mediumThere()) return f;
+        const uint32_t bytes = cdb.u24BEAt(1);
+        const uint32_t blockBytes = readBlockLength_;
+        if (bytes == 0) return std::nullopt;
+        if (bytes % blockBytes) return sense::invalidFieldInCdb();
+        return positionedWrite(r, position_, bytes / blockBytes, blockBytes, out);
+      }
+      case 0xF0:  // close the track
+        if (Failure f = mediumThere()) return f;
+        if (!medium_->tracks().empty() && medium_->tracks().back().state != TrackState::Complete &&
+            medium_->tracks().back().written > 0)
+          return medium_->closeTrack(static_cast<int>(medium_->tracks().size()));
+        return std::nullopt;
+      case 0xF1:  // fixation; byte 8 = 1 leaves the disc open for a next session
+        if (Failure f = mediumThere()) return f;
+        return closeWritten(cdb.u8At(8) != 1);
+      case 0xF5:  // start a track
+        if (Failure f = mediumThere()) return f;
+        position_ = openTrackPosition();
+        trackAudio_ = readBlockLength_ == CdSectorEncoder::kRawBytes;
+        return std::nullopt;
+      case 0xF6: return std::nullopt;
+      default: break;
+    }
+  }
+  return sense::invalidOpcode();
 }
 
 void VirtualDrive::setTimeoutHalfSeconds(uint32_t t) {

@@ -2,6 +2,7 @@
 // One virtual MMC drive at one target: it answers the commands of a recorder from its
 // scenario settings and its medium. Commands to one drive are serialised by its lock (the
 // library's status thread and its writer send concurrently).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,6 +53,8 @@ class VirtualDrive {
   void counts(int* locks, int* unlocks);
   void setValidated(bool ok);
   int validated();
+  // The 16 sub-channel bytes a raw write gave the block at lba; false when none came.
+  bool subChannel(int64_t lba, uint8_t* out);
 
  private:
   struct Busy {
@@ -91,6 +94,18 @@ class VirtualDrive {
   Failure mechanismStatus(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure sendDiscStructure(const ScsiRequest& r, ByteCursor cdb);
   Failure dataOut(const ScsiRequest& r, uint32_t needed, ByteCursor* data) const;
+  // The opcodes of a vendor command set (VendorCommandSet.h).
+  Failure vendorCommand(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  // Raw blocks of 2352 bytes and 16 bytes of P/Q sub-channel, from the lead-in on.
+  Failure rawWrite(const ScsiRequest& r, int64_t lba, uint32_t blocks, ScsiResult& out);
+  // A vendor set's write of whole blocks at lba: blocks before the program area and past a
+  // disc-at-once layout are taken and dropped, the others stored.
+  Failure positionedWrite(const ScsiRequest& r, int64_t lba, uint32_t blocks, uint32_t blockBytes, ScsiResult& out);
+  Failure readCdda(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  // The next writable address of the open track (0 when there is none).
+  int64_t openTrackPosition() const;
+  // Closes the written open track and the session, as the vendor fixations do.
+  Failure closeWritten(bool finalize);
 
   static Failure reply(const ScsiRequest& r, const std::vector<uint8_t>& bytes, uint32_t allocation, ScsiResult& out);
 
@@ -116,6 +131,17 @@ class VirtualDrive {
   int locks_ = 0;
   int unlocks_ = 0;
   int validated_ = -1;
+  // Vendor sets: where addressless writes go, whether the track being written is audio, and
+  // the disc-at-once layout of 0xED (start, end, audio).
+  int64_t position_ = 0;
+  bool trackAudio_ = false;
+  struct LayoutEntry {
+    int64_t start, end;
+    bool audio;
+  };
+  std::vector<LayoutEntry> layout_;
+  bool rawWritten_ = false;
+  std::map<int64_t, std::array<uint8_t, 16>> subChannel_;
 };
 
 }  // namespace vor_spti

@@ -120,7 +120,7 @@ TEST_F(MmcReplies, ModeSenseTenWithoutBlockDescriptorsWhenTheScenarioSaysSo) {
 
 TEST_F(MmcReplies, RefusesCommandsOutsideItsSetWithInvalidOpcode) {
   for (const std::vector<uint8_t>& cdb : std::vector<std::vector<uint8_t>>{
-           {0xD8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},    // a vendor's CD-DA read
+           {0xD8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},  // a vendor opcode: 16 bytes
            {0xA8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}}) {  // READ(12)
     CommandOutcome o;
     read(cdb, 255, &o);

@@ -41,14 +41,17 @@ TEST_F(ModeSix, SenseAndSelectCarryTheBlockDescriptorBehindAFourByteHeader)
     EXPECT_EQ(o.asc, 0x26);
 }
 
-TEST_F(ModeSix, VendorOpcodesOfAnyLengthAreUnknownCommands)
+TEST_F(ModeSix, VendorOpcodesAreSixteenByteCommandsUnknownToAMultimediaDrive)
 {
     uint8_t data[4704];
     for (const std::vector<uint8_t>& cdb :
          {std::vector<uint8_t>{0xD8, 0, 0, 0, 0, 0x64, 0, 0, 0, 2, 0, 0}, std::vector<uint8_t>{0xD4, 0, 0, 0, 0, 0x64}}) {
         const CommandOutcome o = aspi.exec(0, 1, cdb, Dir::In, data, sizeof data);
         EXPECT_EQ(o.key, 5) << std::hex << int(cdb[0]);
-        EXPECT_EQ(o.asc, 0x20) << std::hex << int(cdb[0]);
+        EXPECT_EQ(o.asc, 0x24) << "shorter than 16 bytes: " << std::hex << int(cdb[0]);
+        std::vector<uint8_t> whole = cdb;
+        whole.resize(16);
+        EXPECT_EQ(aspi.exec(0, 1, whole, Dir::In, data, sizeof data).asc, 0x20) << std::hex << int(cdb[0]);
     }
 }
 
