@@ -119,7 +119,7 @@ TEST_F(CdReader, RefusedVendorReadFailsUnlessTheSenseLeavesTheDataUsable)
     EXPECT_EQ(reader.readCdda(100, 2, 0), 0xFFFF);
     EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0xD8, 0, 0, 0, 0, 0x64, 0, 0, 0, 0x02, 0, 0}}));
     EXPECT_EQ(bus.lastEntry().senseKey, 5);
-    EXPECT_EQ(bus.lastEntry().asc, 0x20);
+    EXPECT_EQ(bus.lastEntry().asc, 0x24) << "a multimedia drive counts vendor opcodes as 16-byte commands";
 
     struct Case {
         std::uint8_t key, asc;
