@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/vor_spti/ICdRomObject.h"
 #include "platform/vor_spti/IDriveValidator.h"
 #include "platform/vor_spti/ModuleState.h"
 #include "platform/vor_spti/TestClock.h"
@@ -55,6 +56,12 @@ __declspec(dllexport) DWORD __cdecl GetDriveLetter(int adapter, int target, int 
 
 __declspec(dllexport) int __cdecl ValidateDrives(vor_spti::IDriveValidator* validator) {
   return ModuleState::instance().backend().validate(validator);
+}
+
+__declspec(dllexport) int __cdecl GetWmiCDRomCount() { return ModuleState::instance().cdRomCount(); }
+
+__declspec(dllexport) vor_spti::ICdRomObject* __cdecl GetWmiCDRomObject(int index) {
+  return ModuleState::instance().cdRomObject(index);
 }
 
 // ---- test-only entry points ----

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "platform/vor_spti/AspiLayouts.h"
+#include "platform/vor_spti/CdRomObject.h"
 #include "platform/vor_spti/IDriveValidator.h"
 
 namespace vor_spti {
@@ -31,6 +34,8 @@ class IScsiBackend {
   virtual char driveLetter(int adapter, int target) = 0;
   virtual int lock(int adapter, int target, bool exclusive) = 0;
   virtual int validate(IDriveValidator* validator) = 0;
+  // The system's CD-ROM devices as GetWmiCDRomObject describes them, in list order.
+  virtual std::vector<CdRomValues> cdRoms() = 0;
   // Waits for requests still running (before the module is freed).
   virtual void drain() = 0;
 };

@@ -17,6 +17,8 @@ ModuleState& ModuleState::instance() {
 
 void ModuleState::releaseOnUnload() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  cdRoms_.clear();
+  cdRomsMade_ = false;
   dispatcher_.reset();
   backend_.reset();
   virtual_ = nullptr;
@@ -40,6 +42,8 @@ std::string ModuleState::defaultScenarioPath() {
 
 bool ModuleState::loadLocked(const std::string& path) {
   if (backend_) backend_->drain();
+  cdRoms_.clear();
+  cdRomsMade_ = false;
   dispatcher_.reset();
   backend_.reset();
   virtual_ = nullptr;
@@ -110,6 +114,27 @@ std::string ModuleState::lastError() {
 void ModuleState::setExtendedDriveSearch(int flag) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   extendedDriveSearch_ = flag;
+}
+
+void ModuleState::ensureCdRoms() {
+  ensureLoaded();
+  if (cdRomsMade_) return;
+  cdRomsMade_ = true;
+  std::vector<CdRomValues> values = backend_->cdRoms();
+  for (size_t i = 0; i < values.size(); ++i)
+    cdRoms_.push_back(std::make_unique<CdRomObject>(static_cast<int32_t>(i), std::move(values[i])));
+}
+
+int ModuleState::cdRomCount() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ensureCdRoms();
+  return static_cast<int>(cdRoms_.size());
+}
+
+ICdRomObject* ModuleState::cdRomObject(int index) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ensureCdRoms();
+  return index >= 0 && index < static_cast<int>(cdRoms_.size()) ? cdRoms_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void ModuleState::deinit() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/vor_spti/AspiDispatcher.h"
 #include "platform/vor_spti/IScsiBackend.h"
@@ -28,6 +29,10 @@ class ModuleState {
   VirtualBackend* virtualBackend();
   std::string lastError();
   void setExtendedDriveSearch(int flag);
+  // The CD-ROM objects of the back end in use, made on first use; they live until the next
+  // scenario is loaded or the module is unloaded.
+  int cdRomCount();
+  ICdRomObject* cdRomObject(int index);
   void deinit();
   // Closes the back end (its image files) when the module is freed; worker threads hold a
   // reference on the module, so none is running by then.
@@ -35,6 +40,7 @@ class ModuleState {
 
  private:
   void ensureLoaded();
+  void ensureCdRoms();
   bool loadLocked(const std::string& path);
   static std::string defaultScenarioPath();
 
@@ -43,6 +49,8 @@ class ModuleState {
   std::unique_ptr<AspiDispatcher> dispatcher_;
   VirtualBackend* virtual_ = nullptr;
   std::string error_;
+  std::vector<std::unique_ptr<CdRomObject>> cdRoms_;
+  bool cdRomsMade_ = false;
   int extendedDriveSearch_ = 0;
 };
 

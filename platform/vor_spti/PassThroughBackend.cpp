@@ -17,7 +17,21 @@ PassThroughBackend::PassThroughBackend() {
     const std::string device = std::string("\\\\.\\") + c + ":";
     HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) continue;
+    CdRomValues v;
+    v.pnpDeviceId = std::string("STORAGE\\CDROM\\VOR_SPTI_") + c;
+    v.deviceId = v.pnpDeviceId;
+    v.caption = std::string("CD-ROM Drive ") + c + ":";
+    v.name = v.caption;
+    v.driveLetter = std::string(1, c) + ":";
+    v.scsiTargetId = static_cast<int32_t>(drives_.size());
+    if (h == INVALID_HANDLE_VALUE) {
+      v.working = false;
+      v.errorCode = static_cast<int32_t>(GetLastError());
+      v.status = "Error";
+      cdRoms_.push_back(std::move(v));
+      continue;
+    }
+    cdRoms_.push_back(std::move(v));
     Drive d;
     d.letter = c;
     d.handle = h;
@@ -97,6 +111,8 @@ char PassThroughBackend::driveLetter(int adapter, int target) {
 }
 
 int PassThroughBackend::lock(int adapter, int target, bool) { return drive(adapter, target) ? 1 : 0; }
+
+std::vector<CdRomValues> PassThroughBackend::cdRoms() { return cdRoms_; }
 
 int PassThroughBackend::validate(IDriveValidator* validator) {
   if (!validator) return 0;

@@ -25,6 +25,7 @@ class PassThroughBackend : public IScsiBackend {
   char driveLetter(int adapter, int target) override;
   int lock(int adapter, int target, bool exclusive) override;
   int validate(IDriveValidator* validator) override;
+  std::vector<CdRomValues> cdRoms() override;
   void drain() override {}
 
  private:
@@ -39,6 +40,7 @@ class PassThroughBackend : public IScsiBackend {
   // The system's buffers for direct pass-through are limited to 64 kB per request.
   static constexpr uint32_t kMaxTransfer = 65536;
   std::vector<Drive> drives_;
+  std::vector<CdRomValues> cdRoms_;  // every CD-ROM letter, also those that could not be opened
 };
 
 }  // namespace vor_spti

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vor_spti/CdRomObject.h"
 #include "platform/vor_spti/MediumProfile.h"
 
 namespace vor_spti {
@@ -78,6 +79,9 @@ struct AdapterConfig {
 
 struct ScenarioConfig {
   std::vector<AdapterConfig> adapters;
+  // The system CD-ROM objects: -1 gives one per drive; settings[i] changes object i.
+  int cdRomCount = -1;
+  std::vector<CdRomSettings> cdRoms;
 };
 
 }  // namespace vor_spti

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 #include <vector>
 
@@ -29,6 +30,21 @@ class Ini {
     const long long n = std::strtoll(v.c_str(), &end, 0);
     if (!end || *end != 0) *ok = false;
     return n;
+  }
+  // Every key=value line of a section, in file order.
+  CdRomSettings section(const std::string& name) const {
+    std::vector<char> buf(ScenarioFile::kMaxValueBytes * 8);
+    const DWORD n = GetPrivateProfileSectionA(name.c_str(), buf.data(), static_cast<DWORD>(buf.size()), path_.c_str());
+    CdRomSettings lines;
+    for (const char* p = buf.data(); p < buf.data() + n && *p; p += std::strlen(p) + 1) {
+      const std::string line = p;
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = line.substr(0, eq);
+      while (!key.empty() && key.back() == ' ') key.pop_back();
+      lines.emplace_back(key, line.substr(eq + 1));
+    }
+    return lines;
   }
   void put(const std::string& section, const char* key, const std::string& value) const {
     WritePrivateProfileStringA(section.c_str(), key, value.c_str(), path_.c_str());
@@ -268,6 +284,32 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
   return readTracks(ini, section, m, error);
 }
 
+bool readCdRoms(const Ini& ini, ScenarioConfig& config, std::string* error) {
+  bool ok = true;
+  const long long count = ini.number("CdRoms", "Count", -1, &ok);
+  if (!ok || count < -1 || count > ScenarioFile::kMaxCdRoms) {
+    *error = "CdRoms: Count must be 0.." + std::to_string(ScenarioFile::kMaxCdRoms);
+    return false;
+  }
+  config.cdRomCount = static_cast<int>(count);
+  long long drives = 0;
+  for (const auto& a : config.adapters)
+    for (const auto& t : a.targets) drives += t.has_value();
+  const long long objects = count >= 0 ? count : drives;
+  for (long long i = 0; i < objects; ++i) {
+    const std::string section = "CdRom" + std::to_string(i);
+    CdRomSettings settings = ini.section(section);
+    CdRomValues check;
+    for (const auto& [key, value] : settings)
+      if (!check.set(key, value)) {
+        *error = section + ": " + key + " is unknown or cannot be " + value;
+        return false;
+      }
+    config.cdRoms.push_back(std::move(settings));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::string* error) {
@@ -313,7 +355,7 @@ std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::s
     }
     config.adapters.push_back(std::move(adapter));
   }
-  return config;
+  return readCdRoms(ini, config, error) ? std::optional<ScenarioConfig>(std::move(config)) : std::nullopt;
 }
 
 bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) {
@@ -390,6 +432,9 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
       }
     }
   }
+  if (config.cdRomCount >= 0) ini.put("CdRoms", "Count", std::to_string(config.cdRomCount));
+  for (size_t i = 0; i < config.cdRoms.size(); ++i)
+    for (const auto& [key, value] : config.cdRoms[i]) ini.put("CdRom" + std::to_string(i), key.c_str(), value);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // flush the cache
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

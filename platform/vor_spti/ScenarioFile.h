@@ -18,6 +18,7 @@ class ScenarioFile {
   static constexpr int kMaxAdapters = 8;
   static constexpr int kMaxTargets = 16;
   static constexpr int kMaxTracks = 99;
+  static constexpr int kMaxCdRoms = 32;
   static constexpr size_t kMaxValueBytes = 4096;
 };
 

@@ -6,7 +6,8 @@
 
 namespace vor_spti {
 
-VirtualBackend::VirtualBackend(const ScenarioConfig& config) {
+VirtualBackend::VirtualBackend(const ScenarioConfig& config)
+    : cdRomCount_(config.cdRomCount), cdRomSettings_(config.cdRoms) {
   for (const auto& a : config.adapters) {
     Adapter adapter{a.identifier, a.maxTransfer, a.reportedTargets, {}};
     for (const auto& t : a.targets) {
@@ -149,6 +150,43 @@ int VirtualBackend::validate(IDriveValidator* validator) {
   return asked;
 }
 
+namespace {
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  return s;
+}
+
+}  // namespace
+
+std::vector<CdRomValues> VirtualBackend::cdRoms() {
+  std::vector<CdRomValues> list;
+  for (int a = 0; a < adapterCount(); ++a) {
+    for (int t = 0; t < static_cast<int>(adapters_[a].targets.size()); ++t) {
+      VirtualDrive* d = drive(a, t);
+      if (!d) continue;
+      const DriveConfig& c = d->config();
+      CdRomValues v;
+      v.pnpDeviceId = d->pnpId(a, t);
+      v.deviceId = v.pnpDeviceId;
+      v.caption = trimmed(c.vendor) + " " + trimmed(c.product);
+      v.name = v.caption;
+      if (c.driveLetter) v.driveLetter = std::string(1, c.driveLetter) + ":";
+      v.scsiPort = a;
+      v.scsiTargetId = t;
+      v.mfrAssignedRevisionLevel = c.revision;
+      v.revisionLevel = c.revision;
+      v.mediaLoaded = d->hasMedium();
+      list.push_back(std::move(v));
+    }
+  }
+  if (cdRomCount_ >= 0) list.resize(static_cast<size_t>(cdRomCount_));
+  for (size_t i = 0; i < list.size() && i < cdRomSettings_.size(); ++i)
+    for (const auto& [key, value] : cdRomSettings_[i]) list[i].set(key, value);
+  return list;
+}
+
 void VirtualBackend::drain() {
   for (auto& a : adapters_)
     for (auto& t : a.targets)
@@ -169,6 +207,8 @@ ScenarioConfig VirtualBackend::snapshot() {
     }
     c.adapters.push_back(std::move(ac));
   }
+  c.cdRomCount = cdRomCount_;
+  c.cdRoms = cdRomSettings_;
   return c;
 }
 

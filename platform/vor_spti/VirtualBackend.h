@@ -25,6 +25,7 @@ class VirtualBackend : public IScsiBackend {
   char driveLetter(int adapter, int target) override;
   int lock(int adapter, int target, bool exclusive) override;
   int validate(IDriveValidator* validator) override;
+  std::vector<CdRomValues> cdRoms() override;
   void drain() override;
 
   VirtualDrive* drive(int adapter, int target);
@@ -47,6 +48,8 @@ class VirtualBackend : public IScsiBackend {
 
   std::vector<Adapter> adapters_;
   std::string problem_;
+  int cdRomCount_ = -1;
+  std::vector<CdRomSettings> cdRomSettings_;
 };
 
 }  // namespace vor_spti
