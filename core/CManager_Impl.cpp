@@ -23,6 +23,8 @@
 
 #include <shlobj.h>
 
+#include "tinyxml.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -48,6 +50,18 @@ constexpr LONG kShellEventMask = 0x2381F;
 std::uint32_t lengthArg(std::int32_t length)
 {
     return length < 0 ? kToTerminator : static_cast<std::uint32_t>(length);
+}
+
+// The log's line breaks as CR LF, as a text-mode file writes them.
+std::wstring withCrLf(const wchar_t* text)
+{
+    std::wstring out;
+    for (const wchar_t* p = text; *p; ++p) {
+        if (*p == L'\n')
+            out += L'\r';
+        out += *p;
+    }
+    return out;
 }
 
 template <class T> void releaseAll(std::vector<T*>& list)
@@ -97,6 +111,7 @@ void CManager_Impl::TearDown()
     tornDown_ = true;
     RestoreAutorun();
     ReleaseDevices(nullptr);
+    report_.reset();
     if (IFeedback* feedback = std::exchange(feedback_, nullptr))
         feedback->Release();
     if (IString* name = std::exchange(tempFileName_, nullptr))
@@ -227,75 +242,6 @@ std::int32_t CManager_Impl::GetMessageClass(std::int32_t messageId)
 {
     return messageEntry(messageId).messageClass;
 }
-
-// Drives.
-
-void CManager_Impl::ReleaseAllDevices()
-{
-    static_cast<IManager*>(this)->ReleaseDevices(nullptr);
-}
-
-std::int32_t CManager_Impl::EnumerateDevices(std::uint32_t* elapsedMs, IStatusDeviceManager*, std::int32_t* databaseCount)
-{
-    // The drive stack is not part of the library yet: an enumeration finds no drive.
-    if (elapsedMs)
-        *elapsedMs = 0;
-    if (databaseCount)
-        *databaseCount = 0;
-    return 0;
-}
-
-std::int32_t CManager_Impl::GetWriterCount() { return static_cast<std::int32_t>(writers_.size()); }
-std::int32_t CManager_Impl::GetReaderCount() { return static_cast<std::int32_t>(readers_.size()); }
-std::int32_t CManager_Impl::GetDriveCount() { return static_cast<std::int32_t>(drives_.size()); }
-
-namespace {
-
-// An index from the host is checked: outside the list it gives null.
-IInterface* referencedAt(const std::vector<IInterface*>& list, std::int32_t index)
-{
-    if (index < 0 || std::size_t(index) >= list.size())
-        return nullptr;
-    IInterface* p = list[std::size_t(index)];
-    p->AddRef();
-    return p;
-}
-
-} // namespace
-
-// The drive lists hold the drive objects' interfaces, whose root IInterface sits at their
-// start; the enumeration stores each side as the list's interface.
-ICDWriter* CManager_Impl::GetWriter(std::int32_t index)
-{
-    return reinterpret_cast<ICDWriter*>(referencedAt(writers_, index));
-}
-
-ICDReader_Internal* CManager_Impl::GetReader(std::int32_t index)
-{
-    return reinterpret_cast<ICDReader_Internal*>(referencedAt(readers_, index));
-}
-
-ICDReader_Internal* CManager_Impl::GetDrive(std::int32_t index)
-{
-    return reinterpret_cast<ICDReader_Internal*>(referencedAt(drives_, index));
-}
-
-void CManager_Impl::ReleaseDevices(IStatusDeviceManager* statusDevices)
-{
-    IStatusDeviceManager* target = statusDevices ? statusDevices : ownStatusDeviceManager();
-    releaseAll(writers_);
-    releaseAll(readers_);
-    for (IInterface* drive : drives_) {
-        Ref<IStatusDevice> device = queryAs<IStatusDevice>(drive, iid::StatusDevice);
-        if (device)
-            target->RemoveStatusDevice(device.get());
-    }
-    releaseAll(drives_);
-    enumerated_ = false;
-}
-
-std::uint8_t CManager_Impl::SetExtendedDriveSearch(std::uint8_t on) { return extendedDriveSearch_ = on; }
-std::uint8_t CManager_Impl::GetExtendedDriveSearch() { return extendedDriveSearch_; }
 
 // Stored values.
 
@@ -468,12 +414,13 @@ void CManager_Impl::WriteLog(const wchar_t* text)
 {
     if (!text || (!log_ && !openLog()))
         return;
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1)
-        return;
     guardedVoid([&] {
+        const std::wstring lines = withCrLf(text);
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, lines.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        if (bytes <= 1)
+            return;
         std::string utf8(std::size_t(bytes), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, lines.c_str(), -1, utf8.data(), bytes, nullptr, nullptr);
         DWORD written = 0;
         WriteFile(static_cast<HANDLE>(log_), utf8.data(), DWORD(bytes - 1), &written, nullptr);
         FlushFileBuffers(static_cast<HANDLE>(log_));

@@ -2,7 +2,8 @@
 // The library's root object: the manager interface, the status device and its registry,
 // and the four dispatching interfaces of streams and file systems. CManager_Impl.cpp holds
 // its construction, tear-down and core slots; each subsystem's slots sit in a file of their
-// own beside it (CManager_Impl_Streams.cpp for the streams'). Only its reference count is
+// own beside it (CManager_Impl_Streams.cpp for the streams', CManager_Impl_Devices.cpp for
+// the device enumeration's). Only its reference count is
 // interlocked; the host changes its lists and settings from one thread at a time.
 #include "core/IManager.h"
 #include "core/IMultiBlockReadStreamCreator.h"
@@ -13,15 +14,27 @@
 #include "core/IStatusDeviceManager.h"
 #include "core/MessageTable.h"
 #include "core/Win32MacroGuard.h"
+#include "driver/MediaDriver.h"
+#include "drvdb/MediaDriverSelector.h"
 
 #include "tavu/IMemoryManager.h"
 #include "tavu/P.h"
 
 #include <atomic>
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
+class TiXmlElement;
+
+namespace drvdb {
+class CDriverMapper;
+} // namespace drvdb
+
 namespace orbx {
+
+struct DetectedDevice;
 
 class CManager_Impl final : public IManager,
                             public IStatusDeviceManager,
@@ -208,9 +221,16 @@ public:
     // the manager's life this way. Runs once; the destructor runs it when nothing did.
     void TearDown();
 
-    // Appends text (UTF-8 in the file) to the device-enumeration log, opening it on
-    // first use; a log that cannot be opened is skipped and tried again next time.
+    // Appends text (UTF-8 in the file, each line break as CR LF) to the device-enumeration
+    // log, opening it on first use; a log that cannot be opened is skipped and tried again
+    // next time.
     void WriteLog(const wchar_t* text);
+
+    // The "orbx:device-enumeration" element of the last enumeration; null before the first.
+    const TiXmlElement* enumerationReport() const { return report_.get(); }
+    // The choice of driver record that the enumeration's driver mapper makes for each drive:
+    // the bus scan's probe unless a test brings its own.
+    void setDriverSelector(drvdb::MediaDriverSelector selector) { selectDriver_ = selector; }
 
 private:
     // The contexts of the messages the manager reports about its own file operations.
@@ -222,6 +242,12 @@ private:
     IStatusDevice* ownStatusDevice() { return static_cast<IStatusDevice*>(this); }
     IStatusDeviceManager* ownStatusDeviceManager() { return static_cast<IStatusDeviceManager*>(this); }
     bool openLog();
+    // The steps of the device enumeration.
+    void logLine(const char* text);
+    void scanAdapter(std::int32_t hostAdapter, std::vector<DetectedDevice>& found);
+    void identifyDevice(DetectedDevice& device, std::int32_t pass, drvdb::CDriverMapper& mapper,
+                        IStatusDeviceManager* statusDevices);
+    std::int32_t diagnoseWithoutDrives();
 
     std::atomic<std::int32_t> count_{1};
     IString* tempFolder_ = nullptr;
@@ -231,6 +257,10 @@ private:
     std::vector<IInterface*> writers_;
     std::vector<IInterface*> readers_;
     std::vector<IInterface*> drives_;
+    // One copy per drive of the drive list, in its order; each owns its tables.
+    std::vector<MediaDriver> records_;
+    std::unique_ptr<TiXmlElement> report_;
+    drvdb::MediaDriverSelector selectDriver_;
     std::set<IStatusDevice*> statusDevices_;
     std::int32_t maxTargetCount_ = -1;
     std::uint8_t classFilters_[kMessageClassCount] = {};

@@ -1,5 +1,5 @@
-// The device-enumeration log: appended line by line, tried again when it cannot be opened,
-// and never written through a link placed at its path.
+// The device-enumeration log: appended line by line with CR LF line breaks, tried again when
+// it cannot be opened, and never written through a link placed at its path.
 #include <windows.h>
 
 #include "core/CManager_Impl.h"
@@ -61,13 +61,14 @@ protected:
     CManager_Impl* manager = nullptr;
 };
 
-TEST_F(EnumerationLog, LinesAreAppendedAndOnDiskAtOnce)
+TEST_F(EnumerationLog, LinesAreAppendedWithCrLfAndOnDiskAtOnce)
 {
     use(folder + "\\log.txt");
     manager->WriteLog(L"first\n");
-    EXPECT_EQ(readFile(folder + "\\log.txt"), "first\n");
-    manager->WriteLog(L"second \u00e9\n");
-    EXPECT_EQ(readFile(folder + "\\log.txt"), "first\nsecond \xC3\xA9\n");
+    EXPECT_EQ(readFile(folder + "\\log.txt"), "first\r\n");
+    manager->WriteLog(L"ORBX_GetId(0,1):");
+    manager->WriteLog(L"second \u00e9\nthird\n");
+    EXPECT_EQ(readFile(folder + "\\log.txt"), "first\r\nORBX_GetId(0,1):second \xC3\xA9\r\nthird\r\n");
 }
 
 TEST_F(EnumerationLog, AnUnopenablePathIsTriedAgainLater)
@@ -78,7 +79,7 @@ TEST_F(EnumerationLog, AnUnopenablePathIsTriedAgainLater)
     EXPECT_EQ(GetFileAttributesA((folder + "\\sub\\log.txt").c_str()), INVALID_FILE_ATTRIBUTES);
     CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
     manager->WriteLog(L"kept\n");
-    EXPECT_EQ(readFile(folder + "\\sub\\log.txt"), "kept\n");
+    EXPECT_EQ(readFile(folder + "\\sub\\log.txt"), "kept\r\n");
 }
 
 TEST_F(EnumerationLog, ALinkAtThePathIsNotFollowed)
