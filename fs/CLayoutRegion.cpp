@@ -199,6 +199,9 @@ bool CLayoutRegion::PlaceAtOrAfter(std::uint64_t from)
 {
     if (!LayOut())
         return false;
+    // As with Place, a region already placed stays where it is.
+    if (flags_ & Placed)
+        return true;
     std::uint64_t start = from;
     if (parent_ && length_ > 0) {
         IBlockBuffer* into = parent_->main_;

@@ -74,7 +74,7 @@ public:
     // Lays out, then takes its blocks in the parent: at start, at the fixed or requested
     // start, or by first fit; and maps itself there.
     bool Place(std::uint64_t start = kNoBlock);
-    // The same by first fit at or after from.
+    // The same by first fit at or after from; a region already placed stays where it is.
     bool PlaceAtOrAfter(std::uint64_t from);
 
     // The lowest used block and one past the highest, in region blocks, over the region's

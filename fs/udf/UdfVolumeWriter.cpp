@@ -1,6 +1,7 @@
 #include "fs/udf/UdfVolumeWriter.h"
 
 #include "fs/CNotEnoughSpace.h"
+#include "fs/udf/CDirectoryNode.h"
 #include "fs/udf/DescriptorTag.h"
 
 #include <algorithm>
@@ -18,6 +19,15 @@ UdfVolumeWriter::UdfVolumeWriter()
 
 UdfVolumeWriter::~UdfVolumeWriter()
 {
+    // A root that was never committed is committed on the way out; a failure there (no room
+    // for its identifiers) must not leave the destructor.
+    if (rootDirectory_) {
+        try {
+            rootDirectory_->Close();
+        } catch (const CException&) {
+        }
+    }
+    rootDirectory_.reset();
     for (auto& [id, entry] : threadBuffers_)
         if (entry.thread)
             CloseHandle(entry.thread);

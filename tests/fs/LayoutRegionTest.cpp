@@ -160,6 +160,10 @@ TEST(LayoutRegion, PlaceAtOrAfterTakesTheFirstRoomFromABlock)
     ASSERT_TRUE(a->PlaceAtOrAfter(99));
     EXPECT_EQ(a->GetStart(), 102u);
     EXPECT_EQ(root.GetBuffer()->GetBlockState(105), state::MappedWritten);
+    // Asked again, the region keeps its place and takes no second run.
+    ASSERT_TRUE(a->PlaceAtOrAfter(99));
+    EXPECT_EQ(a->GetStart(), 102u);
+    EXPECT_EQ(root.GetBuffer()->GetBlockState(106), state::Free);
 }
 
 TEST(LayoutRegion, SecondBufferRunsShowAtTheirOwnBlockNumbers)
