@@ -1,0 +1,292 @@
+// The reader over small volumes laid out by hand: the partition kinds that the maps leave
+// behind, files read over each kind (the metadata and the virtual partition among them),
+// sparing tables, VAT lengths, identification without a primary descriptor and of rare OS
+// classes, identifier sizes through the iterator, and ICB extents that claim a gigabyte.
+#include "../FsTestStreams.h"
+#include "HandMadeVolume.h"
+#include "fs/CFilesystemCorrupt.h"
+#include "fs/udf/CEnumExtentsVector.h"
+#include "fs/udf/CNodeIterator.h"
+#include "fs/udf/UdfVolumeReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace fs::udf;
+using namespace udftest;
+
+namespace {
+
+struct Opened {
+    explicit Opened(HandMadeVolume& volume) : source(volume.image(), kBlock) {}
+    void open() { reader.OpenUdfVolume(&source, 0, source.GetBlockCount(), nullptr); }
+    fstest::MemoryBlockSource source;
+    UdfVolumeReader reader;
+};
+
+// The bytes of the entry the iterator stands on, through the layout's translation.
+Bytes readCurrent(UdfVolumeReader& reader, CNodeIterator& it)
+{
+    Bytes out;
+    CEnumExtents* e = it.EnumAllocationDescriptors();
+    if (!e)
+        return out;
+    std::unique_ptr<CEnumExtentsVector> medium(reader.GetLayout()->ResolveExtents(*e));
+    e->Release();
+    if (!medium)
+        return out;
+    Bytes block(kBlock);
+    for (; medium->HasCurrent(); medium->MoveNext())
+        for (std::uint64_t b = 0; b < medium->BlockCount(); ++b) {
+            reader.source->ReadBlocks(medium->LocationOf() + b, block.data(), 1);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+    out.resize(std::min<std::size_t>(out.size(), std::size_t(it.GetInformationLength())));
+    return out;
+}
+
+Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+
+Entry file(const char* name, const Bytes& data, std::uint32_t icbLength = kBlock)
+{
+    Entry e;
+    e.name = name;
+    e.data = data;
+    e.icbLength = icbLength;
+    return e;
+}
+
+Map type1(std::uint16_t n = 0) { return Map{Map::Type1, n, 1}; }
+Map sparable(std::uint16_t n = 0, std::uint8_t tables = 1) { return Map{Map::Sparable, n, tables}; }
+Map virtualMap(std::uint16_t n = 0) { return Map{Map::Virtual, n, 1}; }
+Map metadata(std::uint16_t n = 0) { return Map{Map::Metadata, n, 1}; }
+
+TEST(UdfHandMadeVolume, TheKindThatTheMapsLeaveAndFilesReadOverEachKind)
+{
+    const Bytes data = [] {
+        Bytes b(5000);
+        for (std::size_t k = 0; k < b.size(); ++k)
+            b[k] = std::uint8_t(k * 3 + 1);
+        return b;
+    }();
+    struct Case {
+        const char* what;
+        std::uint16_t revision;
+        std::vector<Map> maps;
+        std::size_t contentMap;
+        std::vector<std::uint16_t> descriptors;
+        const wchar_t* description;
+    } cases[] = {
+        {"type 1", 0x0201, {type1()}, 0, {0}, L"UDF 2.01 PHYSICAL PARTITION"},
+        {"two type 1: the first is the main one", 0x0201, {type1(0), type1(1)}, 0, {0, 1},
+         L"UDF 2.01 PHYSICAL PARTITION"},
+        {"sparable", 0x0201, {sparable()}, 0, {0}, L"UDF 2.01 SPARABLE PARTITION"},
+        {"type 1, then sparable", 0x0201, {type1(), sparable()}, 0, {0}, L"UDF 2.01 UNKNOWN PARTITION"},
+        {"sparable, then type 1", 0x0201, {sparable(), type1()}, 0, {0}, L"UDF 2.01 SPARABLE PARTITION"},
+        {"virtual", 0x0150, {type1(), virtualMap()}, 1, {0}, L"UDF 1.50 VIRTUAL PARTITION"},
+        {"virtual without its partition descriptor: ignored", 0x0150, {type1(), virtualMap(7)}, 0, {0},
+         L"UDF 1.50 PHYSICAL PARTITION"},
+        {"sparable and virtual", 0x0150, {sparable(), virtualMap()}, 1, {0}, L"UDF 1.50 VIRTUAL+SPARABLE PARTITION"},
+        {"type 1, sparable, virtual", 0x0150, {type1(), sparable(), virtualMap()}, 2, {0},
+         L"UDF 1.50 UNKNOWN PARTITION"},
+        {"metadata", 0x0250, {type1(), metadata()}, 1, {0}, L"UDF 2.50 METADATA PARTITION"},
+        {"metadata, 2.60", 0x0260, {type1(), metadata()}, 1, {0}, L"UDF 2.60 METADATA PARTITION"},
+        {"sparable and metadata", 0x0250, {sparable(), metadata()}, 1, {0}, L"UDF 2.50 METADATA+SPARABLE PARTITION"},
+        {"type 1, sparable, metadata", 0x0250, {type1(), sparable(), metadata()}, 2, {0},
+         L"UDF 2.50 UNKNOWN PARTITION"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spec spec;
+        spec.revision = c.revision;
+        spec.maps = c.maps;
+        spec.contentMap = c.contentMap;
+        spec.partitionDescriptors = c.descriptors;
+        Entry dir;
+        dir.name = "DIR";
+        dir.directory = true;
+        dir.children = {file("b.bin", data)};
+        spec.root = {file("a.txt", text("hello!")), dir};
+        HandMadeVolume volume(spec);
+        Opened v(volume);
+        v.open();
+        EXPECT_EQ(v.reader.description, c.description);
+        EXPECT_EQ(v.reader.GetMainPartitionIndex(), 0);
+        EXPECT_EQ(v.reader.GetLogicalVolumeIdentifier(), L"HANDMADE");
+        CNodeIterator* root = v.reader.GetRoot();
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(root->HasCurrent());
+        EXPECT_EQ(root->GetName(), L"a.txt");
+        EXPECT_EQ(readCurrent(v.reader, *root), text("hello!"));
+        std::unique_ptr<CNodeIterator> b(v.reader.FindPath(L"DIR/b.bin"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetInformationLength(), 5000u);
+        EXPECT_EQ(readCurrent(v.reader, *b), data);
+    }
+    // Only a metadata map: no main partition.
+    Spec alone;
+    alone.revision = 0x0250;
+    alone.maps = {metadata()};
+    HandMadeVolume volume(alone);
+    Opened v(volume);
+    EXPECT_THROW(v.open(), fs::CFilesystemCorrupt);
+    EXPECT_EQ(v.reader.description, L"UNKNOWN FILESYSTEM");
+}
+
+TEST(UdfHandMadeVolume, OnlyTheFirstSparingTableIsRead)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t tables;
+        bool breakFirst;
+        bool opens;
+    } cases[] = {
+        {"5 tables, the first good", 5, false, true},
+        {"5 tables, the first broken, the second good", 5, true, false},
+        {"1 table", 1, false, true},
+        {"0 tables", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spec spec;
+        spec.maps = {sparable(0, c.tables)};
+        spec.root = {file("a.txt", text("x"))};
+        HandMadeVolume volume(spec);
+        if (c.breakFirst)
+            volume.block(kSparingTables)[40] ^= 1;
+        Opened v(volume);
+        // The further copies cannot be read: only the first is asked for.
+        for (std::uint64_t k = 1; k < 4; ++k)
+            v.source.failing.insert(kSparingTables + k);
+        if (c.opens) {
+            v.open();
+            EXPECT_EQ(v.reader.description, L"UDF 2.01 SPARABLE PARTITION");
+        } else {
+            EXPECT_THROW(v.open(), fs::CFilesystemCorrupt);
+        }
+    }
+}
+
+TEST(UdfHandMadeVolume, AVirtualAllocationTableOf150FormAndItsLength)
+{
+    Spec spec;
+    spec.revision = 0x0150;
+    spec.maps = {type1(), virtualMap()};
+    spec.contentMap = 1;
+    spec.root = {file("a.txt", text("vat"))};
+    HandMadeVolume good(spec);
+    Opened v(good);
+    v.open();
+    ASSERT_EQ(v.reader.description, L"UDF 1.50 VIRTUAL PARTITION");
+    // Content blocks: the file set, the root's entry and data, a.txt's entry.
+    const std::uint64_t n = 4;
+    Bytes vat;
+    std::uint64_t size = 0;
+    ASSERT_TRUE(v.reader.TryReadVat(good.vatBlock(), vat, size));
+    EXPECT_EQ(vat.size(), 152 + 4 * n);
+    EXPECT_EQ(size, 152 + 4 * n) << "the converted table's size, not the entry's length";
+    for (std::size_t at : {144, 146, 148})
+        EXPECT_EQ(vat[at] | vat[at + 1] << 8, 0x0150);
+    EXPECT_EQ(vat[152] | vat[153] << 8, int(kContentStart)) << "virtual block 0: the file set";
+
+    // The same entry claiming 35 bytes, less than a trailer: no VAT.
+    std::uint8_t* entry = v.source.block(good.vatBlock());
+    entry[56] = 35;
+    HandMadeVolume::refresh(entry);
+    EXPECT_FALSE(v.reader.TryReadVat(good.vatBlock(), vat, size));
+    entry[56] = std::uint8_t(36 + 4 * n);
+    HandMadeVolume::refresh(entry);
+    EXPECT_TRUE(v.reader.TryReadVat(good.vatBlock(), vat, size));
+
+    // Nowhere else in the session is there a VAT: the open fails.
+    spec.vatLength = 35;
+    HandMadeVolume shorter(spec);
+    Opened w(shorter);
+    EXPECT_THROW(w.open(), fs::CFilesystemCorrupt);
+}
+
+TEST(UdfHandMadeVolume, IdentificationWithoutAPrimaryDescriptorAndOsClasses)
+{
+    struct Case {
+        bool primary;
+        std::uint8_t osClass;
+        const wchar_t* text;
+    } cases[] = {
+        {true, 4, L"UNIX"}, {true, 9, L"Windows CE"}, {true, 10, L"Unknown"}, {true, 255, L"Unknown"},
+        {false, 0, L"Undefined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.osClass) << (c.primary ? "" : " without a primary descriptor"));
+        Spec spec;
+        spec.primary = c.primary;
+        spec.osClass = c.osClass;
+        spec.root = {file("a.txt", text("x"))};
+        HandMadeVolume volume(spec);
+        Opened v(volume);
+        v.open();
+        EXPECT_EQ(v.reader.osClass, c.text);
+        EXPECT_EQ(v.reader.GetImplementationIdentifier(), L"*HandMade");
+        EXPECT_EQ(v.reader.description, L"UDF 2.01 PHYSICAL PARTITION");
+        if (c.primary) {
+            EXPECT_EQ(v.reader.applicationIdentifier, L"*HandMade Application");
+            EXPECT_TRUE(v.reader.hasRecordingTime);
+            EXPECT_NE(v.reader.GetPvdImplementationUse(), nullptr);
+        } else {
+            EXPECT_EQ(v.reader.applicationIdentifier, L"");
+            EXPECT_FALSE(v.reader.hasRecordingTime);
+            EXPECT_EQ(v.reader.GetPvdImplementationUse(), nullptr);
+        }
+    }
+}
+
+TEST(UdfHandMadeVolume, IdentifierSizesThroughTheIterator)
+{
+    Spec spec;
+    spec.root = {file("ABCDEFGH", text("9")), file("ABCDEFGHI", text("10")), file("ABCDEFGHIJ", text("11")),
+                 file("Z", text("last"))};
+    HandMadeVolume volume(spec);
+    // L_FI 9, 10 and 11 take 48, 48 and 52 bytes: the FIDs stand at 40, 88, 136 and 188 of
+    // the root's data (content block 2), after the 40-byte parent FID.
+    const std::uint8_t* data = volume.block(volume.contentBlock(2));
+    const std::pair<std::size_t, int> fids[] = {{40, 9}, {88, 10}, {136, 11}, {188, 2}};
+    for (const auto& [at, lfi] : fids) {
+        EXPECT_EQ(data[at] | data[at + 1] << 8, 257) << at;
+        EXPECT_EQ(data[at + 19], lfi) << at;
+    }
+    Opened v(volume);
+    v.open();
+    std::vector<std::wstring> names;
+    std::vector<Bytes> contents;
+    for (CNodeIterator* it = v.reader.GetRoot(); it->HasCurrent(); it->MoveNext()) {
+        names.push_back(it->GetName());
+        contents.push_back(readCurrent(v.reader, *it));
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"ABCDEFGH", L"ABCDEFGHI", L"ABCDEFGHIJ", L"Z"}));
+    EXPECT_EQ(contents, (std::vector<Bytes>{text("9"), text("10"), text("11"), text("last")}));
+}
+
+TEST(UdfHandMadeVolume, IcbExtentsOfAGigabyteReadOneBlock)
+{
+    // The root's ICB in the file set descriptor, a directory's and a file's in their FIDs,
+    // each claiming 0x3FFFFFFF bytes on a volume of 400 blocks.
+    Spec spec;
+    spec.rootIcbLength = 0x3FFFFFFF;
+    Entry dir;
+    dir.name = "DIR";
+    dir.directory = true;
+    dir.icbLength = 0x3FFFFFFF;
+    dir.children = {file("b.bin", text("inside"), 0x3FFFFFFF)};
+    spec.root = {dir};
+    HandMadeVolume volume(spec);
+    Opened v(volume);
+    v.open();
+    std::unique_ptr<CNodeIterator> b(v.reader.FindPath(L"DIR\\b.bin"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetInformationLength(), 6u);
+    EXPECT_EQ(readCurrent(v.reader, *b), text("inside"));
+}
+
+} // namespace
