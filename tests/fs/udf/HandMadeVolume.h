@@ -52,6 +52,14 @@ struct Spec {
     std::uint32_t rootIcbLength = kBlock;
     std::vector<Entry> root;
     std::int64_t vatLength = -1;       // the VAT entry's information length; -1: 36 + 4n
+    const char* implementation = "*HandMade";
+    std::uint16_t implementationValues[2] = {0, 0};  // the suffix's words at 2-3 and 4-5
+    // The partition header's unallocated space bitmap extent (length, position); length 0:
+    // none.
+    std::uint32_t bitmapLength = 0, bitmapPosition = 0;
+    // A second primary, partition (number 0, starting at block 0) and logical volume
+    // descriptor (OS class 9) after the first ones.
+    bool duplicates = false;
 };
 
 namespace detail {
@@ -235,6 +243,48 @@ private:
         fileEntry(content(entryBlock), contentRef(entryBlock), 4, at, nullptr, contentRef(dataBlock), cp);
     }
 
+    // ECMA-167 3/10.5 Partition Descriptor.
+    void partitionDescriptor(std::uint64_t b, std::uint32_t number, std::uint16_t partition, std::uint64_t start)
+    {
+        using detail::put32;
+        Byte* d = block(b);
+        put32(d + 16, number);
+        detail::put16(d + 20, 1);
+        detail::put16(d + 22, partition);
+        regid(d + 24, spec_.revision >= 0x0200 ? "+NSR03" : "+NSR02");
+        // ECMA-167 4/14.3 Partition Header Descriptor in the contents use: the unallocated
+        // space bitmap's extent at its byte 8.
+        put32(d + 64, spec_.bitmapLength);
+        put32(d + 68, spec_.bitmapPosition);
+        put32(d + 184, 1);
+        put32(d + 188, std::uint32_t(start));
+        put32(d + 192, std::uint32_t(kPartitionLength));
+        finishTag(d, 5, std::uint32_t(b), 512);
+    }
+
+    // ECMA-167 3/10.6 Logical Volume Descriptor.
+    void logicalVolumeDescriptor(std::uint64_t b, std::uint32_t number, const std::vector<Byte>& maps,
+                                 std::uint64_t fsd, std::uint8_t osClass)
+    {
+        using detail::put16;
+        using detail::put32;
+        Byte* d = block(b);
+        put32(d + 16, number);
+        dstring(d + 84, 128, "HANDMADE");
+        put32(d + 212, std::uint32_t(kBlock));
+        regid(d + 216, "*OSTA UDF Compliant");
+        put16(d + 240, spec_.revision);
+        longAd(d + 248, std::uint32_t(kBlock), contentRef(fsd), std::uint16_t(spec_.contentMap));
+        put32(d + 264, std::uint32_t(maps.size()));
+        put32(d + 268, std::uint32_t(spec_.maps.size()));
+        regid(d + 272, spec_.implementation);
+        d[296] = osClass;
+        put16(d + 298, spec_.implementationValues[0]);
+        put16(d + 300, spec_.implementationValues[1]);
+        std::memcpy(d + 440, maps.data(), maps.size());
+        finishTag(d, 6, std::uint32_t(b), std::uint32_t(440 + maps.size()));
+    }
+
     void build()
     {
         using detail::put16;
@@ -334,32 +384,18 @@ private:
                 regid(d + 388, "*HandMade");
                 finishTag(d, 1, std::uint32_t(b++), 512);
             }
-            for (std::uint16_t n : spec_.partitionDescriptors) {
-                // ECMA-167 3/10.5 Partition Descriptor.
+            for (std::uint16_t n : spec_.partitionDescriptors)
+                partitionDescriptor(b++, number++, n, kPartitionStart);
+            logicalVolumeDescriptor(b++, number++, maps, fsd, spec_.osClass);
+            if (spec_.duplicates) {
+                // Later copies with other contents: none of them may count.
                 Byte* d = block(b);
-                put32(d + 16, number++);
-                put16(d + 20, 1);
-                put16(d + 22, n);
-                regid(d + 24, spec_.revision >= 0x0200 ? "+NSR03" : "+NSR02");
-                put32(d + 184, 1);
-                put32(d + 188, std::uint32_t(kPartitionStart));
-                put32(d + 192, std::uint32_t(kPartitionLength));
-                finishTag(d, 5, std::uint32_t(b++), 512);
+                put32(d + 16, 1);
+                regid(d + 344, "*Second Application");
+                finishTag(d, 1, std::uint32_t(b++), 512);
+                partitionDescriptor(b++, number++, 0, 0);
+                logicalVolumeDescriptor(b++, 1, maps, fsd, 9);
             }
-            // ECMA-167 3/10.6 Logical Volume Descriptor.
-            Byte* d = block(b);
-            put32(d + 16, number++);
-            dstring(d + 84, 128, "HANDMADE");
-            put32(d + 212, std::uint32_t(kBlock));
-            regid(d + 216, "*OSTA UDF Compliant");
-            put16(d + 240, spec_.revision);
-            longAd(d + 248, std::uint32_t(kBlock), contentRef(fsd), std::uint16_t(spec_.contentMap));
-            put32(d + 264, std::uint32_t(maps.size()));
-            put32(d + 268, std::uint32_t(spec_.maps.size()));
-            regid(d + 272, "*HandMade");
-            d[296] = spec_.osClass;
-            std::memcpy(d + 440, maps.data(), maps.size());
-            finishTag(d, 6, std::uint32_t(b++), std::uint32_t(440 + maps.size()));
             finishTag(block(b), 8, std::uint32_t(b), 512);
         }
         // ECMA-167 3/10.2 Anchor Volume Descriptor Pointer.

@@ -290,3 +290,147 @@ TEST(UdfHandMadeVolume, IcbExtentsOfAGigabyteReadOneBlock)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UdfHandMadeVolume, RevisionsImplementationValuesAndRepeatedDescriptors)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t revision;
+        const char* implementation;
+        bool duplicates;
+        const wchar_t* description;
+        std::uint16_t value1, value2;
+    } cases[] = {
+        {"1.02", 0x0102, "*HandMade", false, L"UDF 1.02 PHYSICAL PARTITION", 0, 0},
+        {"an unlisted revision", 0x0300, "*HandMade", false, L"UDF 3.00 PHYSICAL PARTITION", 0, 0},
+        {"the library's own", 0x0201, "*VORTANIX", false, L"UDF 2.01 PHYSICAL PARTITION", 2, 20},
+        {"another writer's values", 0x0201, "*HandMade", false, L"UDF 2.01 PHYSICAL PARTITION", 0, 0},
+        {"second descriptors of each kind", 0x0201, "*HandMade", true, L"UDF 2.01 PHYSICAL PARTITION", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spec spec;
+        spec.revision = c.revision;
+        spec.implementation = c.implementation;
+        spec.implementationValues[0] = 2;
+        spec.implementationValues[1] = 20;
+        spec.duplicates = c.duplicates;
+        spec.root = {file("a.txt", text("first"))};
+        HandMadeVolume volume(spec);
+        Opened v(volume);
+        v.open();
+        EXPECT_EQ(v.reader.description, c.description);
+        EXPECT_EQ(v.reader.implementationValue1, c.value1);
+        EXPECT_EQ(v.reader.implementationValue2, c.value2);
+        // The first of each kind counts: OS class 4, the first application, the partition
+        // starting at 272 (the second starts at 0, where a.txt's bytes are not).
+        EXPECT_EQ(v.reader.osClass, L"UNIX");
+        EXPECT_EQ(v.reader.applicationIdentifier, L"*HandMade Application");
+        EXPECT_EQ(v.reader.GetLayout()->GetPartitionStart(0), kPartitionStart);
+        ASSERT_TRUE(v.reader.GetRoot()->HasCurrent());
+        EXPECT_EQ(readCurrent(v.reader, *v.reader.GetRoot()), text("first"));
+    }
+}
+
+TEST(UdfHandMadeVolume, PartitionHeaderCopiesOfASpaceBitmap)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t revision;
+        std::uint32_t length, position;
+        bool copied;
+    } cases[] = {
+        {"+NSR02 never", 0x0150, 4096, 5, false},
+        {"+NSR03 without a bitmap", 0x0201, 0, 5, false},
+        {"+NSR03 with a bitmap at partition block 0", 0x0201, 4096, 0, true},
+        {"+NSR03 with a bitmap at partition block 7", 0x0201, 0xC0000000u | 4096, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spec spec;
+        spec.revision = c.revision;
+        spec.bitmapLength = c.length;
+        spec.bitmapPosition = c.position;
+        spec.root = {file("a.txt", text("x"))};
+        HandMadeVolume volume(spec);
+        Opened v(volume);
+        v.open();
+        SpaceBitmapRef* ref = v.reader.GetSpaceBitmapRef(0);
+        EXPECT_EQ(ref != nullptr, c.copied);
+        if (ref && c.copied) {
+            EXPECT_EQ(ref->partition, 0);
+            EXPECT_EQ(ref->location, c.position);
+            EXPECT_EQ(ref->length, 4096u) << "the extent length without its type bits";
+            EXPECT_EQ(ref->kind, 1u);
+        }
+    }
+}
+
+TEST(UdfHandMadeVolume, TheVatSearchPassesAnUnreadableLastBlock)
+{
+    Spec spec;
+    spec.revision = 0x0150;
+    spec.maps = {type1(), virtualMap()};
+    spec.contentMap = 1;
+    spec.root = {file("a.txt", text("found"))};
+    HandMadeVolume volume(spec);
+    // Two copies among the main partition's last 256 blocks: the lower is the true one, the
+    // higher sends virtual block 0 (the file set) to an empty block.
+    std::memcpy(volume.block(300), volume.block(volume.vatBlock()), kBlock);
+    std::memcpy(volume.block(350), volume.block(volume.vatBlock()), kBlock);
+    volume.block(350)[176] = 90;
+    HandMadeVolume::refresh(volume.block(350));
+    Opened v(volume);
+    v.source.failing.insert(volume.vatBlock());
+    v.open();
+    EXPECT_EQ(v.reader.description, L"UDF 1.50 VIRTUAL PARTITION");
+    ASSERT_TRUE(v.reader.GetRoot()->HasCurrent());
+    EXPECT_EQ(readCurrent(v.reader, *v.reader.GetRoot()), text("found"));
+}
+
+TEST(UdfHandMadeVolume, IdentifiersTheIteratorPassesOver)
+{
+    Spec spec;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"})
+        spec.root.push_back(file(name, text(name)));
+    HandMadeVolume volume(spec);
+    // One-character names: 40-byte FIDs at 40, 80, ... of the root's data.
+    std::uint8_t* data = volume.block(volume.contentBlock(2));
+    auto fid = [&](int k) {
+        std::uint8_t* f = data + 40 + 40 * k;
+        EXPECT_EQ(f[39], 'a' + k);
+        return f;
+    };
+    fid(0)[18] |= 0x01;  // hidden: listed
+    fid(1)[18] |= 0x04;  // deleted
+    fid(2)[18] |= 0x10;  // metadata
+    fid(4)[0] = 2;       // another descriptor
+    for (int k : {0, 1, 2, 4})
+        HandMadeVolume::refresh(fid(k));
+    fid(3)[39] = 'D';    // its CRC no longer holds
+    fid(6)[36] = 0xFF;   // L_IU: passes the block
+    fid(6)[37] = 0x07;
+    HandMadeVolume::refresh(fid(6));
+    Opened v(volume);
+    v.open();
+    std::vector<std::wstring> names;
+    for (CNodeIterator* it = v.reader.GetRoot(); it->HasCurrent(); it->MoveNext())
+        names.push_back(it->GetName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"f"}));
+
+    // f's entry made longer than its block by its L_AD: corrupt when the iterator reads it.
+    std::uint8_t* entry = volume.block(volume.contentBlock(3 + 5));
+    ASSERT_EQ(entry[0] | entry[1] << 8, 261);
+    entry[172] = 0xD0;
+    entry[173] = 0x07;  // 2000
+    HandMadeVolume::refresh(entry);
+    Opened w(volume);
+    w.open();
+    std::unique_ptr<CNodeIterator> f(w.reader.FindPath(L"f"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_THROW(f->GetInformationLength(), fs::CFilesystemCorrupt);
+}
+
+} // namespace
