@@ -28,6 +28,9 @@ CBlock2NormalReadStream::CBlock2NormalReadStream(IStatusDevice* sd, IBlockReadSt
 {
     if (blockSize_ == 0)
         failed_ = true;
+    // A source that reads into any memory takes the caller's buffer as it is; any other
+    // gets memory aligned as the buffer's own.
+    alignment_ = queryAs<IBlockReadStream>(source, kBlockSourceTakesAnyBuffer) ? 1 : std::max<std::uint64_t>(blockSize_, 1);
     startOffset_ = blockSize_ ? startByte % blockSize_ : 0;
     pendingOffset_ = startOffset_;
     std::uint64_t sourceSize = source ? source->GetSizeInBytes() : 0;
@@ -160,12 +163,67 @@ bool CBlock2NormalReadStream::refill()
     return true;
 }
 
+std::uint64_t CBlock2NormalReadStream::directBlocks(const unsigned char* destination, std::uint32_t n) const
+{
+    if (available() > 0 || pendingOffset_ != 0 || reinterpret_cast<std::uintptr_t>(destination) % alignment_ != 0)
+        return 0;
+    std::uint64_t toEnd = remaining();
+    std::uint64_t need = toEnd / blockSize_ + (toEnd % blockSize_ ? 1 : 0);
+    std::uint64_t count = std::min<std::uint64_t>(n / blockSize_, need);
+    // Below a buffer's worth the buffer answers the next small reads too.
+    return count >= bufferBlocks_ ? count : 0;
+}
+
+std::uint32_t CBlock2NormalReadStream::readDirect(unsigned char* destination, std::uint64_t count)
+{
+    if (source_->HasFailed()) {
+        failed_ = true;
+        return 0;
+    }
+    std::uint64_t toEnd = remaining();
+    std::uint64_t expected = std::min(toEnd, count * blockSize_);
+    std::uint64_t got = source_->Read(destination, count);
+    if (!source_->HasFailed()) {
+        if (got < expected && !source_->IsEOF()) {
+            failed_ = true;
+            reportMessage(statusDevice_.get(), 20, 1, StreamMessage::NotEnoughData, {});
+            return 0;
+        }
+    } else {
+        // As a refill does: the blocks before the bad one are delivered, and the failure
+        // ends the stream at the next read.
+        if (!source_->Rewind() || (sourceBlock_ && !source_->Skip(sourceBlock_))) {
+            failed_ = true;
+            return 0;
+        }
+        got = 0;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            got += source_->Read(destination + i * blockSize_, 1);
+            if (source_->HasFailed() || source_->IsEOF())
+                break;
+        }
+        if (got == 0) {
+            failed_ = true;
+            return 0;
+        }
+    }
+    sourceBlock_ += count;
+    return static_cast<std::uint32_t>(std::min(got, expected));
+}
+
 std::uint32_t CBlock2NormalReadStream::readStep(unsigned char* destination, std::uint32_t n)
 {
     positionSource();
     if (failed_)
         return 0;
     n = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, remaining()));
+    if (std::uint64_t blocks = directBlocks(destination, n)) {
+        std::uint32_t delivered = readDirect(destination, blocks);
+        position_ += delivered;
+        if (atEnd())
+            reset();
+        return delivered;
+    }
     std::uint32_t delivered = 0;
     if (available() > 0) {
         delivered = static_cast<std::uint32_t>(std::min<std::uint64_t>(available(), n));

@@ -1,8 +1,12 @@
 #pragma once
 // A byte stream over a block stream, optionally a window of it (a start byte and a length).
-// The source is always read in whole blocks, up to the buffer's capacity per request, into
-// a buffer aligned to the block size and locked in memory, so that an uncached file source
-// can read straight into it; skips become block skips of the source without reading. The
+// The source is always read in whole blocks: up to the buffer's capacity per request into a
+// buffer aligned to the block size and locked in memory, so that an uncached file source
+// can read straight into it; or, for a request that holds at least a buffer's worth of
+// whole blocks from a block boundary, in one request straight into the caller's memory
+// (when the source takes memory of any alignment, or the caller's is aligned as the buffer
+// is), so that large reads pay for neither a copy nor a request per buffer. Skips become
+// block skips of the source without reading. The
 // stream is also the locator of its source when the source is one.
 #include "core/CMultiInterface_Impl.h"
 #include "core/Ref.h"
@@ -53,6 +57,11 @@ private:
     ~CBlock2NormalReadStream() override;
 
     std::uint32_t readStep(unsigned char* destination, std::uint32_t n);
+    // The whole blocks that a step reads straight into the destination: none unless the
+    // buffer is empty, the next byte starts a block, the destination is aligned as the
+    // buffer is, and the request holds at least a buffer's worth of blocks.
+    std::uint64_t directBlocks(const unsigned char* destination, std::uint32_t n) const;
+    std::uint32_t readDirect(unsigned char* destination, std::uint64_t count);
     bool refill();
     bool allocateBuffer();
     void freeBuffer();
@@ -69,6 +78,8 @@ private:
     std::uint64_t startByte_;
     std::uint64_t startOffset_;
     std::uint64_t blockSize_;
+    // What the address of memory read into straight from the source must be a multiple of.
+    std::uint64_t alignment_;
     std::uint64_t length_;
     std::uint64_t position_ = 0;
     // The block of the source that its next read delivers, once positioned.

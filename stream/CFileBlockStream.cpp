@@ -49,7 +49,8 @@ CFileBlockStream::~CFileBlockStream()
 
 void* CFileBlockStream::face(std::int32_t interfaceNumber)
 {
-    if (interfaceNumber == iid::Main || interfaceNumber == iid::BlockReadStream)
+    if (interfaceNumber == iid::Main || interfaceNumber == iid::BlockReadStream ||
+        interfaceNumber == kBlockSourceTakesAnyBuffer)
         return static_cast<IBlockReadStream*>(this);
     if (interfaceNumber == iid::ReadStreamLocator)
         return static_cast<IReadStreamLocator*>(this);
@@ -146,6 +147,13 @@ std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
 {
     if (!ensureOpen() || failed_)
         return 0;
+    // An uncached read needs memory aligned as the blocks are; a reader that hands other
+    // memory gets cached reads from here on, at the same offsets.
+    if (unbuffered_ && reinterpret_cast<std::uintptr_t>(buffer) % kBlockSize != 0) {
+        unbuffered_ = false;
+        if (!open())
+            return 0;
+    }
     blocks = std::min(blocks, blocksUp(size_));
     std::uint64_t wanted = blocks * kBlockSize;
     std::uint64_t total = 0;

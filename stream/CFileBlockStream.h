@@ -1,7 +1,8 @@
 #pragma once
 // A local file as a stream of 8192-byte blocks, read with overlapped requests that bypass
-// the system cache where the volume allows it (the caller's buffer then has to be aligned
-// to the block size, as CBlock2NormalReadStream's is). The file is opened on first use and
+// the system cache where the volume allows it and the caller's buffer is aligned to the
+// block size (as CBlock2NormalReadStream's own is); the first read into other memory makes
+// the stream read through the cache from then on, so that a buffer at any address is taken. The file is opened on first use and
 // closed at its end, on Rewind and after IsReadable; its size is taken again at each open.
 // The stream is also the locator of the file it reads.
 #include "core/CMultiInterface_Impl.h"
@@ -54,7 +55,7 @@ public:
     IString* GetFullName() override;
 
 private:
-    // 0 and 26 give the block stream, 31 the locator side.
+    // 0, 26 and kBlockSourceTakesAnyBuffer give the block stream, 31 the locator side.
     void* face(std::int32_t interfaceNumber) override;
     ~CFileBlockStream() override;
 
@@ -73,7 +74,8 @@ private:
     std::uint64_t size_ = 0;
     Ref<IStatusDevice> statusDevice_;
     bool failed_ = false;
-    // Cleared for good when the volume refuses the pointer test of uncached files.
+    // Cleared for good when the volume refuses the pointer test of uncached files, or a
+    // read comes into memory not aligned to the block size.
     bool unbuffered_ = true;
     HANDLE event_ = nullptr;
     OVERLAPPED overlapped_{};

@@ -10,6 +10,11 @@ namespace orbx {
 // GetReadGranularity of a stream that asks nothing of its readers.
 inline constexpr std::uint64_t kNoReadGranularity = ~std::uint64_t(0);
 
+// Answered (with the stream itself) by the library's block streams whose Read takes a buffer
+// at any address; readers give any other stream memory aligned to its block size. Not an
+// interface of the published tables.
+inline constexpr std::int32_t kBlockSourceTakesAnyBuffer = -100;
+
 class IBlockReadStream : public IInterface {
 public:
     // An interface of the object read from, with a reference, or null.

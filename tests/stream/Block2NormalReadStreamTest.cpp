@@ -1,13 +1,18 @@
 // Bytes out of a block stream through the aligned buffer: windows that start inside a
-// block, reads and skips up to the window's end, and a source that fails inside a refill.
+// block, reads and skips up to the window's end, and a source that fails inside a refill;
+// large reads straight into the caller's memory, and what goes through the buffer around
+// them.
 #include "FakeBlockStream.h"
 #include "StreamTestSupport.h"
 
+#include "core/IManager.h"
 #include "core/OrbxExports.h"
 #include "stream/CBlock2NormalReadStream.h"
 #include "stream/CFileBlockStream.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <cstring>
 
@@ -157,6 +162,120 @@ TEST(Block2NormalReadStream, OverAFileBlockStreamReadsTheFile)
     ASSERT_TRUE(locator);
     Ref<IString> full = Ref<IString>::adopt(locator->GetFullName());
     EXPECT_NE(narrow(full.get()).find("f.bin"), std::string::npos);
+}
+
+// Memory at a page boundary, so that a test chooses how the destination is aligned.
+class PageMemory {
+public:
+    explicit PageMemory(std::size_t size)
+        : p_(static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)))
+    {
+    }
+    ~PageMemory() { VirtualFree(p_, 0, MEM_RELEASE); }
+    unsigned char* at(std::size_t offset) const { return p_ + offset; }
+
+private:
+    unsigned char* p_;
+};
+
+// Each case reads first bytes and then the rest in one Read: how many requests the source
+// gets and the largest tell whether the rest went straight to the destination (one request
+// of every whole block the rest holds) or through the buffer (requests of at most its
+// capacity).
+TEST(Block2NormalReadStream, LargeReadsGoStraightToTheCallersMemory)
+{
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::uint32_t bufferBlocks;
+        std::uint64_t start, length;
+        std::uint32_t first;        // bytes read before the large read
+        std::size_t memoryOffset;   // of the destination from a page boundary
+        bool takesAnyBuffer;
+        int requests;
+        std::uint64_t largest;
+    } cases[] = {
+        {"all whole blocks at once", 20 * 2048, 4, 0, 0, 0, 0, false, 1, 20},
+        {"a short last block through the buffer", 20 * 2048 - 100, 4, 0, 0, 0, 0, false, 2, 19},
+        {"the window ends inside a block of the source", 40 * 2048, 4, 0, 30 * 2048 + 500, 0, 0, false, 2, 30},
+        {"a window from inside a block: its first block through the buffer", 40 * 2048, 4, 5000, 0, 0, 0, true, 2, 34},
+        {"what the buffer holds first, then the rest straight", 40 * 2048, 4, 0, 0, 100, 0, true, 2, 36},
+        {"a window from inside a block, into memory its source cannot take", 40 * 2048, 4, 5000, 0, 0, 0, false, 10, 4},
+        {"unaligned memory and a source that needs aligned memory", 20 * 2048, 4, 0, 0, 0, 16, false, 5, 4},
+        {"unaligned memory and a source that takes any", 20 * 2048, 4, 0, 0, 0, 16, true, 1, 20},
+        {"fewer whole blocks than the buffer holds", 3 * 2048, 4, 0, 0, 0, 0, false, 1, 3},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        w.source = Ref<FakeBlockStream>::adopt(new FakeBlockStream(pattern(c.size), 2048));
+        w.source->takesAnyBuffer = c.takesAnyBuffer;
+        w.stream = Ref<IReadStream>::adopt(new CBlock2NormalReadStream(nullptr, w.source.get(), c.bufferBlocks, c.start, c.length));
+        std::uint64_t size = w.stream->GetSize();
+        PageMemory memory(size + c.memoryOffset);
+        unsigned char* out = memory.at(c.memoryOffset);
+        ASSERT_EQ(w.stream->Read(out, c.first), c.first) << c.what;
+        ASSERT_EQ(w.stream->Read(out + c.first, std::uint32_t(size - c.first)), size - c.first) << c.what;
+        EXPECT_EQ(std::vector<unsigned char>(out, out + size), pattern(size, c.start)) << c.what;
+        EXPECT_EQ(w.source->requests, c.requests) << c.what;
+        EXPECT_EQ(w.source->largestRequest, c.largest) << c.what;
+        EXPECT_TRUE(w.stream->IsEOF()) << c.what;
+        EXPECT_FALSE(w.stream->HasFailed()) << c.what;
+        EXPECT_EQ(w.stream->GetPosition(), size) << c.what;
+    }
+}
+
+TEST(Block2NormalReadStream, ReadSomeOfALargeRequestIsOneStraightRead)
+{
+    Window w = window(20 * 2048 + 7, 2048, 4, 0, 0);
+    PageMemory memory(21 * 2048);
+    EXPECT_EQ(w.stream->ReadSome(memory.at(0), 21 * 2048), 20u * 2048);
+    EXPECT_EQ(w.source->lastBuffer, memory.at(0));
+    EXPECT_EQ(w.stream->ReadSome(memory.at(20 * 2048), 2048), 7u);
+    EXPECT_EQ(std::vector<unsigned char>(memory.at(0), memory.at(20 * 2048 + 7)), pattern(20 * 2048 + 7));
+}
+
+TEST(Block2NormalReadStream, SourceFailingInsideAStraightReadKeepsTheBlocksBeforeIt)
+{
+    Window w = window(20 * 2048, 2048, 4, 0, 0, 9, 2);
+    PageMemory memory(20 * 2048);
+    EXPECT_EQ(w.stream->Read(memory.at(0), 20 * 2048), 9u * 2048);
+    EXPECT_EQ(std::vector<unsigned char>(memory.at(0), memory.at(9 * 2048)), pattern(9 * 2048));
+    EXPECT_TRUE(w.stream->HasFailed());
+    EXPECT_EQ(w.stream->GetPosition(), 9u * 2048);
+    EXPECT_EQ(w.stream->Read(memory.at(0), 2048), 0u);
+    EXPECT_TRUE(w.stream->Rewind());
+    ASSERT_EQ(w.stream->Read(memory.at(0), 20 * 2048), 20u * 2048);
+    EXPECT_EQ(std::vector<unsigned char>(memory.at(0), memory.at(20 * 2048)), pattern(20 * 2048));
+}
+
+// The file streams take the caller's memory wherever it lies: a large read into memory
+// not aligned to a block reads the file through the cache, before and after reads through
+// the stream's own aligned buffer.
+TEST(Block2NormalReadStream, FileStreamsReadLargeRequestsIntoMemoryAtAnyAddress)
+{
+    TempDir dir;
+    const std::size_t size = 300000;
+    std::wstring path = dir.write(L"large.bin", size);
+    for (std::size_t offset : {0u, 1u, 2048u, 4096u}) {
+        Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
+        Ref<IReadStream> file = Ref<IReadStream>::adopt(manager->CreateFileReadStream(wstr(path).get(), 0, 0, nullptr));
+        ASSERT_TRUE(file);
+        PageMemory memory(size + offset);
+        unsigned char* out = memory.at(offset);
+        ASSERT_EQ(file->Read(out, 10), 10u);
+        ASSERT_EQ(file->Read(out + 10, 200000 - 10), 200000u - 10) << offset;
+        ASSERT_EQ(file->Read(out + 200000, size), size - 200000) << offset;
+        EXPECT_EQ(std::vector<unsigned char>(out, out + size), pattern(size)) << offset;
+        EXPECT_FALSE(file->HasFailed());
+        EXPECT_TRUE(file->Rewind());
+        ASSERT_EQ(file->Read(out + 1, std::uint32_t(size)), size) << offset;
+        EXPECT_EQ(std::vector<unsigned char>(out + 1, out + 1 + size), pattern(size)) << offset;
+    }
+    // The block stream alone, into memory off a block boundary.
+    Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(new CFileBlockStream(nullptr, wstr(path).get()));
+    PageMemory memory(40 * 8192);
+    EXPECT_EQ(blocks->Read(memory.at(24), 37), size);
+    EXPECT_EQ(std::vector<unsigned char>(memory.at(24), memory.at(24 + size)), pattern(size));
 }
 
 } // namespace

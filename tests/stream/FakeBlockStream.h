@@ -1,7 +1,9 @@
 #pragma once
 // A block stream over bytes in memory that can fail at a chosen block: reading that block
 // fails the stream until Rewind; the failure stays for failCount rewinds of the failed
-// stream, then goes away. It counts its rewinds and the largest request.
+// stream, then goes away. It counts its rewinds, its requests and the largest one, and
+// keeps the address of the memory of the last one; it takes memory at any address only when
+// told so.
 #include "core/CInterface_Impl.h"
 #include "stream/IBlockReadStream.h"
 
@@ -22,7 +24,21 @@ public:
     }
 
     int rewinds = 0;
+    int requests = 0;
     std::uint64_t largestRequest = 0;
+    const void* lastBuffer = nullptr;
+    bool takesAnyBuffer = false;
+
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override
+    {
+        if (interfaceNumber == orbx::kBlockSourceTakesAnyBuffer && !takesAnyBuffer) {
+            *out = nullptr;
+            return false;
+        }
+        if (interfaceNumber == orbx::kBlockSourceTakesAnyBuffer)
+            interfaceNumber = 26;
+        return CInterface_Impl::QueryInterface(interfaceNumber, out);
+    }
 
     void* QuerySource(std::int32_t) override { return nullptr; }
     std::uint64_t GetBlockSize() override { return blockSize_; }
@@ -39,7 +55,9 @@ public:
     }
     std::uint64_t Read(void* buffer, std::uint64_t blocks) override
     {
+        ++requests;
         largestRequest = std::max(largestRequest, blocks);
+        lastBuffer = buffer;
         std::uint64_t delivered = 0;
         auto* out = static_cast<unsigned char*>(buffer);
         while (blocks-- > 0 && !failed_ && block_ < GetBlockCount()) {
