@@ -145,15 +145,16 @@ bool CFileBlockStream::ensureOpen()
 
 std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
 {
-    if (!ensureOpen() || failed_)
-        return 0;
     // An uncached read needs memory aligned as the blocks are; a reader that hands other
-    // memory gets cached reads from here on, at the same offsets.
-    if (unbuffered_ && reinterpret_cast<std::uintptr_t>(buffer) % kBlockSize != 0) {
+    // memory gets cached reads from here on, at the same offsets (a file already open is
+    // opened again so).
+    if (!failed_ && unbuffered_ && reinterpret_cast<std::uintptr_t>(buffer) % kBlockSize != 0) {
         unbuffered_ = false;
-        if (!open())
+        if (file_ != INVALID_HANDLE_VALUE && !open())
             return 0;
     }
+    if (!ensureOpen() || failed_)
+        return 0;
     blocks = std::min(blocks, blocksUp(size_));
     std::uint64_t wanted = blocks * kBlockSize;
     std::uint64_t total = 0;
