@@ -4,7 +4,8 @@
 # only its batch and the inputs after it still run. Writes the table to TABLE (fuzz-table.md
 # in the build tree unless given) and keeps the input of every fault beside the program.
 #   scripts/fuzz-long.sh [INPUTS] [BATCH]    (ORBX_BUILD_DIR picks the build tree; PARSERS,
-#   a space-separated list of driver names with _ for -, runs only those)
+#   a space-separated list of driver names with _ for -, runs only those; FIRST, the first
+#   input, so that parts of one parser's pass can run side by side and their rows be added)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORBX_BUILD_DIR:-$root/build}
@@ -21,8 +22,9 @@ parsers=$(ORBX_FUZZ_INPUTS=0 "$run" "$exe" --gtest_list_tests 2>/dev/null |
   awk '/^Parsers\/Fuzz\./ {on=1; next} /^[^ ]/ {on=0} on {sub(/^ +/, ""); sub(/ .*/, ""); sub(/.*\//, ""); print}')
 [ -n "${PARSERS:-}" ] && parsers=$PARSERS
 for p in $parsers; do
-  for ((first = 0; first < inputs; first += batch)); do
-    n=$((inputs - first < batch ? inputs - first : batch))
+  start=${FIRST:-0}
+  for ((first = start; first < start + inputs; first += batch)); do
+    n=$((start + inputs - first < batch ? start + inputs - first : batch))
     if ! ORBX_FUZZ_INPUTS=$n ORBX_FUZZ_FIRST=$first ORBX_FUZZ_TABLE="$rows.$p" \
          "$run" "$exe" --gtest_filter="Parsers/Fuzz.*/$p" >"$rows.log" 2>&1; then
       # A batch that ended without its row died on an input: a crash, or a hang the watchdog ended.
