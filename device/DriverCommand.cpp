@@ -128,7 +128,7 @@ std::int32_t SetDriverCommandTimeout(DriverContext* context, int opcode, int sec
     const auto code = static_cast<std::uint8_t>(opcode);
     const auto value = static_cast<std::uint32_t>(seconds);
     std::uint32_t previous = context->recorder->setCommandTimeout(code, value);
-    if (context->reader && context->reader != context->recorder)
+    if (context->reader)
         previous = context->reader->setCommandTimeout(code, value);
     return static_cast<std::int32_t>(previous);
 }

@@ -11,7 +11,6 @@
 #include "device/ScsiBaseDevice.h"
 #include "device/SpeedFactor.h"
 #include "driver/WriteOptions.h"
-#include "drives/DriveSpeed.h"
 #include "tavu/ByteReader.h"
 
 namespace {
@@ -264,7 +263,8 @@ bool SetupWriteParameters(MediaObject* object, std::uint32_t lowestEndLba, const
         speedSet = MMCSetSpeed(object, options, lowestEndLba, kSpeedModeCapabilities) || speedSet;
     if (performanceSpeed)
         speedSet = MMCSetSpeed(object, options, lowestEndLba, kSpeedModePerformance) || speedSet;
-    if (!speedSet && !SetDriveSpeedFactor(context->recorder, factor ? factor : kMaximumSpeedFactor)) {
+    if (!speedSet && (!context->recorder ||
+                      !context->recorder->setSpeed(static_cast<std::uint32_t>(factor ? factor : kMaximumSpeedFactor)))) {
         reportFailure(context);
         if (!MMCSetSpeed(object, options, lowestEndLba, kSpeedModePerformance)) {
             PostDriverStatusMessage(context, 1, 1, mode_page::kSetSpeedFailed);

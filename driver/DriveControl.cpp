@@ -23,10 +23,7 @@ constexpr std::int32_t kLockingTray = 13, kUnlockingTray = 14, kTrayLocked = 15,
 constexpr std::int32_t kTrayNotLocked = -4, kTrayNotUnlocked = -5;
 constexpr std::uint32_t kMechanismBytes = 7168;
 
-ScsiCdDevice* cdDevice(DriverContext* context)
-{
-    return context ? dynamic_cast<ScsiCdDevice*>(context->recorder) : nullptr;
-}
+ScsiCdDevice* cdDevice(DriverContext* context) { return context ? context->recorder : nullptr; }
 
 void post(DriverContext* context, std::int32_t c1, std::int32_t c2, std::int32_t id)
 {

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "driver/MediaDriver.h"
+#include "drives/ScsiCDRom.h"
+#include "drives/ScsiDevice.h"
 
 namespace orbx {
 class IStatusDevice;
 class IString;
 } // namespace orbx
 class AspiCmd;
-class ScsiBaseDevice;
 
 struct MediaObject {
     MediaOpTable* table = nullptr;   // of its disc type, set by BindDriverContext
@@ -29,7 +30,7 @@ struct DriverContext {
     std::int32_t trayLockCount = 0;
     orbx::IManager* owner = nullptr;  // one reference
     MediaObject* mediaObjects[kDiscTypeCount] = {};
-    ScsiBaseDevice* recorder = nullptr;  // owned
+    ScsiDevice* recorder = nullptr;      // owned
     AspiCmd* command = nullptr;          // owned
     std::int32_t skipBlocks = 0;
     std::int32_t driveClassIndex = 0;
@@ -39,7 +40,7 @@ struct DriverContext {
     std::int32_t writeDataMode = 0;
     std::int32_t sectorLayout = 0;
     std::uint8_t firstWritePending = 0;
-    ScsiBaseDevice* reader = nullptr;  // owned; shares the recorder's transfer and sense buffers
+    ScsiCDRom* reader = nullptr;  // owned; shares the recorder's transfer and sense buffers
     std::uint8_t exactReadBufferSize = 1;
     orbx::IProperties* properties = nullptr;  // one reference
     std::uint32_t supportedWriteModes = 0;

@@ -111,7 +111,7 @@ const MediaDriver* SelectMediaDriver(std::uint16_t hostAdapter, std::uint16_t ta
                 } else if (p.hasPage) {
                     result = &kMmcReaderDriver;
                 } else {
-                    auto* reader = dynamic_cast<ScsiCDRom*>(context->reader);
+                    ScsiCDRom* reader = context->reader;
                     std::uint16_t length = 0, flags = 0, mode = 0;
                     result = reader && reader->getBlockDescriptor(&length, &flags, &mode) ? &kScsiReaderDriver
                                                                                            : &kMmcReaderDriver;

@@ -19,10 +19,10 @@
 #include "device/DriverCommand.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"
-#include "drives/ScsiCDRom.h"
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"
+#include "tests/support/DrivePair.h"
 
 namespace {
 
@@ -95,8 +95,7 @@ protected:
 
         ASSERT_TRUE(bus.load(devtest::cdRomScenario()));
         ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
-        context.recorder = &drive;
-        context.reader = &drive;
+        drive.bind(context);
         context.owner = manager;
         context.statusDevice = status;
         BindDriverContext(&context, &kMmcWriterDriver);
@@ -130,7 +129,7 @@ protected:
     orbx::IStatusDevice* status = nullptr;
     Messages feedback;
     VirtualBus bus;
-    ScsiCDRom drive{&orbx::scsiManager()};
+    orbxtest::DrivePair drive;
     DriverContext context;
 };
 
@@ -186,10 +185,9 @@ TEST_F(DriverCommand, ErrorTextNamesTheAdapterAndTargetOfTheRecorder)
 {
     ASSERT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=2\n[Adapter0.Target0]\nMedium=CD-ROM\n"
                          "Image=a.img\n[Adapter0.Target1]\nMedium=CD-ROM\nImage=b.img\n"));
-    ScsiCDRom second{&orbx::scsiManager()};
+    orbxtest::DrivePair second;
     ASSERT_TRUE(second.attach(0, 0, 1)) << second.getErrorText();
-    context.recorder = &second;
-    context.reader = &second;
+    second.bind(context);
     FaultSpec f;
     f.opcode = 0x25;
     f.key = 5;
@@ -207,8 +205,7 @@ TEST_F(DriverCommand, ErrorTextNamesTheAdapterAndTargetOfTheRecorder)
     EXPECT_EQ(dump[16 * 3 + 1], '\n');
     EXPECT_EQ(dump.substr(16 * 3 + 2), "00 00 \n");
     bus.clearFaults(0, 1);
-    context.recorder = &drive;
-    context.reader = &drive;
+    drive.bind(context);
 }
 
 TEST_F(DriverCommand, SenseOfOtherLayoutsIsReadByItsResponseCode)
@@ -350,7 +347,7 @@ protected:
     {
         // Nothing may still run when the next test starts.
         bus.advanceClock(100000);
-        while (drive.pollCommand() == 1)
+        while (drive.recorder.pollCommand() == 1)
             std::this_thread::yield();
         tavu::win32::setClockFunction(previousClock);
         tavu::win32::setSleepFunction(previousSleep);
@@ -367,8 +364,8 @@ protected:
         f.ascq = ascq;
         f.delayMs = delayMs;
         ASSERT_TRUE(bus.injectFault(0, 0, f));
-        drive.requestAsync();
-        drive.testUnitReady();
+        drive.recorder.requestAsync();
+        drive.recorder.testUnitReady();
         start = DriverClockSeconds();
     }
     bool sleptOnly2Ms() const
@@ -427,7 +424,7 @@ TEST_F(AsyncCommand, LimitOfZeroEndsAtTheFirstPollAfterHalfASecond)
     startAsync(FaultKind::Delay, 0, 0, 0, 60000);
     EXPECT_EQ(WaitAsyncCommand(&context, start, 0, nullptr, 0), 1);
     EXPECT_EQ(g_sleeps.size(), 250u);
-    EXPECT_EQ(drive.pollCommand(), 1);
+    EXPECT_EQ(drive.recorder.pollCommand(), 1);
     // With 3 s the first poll past 3.5 s ends it.
     g_sleeps.clear();
     EXPECT_EQ(WaitAsyncCommand(&context, start, 3, nullptr, 0), 1);

@@ -10,8 +10,8 @@
 #include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
 #include "device/MmcDiscInfo.h"
-#include "drives/ScsiCDRom.h"
 #include "tests/device/VirtualBus.h"
+#include "tests/support/DrivePair.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ protected:
     {
         ASSERT_TRUE(bus.load(kTwoTracks));
         ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
-        context.recorder = &drive;
-        context.reader = &drive;
+        drive.bind(context);
         BindDriverContext(&context, &kMmcWriterDriver);
         bus.clearLog();
     }
@@ -61,7 +60,7 @@ protected:
     }
 
     VirtualBus bus;
-    ScsiCDRom drive{&orbx::scsiManager()};
+    orbxtest::DrivePair drive;
     DriverContext context;
 };
 

@@ -16,8 +16,8 @@
 #include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
 #include "driver/DriverContext.h"
-#include "drives/ScsiCDRom.h"
 #include "tests/device/VirtualBus.h"
+#include "tests/support/DrivePair.h"
 
 namespace devtest {
 
@@ -75,15 +75,14 @@ struct BoundDrive {
     explicit BoundDrive(int target, orbx::IManager* manager, orbx::IStatusDevice* status)
     {
         ok = drive.attach(0, 0, target);
-        context.recorder = &drive;
-        context.reader = &drive;
+        drive.bind(context);
         context.owner = manager;
         context.statusDevice = status;
         BindDriverContext(&context, &kMmcWriterDriver);
     }
     MediaObject* media(int discType) { return context.mediaObjects[discType]; }
 
-    ScsiCDRom drive{&orbx::scsiManager()};
+    orbxtest::DrivePair drive;
     DriverContext context;
     bool ok = false;
 };

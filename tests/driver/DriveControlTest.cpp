@@ -15,9 +15,9 @@
 #include "driver/DriveWait.h"
 #include "driver/DriverContext.h"
 #include "driver/TrayCaps.h"
-#include "drives/ScsiCDRom.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"
+#include "tests/support/DrivePair.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ protected:
     {
         ASSERT_TRUE(bus.load(scenario));
         ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
-        context.recorder = &drive;
-        context.reader = &drive;
+        drive.bind(context);
         BindDriverContext(&context, &kMmcWriterDriver);
         bus.clearLog();
         g_sleeps.clear();
@@ -102,7 +101,7 @@ protected:
     }
 
     VirtualBus bus;
-    ScsiCDRom drive{&orbx::scsiManager()};
+    orbxtest::DrivePair drive;
     DriverContext context;
     tavu::win32::SleepFunction previousSleep = nullptr;
     bool sleepFaked = false;
@@ -237,8 +236,7 @@ TEST_F(DriveControl, TrayCapsComeFromTheFeatureThenThePageThenTheProperties)
 
     // Without any answer of the drive, the properties describe the tray.
     DriverContext blind;
-    blind.recorder = &drive;
-    blind.reader = &drive;
+    drive.bind(blind);
     blind.properties = properties;
     BindDriverContext(&blind, &kMmcWriterDriver);
     fail(FaultKind::Refuse, 0x46, 100);
@@ -284,8 +282,7 @@ TEST_F(DriveControlPage, CapabilitiesPageAnswersWhenTheFeatureIsMissing)
     for (const Case& c : cases) {
         start(devtest::cdRomScenario(std::string("Features=0000,0001,0010\nPage2A=") + c.page + "\n"));
         DriverContext fresh;
-        fresh.recorder = &drive;
-        fresh.reader = &drive;
+        drive.bind(fresh);
         BindDriverContext(&fresh, &kMmcWriterDriver);
         TrayCaps caps{};
         ASSERT_TRUE(GetTrayCaps(&fresh, &caps));

@@ -22,9 +22,9 @@
 #include "driver/DriverContext.h"
 #include "driver/TrayCaps.h"
 #include "driver/WriteSpeedPerformance.h"
-#include "drives/ScsiCDRom.h"
 #include "record/ISessionTrackModel.h"
 #include "record/SessionTrackModelFactories.h"
+#include "tests/support/DrivePair.h"
 
 #include <array>
 #include <cstring>
@@ -39,7 +39,7 @@ namespace {
 // so that no cache of an earlier input answers for the drive.
 struct Drive {
     devtest::VirtualBus bus;
-    std::unique_ptr<ScsiCDRom> drive;
+    std::unique_ptr<orbxtest::DrivePair> drive;
     bool ok = false;
 
     Drive()
@@ -47,7 +47,7 @@ struct Drive {
         const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
                                 "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=VIRTUAL RW\nMedium=CD-R\nImage=t0.img\n";
         if (!bus.load(ini)) return;
-        drive = std::make_unique<ScsiCDRom>(&orbx::scsiManager());
+        drive = std::make_unique<orbxtest::DrivePair>();
         ok = drive->attach(0, 0, 0);
     }
 };
@@ -62,8 +62,7 @@ class Context {
 public:
     Context()
     {
-        context_.recorder = drive().drive.get();
-        context_.reader = drive().drive.get();
+        drive().drive->bind(context_);
         context_.owner = manager();
         BindDriverContext(&context_, &kMmcWriterDriver);
     }

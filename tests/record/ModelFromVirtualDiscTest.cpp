@@ -5,8 +5,8 @@
 #include "device/CCDInfo_Impl.h"
 #include "device/CDInfoRecord.h"
 #include "device/MmcDiscInfo.h"
-#include "drives/ScsiCDRom.h"
 #include "tests/device/VirtualBus.h"
+#include "tests/support/DrivePair.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,7 @@ public:
         loaded_ = bool(bus_.load(scenario));
         if (loaded_)
             attached_ = drive_.attach(0, 0, 0);
-        context_.recorder = &drive_;
-        context_.reader = &drive_;
+        drive_.bind(context_);
         BindDriverContext(&context_, &kMmcWriterDriver);
     }
 
@@ -73,7 +72,7 @@ public:
 
 private:
     devtest::VirtualBus bus_;
-    ScsiCDRom drive_{&orbx::scsiManager()};
+    orbxtest::DrivePair drive_;
     DriverContext context_;
     bool loaded_ = false;
     bool attached_ = false;
