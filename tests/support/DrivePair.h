@@ -1,11 +1,12 @@
 #pragma once
 // The recorder and reader objects of one virtual drive, for tests that bind a driver context
-// by hand: the reader works on the recorder's transfer and sense buffers, as the pair of an
-// opened driver does.
+// by hand: the recorder class that a driver opens on an adapter of few targets for a drive
+// without a class of its own, and a reader that works on the recorder's transfer and sense
+// buffers, as the pair of an opened driver does.
 #include "core/Library.h"
 #include "driver/DriverContext.h"
+#include "drives/Dev_ATAPIRecorder.h"
 #include "drives/ScsiCDRom.h"
-#include "drives/ScsiDevice.h"
 
 namespace orbxtest {
 
@@ -26,7 +27,7 @@ struct DrivePair {
         context.reader = &reader;
     }
 
-    ScsiDevice recorder{&orbx::scsiManager()};
+    Dev_ATAPIRecorder recorder{&orbx::scsiManager()};
     ScsiCDRom reader{&orbx::scsiManager()};
 };
 
