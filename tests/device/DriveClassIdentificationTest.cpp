@@ -11,6 +11,7 @@
 #include "device/IdentifyDriveClass.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/ScsiManager.h"
+#include "tests/device/VirtualBus.h"
 
 namespace {
 
@@ -108,6 +109,12 @@ TEST(IdentifyDriveClass, ProductBlanksAreCutAndABackslashStaysInsideTheKey)
 
 TEST(IdentifyDriveClass, DeviceListIsWrittenOnlyWhileLogging)
 {
+    // In a folder of its own: the drives that other tests attach meanwhile write their list
+    // into the working folder that all of them share.
+    devtest::TempFolder folder;
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.path().c_str()));
     DeleteFileA("devicelist_cdr.txt");
     InquiryText("QUIET   DRIVE", false).identify();
     EXPECT_EQ(GetFileAttributesA("devicelist_cdr.txt"), INVALID_FILE_ATTRIBUTES);
@@ -119,6 +126,7 @@ TEST(IdentifyDriveClass, DeviceListIsWrittenOnlyWhileLogging)
     EXPECT_EQ(text.str(), "LOUD    DRIVE\n");
     list.close();
     DeleteFileA("devicelist_cdr.txt");
+    SetCurrentDirectoryA(previous);
 }
 
 TEST(DriveClassName, NamesByIndex)
