@@ -6,6 +6,8 @@
 #include "core/CManager_Impl.h"
 #include "core/IManagerCallbacks.h"
 #include "core/IProperties.h"
+#include "core/IStatusDevice.h"
+#include "core/IStatusDeviceManager.h"
 #include "disc/ICDReader_Internal.h"
 #include "disc/ICDWriter.h"
 #include "driver/DriveInfo.h"
@@ -277,6 +279,81 @@ TEST_F(DeviceEnumerationReportPair, ADriverThatDoesNotOpenLeavesTwoTasksAndNoDri
     EXPECT_EQ(second[1], "Mapper.LookupParamsAndDriver");
     EXPECT_EQ(second[2], "Driver.m_pInit");
     EXPECT_EQ(second[3], "failed");
+}
+
+TEST_F(DeviceEnumerationReportPair, AnUnreadableIdLeavesAnIdentificationWithoutIdOrTasks)
+{
+    folder.use(scenario({kDvdWriter, kCdReader}));
+    gTargets[0].record = gTargets[1].record = &gWriter.record;
+    enumerate();  // loads the module
+    const Module module;
+    ASSERT_NE(module.handle, nullptr);
+    struct Fault {  // the module's FaultSpec: INQUIRY refused after the type probe's two
+        std::uint32_t opcode = 0x12;
+        std::int32_t lbaFirst = INT32_MIN, lbaLast = INT32_MAX;
+        std::uint32_t skip = 2, count = 1000;
+        std::uint32_t kind = 5;
+        std::uint8_t key = 0, asc = 0, ascq = 0, reserved = 0;
+        std::uint32_t delayMs = 0, transferBytes = 0, progressStart = 0, progressStep = 0;
+    } fault;
+    ASSERT_TRUE(module.get<int(__cdecl*)(int, int, const Fault*)>("VorSpti_InjectFault")(0, 1, &fault));
+    enumerate();
+    EXPECT_EQ(children("orbx:device-detected").size(), 2u);
+    const auto identified = children("orbx:device-identification");
+    ASSERT_EQ(identified.size(), 2u);
+    EXPECT_EQ(identified[1]->Attribute("id"), nullptr);
+    EXPECT_EQ(identified[1]->FirstChildElement(), nullptr);
+    EXPECT_NE(identified[1]->Attribute("begin-time"), nullptr);
+    EXPECT_EQ(manager->GetDriveCount(), 1);
+}
+
+// A registry of status devices of the host's own: each drive's status device is added to it,
+// and removed from the registry that ReleaseDevices names.
+class RecordingRegistry final : public orbx::IStatusDeviceManager {
+public:
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t, void** out) override
+    {
+        *out = nullptr;
+        return false;
+    }
+    void AddStatusDevice(orbx::IStatusDevice* device) override { added.push_back(device); }
+    std::int32_t RemoveStatusDevice(orbx::IStatusDevice* device) override
+    {
+        removed.push_back(device);
+        return 1;
+    }
+    void Message(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t, orbx::IProperties*) override {}
+    void SetProgress(orbx::IInterface*, std::int32_t, std::int32_t) override {}
+    void SetProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override {}
+    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
+    std::int32_t GetMessageClass(std::int32_t) override { return 0; }
+    void SetSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override {}
+    std::vector<orbx::IStatusDevice*> added, removed;
+};
+
+TEST_F(DeviceEnumerationReportPair, EachDrivesStatusDeviceJoinsTheGivenRegistry)
+{
+    folder.use(scenario({kDvdWriter, kCdReader}));
+    gTargets[0].record = gTargets[1].record = &gWriter.record;
+    RecordingRegistry registry;
+    std::uint32_t ms = 0;
+    std::int32_t databases = -7;
+    manager->EnumerateDevices(&ms, &registry, &databases);
+    EXPECT_GE(databases, 0);
+    ASSERT_EQ(registry.added.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        void* sd = nullptr;
+        orbx::IInterface* drive = manager->GetDrive(i);
+        ASSERT_TRUE(drive->QueryInterface(19, &sd));
+        EXPECT_EQ(sd, registry.added[size_t(i)]);
+        static_cast<orbx::IInterface*>(sd)->Release();
+        drive->Release();
+    }
+    manager->ReleaseDevices(&registry);
+    EXPECT_EQ(registry.removed, registry.added);
+    EXPECT_EQ(gCloses, 2);
 }
 
 TEST_F(DeviceEnumerationReportPair, TheExactReadBufferSizeReachesTheDriverWhenSet)
