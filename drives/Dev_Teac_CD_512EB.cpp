@@ -233,7 +233,7 @@ bool Dev_Teac_CD_512EB::prepareDao(TrackList* tracks, std::uint32_t multisession
     return true;
 }
 
-bool Dev_Teac_CD_512EB::endDao(std::uint32_t)
+bool Dev_Teac_CD_512EB::endDao(TrackList*)
 {
     DriveTrace("ENDDAO");
     const std::uint8_t cdb[10] = {0x35, 0};

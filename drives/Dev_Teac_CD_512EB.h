@@ -32,7 +32,7 @@ public:
     bool supportsDao() override;                                         // slot 68
     bool prepareDao(TrackList* tracks, std::uint32_t multisession) override;  // slot 69
     // SYNCHRONIZE CACHE; true only when the drive took it.
-    bool endDao(std::uint32_t) override;                                 // slot 70
+    bool endDao(TrackList*) override;                                    // slot 70
     std::uint32_t getDataBlockSize() override;                           // slot 71
     std::uint32_t getMode2BlockSize() override;                          // slot 72
 

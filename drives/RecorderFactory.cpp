@@ -3,32 +3,94 @@
 #include "device/AspiManager.h"
 #include "drives/Dev_ATAPIReader.h"
 #include "drives/Dev_ATAPIRecorder.h"
+#include "drives/Dev_Cyber_CW018.h"
+#include "drives/Dev_Delta.h"
+#include "drives/Dev_HP3100.h"
+#include "drives/Dev_HP3200.h"
+#include "drives/Dev_HP4020.h"
+#include "drives/Dev_HP6020.h"
+#include "drives/Dev_IDE_4x4x32.h"
+#include "drives/Dev_IMS521.h"
+#include "drives/Dev_IMS522.h"
+#include "drives/Dev_JVC2010.h"
+#include "drives/Dev_JVC2020.h"
+#include "drives/Dev_JVC2042.h"
+#include "drives/Dev_Mitsumi4801.h"
+#include "drives/Dev_Mitsumi4802.h"
+#include "drives/Dev_Mitsumi4804USB.h"
+#include "drives/Dev_Phi_PRW1208.h"
+#include "drives/Dev_Phi_PRW404.h"
+#include "drives/Dev_Philips3600.h"
+#include "drives/Dev_Sony924.h"
+#include "drives/Dev_Sony926.h"
 #include "drives/Dev_Sony928.h"
+#include "drives/Dev_Sony948S.h"
+#include "drives/Dev_TEAC.h"
+#include "drives/Dev_TEAC55S.h"
 #include "drives/Dev_Teac_CD_512EB.h"
+#include "drives/Dev_Waitec_Shuttle.h"
 #include "drives/ScsiDevice.h"
 
 namespace {
 constexpr std::uint16_t kAtapiTargetLimit = 4;
 }
 
-bool HasOwnRecorderClass(std::int32_t index) { return index == 20 || index == 21 || index == 31 || index == 56; }
+namespace {
+
+ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
+{
+    switch (index) {
+    case 2:
+    case 4: return new Dev_IMS521(manager);
+    case 5: return new Dev_Sony924(manager);
+    case 9: return new Dev_HP4020(manager);
+    case 11: return new Dev_JVC2010(manager);
+    case 12: return new Dev_TEAC(manager);
+    case 14: return new Dev_HP6020(manager);
+    case 15: return new Dev_Sony926(manager);
+    case 17: return new Dev_JVC2020(manager);
+    case 20: return new Dev_ATAPIReader(manager);
+    case 21: return new Dev_ATAPIRecorder(manager);
+    case 22: return new Dev_IMS522(manager);
+    case 23: return new Dev_Delta(manager);
+    case 25: return new Dev_HP3100(manager);
+    case 30: return new Dev_TEAC55S(manager);
+    case 31: return new Dev_Sony928(manager);
+    case 32: return new Dev_Sony948S(manager);
+    case 34: return new Dev_JVC2042(manager);
+    case 35: return new Dev_HP3200(manager);
+    case 37: return new Dev_Philips3600(manager);
+    case 41: return new Dev_Mitsumi4801(manager);
+    case 51: return new Dev_Mitsumi4804USB(manager);
+    case 53: return new Dev_Phi_PRW404(manager);
+    case 54: return new Dev_IDE_4x4x32(manager);
+    case 55: return new Dev_Mitsumi4802(manager);
+    case 56: return new Dev_Teac_CD_512EB(manager);
+    case 62: return new Dev_Waitec_Shuttle(manager);
+    case 67: return new Dev_Cyber_CW018(manager);
+    case 73: return new Dev_Phi_PRW1208(manager);
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+bool HasOwnRecorderClass(std::int32_t index)
+{
+    static constexpr std::int32_t kOwn[] = {2,  4,  5,  9,  11, 12, 14, 15, 17, 20, 21, 22, 23, 25,
+                                            30, 31, 32, 34, 35, 37, 41, 51, 53, 54, 55, 56, 62, 67, 73};
+    for (std::int32_t i : kOwn)
+        if (i == index)
+            return true;
+    return false;
+}
 
 ScsiDevice* CreateRecorder(ScsiManager* manager, std::int32_t index, std::uint16_t hostAdapter)
 {
-    switch (index) {
-    case -1:
+    if (index == -1)
         return nullptr;
-    case 20:
-        return new Dev_ATAPIReader(manager);
-    case 21:
-        return new Dev_ATAPIRecorder(manager);
-    case 31:
-        return new Dev_Sony928(manager);
-    case 56:
-        return new Dev_Teac_CD_512EB(manager);
-    default:
-        break;
-    }
+    if (ScsiDevice* own = OwnRecorder(manager, index))
+        return own;
     std::uint16_t targets = 0;
     std::uint32_t maxTransfer = 0;
     if (AspiManager::instance().getAdapterInfo(hostAdapter, &targets, &maxTransfer, nullptr) && targets > kAtapiTargetLimit)

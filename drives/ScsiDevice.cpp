@@ -982,7 +982,7 @@ bool ScsiDevice::prepareDao(TrackList*, std::uint32_t)
     return false;
 }
 
-bool ScsiDevice::endDao(std::uint32_t)
+bool ScsiDevice::endDao(TrackList*)
 {
     setError("DAO not supported");
     return false;

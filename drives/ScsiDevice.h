@@ -111,7 +111,8 @@ public:
     virtual bool queryFlag67();                                          // slot 67
     virtual bool supportsDao();                                          // slot 68
     virtual bool prepareDao(TrackList* tracks, std::uint32_t multisession);  // slot 69
-    virtual bool endDao(std::uint32_t);                                  // slot 70
+    // The caller's disc-at-once list, as prepareDao was given it.
+    virtual bool endDao(TrackList* tracks);                              // slot 70
     virtual std::uint32_t getDataBlockSize();                            // slot 71
     virtual std::uint32_t getMode2BlockSize();                           // slot 72
     // Sync, header, EDC/ECC as the track's mode asks, then scrambling; audio is left alone.

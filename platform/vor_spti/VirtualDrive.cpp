@@ -611,7 +611,8 @@ Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& ou
   const int64_t host = medium_->hostBytesFor(a.lba, a.blocks, defaultBytes);
   if (host < 0) return sense::invalidWriteAddress();
   const uint64_t needed = static_cast<uint64_t>(host);
-  if (r.direction != DataDirection::Out || r.length < needed) return sense::invalidFieldInCdb();
+  // Blocks the drive generates (a cue sheet's generated pregap) come without data.
+  if (needed > 0 && (r.direction != DataDirection::Out || r.length < needed)) return sense::invalidFieldInCdb();
   uint32_t blocks = a.blocks;
   Failure midTrack;
   if (plan && plan->spec.kind == FaultKind::WriteErrorMidTrack) {

@@ -1,0 +1,149 @@
+// The JVC 2010 line and the TEAC recorders against a virtual drive of their command set:
+// limits and subcodes before every piece of a track, the continuation flag, the 470 s before
+// a track is closed, the TOC items of the fixation and the disc-at-once description.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "drives/Dev_JVC2010.h"
+#include "drives/Dev_TEAC55S.h"
+#include "tests/drives/VendorRecorderFixture.h"
+
+namespace {
+
+using namespace vendortest;
+
+class JvcLine : public VendorRecorder {};
+
+TEST_F(JvcLine, DataTrackAtOnceFromLimitsToFixation)
+{
+    Dev_JVC2010* d = attach<Dev_JVC2010>(vendorScenario("jvc"));
+    ASSERT_EQ(d->writeTrack(0, 1, 1, 0, 0, 1000, 0, 0, 0), 0) << d->getErrorText();
+    const auto limits = entries(0xB3);
+    ASSERT_EQ(limits.size(), 3u);
+    EXPECT_EQ(limits[0].cdbBytes(), (Bytes{0xB3, 0, 0xFF, 0xFF, 0xFF, 0x6A, 0, 0, 0, 0x96, 0, 0}));
+    EXPECT_EQ(limits[1].cdbBytes(), (Bytes{0xB3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(limits[2].cdbBytes(), (Bytes{0xB3, 0, 0, 0, 0, 1, 0, 0, 0x03, 0xE9, 0, 0}));
+    const auto subcodes = indicesOf(0xC2);
+    ASSERT_EQ(subcodes.size(), 3u);
+    EXPECT_EQ(bus.logDataOut(subcodes[0]), (Bytes{0x01, 0x41, 0x01, 0x00}));
+    EXPECT_EQ(bus.logDataOut(subcodes[2]), (Bytes{0x00, 0x41, 0x01, 0x01}));
+
+    const auto pregap = entries(0x2A);
+    ASSERT_EQ(pregap.size(), 29u);
+    for (std::size_t k = 0; k < pregap.size(); ++k) {
+        EXPECT_EQ(lbaOf(pregap[k]), -145 + 5 * std::int32_t(k));
+        EXPECT_EQ(pregap[k].dataOutLength, 5u * 2048);
+        EXPECT_EQ(pregap[k].cdb[9], 0x80);
+    }
+
+    bus.clearLog();
+    std::memset(d->getTransferBuffer(), 0x5A, 25 * 2048);
+    for (std::uint32_t at = 0; at < 1000; at += 25)
+        ASSERT_EQ(d->writeBlocks(at, 25, 0, 2048), 0) << at << d->getErrorText();
+    const auto writes = entries(0x2A);
+    ASSERT_EQ(writes.size(), 40u);
+    for (std::size_t k = 0; k + 1 < writes.size(); ++k)
+        EXPECT_EQ(writes[k].cdb[9], 0x80) << k;
+    EXPECT_EQ(writes.back().cdb[9], 0) << "the write that ends the track";
+
+    bus.clearLog();
+    FakeTime::sleeps().clear();
+    const std::int64_t before = FakeTime::micros();
+    EXPECT_EQ(d->closeTrack(0, 0, 1, 0, 0, 0), 0) << d->getErrorText();
+    EXPECT_EQ(FakeTime::micros() - before, 470000000);
+    ASSERT_EQ(bus.logCount(), 1);
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0xE1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(d->keptAddress(), 1152u);
+    EXPECT_EQ(d->getNextWritableAddress(0, 0, 0, 0), 1152);
+
+    bus.clearLog();
+    EXPECT_EQ(d->fixation(0, 0, 0, 1), 0) << d->getErrorText();
+    const auto items = indicesOf(0xC2);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(bus.logEntry(items[0]).cdb[8], 23);
+    EXPECT_EQ(bus.logDataOut(items[0]), (Bytes{0, 0, 0, 0x41, 0x01, 0x00, 0x02, 0x00, 0x41, 0xA0, 0x01, 0, 0, 0x41, 0xA1,
+                                              0x01, 0, 0, 0x41, 0xA2, 0x00, 0x15, 0x27}));
+    const auto fix = entries(0xE3);
+    ASSERT_EQ(fix.size(), 1u);
+    EXPECT_EQ(fix[0].cdbLength, 12);
+    EXPECT_EQ(fix[0].cdb[5], 0x80);
+    EXPECT_EQ(d->trackCount(), 0);
+
+    // With the third argument set, byte 5 is 0.
+    Dev_JVC2010* e = attach<Dev_JVC2010>(vendorScenario("jvc"));
+    ASSERT_EQ(e->writeTrack(4, 0, 1, 0, 0, 300, 0, 0, 0), 0) << e->getErrorText();
+    bus.clearLog();
+    e->fixation(0, 0, 1, 1);
+    ASSERT_EQ(entries(0xE3).size(), 1u);
+    EXPECT_EQ(entries(0xE3)[0].cdb[5], 0);
+}
+
+TEST_F(JvcLine, DiscAtOnceFirstTrackAlwaysGetsTheFullPregapLimits)
+{
+    Dev_JVC2010* d = attach<Dev_JVC2010>(vendorScenario("jvc"));
+    TrackList tracks;
+    tracks.append(daoTrack(1, 15, 0, 1000, 0));
+    tracks.append(daoTrack(2, 15, 1150, 500, 150));
+    ASSERT_TRUE(d->prepareDao(&tracks, 0)) << d->getErrorText();
+    const auto limits = entries(0xB3);
+    ASSERT_EQ(limits.size(), 5u);
+    EXPECT_EQ(limits[0].cdbBytes(), (Bytes{0xB3, 0, 0xFF, 0xFF, 0xFF, 0x6A, 0, 0, 0, 0x96, 0, 0}));
+    EXPECT_EQ(Bytes(limits[2].cdb + 2, limits[2].cdb + 10), (Bytes{0, 0, 0x03, 0xE8, 0, 0, 0, 0x96}));
+    EXPECT_EQ(Bytes(limits[4].cdb + 2, limits[4].cdb + 10), (Bytes{0, 0, 0x06, 0x72, 0, 0, 0, 0xA0}));
+    const auto items = entries(0xC2);
+    EXPECT_EQ(items.back().cdb[7] << 8 | items.back().cdb[8], 28) << "5 N + 18 in bytes 7-8";
+    const auto pregap = entries(0x2A);
+    ASSERT_EQ(pregap.size(), 15u);
+    EXPECT_EQ(lbaOf(pregap[0]), -150);
+    EXPECT_EQ(entries(0x15).size(), 3u) << "write parameters, and the block descriptor before and after";
+    EXPECT_EQ(entries(0xE6)[0].cdbBytes(), (Bytes{0xE6, 0, 0xFF, 0xFF, 0xFF, 0xFB, 0, 0x05, 0x22, 0xD8, 0, 0}));
+
+    // The program area, then the post-gap after the last track's last block.
+    for (std::uint32_t at = 0; at < 1650; at += 25) {
+        std::memset(d->getTransferBuffer(), 0, 25 * 2352);
+        ASSERT_EQ(d->writeBlocks(at, 25, 0, 2352), 0) << at << d->getErrorText();
+    }
+    bus.clearLog();
+    std::memset(d->getTransferBuffer(), 0, 5 * 2352);
+    ASSERT_TRUE(d->endDao(&tracks));
+    const auto post = entries(0x2A);
+    ASSERT_EQ(post.size(), 30u);
+    EXPECT_EQ(lbaOf(post[0]), 1650);
+    EXPECT_EQ(post.back().cdb[9], 0);
+    EXPECT_EQ(d->keptAddress(), 1800u);
+}
+
+TEST_F(JvcLine, Teac55sSelectsSpeedAndTestWriteApartAndMarksOnlyTheLastWrite)
+{
+    Dev_TEAC55S* d = attach<Dev_TEAC55S>(vendorScenario("teac"));
+    WriteParameters p{};
+    ASSERT_EQ(d->getWriteParameters(0, &p), 0) << d->getErrorText();
+    p.blockLength = 2048;
+    p.testWrite = 1;
+    p.speedCode = 2;
+    bus.clearLog();
+    ASSERT_EQ(d->setWriteParameters(&p, 0), 0) << d->getErrorText();
+    const auto selects = indicesOf(0x15);
+    ASSERT_EQ(selects.size(), 2u);
+    const Bytes speed = bus.logDataOut(selects[0]), test = bus.logDataOut(selects[1]);
+    ASSERT_EQ(speed.size(), 16u);
+    ASSERT_EQ(test.size(), 15u);
+    EXPECT_EQ(Bytes(speed.begin() + 12, speed.end()), (Bytes{0x31, 2, 0xFF, 0}));
+    EXPECT_EQ(Bytes(test.begin() + 12, test.end()), (Bytes{0x21, 1, 1}));
+    WriteParameters back{};
+    ASSERT_EQ(d->getWriteParameters(0, &back), 0);
+    EXPECT_EQ(back.testWrite, 1);
+
+    ASSERT_EQ(d->writeTrack(0, 1, 1, 0, 0, 100, 0, 0, 0), 0) << d->getErrorText();
+    EXPECT_EQ(entries(0xEC).size(), 2u);
+    for (std::uint32_t at = 0; at < 75; at += 25)
+        ASSERT_EQ(d->writeBlocks(at, 25, 0, 2048), 0) << d->getErrorText();
+    bus.clearLog();
+    ASSERT_EQ(d->writeBlocks(75, 25, 0, 2048), 0) << d->getErrorText();
+    EXPECT_EQ(bus.lastEntry().cdb[9], 0x80) << "the track's end does not clear the flag";
+    ASSERT_EQ(d->writeBlocks(100, 0, 1, 2048), 0);
+    EXPECT_EQ(bus.lastEntry().cdb[9], 0);
+}
+
+} // namespace

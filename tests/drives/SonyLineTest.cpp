@@ -1,0 +1,78 @@
+// The Sony 924 line against a virtual drive of its command set: the 152-byte parameters,
+// 0xF5, data by byte count, and the 948S's counter and test flag shared by all its objects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "drives/Dev_Sony924.h"
+#include "drives/Dev_Sony948S.h"
+#include "tests/drives/VendorRecorderFixture.h"
+
+namespace {
+
+using namespace vendortest;
+
+class SonyLine : public VendorRecorder {};
+
+TEST_F(SonyLine, TrackStartsWithTwoSelectsAndDataGoesByByteCount)
+{
+    Dev_Sony924* d = attach<Dev_Sony924>(vendorScenario("sony"));
+    ASSERT_EQ(d->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0), 0) << d->getErrorText();
+    const auto selects = entries(0x15);
+    ASSERT_EQ(selects.size(), 2u);
+    for (const auto& s : selects) {
+        EXPECT_EQ(s.cdbBytes(), (Bytes{0x15, 0x10, 0, 0, 152, 0}));
+        EXPECT_EQ(s.dataOutLength, 152u);
+    }
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0xF5, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+    WriteParameters p{};
+    ASSERT_EQ(d->getWriteParameters(0, &p), 0);
+    EXPECT_EQ(p.blockLength, 2048);
+    EXPECT_EQ(p.vendorBytes[12], 16) << "mode 1";
+
+    bus.clearLog();
+    std::memset(d->getTransferBuffer(), 0x21, 10 * 2048);
+    ASSERT_EQ(d->writeBlocks(0, 10, 0, 2048), 0) << d->getErrorText();
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0xE1, 0x00, 0x50, 0x00, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(bus.lastEntry().dataOutLength, 20480u);
+    EXPECT_EQ(d->closeTrack(0, 0, 1, 0, 0, 0), 0);
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0xF0, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+    // Capacity of page 0x22 (79:59:74) less the next writable address of the parameters.
+    EXPECT_EQ(d->getFreeBlocks(), 359849);
+}
+
+TEST_F(SonyLine, Sony948sTestWriteClosesNothingAndObjectsShareTheCounter)
+{
+    Dev_Sony948S* a = attach<Dev_Sony948S>(vendorScenario("sony"));
+    auto second = std::make_unique<Dev_Sony948S>(&orbx::scsiManager());
+    ASSERT_TRUE(second->attach(0, 0, 0));
+    WriteParameters p{};
+    ASSERT_EQ(a->getWriteParameters(0, &p), 0);
+    p.testWrite = 1;
+    ASSERT_EQ(a->setWriteParameters(&p, 0), 0) << a->getErrorText();
+    EXPECT_EQ(Dev_Sony948S::testWriteFlag(), 1);
+    bus.clearLog();
+    ASSERT_EQ(a->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(bus.logEntry(0).cdbBytes(), (Bytes{0x01, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(a->writeBlocks(0, 2, 0, 2048), 0);
+    EXPECT_EQ(a->closeTrack(0, 0, 1, 0, 0, 0), 0);
+    EXPECT_EQ(a->fixation(1, 0, 0, 1), 0);
+    EXPECT_TRUE(entries(0xF0).empty());
+    EXPECT_TRUE(entries(0xF1).empty());
+    bool long10 = false;
+    for (const auto& e : entries(0x01))
+        long10 = long10 || e.cdbLength == 10;
+    EXPECT_TRUE(long10) << "the REZERO bytes went out as a 10-byte command too";
+
+    p.testWrite = 0;
+    ASSERT_EQ(a->setWriteParameters(&p, 0), 0);
+    ASSERT_EQ(a->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(bus.lastEntry().cdb[5], 1);
+    EXPECT_EQ(a->closeTrack(0, 0, 1, 0, 0, 0), 0);
+    EXPECT_EQ(Dev_Sony948S::trackCounter(), 2);
+    bus.clearLog();
+    ASSERT_EQ(second->writeTrack(0, 1, 2, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(bus.lastEntry().cdb[5], 2) << "the other object's count";
+}
+
+} // namespace
