@@ -1,0 +1,130 @@
+// The vendor recorder classes by drive-class index: the class each index creates, its default
+// speed list and default speed, and the bound on waiting for a drive that never gets ready.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+#include "drives/Dev_ATAPIRecorder.h"
+#include "drives/Dev_IMS521.h"
+#include "drives/Dev_JVC2010.h"
+#include "drives/Dev_Philips3600.h"
+#include "drives/Dev_Sony924.h"
+#include "drives/RecorderFactory.h"
+#include "tests/drives/VendorRecorderFixture.h"
+
+namespace {
+
+using namespace vendortest;
+using Speeds = std::vector<std::uint32_t>;
+
+constexpr std::int32_t kGenericDefault = -1;  // the generic ATAPI recorder's, from page 0x2A
+
+Speeds listOf(const std::uint32_t* list)
+{
+    Speeds all;
+    for (; list && *list; ++list)
+        all.push_back(*list);
+    return all;
+}
+
+class VendorDefaults : public VendorRecorder {
+public:
+    template <typename Device>
+    Device* open(const std::string& scenario)
+    {
+        return attach<Device>(scenario);
+    }
+};
+
+TEST_F(VendorDefaults, EachIndexCreatesItsClassWithItsSpeedsAndDefaultSpeed)
+{
+    struct Case {
+        std::int32_t index;
+        const char* className;
+        const char* set;
+        Speeds speeds;
+        std::int32_t defaultSpeed;
+    };
+    const Speeds to4 = {1, 2, 4}, to8 = {1, 2, 4, 6, 8};
+    const Case cases[] = {
+        {2, "Dev_IMS521", "ims", {1}, 0},
+        {4, "Dev_IMS521", "ims", {1}, 0},
+        {5, "Dev_Sony924", "sony", to4, 6},
+        {9, "Dev_HP4020", "ims", {1, 2}, 2},
+        {11, "Dev_JVC2010", "jvc", {1, 2}, 2},
+        {12, "Dev_TEAC", "teac", to4, 2},
+        {14, "Dev_HP6020", "ims", {1, 2}, 6},
+        {15, "Dev_Sony926", "sony", {1, 2, 4, 6}, 6},
+        {17, "Dev_JVC2020", "jvc", {1, 2}, 6},
+        {22, "Dev_IMS522", "ims", {1, 2}, 1},
+        {23, "Dev_Delta", "philips", to4, kGenericDefault},
+        {25, "Dev_HP3100", "philips", to4, kGenericDefault},
+        {30, "Dev_TEAC55S", "teac", to4, 2},
+        {32, "Dev_Sony948S", "sony", to4, 2},
+        {34, "Dev_JVC2042", "jvc", {1, 2}, 6},
+        {35, "Dev_HP3200", "philips", to4, kGenericDefault},
+        {37, "Dev_Philips3600", "philips", to4, kGenericDefault},
+        {41, "Dev_Mitsumi4801", "philips", to4, kGenericDefault},
+        {51, "Dev_Mitsumi4804USB", "philips", to4, kGenericDefault},
+        {53, "Dev_Phi_PRW404", "philips", to4, kGenericDefault},
+        {54, "Dev_IDE_4x4x32", "philips", to4, kGenericDefault},
+        {55, "Dev_Mitsumi4802", "philips", to4, kGenericDefault},
+        {62, "Dev_Waitec_Shuttle", "philips", to8, kGenericDefault},
+        {67, "Dev_Cyber_CW018", "philips", to8, kGenericDefault},
+        {73, "Dev_Phi_PRW1208", "philips", {1, 2, 4, 6, 8, 10, 12}, kGenericDefault},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(bus.load(vendorScenario(c.set)));
+        EXPECT_TRUE(HasOwnRecorderClass(c.index)) << c.index;
+        std::unique_ptr<ScsiDevice> r(CreateRecorder(&orbx::scsiManager(), c.index, 0));
+        ASSERT_TRUE(r) << c.index;
+        EXPECT_NE(std::string(typeid(*r).name()).find(c.className), std::string::npos)
+            << c.index << " made " << typeid(*r).name();
+        ASSERT_TRUE(r->attach(0, 0, 0)) << c.index;
+        EXPECT_EQ(listOf(r->getWriteSpeeds()), c.speeds) << c.className;
+        std::int32_t expected = c.defaultSpeed;
+        if (expected == kGenericDefault) {
+            Dev_ATAPIRecorder generic(&orbx::scsiManager());
+            ASSERT_TRUE(generic.attach(0, 0, 0));
+            expected = static_cast<std::int32_t>(generic.getDefaultSpeed());
+        }
+        EXPECT_EQ(static_cast<std::int32_t>(r->getDefaultSpeed()), expected) << c.className;
+    }
+}
+
+TEST_F(VendorDefaults, ADriveThatNeverGetsReadyFailsTheFixationAtTheBound)
+{
+    struct Case {
+        const char* set;
+        std::function<ScsiDevice*(VendorDefaults&)> make;
+        std::function<std::int32_t(ScsiDevice*)> close;
+    };
+    const Case cases[] = {
+        {"philips", [](VendorDefaults& t) -> ScsiDevice* { return t.open<Dev_Philips3600>(vendorScenario("philips")); },
+         [](ScsiDevice* d) { return d->fixation(0, 0, 0, 1); }},
+        {"jvc",
+         [](VendorDefaults& t) -> ScsiDevice* {
+             Dev_JVC2010* d = t.open<Dev_JVC2010>(vendorScenario("jvc"));
+             d->writeTrack(0, 1, 1, 0, 0, 100, 0, 0, 0);
+             return d;
+         },
+         [](ScsiDevice* d) { return d->fixation(1, 0, 0, 1); }},
+        {"ims", [](VendorDefaults& t) -> ScsiDevice* { return t.open<Dev_IMS521>(vendorScenario("ims")); },
+         [](ScsiDevice* d) { return d->fixation(1, 0, 0, 1); }},
+        {"sony", [](VendorDefaults& t) -> ScsiDevice* { return t.open<Dev_Sony924>(vendorScenario("sony")); },
+         [](ScsiDevice* d) { return d->fixation(1, 0, 0, 1); }},
+    };
+    for (const Case& c : cases) {
+        ScsiDevice* d = c.make(*this);
+        FakeTime::sleeps().clear();
+        failWith(0x00, 2, 0x04, 100000);
+        EXPECT_NE(c.close(d), 0) << c.set;
+        EXPECT_GE(FakeTime::slept(), 720000u) << c.set;
+        EXPECT_LE(FakeTime::slept(), 720000u + 20000u) << c.set;
+        bus.clearFaults();
+    }
+}
+
+} // namespace
