@@ -33,8 +33,9 @@ for p in $parsers; do
       echo "$p 0 0 0 $([ $kind = crash ] && echo 1 || echo 0) $([ $kind = hang ] && echo 1 || echo 0) 0 $n" >>"$rows.$p.dead"
     fi
   done
+  # The program writes its rows with CRLF; with the CR left on, the times would compare as text.
   cat "$rows.$p" "$rows.$p.dead" 2>/dev/null | awk -v p="$p" '
-    { inputs += ($8 != "" ? 0 : $2); clean += $3; ok += $4; crash += $5; hang += $6; if ($7 > slow) slow = $7;
+    { sub(/\r$/, ""); inputs += ($8 != "" ? 0 : $2); clean += $3; ok += $4; crash += $5; hang += $6; if ($7 > slow) slow = $7;
       if ($8 != "") lost += $8 }
     END { printf "| %s | %d | %d | %d | %d | %d | %.1f ms |%s\n", p, inputs, clean, ok, crash, hang, slow,
           lost ? " " lost " inputs in dead batches" : "" }' >>"$rows"
