@@ -30,7 +30,8 @@ public:
     // Up to length bytes, refilling as often as needed; fewer only at the window's end or
     // after a failure, when the bytes of the steps before the failing one are returned.
     std::uint32_t Read(void* buffer, std::uint32_t length) override;
-    // What the buffer holds, or one refill of it; 0 when that refill fails.
+    // What the buffer holds, or one refill of it, or the whole blocks of a large request
+    // read straight; 0 when that read fails.
     std::uint32_t ReadSome(void* buffer, std::uint32_t length) override;
     // True at the window's end and once failed.
     bool IsEOF() override;
