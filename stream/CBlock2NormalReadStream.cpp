@@ -170,6 +170,10 @@ std::uint64_t CBlock2NormalReadStream::directBlocks(const unsigned char* destina
     std::uint64_t toEnd = remaining();
     std::uint64_t need = toEnd / blockSize_ + (toEnd % blockSize_ ? 1 : 0);
     std::uint64_t count = std::min<std::uint64_t>(n / blockSize_, need);
+    // A source that wants its requests in multiples of some blocks gets them so.
+    std::uint64_t granularity = source_->GetReadGranularity();
+    if (granularity != kNoReadGranularity && granularity > 1)
+        count -= count % granularity;
     // Below a buffer's worth the buffer answers the next small reads too.
     return count >= bufferBlocks_ ? count : 0;
 }

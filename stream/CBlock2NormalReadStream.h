@@ -60,7 +60,8 @@ private:
     std::uint32_t readStep(unsigned char* destination, std::uint32_t n);
     // The whole blocks that a step reads straight into the destination: none unless the
     // buffer is empty, the next byte starts a block, the destination is aligned as the
-    // buffer is, and the request holds at least a buffer's worth of blocks.
+    // buffer is, and the request holds at least a buffer's worth of blocks; a multiple of
+    // the source's read granularity when it has one.
     std::uint64_t directBlocks(const unsigned char* destination, std::uint32_t n) const;
     std::uint32_t readDirect(unsigned char* destination, std::uint64_t count);
     bool refill();

@@ -192,23 +192,32 @@ TEST(Block2NormalReadStream, LargeReadsGoStraightToTheCallersMemory)
         std::uint32_t first;        // bytes read before the large read
         std::size_t memoryOffset;   // of the destination from a page boundary
         bool takesAnyBuffer;
+        std::uint64_t granularity;
         int requests;
         std::uint64_t largest;
     } cases[] = {
-        {"all whole blocks at once", 20 * 2048, 4, 0, 0, 0, 0, false, 1, 20},
-        {"a short last block through the buffer", 20 * 2048 - 100, 4, 0, 0, 0, 0, false, 2, 19},
-        {"the window ends inside a block of the source", 40 * 2048, 4, 0, 30 * 2048 + 500, 0, 0, false, 2, 30},
-        {"a window from inside a block: its first block through the buffer", 40 * 2048, 4, 5000, 0, 0, 0, true, 2, 34},
-        {"what the buffer holds first, then the rest straight", 40 * 2048, 4, 0, 0, 100, 0, true, 2, 36},
-        {"a window from inside a block, into memory its source cannot take", 40 * 2048, 4, 5000, 0, 0, 0, false, 10, 4},
-        {"unaligned memory and a source that needs aligned memory", 20 * 2048, 4, 0, 0, 0, 16, false, 5, 4},
-        {"unaligned memory and a source that takes any", 20 * 2048, 4, 0, 0, 0, 16, true, 1, 20},
-        {"fewer whole blocks than the buffer holds", 3 * 2048, 4, 0, 0, 0, 0, false, 1, 3},
+        {"all whole blocks at once", 20 * 2048, 4, 0, 0, 0, 0, false, kNoReadGranularity, 1, 20},
+        {"a short last block through the buffer", 20 * 2048 - 100, 4, 0, 0, 0, 0, false, kNoReadGranularity, 2, 19},
+        {"the window ends inside a block of the source", 40 * 2048, 4, 0, 30 * 2048 + 500, 0, 0, false,
+         kNoReadGranularity, 2, 30},
+        {"a window from inside a block: its first block through the buffer", 40 * 2048, 4, 5000, 0, 0, 0, true,
+         kNoReadGranularity, 2, 34},
+        {"what the buffer holds first, then the rest straight", 40 * 2048, 4, 0, 0, 100, 0, true, kNoReadGranularity, 2,
+         36},
+        {"a window from inside a block, into memory its source cannot take", 40 * 2048, 4, 5000, 0, 0, 0, false,
+         kNoReadGranularity, 10, 4},
+        {"unaligned memory and a source that needs aligned memory", 20 * 2048, 4, 0, 0, 0, 16, false,
+         kNoReadGranularity, 5, 4},
+        {"unaligned memory and a source that takes any", 20 * 2048, 4, 0, 0, 0, 16, true, kNoReadGranularity, 1, 20},
+        {"fewer whole blocks than the buffer holds", 3 * 2048, 4, 0, 0, 0, 0, false, kNoReadGranularity, 1, 3},
+        {"straight in multiples of the source's granularity, the rest through the buffer", 22 * 2048, 8, 0, 0, 0, 0,
+         false, 8, 2, 16},
     };
     for (const Case& c : cases) {
         Window w;
         w.source = Ref<FakeBlockStream>::adopt(new FakeBlockStream(pattern(c.size), 2048));
         w.source->takesAnyBuffer = c.takesAnyBuffer;
+        w.source->granularity = c.granularity;
         w.stream = Ref<IReadStream>::adopt(new CBlock2NormalReadStream(nullptr, w.source.get(), c.bufferBlocks, c.start, c.length));
         std::uint64_t size = w.stream->GetSize();
         PageMemory memory(size + c.memoryOffset);

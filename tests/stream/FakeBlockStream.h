@@ -28,6 +28,7 @@ public:
     std::uint64_t largestRequest = 0;
     const void* lastBuffer = nullptr;
     bool takesAnyBuffer = false;
+    std::uint64_t granularity = orbx::kNoReadGranularity;
 
     bool QueryInterface(std::int32_t interfaceNumber, void** out) override
     {
@@ -85,7 +86,7 @@ public:
     bool IsReadable() override { return true; }
     std::uint64_t GetPosition() override { return block_; }
     std::uint64_t GetPositionInBytes() override { return std::min<std::uint64_t>(block_ * blockSize_, bytes_.size()); }
-    std::uint64_t GetReadGranularity() override { return orbx::kNoReadGranularity; }
+    std::uint64_t GetReadGranularity() override { return granularity; }
 
 private:
     std::vector<unsigned char> bytes_;
