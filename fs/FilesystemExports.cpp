@@ -1,9 +1,10 @@
-// The exports of the ISO 9660 code: the file-system object, the data-component name
-// converters and the label length. Each object is returned itself with one reference.
+// The exports of the ISO 9660 code: the file-system object, the enumerator, the
+// data-component name converters and the label length. Each object is returned itself with one reference.
 #include "core/ErrorBoundary.h"
 #include "fs/CISODataComponentNameConverter.h"
 #include "fs/CISODataComponentNameConverterUnique.h"
 #include "fs/CISOFilesystem.h"
+#include "fs/CISOFilesystemEnumerator.h"
 #include "fs/FilesystemExports.h"
 #include "fs/ISORecords.h"
 
@@ -14,6 +15,11 @@ extern "C" {
 CISOFilesystem* ORBX_CreateIsoFilesystem(IManager* manager, std::uint32_t flags)
 {
     return guarded<CISOFilesystem*>(nullptr, [&] { return new CISOFilesystem(manager, flags); });
+}
+
+CISOFilesystemEnumerator* ORBX_CreateIsoFilesystemEnumerator(IManager* manager, std::uint32_t flags)
+{
+    return guarded<CISOFilesystemEnumerator*>(nullptr, [&] { return new CISOFilesystemEnumerator(manager, flags); });
 }
 
 IDataComponentNameConverter* ORBX_CreateNameConverterStandard(std::uint32_t flags)

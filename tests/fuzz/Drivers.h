@@ -35,5 +35,7 @@ extern const Driver kElToritoDriver;
 extern const Driver kBootOptionsDriver;
 extern const Driver kUdfLayoutDriver;
 extern const Driver kUdfFileNodeDriver;
+extern const Driver kUdfCursorDriver;
+extern const Driver kFsDetectionDriver;
 
 } // namespace fuzz

@@ -1,0 +1,133 @@
+// The readers behind the file-system enumerator and the detection: the UDF directory cursor
+// over a volume opened from a whole container, and the analysis of a disc's file systems,
+// regions, boot image and disc-information file. Both answer every damage with neutral
+// values, so an input is accepted when it was read at all.
+#include "Drivers.h"
+#include "FuzzSupport.h"
+
+#include "tests/support/CDRStub.h"
+
+#include "core/IEnum.h"
+#include "core/IString.h"
+#include "core/Ref.h"
+#include "fs/CFilesystemDiscInfo.h"
+#include "fs/CUDFFilesystemCursor.h"
+#include "fs/UdfVolumeContext.h"
+#include "fs/udf/CNodeIterator.h"
+#include "stream/IBlockReadStream.h"
+#include "stream/IReadStreamLocatorMap.h"
+
+#include <exception>
+#include <memory>
+
+namespace fuzz {
+
+namespace {
+
+using orbx::Ref;
+
+Ref<orbx::IReadStream> memory(const Bytes& b)
+{
+    return Ref<orbx::IReadStream>::adopt(manager()->CreateBufferReadStream(b.data(), std::uint32_t(b.size()), nullptr));
+}
+Ref<orbx::IString> text(const char* s) { return Ref<orbx::IString>::adopt(manager()->CreateString(s, -1)); }
+void drop(orbx::IString* s)
+{
+    if (s) s->Release();
+}
+
+std::vector<Bytes> enumeratorSeeds()
+{
+    std::vector<Bytes> seeds;
+    for (const char* name : {"libcdio/test-udf1.iso", "libcdio/udf102.iso"}) {
+        Bytes b = testData(name);
+        if (!b.empty()) seeds.push_back(std::move(b));
+    }
+    return seeds;
+}
+
+void walk(orbx::IFilesystemCursor* cursor, int depth, int& budget, bool& any)
+{
+    while (budget-- > 0 && cursor->Next()) {
+        any = true;
+        drop(cursor->GetName());
+        drop(cursor->GetURI());
+        cursor->GetSize();
+        orbx::FileTimeValue time{};
+        for (std::int32_t which : {0, 1, 2}) cursor->GetTime(&time, which);
+        void* extents = nullptr;
+        if (cursor->QueryInterface(185, &extents) && extents) {
+            auto* e = static_cast<orbx::IFilesystemObjectExtents*>(extents);
+            if (e->PrepareExtents())
+                for (std::uint64_t i = 0, n = e->GetExtentCount(); i < n && i < 64; ++i) e->GetExtentOffset(i);
+            e->Release();
+        }
+        if (orbx::IFilesystemObject* snapshot = cursor->Clone()) {
+            drop(snapshot->GetURI());
+            snapshot->Release();
+        }
+        if (cursor->IsFolder() && depth < 3) {
+            Ref<orbx::IFilesystemCursor> children = Ref<orbx::IFilesystemCursor>::adopt(cursor->OpenChildren());
+            if (children) walk(children.get(), depth + 1, budget, any);
+        }
+    }
+}
+
+// As the enumerator's UDF step: the volume of the whole container, the root found by path,
+// then every entry of the tree the cursors reach.
+Outcome feedUdfCursor(const Bytes& input)
+{
+    Ref<orbx::IReadStream> container = memory(input);
+    struct Release {
+        void operator()(orbx::UdfVolumeContext* c) const { c->Release(); }
+    };
+    std::unique_ptr<orbx::UdfVolumeContext, Release> context(new orbx::UdfVolumeContext(container.get()));
+    std::unique_ptr<fs::udf::CNodeIterator> root;
+    try {
+        context->Open(0);
+        root.reset(context->FindDirectory(L""));
+    } catch (const std::exception&) {
+        return Outcome::Clean;
+    }
+    if (!root) return Outcome::Clean;
+    Ref<orbx::IReadStreamLocatorMap> locators = Ref<orbx::IReadStreamLocatorMap>::adopt(manager()->CreateReadStreamLocatorMap());
+    Ref<orbx::IFilesystemCursor> cursor = Ref<orbx::IFilesystemCursor>::adopt(new orbx::CUDFFilesystemCursor(
+        manager(), context.get(), locators.get(), root.release(), text("embobj:image.iso#fs@0:/udf").get(),
+        text("*.*").get(), text("embobj:image.iso#flat:slice").get()));
+    int budget = 400;
+    bool any = false;
+    walk(cursor.get(), 0, budget, any);
+    return any ? Outcome::Success : Outcome::Clean;
+}
+
+class ImageDisc final : public orbxtest::CDRStub {
+public:
+    explicit ImageDisc(const Bytes& bytes) : bytes_(bytes) {}
+    orbx::IBlockReadStream* CreateDiscReadStream(std::int32_t) override
+    {
+        return manager()->CreateNormal2BlockStream(memory(bytes_).get(), 2048, nullptr);
+    }
+    void DeletingDestructor(std::uint32_t) override { delete this; }
+
+private:
+    const Bytes& bytes_;
+};
+
+Outcome feedDetection(const Bytes& input)
+{
+    Ref<orbx::CFilesystemDiscInfo> info = Ref<orbx::CFilesystemDiscInfo>::adopt(new orbx::CFilesystemDiscInfo(manager(), nullptr));
+    Ref<ImageDisc> disc = Ref<ImageDisc>::adopt(new ImageDisc(input));
+    info->Analyze(disc.get());
+    for (std::uint32_t i = 0; i < info->GetRegionCount(); ++i) info->GetRegionEnd(i);
+    if (orbx::IReadStream* file = info->GetDiscInfoFile()) file->Release();
+    Ref<orbx::IEnum> names = Ref<orbx::IEnum>::adopt(info->GetFilesystemNames());
+    const bool any = names && names->GetCount() > 0;
+    return any || info->GetRegionCount() ? Outcome::Success : Outcome::Clean;
+}
+
+} // namespace
+
+const Driver kUdfCursorDriver{"udf-cursor", enumeratorSeeds, feedUdfCursor};
+const Driver kFsDetectionDriver{"fs-detection", enumeratorSeeds, feedDetection};
+
+} // namespace fuzz
