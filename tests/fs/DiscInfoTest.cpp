@@ -338,3 +338,21 @@ TEST(DiscInfo, UdfOnlyVolumeOfThisLibraryGivesItsDiscInformationFileByTheUdfTag)
     ASSERT_TRUE(back && ReadDiscInfoFile(sessions, back.get()));
     EXPECT_EQ(sessions, (std::vector<DiscInfoSession>{{0, 32, 0}}));
 }
+
+TEST(EnumeratorDamaged, DetectionOfDamagedImagesFindsWhatIsLeft)
+{
+    for (const char* image : {"malformed.iso", "bad-dir.iso", "malformed2.iso"}) {
+        SCOPED_TRACE(image);
+        Ref<CFilesystemDiscInfo> info = analyze(fstest::readFile(fstest::libcdioImage(image)));
+        for (std::uint32_t i = 0; i + 1 < info->GetRegionCount(); ++i)
+            EXPECT_EQ(info->GetRegionEnd(i), info->GetRegionStart(i + 1)) << "regions meet without overlap";
+        names(info.get());
+    }
+    const std::string noAnchors = fstest::enumFixture("no-anchors.iso");
+    REQUIRE_FILE(noAnchors);
+    Ref<CFilesystemDiscInfo> info = analyze(fstest::readFile(noAnchors));
+    EXPECT_EQ(names(info.get()), kIsoNames) << "no UDF without anchors";
+    EXPECT_EQ(info->GetUdfRevision(), ~0u);
+    EXPECT_EQ(info->GetFirstAnchorRegion(), -1);
+    EXPECT_EQ(regions(info.get()), (std::vector<Region>{{0, 16, 0}, {16, 6, 3}, {22, 423, 4}}));
+}
