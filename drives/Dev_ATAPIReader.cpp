@@ -141,7 +141,9 @@ std::uint16_t Dev_ATAPIReader::readBlocks(std::uint32_t lba, std::int32_t count,
         setError("%d blocks of %u bytes do not fit the transfer buffer", count, blockSize);
         return lastStatus_ = 65535;
     }
-    std::uint8_t cdb[12] = {0xBE, static_cast<std::uint8_t>(blockSize == 2352 ? 0x10 : 0)};
+    // Any sector type: a drive checks a type it is given against the track, and whole
+    // sectors are read from mode-1 and mode-2 tracks alike.
+    std::uint8_t cdb[12] = {0xBE, 0};
     putBe32(cdb + 2, lba);
     cdb[6] = static_cast<std::uint8_t>(count >> 16);
     cdb[7] = static_cast<std::uint8_t>(count >> 8);

@@ -431,6 +431,8 @@ bool ScsiCDRom::getTrackInfo(std::int16_t track, std::uint32_t* start, std::uint
 bool ScsiCDRom::getPregapLength(std::uint32_t lba, std::uint32_t* blocks)
 {
     DriveTrace("readsubchannel: pos=%ld\n", long(lba));
+    // Polls that never reach the pregap measure nothing.
+    *blocks = 0;
     if (lba == 0) {
         *blocks = 150;
         return true;

@@ -306,8 +306,9 @@ bool ScsiDevice::getPregapLength(std::uint32_t lba, std::uint32_t* blocks)
     if (!playAudio(lba - 250, 300))
         return true;
     for (int poll = 0; poll < 2000; ++poll) {
-        const std::uint8_t cdb[10] = {0x42, 0x02, 0x40, 0x01, 0, 0, 0, 0, 16, 0};
-        if (executeCdb(10, cdb, 16, kIn) != 0)
+        // Block addresses (MSF clear): the position is compared with lba as a block number.
+        const std::uint8_t cdb[10] = {0x42, 0, 0x40, 0x01, 0, 0, 0, 0, 48, 0};
+        if (executeCdb(10, cdb, 48, kIn) != 0)
             break;
         const std::uint32_t position = be32(transferBuffer_ + 8);
         if (position >= lba)

@@ -3,6 +3,7 @@
 // and first pregap of a disc-at-once write, and a track read into a WAV file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,8 +16,10 @@
 #include "drives/Dev_ATAPIReader.h"
 #include "drives/Dev_ATAPIRecorder.h"
 #include "drives/Dev_Teac_CD_512EB.h"
+#include "drives/ScsiCDRom.h"
 #include "drives/ScsiDevice.h"
 #include "drives/TrackList.h"
+#include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"
 
@@ -521,6 +524,311 @@ TEST_F(Recorder, EncodedMode1SectorsEqualTheRawSectorsOfTheDrive)
         ScrambleSector(sector);  // the drive hands sectors out unscrambled
         EXPECT_EQ(std::memcmp(sector, device->getTransferBuffer(), kRawSectorBytes), 0) << lba;
     }
+}
+
+TEST_F(Recorder, AtapiReaderFullTocGivesTheSessionsOfItsTracks)
+{
+    Dev_ATAPIReader* device = attach<Dev_ATAPIReader>(cdScenario("CD-ROM"));
+    auto descriptor = [](std::uint8_t session, std::uint8_t adrControl, std::uint8_t tno, std::uint8_t point,
+                         std::uint8_t pmin) { return Bytes{session, adrControl, tno, point, 0, 0, 0, 0, pmin, 0, 0}; };
+    // Sessions 1 and 2 of a full TOC: tracks 1-2, then track 3. The reply answers every READ
+    // TOC; its first descriptor (a TNO other than 0, passed over) makes byte 6 non-zero, so
+    // that the session count is byte 3. Descriptors of another ADR or TNO count for nothing.
+    Bytes toc = {0, 0, 1, 2};
+    for (const Bytes& d : {descriptor(2, 0x14, 1, 0xA0, 4), descriptor(1, 0x14, 0, 0xA0, 1),
+                           descriptor(1, 0x14, 0, 0xA1, 2), descriptor(1, 0x14, 0, 0x01, 0),
+                           descriptor(2, 0x54, 0, 0xA1, 4), descriptor(2, 0x14, 0, 0xA0, 3),
+                           descriptor(2, 0x14, 0, 0xA1, 3)})
+        toc.insert(toc.end(), d.begin(), d.end());
+    toc[1] = static_cast<std::uint8_t>(toc.size() - 2);
+    answer(0x43, toc);
+    TrackList list;
+    for (std::uint16_t n = 1; n <= 4; ++n) {
+        TrackEntry e;
+        e.number = n;
+        e.session = 9;
+        ASSERT_TRUE(list.append(e));
+    }
+    ASSERT_TRUE(device->readTocRaw(&list));
+    EXPECT_EQ(entriesOf(0x43).front().cdbBytes(), (Bytes{0x43, 0, 0xC0, 0, 0, 0, 0, 0x01, 0x90, 0}));
+    std::vector<std::uint16_t> sessions;
+    for (int i = 0; i < list.count; ++i)
+        sessions.push_back(list.entries[i].session);
+    EXPECT_EQ(sessions, (std::vector<std::uint16_t>{1, 1, 2, 9}));
+
+    // A drive that refuses the first form is asked for the full TOC by its format number.
+    FaultSpec refuse;
+    refuse.opcode = 0x43;
+    refuse.kind = FaultKind::Refuse;
+    refuse.count = 1;
+    ASSERT_TRUE(bus.injectFault(0, 0, refuse));
+    bus.clearLog();
+    ASSERT_TRUE(device->readTocRaw(&list));
+    const auto reads = entriesOf(0x43);
+    ASSERT_GE(reads.size(), 2u);
+    EXPECT_EQ(reads[1].cdbBytes(), (Bytes{0x43, 0, 0x02, 0, 0, 0, 0, 0x01, 0x90, 0}));
+    refuse.count = 2;
+    ASSERT_TRUE(bus.injectFault(0, 0, refuse));
+    EXPECT_FALSE(device->readTocRaw(&list));
+}
+
+TEST_F(Recorder, AtapiReaderReadsWholeSectorsAndMode2BlocksWithReadCd)
+{
+    std::string mode2(20 * 2336, '\0');
+    for (std::size_t i = 0; i < mode2.size(); ++i)
+        mode2[i] = static_cast<char>((i * 5 + i / 2336) & 0xFF);
+    const std::string mode1 = dataBlocks(20);
+    bus.folder.write("mode1.img", mode1);
+    bus.folder.write("mode2.img", mode2);
+    const Bytes sync = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    struct Case {
+        const char* type;
+        std::uint16_t blockSize;
+        std::uint8_t selection;  // CDB byte 9
+        std::uint32_t userOffset, userBytes, imageBlockBytes;
+        std::uint8_t mode;  // of the header; 0 without one
+    };
+    for (const Case& c : {Case{"data", 2352, 0xF8, 16, 2048, 2048, 1}, Case{"mode2", 2352, 0xF8, 16, 2336, 2336, 2},
+                          Case{"mode2", 2336, 0x58, 0, 2336, 2336, 0}}) {
+        Dev_ATAPIReader* device = attach<Dev_ATAPIReader>(
+            cdScenario("CD-ROM", std::string("Tracks=1\n[Adapter0.Target0.Track1]\nStart=0\nSize=20\nType=") + c.type +
+                                     "\nBlockSize=" + std::to_string(c.imageBlockBytes) + "\n",
+                       "VIRTUAL CD", c.mode == 1 ? "mode1.img" : "mode2.img"));
+        const std::string& bytes = c.mode == 1 ? mode1 : mode2;
+        ASSERT_EQ(device->readBlocks(5, 3, c.blockSize), 0) << c.type << " " << c.blockSize << ": " << device->getErrorText();
+        const auto reads = entriesOf(0xBE);
+        ASSERT_EQ(reads.size(), 1u);
+        // Any sector type: the drive is not asked to check one (byte 1 = 0).
+        EXPECT_EQ(reads[0].cdbBytes(), (Bytes{0xBE, 0, 0, 0, 0, 5, 0, 0, 3, c.selection, 0, 0}));
+        EXPECT_EQ(reads[0].transferred, 3u * c.blockSize);
+        const std::uint8_t* data = device->getTransferBuffer();
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint8_t* block = data + k * c.blockSize;
+            if (c.mode) {
+                EXPECT_EQ(Bytes(block, block + 12), sync) << k;
+                EXPECT_EQ(Bytes(block + 12, block + 16), (Bytes{0x00, 0x02, static_cast<std::uint8_t>(5 + k), c.mode}))
+                    << k;
+            }
+            EXPECT_EQ(std::memcmp(block + c.userOffset, bytes.data() + (5 + k) * c.imageBlockBytes, c.userBytes), 0)
+                << c.type << " " << c.blockSize << " block " << k;
+        }
+    }
+
+    // 2324-byte blocks (the user data of form-2 sectors) are asked for as they are and left
+    // in the buffer as the drive sent them.
+    Dev_ATAPIReader* device = attach<Dev_ATAPIReader>(cdScenario("CD-ROM"));
+    Bytes form2(2 * 2324);
+    for (std::size_t i = 0; i < form2.size(); ++i)
+        form2[i] = static_cast<std::uint8_t>(i * 11);
+    answer(0xBE, form2);
+    ASSERT_EQ(device->readBlocks(7, 2, 2324), 0);
+    const auto reads = entriesOf(0xBE);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].cdbBytes(), (Bytes{0xBE, 0, 0, 0, 0, 7, 0, 0, 2, 0x10, 0, 0}));
+    EXPECT_EQ(Bytes(device->getTransferBuffer(), device->getTransferBuffer() + form2.size()), form2);
+}
+
+// A page 0x2A of 22 bytes with the medium byte 2, the speed bytes 14-15 and the current
+// write speed (bytes 20-21).
+std::string capabilitiesPage(std::uint8_t media, std::uint16_t at14, std::uint16_t write)
+{
+    Bytes page(22, 0);
+    page[0] = 0x2A;
+    page[1] = 20;
+    page[2] = media;
+    page[14] = static_cast<std::uint8_t>(at14 >> 8);
+    page[15] = static_cast<std::uint8_t>(at14);
+    page[20] = static_cast<std::uint8_t>(write >> 8);
+    page[21] = static_cast<std::uint8_t>(write);
+    std::string text;
+    char hex[4];
+    for (std::uint8_t b : page) {
+        std::snprintf(hex, sizeof hex, "%02X ", b);
+        text += hex;
+    }
+    return text;
+}
+
+TEST_F(Recorder, AtapiWriteParametersFromTheCapabilitiesAndWritePages)
+{
+    struct Case {
+        std::uint8_t media;
+        std::uint8_t readerFlags[4], readerTrackMode;    // flags 1 to 4
+        std::uint8_t recorderFlags[4], recorderTrackMode;
+    };
+    // Page 5 with test write and underrun protection (byte 2 = 0x52).
+    std::string writePage = "05 32 52";
+    for (int i = 3; i < 52; ++i)
+        writePage += i == 15 ? " 96" : " 00";
+    // The reader reads page 0x2A byte 2 as a signed number, the recorder only its low nibble.
+    for (const Case& c : {Case{0x02, {1, 1, 1, 1}, 1, {1, 1, 1, 1}, 1}, Case{0x08, {1, 0, 0, 1}, 2, {1, 0, 0, 1}, 2},
+                          Case{0x0A, {0, 1, 0, 1}, 0, {0, 1, 0, 1}, 0}, Case{0x84, {1, 0, 1, 1}, 0, {1, 0, 1, 1}, 2}}) {
+        // Bytes 14-15: 4 x 176 (speed code 2 for the reader); bytes 20-21: 8 x 176 (code 8).
+        const std::string extra = "Status=blank\nPage2A=" + capabilitiesPage(c.media, 4 * 176, 8 * 176) +
+                                  "\nPage05=" + writePage + "\n";
+        Dev_ATAPIReader* reader = attach<Dev_ATAPIReader>(cdScenario("CD-R", extra));
+        WriteParameters p{};
+        p.testWrite = 7;  // left as it was by the reader
+        ASSERT_EQ(reader->getWriteParameters(0, &p), 0) << int(c.media);
+        EXPECT_EQ(Bytes(p.mediumFlags + 1, p.mediumFlags + 5), Bytes(c.readerFlags, c.readerFlags + 4)) << int(c.media);
+        EXPECT_EQ(p.trackMode, c.readerTrackMode) << int(c.media);
+        EXPECT_EQ(p.blockLength, 2048);
+        EXPECT_EQ(p.pauseSeconds, 2);
+        EXPECT_EQ(p.speedCode, 2);
+        EXPECT_EQ(p.testWrite, 7);
+
+        Dev_ATAPIRecorder* recorder = attach<Dev_ATAPIRecorder>(cdScenario("CD-R", extra));
+        WriteParameters q{};
+        ASSERT_EQ(recorder->getWriteParameters(0, &q), 0) << int(c.media);
+        EXPECT_EQ(Bytes(q.mediumFlags + 1, q.mediumFlags + 5), Bytes(c.recorderFlags, c.recorderFlags + 4))
+            << int(c.media);
+        EXPECT_EQ(q.trackMode, c.recorderTrackMode) << int(c.media);
+        EXPECT_EQ(q.speedCode, 8);
+        EXPECT_EQ(q.testWrite, 1);  // page 5 byte 2 = 0x52: test write and underrun protection
+        EXPECT_EQ(q.underrunProtection, 1);
+    }
+    // Without page 0x2A neither has parameters.
+    Dev_ATAPIRecorder* recorder = attach<Dev_ATAPIRecorder>(cdScenario("CD-R", "Status=blank\n"));
+    failWith(0x5A, 5, 0x24);
+    WriteParameters none{};
+    EXPECT_EQ(recorder->getWriteParameters(0, &none), -1);
+}
+
+// The current-position answer of READ SUB-CHANNEL: absolute block address and index.
+Bytes subChannelPosition(std::uint32_t address, std::uint8_t index)
+{
+    Bytes reply(48, 0);
+    reply[3] = 12;
+    reply[4] = 0x01;
+    reply[5] = 0x10;
+    reply[6] = 2;
+    reply[7] = index;
+    reply[8] = static_cast<std::uint8_t>(address >> 24);
+    reply[9] = static_cast<std::uint8_t>(address >> 16);
+    reply[10] = static_cast<std::uint8_t>(address >> 8);
+    reply[11] = static_cast<std::uint8_t>(address);
+    return reply;
+}
+
+TEST_F(Recorder, PregapMeasuredOnTheSubChannelWhilePlaying)
+{
+    struct Case {
+        std::uint32_t position;
+        std::uint8_t index;
+        std::uint32_t blocks;
+        std::size_t polls;
+    };
+    // In the pregap (index 0) it is measured at once; a position at or past the track gives 0;
+    // a drive that never shows the pregap is asked 2000 times, 1 ms apart.
+    for (const Case& c : {Case{990, 0, 11, 1}, Case{1000, 0, 0, 1}, Case{990, 1, 0, 2000}}) {
+        for (int cls = 0; cls < 2; ++cls) {
+            std::uint32_t blocks = 77;
+            std::unique_ptr<ScsiCDRom> reader;
+            if (cls == 0) {
+                ScsiDevice* recorder = attach<ScsiDevice>(cdScenario("CD-ROM"));
+                answer(0x42, subChannelPosition(c.position, c.index));
+                EXPECT_TRUE(recorder->getPregapLength(1000, &blocks));
+            } else {
+                attach<ScsiDevice>(cdScenario("CD-ROM"));
+                reader = std::make_unique<ScsiCDRom>(&orbx::scsiManager());
+                ASSERT_TRUE(reader->attach(0, 0, 0));
+                bus.clearLog();
+                answer(0x42, subChannelPosition(c.position, c.index));
+                EXPECT_TRUE(reader->getPregapLength(1000, &blocks));
+            }
+            const std::string what = (cls ? "reader, position " : "recorder, position ") + std::to_string(c.position);
+            EXPECT_EQ(blocks, c.blocks) << what;
+            const auto plays = entriesOf(0x45);
+            ASSERT_EQ(plays.size(), 1u) << what;
+            EXPECT_EQ(plays[0].cdbBytes(), (Bytes{0x45, 0, 0, 0, 0x02, 0xEE, 0, 0x01, 0x2C, 0})) << what;
+            const auto polls = entriesOf(0x42);
+            ASSERT_EQ(polls.size(), c.polls) << what;
+            // Block addresses (MSF clear), sub-channel Q, the current position.
+            EXPECT_EQ(polls[0].cdbBytes(), (Bytes{0x42, 0, 0x40, 0x01, 0, 0, 0, 0, 48, 0})) << what;
+            EXPECT_EQ(entriesOf(0x4B).size(), 1u) << what;
+            EXPECT_EQ(g_sleeps.size(), c.polls == 2000 ? 2000u : 0u) << what;
+        }
+    }
+    // The track at block 0 has the 150 blocks before it, without asking the drive.
+    ScsiDevice* recorder = attach<ScsiDevice>(cdScenario("CD-ROM"));
+    std::uint32_t blocks = 0;
+    EXPECT_TRUE(recorder->getPregapLength(0, &blocks));
+    EXPECT_EQ(blocks, 150u);
+    EXPECT_EQ(bus.logCount(), 0);
+    // A drive that cannot play has no measurement.
+    answer(0x42, subChannelPosition(990, 0));
+    failWith(0x45, 5, 0x24);
+    EXPECT_TRUE(recorder->getPregapLength(1000, &blocks));
+    EXPECT_EQ(blocks, 0u);
+    EXPECT_TRUE(entriesOf(0x42).empty());
+}
+
+TEST_F(Recorder, AtapiRecorderFreeBlocksFromTheDiscInformation)
+{
+    struct Case {
+        const char* status;
+        std::int32_t free;
+    };
+    // A blank disc of 300,000 blocks starts at 0; a complete one has no room.
+    for (const Case& c : {Case{"blank", 300000}, Case{"complete", 0}}) {
+        Dev_ATAPIRecorder* device = attach<Dev_ATAPIRecorder>(
+            cdScenario("CD-R", std::string("Status=") + c.status + "\nCapacity=300000\n"));
+        EXPECT_EQ(device->getFreeBlocks(), c.free) << c.status;
+        const auto info = entriesOf(0x51);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(info[0].cdbBytes(), (Bytes{0x51, 0, 0, 0, 0, 0, 0, 0, 32, 0}));
+    }
+    // Neither a refused READ DISC INFORMATION nor a disc without a next writable address
+    // gives room.
+    Dev_ATAPIRecorder* device = attach<Dev_ATAPIRecorder>(cdScenario("CD-R", "Status=blank\nCapacity=300000\n"));
+    failWith(0x51, 5, 0x24, 1);
+    EXPECT_EQ(device->getFreeBlocks(), 0);
+    failWith(0x52, 5, 0x24, 1);
+    EXPECT_EQ(device->getFreeBlocks(), 0);
+    EXPECT_EQ(device->getFreeBlocks(), 300000);
+}
+
+// The test's clock: the sleeps and, once the drive has a CLOSE TRACK/SESSION, the time it
+// took to answer.
+VirtualBus* g_clockBus = nullptr;
+std::int64_t g_closeAnswerMs = 0;
+std::int64_t closeClock()
+{
+    std::int64_t ms = 0;
+    for (std::uint32_t slept : g_sleeps)
+        ms += slept;
+    for (int i = 0; g_clockBus && i < g_clockBus->logCount(); ++i)
+        if (g_clockBus->logEntry(i).opcode == 0x5B) {
+            ms += g_closeAnswerMs;
+            break;
+        }
+    return (std::int64_t(1000000) + ms) * 1000;
+}
+
+TEST_F(Recorder, AtapiRecorderClosesTheSessionAndWaitsOut190Seconds)
+{
+    struct Case {
+        std::int64_t answerMs;
+        std::vector<std::uint32_t> sleeps;
+    };
+    // Ready at once: 5 s before the first TEST UNIT READY; after CLOSE TRACK/SESSION the rest
+    // of 190 s, then 20 s before the next one. A drive that took longer is polled at once.
+    g_clockBus = &bus;
+    const tavu::win32::ClockFunction previousClock = tavu::win32::setClockFunction(closeClock);
+    for (const Case& c : {Case{30000, {5000, 160000, 20000}}, Case{0, {5000, 190000, 20000}},
+                          Case{200000, {5000, 20000}}}) {
+        Dev_ATAPIRecorder* device = attach<Dev_ATAPIRecorder>(cdScenario("CD-R", "Status=blank\n"));
+        answer(0x5B, Bytes{0});  // the blank disc has no track to close: the drive takes it all the same
+        g_closeAnswerMs = c.answerMs;
+        EXPECT_EQ(device->fixation(0, 0, 0, 3), 0) << device->getErrorText();
+        EXPECT_EQ(g_sleeps, c.sleeps) << c.answerMs;
+        const auto closes = entriesOf(0x5B);
+        ASSERT_EQ(closes.size(), 1u);
+        EXPECT_EQ(closes[0].cdbBytes(), (Bytes{0x5B, 0, 0x02, 0, 0, 3, 0, 0, 0, 0}));
+        EXPECT_EQ(entriesOf(0x00).size(), 2u);
+    }
+    tavu::win32::setClockFunction(previousClock);
+    g_clockBus = nullptr;
 }
 
 } // namespace
