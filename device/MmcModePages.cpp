@@ -101,8 +101,10 @@ bool MMCModeSense10(DriverContext* context, int pageCode, int maxPageLength, int
     }
     tavu::ByteReader header(transfer(context), kHeaderBytes);
     std::uint32_t total = header.u16BEAt(0) + 2u;
-    if (maxPageLength != -1 && static_cast<std::uint32_t>(maxPageLength) + kHeaderBytes < total)
-        total = static_cast<std::uint32_t>(maxPageLength) + kHeaderBytes;
+    // The limit is one of page bytes: block descriptors before the page do not take from it.
+    const std::uint32_t limit = static_cast<std::uint32_t>(maxPageLength) + kHeaderBytes + header.u16BEAt(6);
+    if (maxPageLength != -1 && limit < total)
+        total = limit;
     if (!readMode(context, cdb, total)) {
         postDump(context, transfer(context), total);
         reportFailure(context);
@@ -131,7 +133,16 @@ bool MMCModeSense10Once(DriverContext* context, int pageCode, int maxPageLength,
         read = readMode(context, cdb, allocation);
     }
     tavu::ByteReader header(transfer(context), kHeaderBytes);
-    const std::uint32_t modeDataLength = header.u16BEAt(0);
+    std::uint32_t modeDataLength = header.u16BEAt(0);
+    // Block descriptors that pushed part of the page past the allocation: once more with room
+    // for them, so that the limit stays one of page bytes.
+    const std::uint32_t descriptors = header.u16BEAt(6);
+    if (read && modeDataLength <= kOnceLimit && maxPageLength != -1 && descriptors != 0 &&
+        modeDataLength + 2 > allocation && allocation < kOnceLimit) {
+        allocation = std::min(allocation + descriptors, kOnceLimit);
+        read = readMode(context, cdb, allocation);
+        modeDataLength = header.u16BEAt(0);
+    }
     if (!read || modeDataLength > kOnceLimit) {
         postDump(context, transfer(context), kHeaderBytes);
         reportFailure(context);

@@ -55,20 +55,30 @@ protected:
 
 TEST_F(MmcModePages, ShortCapabilitiesPageIsCutAndPaddedTo33Bytes)
 {
-    ASSERT_TRUE(load({"Medium=CD-R\nPage2A=" + page2A32() + "\n"}));
-    std::uint8_t* page = nullptr;
-    ASSERT_TRUE(GetModePage2A(context(), &page, 22));
-    // Header, block descriptor and the page: 48 bytes; the limit leaves 30.
-    EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 8, 0}, {0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 30, 0}}));
-    EXPECT_EQ(page[0], 0x2A);
-    EXPECT_EQ(page[1], 31);
-    for (int i = 2; i < 14; ++i)
-        EXPECT_EQ(page[i], 0x40 + i - 2) << i;
-    for (int i = 14; i < 33; ++i)
-        EXPECT_EQ(page[i], 0) << i;
-    FreeReply(page);
+    // 22 bytes of the page, with a block descriptor before it or without: the limit counts
+    // page bytes, so both read as much of the page.
+    struct Case {
+        const char* descriptors;
+        std::uint8_t allocation;
+    };
+    for (const Case& c : {Case{"BlockDescriptors10=0\n", 30}, Case{"BlockDescriptors10=1\n", 38}}) {
+        ASSERT_TRUE(load({std::string("Medium=CD-R\n") + c.descriptors + "Page2A=" + page2A32() + "\n"}));
+        std::uint8_t* page = nullptr;
+        ASSERT_TRUE(GetModePage2A(context(), &page, 22));
+        EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 8, 0},
+                                              {0x5A, 0, 0x2A, 0, 0, 0, 0, 0, c.allocation, 0}}))
+            << c.descriptors;
+        EXPECT_EQ(page[0], 0x2A);
+        EXPECT_EQ(page[1], 31);
+        for (int i = 2; i < 22; ++i)
+            EXPECT_EQ(page[i], 0x40 + i - 2) << c.descriptors << i;
+        for (int i = 22; i < 33; ++i)
+            EXPECT_EQ(page[i], 0) << c.descriptors << i;
+        FreeReply(page);
+    }
 
     // The whole page, one byte short of 33, gets its zero byte too.
+    std::uint8_t* page = nullptr;
     ASSERT_TRUE(GetCapabilitiesPage(context(), &page));
     EXPECT_EQ(page[1], 31);
     EXPECT_EQ(page[31], 0x40 + 29);
@@ -300,17 +310,19 @@ TEST_F(MmcModePages, DriverModeSenseAndModeSelect)
         if (messages.ids[i] == -51)
             EXPECT_EQ(messages.pairs[i], (std::pair<std::int32_t, std::int32_t>{1, 2}));
 
-    // The variant that reads once asks up to 7168 bytes, or the limit + 8.
+    // The variant that reads once asks up to 7168 bytes, or the limit + 8; the block
+    // descriptor before the page gets its room in a second read.
     bus.clearLog();
     page = MMCDriverModeSenseOnce(context(), 0x2A, -1, -1);
     ASSERT_NE(page, nullptr);
     page->Release();
     page = MMCDriverModeSenseOnce(context(), 0x2A, 22, -1);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetLength(), 14u);
+    EXPECT_EQ(page->GetLength(), 22u);
     page->Release();
     EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0x5A, 0, 0x2A, 0, 0, 0, 0, 0x1C, 0x00, 0},
-                                          {0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 30, 0}}));
+                                          {0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 30, 0},
+                                          {0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 38, 0}}));
 }
 
 WriteOptions options(std::int32_t factor, std::int32_t kbs, bool simulate, bool underrunOff)
@@ -418,6 +430,23 @@ TEST_F(MmcModePages, SingleReadModeSenseLimits)
     EXPECT_EQ(cdbs(), (std::vector<Bytes>{{0x5A, 0, 0x05, 0, 0, 0, 0, 0x1C, 0, 0}, {0x5A, 0x08, 0x05, 0, 0, 0, 0, 0x1C, 0, 0}}));
     EXPECT_EQ(length, 64u);
     FreeReply(data);
+    // A page limit: one read of it and the header; a block descriptor before the page that
+    // pushed part of it out gets a second read with room for the descriptor.
+    for (const char* descriptors : {"BlockDescriptors10=0\n", "BlockDescriptors10=1\n"}) {
+        ASSERT_TRUE(load({std::string("Medium=CD-R\n") + descriptors + "Page2A=" + page2A32() + "\n"}));
+        ASSERT_TRUE(MMCModeSense10Once(context(), 0x2A, 22, -1, &data, &length));
+        const bool withDescriptor = std::string(descriptors).find("=1") != std::string::npos;
+        std::vector<Bytes> expected = {{0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 30, 0}};
+        if (withDescriptor)
+            expected.push_back({0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 38, 0});
+        EXPECT_EQ(cdbs(), expected) << descriptors;
+        ASSERT_EQ(length, withDescriptor ? 38u : 30u);
+        const std::uint8_t* page = data + 8 + (data[6] << 8 | data[7]);
+        EXPECT_EQ(page[0], 0x2A);
+        EXPECT_EQ(page[21], 0x40 + 19) << descriptors;
+        FreeReply(data);
+    }
+    ASSERT_TRUE(load({"Medium=CD-R\n"}));
     // Mode data longer than one read can hold: refused, with the header's dump.
     Bytes huge(7200, 0);
     huge[0] = 0x1C;
