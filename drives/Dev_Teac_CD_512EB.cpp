@@ -56,6 +56,8 @@ bool Dev_Teac_CD_512EB::canLoadTray() { return true; }
 bool Dev_Teac_CD_512EB::queryFlag47() { return false; }
 bool Dev_Teac_CD_512EB::canErase() { return true; }
 bool Dev_Teac_CD_512EB::canEraseQuick() { return false; }
+bool Dev_Teac_CD_512EB::eraseDisc() { return blankPolled(0, true); }
+bool Dev_Teac_CD_512EB::eraseQuick() { return blankPolled(6, false); }
 
 std::int32_t Dev_Teac_CD_512EB::modeSelect60()
 {

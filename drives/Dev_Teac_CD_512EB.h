@@ -17,6 +17,10 @@ public:
     bool queryFlag47() override;                                         // slot 47
     bool canErase() override;                                            // slot 50
     bool canEraseQuick() override;                                       // slot 51
+    // The full blank, polled; a failure without additional sense counts as done.
+    bool eraseDisc() override;                                           // slot 52
+    // The session blank (type 6), polled.
+    bool eraseQuick() override;                                          // slot 53
     // Track-at-once page 5 built from zero: speed, test write, underrun protection.
     std::int32_t setWriteParameters(const WriteParameters* in, std::uint32_t save) override;  // slot 49
     // kind 4 audio; dataForm 1 mode 1, 2 mode 2 form 1, 3 mode 2 form 2; multisession

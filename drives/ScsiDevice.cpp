@@ -26,6 +26,7 @@ constexpr int kIn = 0;
 constexpr int kOut = 1;
 constexpr int kNone = 2;
 constexpr std::uint16_t kNotSupported = 65535;
+constexpr std::uint32_t kBlankPollMs = 10000;
 
 // Zero-terminated speed lists: index 0 empty, 1, 2, 4, the even ones 8 to 80, and the default.
 struct SpeedLists {
@@ -138,6 +139,29 @@ bool ScsiDevice::waitUntilReady(std::uint32_t waitMs)
         slept += waitMs;
         if (testUnitReady() == 0)
             return true;
+    }
+}
+
+bool ScsiDevice::blankPolled(std::uint8_t type, bool takeNoSenseAsDone)
+{
+    requestAsync();
+    const std::uint8_t cdb[12] = {0xA1, type};
+    if (executeCdb(12, cdb, 0, kNone) != 0)
+        return false;
+    for (;;) {
+        tavu::win32::sleep(kBlankPollMs);
+        switch (pollCommand()) {
+        case 1:
+            continue;
+        case 0:
+            return true;
+        default:
+            if (takeNoSenseAsDone && senseData_[12] == 0 && senseData_[13] == 0) {
+                lastStatus_ = 0;
+                return true;
+            }
+            return false;
+        }
     }
 }
 

@@ -139,6 +139,11 @@ protected:
     bool waitUntilReady(std::uint32_t waitMs);
     // The drive classes that are asked for the next writable address before a track starts.
     bool asksAddressFirst() const;
+    // BLANK (0xA1, 12 bytes) of the blanking type, started asynchronously and polled every
+    // 10 s from 10 s on; true when it ends well. With takeNoSenseAsDone a failure whose sense
+    // carries no additional sense code and qualifier counts as done (the full erase that
+    // several recorder classes share). False when the drive does not take the start.
+    bool blankPolled(std::uint8_t type, bool takeNoSenseAsDone);
     // Ends a track transfer: the error text and status 65535 unless a command left its own.
     void failRead(const char* what);
 

@@ -31,7 +31,14 @@ using devtest::VirtualBus;
 using Bytes = std::vector<std::uint8_t>;
 
 std::vector<std::uint32_t> g_sleeps;
-void recordSleep(std::uint32_t ms) { g_sleeps.push_back(ms); }
+// When set, the module's clock follows the sleeps, so that delayed commands end.
+VirtualBus* g_sleepingBus = nullptr;
+void recordSleep(std::uint32_t ms)
+{
+    g_sleeps.push_back(ms);
+    if (g_sleepingBus)
+        g_sleepingBus->advanceClock(ms);
+}
 
 std::vector<std::uint32_t> listOf(const std::uint32_t* list)
 {
@@ -829,6 +836,58 @@ TEST_F(Recorder, AtapiRecorderClosesTheSessionAndWaitsOut190Seconds)
     }
     tavu::win32::setClockFunction(previousClock);
     g_clockBus = nullptr;
+}
+
+TEST_F(Recorder, TeacErasesTheDiscAndTheSessionPolledEvery10Seconds)
+{
+    constexpr FaultKind kNoFault = FaultKind(0);
+    struct Case {
+        bool quick;
+        FaultKind fault;
+        std::uint8_t key, asc;
+        std::uint32_t delayMs;
+        bool erased;
+        std::size_t polls;  // at least
+    };
+    // The full blank takes a failure without additional sense as done; the session blank
+    // does not.
+    const Case cases[] = {
+        {false, kNoFault, 0, 0, 0, true, 1},       {false, FaultKind::Delay, 0, 0, 25000, true, 3},
+        {false, FaultKind::Sense, 3, 0x00, 0, true, 1},   {false, FaultKind::Sense, 3, 0x31, 0, false, 1},
+        {true, kNoFault, 0, 0, 0, true, 1},        {true, FaultKind::Delay, 0, 0, 15000, true, 2},
+        {true, FaultKind::Sense, 3, 0x00, 0, false, 1},
+    };
+    g_sleepingBus = &bus;
+    for (const Case& c : cases) {
+        Dev_Teac_CD_512EB* device = attach<Dev_Teac_CD_512EB>(cdScenario("CD-RW", "Status=complete\n"));
+        ASSERT_TRUE(device->canErase());
+        ASSERT_FALSE(device->canEraseQuick());
+        if (c.fault != kNoFault) {
+            FaultSpec f;
+            f.opcode = 0xA1;
+            f.kind = c.fault;
+            f.key = c.key;
+            f.asc = c.asc;
+            f.delayMs = c.delayMs;
+            ASSERT_TRUE(bus.injectFault(0, 0, f));
+        }
+        const std::string what = std::string(c.quick ? "session" : "full") + " blank, fault " +
+                                 std::to_string(static_cast<int>(c.fault)) + " asc " + std::to_string(c.asc);
+        EXPECT_EQ(c.quick ? device->eraseQuick() : device->eraseDisc(), c.erased) << what;
+        if (c.erased)
+            EXPECT_EQ(device->lastStatus(), 0) << what;
+        const auto blanks = entriesOf(0xA1);
+        ASSERT_EQ(blanks.size(), 1u) << what;
+        EXPECT_EQ(blanks[0].cdbBytes(), (Bytes{0xA1, static_cast<std::uint8_t>(c.quick ? 6 : 0), 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0, 0}))
+            << what;
+        // Polled in steps of 10 s, and not done before the drive is: the module answers on
+        // its own thread, so a poll may come before it has.
+        EXPECT_GE(g_sleeps.size(), c.polls) << what;
+        EXPECT_EQ(g_sleeps, std::vector<std::uint32_t>(g_sleeps.size(), 10000)) << what;
+        bus.clearFaults();
+    }
+    g_sleepingBus = nullptr;
 }
 
 } // namespace
