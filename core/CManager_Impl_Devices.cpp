@@ -267,10 +267,11 @@ void CManager_Impl::identifyDevice(DetectedDevice& device, std::int32_t pass, dr
     logLine("new CCDWriter_Impl\n");
     Ref<ICDWriter> drive =
         Ref<ICDWriter>::adopt(CreateDriveObject(this, statusDevices, &local.record, context, &identification, line));
-    if (drive) {
+    // Every list entry and the release of the drive list need the reader face.
+    Ref<ICDReader_Internal> reader = queryAs<ICDReader_Internal>(drive.get(), iid::CDReader_Internal);
+    if (drive && reader) {
         if (Ref<IStatusDevice> sd = queryAs<IStatusDevice>(drive.get(), iid::StatusDevice))
             statusDevices->AddStatusDevice(sd.get());
-        Ref<ICDReader_Internal> reader = queryAs<ICDReader_Internal>(drive.get(), iid::CDReader_Internal);
         MediaDriver copy{};
         AllocMediaOpTables(&copy);
         CopyMediaDriver(&copy, &local.record);
