@@ -114,7 +114,12 @@ protected:
         manager->setDriverSelector([](std::uint16_t, std::uint16_t target, orbx::IManager*, orbx::IProperties*,
                                       TiXmlElement*) { return gTargets[target].record; });
     }
-    void TearDown() override { manager->Release(); }
+    void TearDown() override
+    {
+        // The drives hold the manager: released first, they let it go and close its log.
+        manager->ReleaseDevices(nullptr);
+        manager->Release();
+    }
 
     std::int32_t enumerate()
     {

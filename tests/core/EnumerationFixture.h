@@ -75,8 +75,11 @@ public:
     {
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
-        static int counter = 0;
-        path_ = std::string(temp) + "orbx_enum_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++);
+        // Wine gives process ids again: the counter keeps a folder of an earlier process apart.
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        path_ = std::string(temp) + "orbx_enum_" + std::to_string(GetCurrentProcessId()) + "_" +
+                std::to_string(now.QuadPart);
         CreateDirectoryA(path_.c_str(), nullptr);
     }
     ~ScenarioFolder()
