@@ -91,7 +91,20 @@ void CFileNode::Seek(std::int64_t offset, int origin)
     const std::int64_t target = base + offset;
     if (target < 0 || std::uint64_t(target) > GetInformationLength())
         throw CException();
-    placeCursor(std::uint64_t(target));
+    const std::uint64_t to = std::uint64_t(target), back = GetInformationLength() - to;
+    const std::uint64_t here = to > position_ ? to - position_ : position_ - to;
+    // Nearer the end than the start and the position: walked back from the last descriptor,
+    // which ends where the data ends.
+    if (origin == 2 && back < to && back < here && GetAllocationType() != 3 && entry_) {
+        settleCursor();
+        if (cursor_.CursorToLastUsed()) {
+            offset_ = cursor_.CurrentLength();
+            walkBackward(back);
+            position_ = to;
+            return;
+        }
+    }
+    placeCursor(to);
 }
 
 // Steps from the position through the data extents in runs that are either whole blocks or
