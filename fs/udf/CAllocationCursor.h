@@ -59,6 +59,8 @@ public:
     std::uint8_t* Current() const { return current_; }
     std::size_t Window() const { return window_; }
     std::uint32_t DescriptorSize() const { return size_; }
+    // The entry's allocation type when InitCursor last read it.
+    std::uint32_t Kind() const { return kind_; }
     // Where the current window keeps its L_AD.
     std::uint8_t* LengthField() const;
 

@@ -37,6 +37,14 @@ IBlockBuffer* CFileNode::storeOf(std::int32_t partition) const
 
 void CFileNode::settleCursor()
 {
+    // The entry's kind was set behind the stream's back (a directory sets its own after
+    // Open): the descriptors are of another size, and the cursor starts over.
+    if (cursor_.Kind() != GetAllocationType()) {
+        cursor_.InitCursor();
+        offset_ = 0;
+        walkForward(position_);
+        return;
+    }
     cursor_.LoadCursorWindow();
     if (cursor_.CurrentIsContinuation())
         cursor_.CursorStepForward();
@@ -327,7 +335,7 @@ void CFileNode::SetSize(std::uint64_t n)
     // Growing leaves every descriptor up to the position where it was. Shrinking past the
     // position may have taken the cursor's descriptor: the cursor starts over.
     if (n < oldLength && position_ >= n) {
-        cursor_.CursorToFirst();
+        cursor_.InitCursor();
         offset_ = 0;
         position_ = 0;
         placeCursor(n);

@@ -253,4 +253,23 @@ TEST(UdfAllocationCursor, SizesFreeThroughTheChainAndGrowAgain)
     EXPECT_EQ(m.f->GetDescriptorLength(), 0u);
 }
 
+TEST(UdfAllocationCursor, AKindSetBehindTheStreamsBackIsTakenUp)
+{
+    Volume v;
+    v.writer.metadataPartition = true;  // new entries get long descriptors
+    auto f = v.newFile();
+    ASSERT_EQ(f->GetAllocationType(), 1u);
+    f->GetEntry()[34] = 0;  // and short ones instead, as a directory sets its kind after Open
+    Bytes data(3 * kBs + 100);
+    for (std::size_t k = 0; k < data.size(); ++k)
+        data[k] = std::uint8_t(k * 11 + 3);
+    f->Write(data.data(), data.size());
+    f->FlushPendingBlock();
+    EXPECT_EQ(f->GetDescriptorLength(), 8u);
+    Bytes back(data.size());
+    f->Seek(0, 0);
+    EXPECT_EQ(f->Read(back.data(), back.size()), data.size());
+    EXPECT_EQ(back, data);
+}
+
 } // namespace
