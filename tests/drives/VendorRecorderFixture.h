@@ -44,6 +44,8 @@ struct FakeTime {
         micros() += std::int64_t(ms) * 1000;
         if (bus())
             bus()->advanceClock(ms);
+        // A command started asynchronously runs on the module's worker thread: give it a turn.
+        ::Sleep(1);
     }
     static std::uint64_t slept()
     {
