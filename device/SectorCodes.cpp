@@ -128,17 +128,15 @@ void ComputeSectorEcc(std::uint8_t* sector)
     }
 }
 
-void EncodeMode1Sector(std::uint8_t* sector, std::int32_t lba)
+void EncodeMode1Sector(std::uint8_t* sector)
 {
-    WriteSectorHeader(sector, lba, 1);
     storeEdc(sector + 2064, ComputeSectorEdc(sector, 2064));
     std::memset(sector + 2068, 0, 8);
     ComputeSectorEcc(sector);
 }
 
-void EncodeMode2Form1Sector(std::uint8_t* sector, std::int32_t lba)
+void EncodeMode2Form1Sector(std::uint8_t* sector)
 {
-    WriteSectorHeader(sector, lba, 2);
     storeEdc(sector + 2072, ComputeSectorEdc(sector + 16, 2056));
     std::uint8_t header[4];
     std::memcpy(header, sector + 12, 4);
@@ -147,21 +145,31 @@ void EncodeMode2Form1Sector(std::uint8_t* sector, std::int32_t lba)
     std::memcpy(sector + 12, header, 4);
 }
 
-void EncodeMode2Form2Sector(std::uint8_t* sector, std::int32_t lba)
+void EncodeMode2Form2Sector(std::uint8_t* sector)
 {
-    WriteSectorHeader(sector, lba, 2);
     storeEdc(sector + 2348, ComputeSectorEdc(sector + 16, 2332));
 }
 
 void ScrambleSector(std::uint8_t* sector)
 {
+    // 585 words, 16 at a time (2340 = 36 x 64 + 36): the compiler keeps a block in registers.
     std::uint8_t* data = sector + 12;
-    // Four bytes at a time: 2340 is a multiple of 4.
-    for (std::uint32_t i = 0; i < kScrambledBytes; i += 4) {
-        std::uint32_t word, key;
+    const std::uint8_t* key = kScrambler.data();
+    constexpr std::uint32_t kBlock = 64;
+    std::uint32_t i = 0;
+    for (; i + kBlock <= kScrambledBytes; i += kBlock) {
+        std::uint32_t words[16], keys[16];
+        std::memcpy(words, data + i, kBlock);
+        std::memcpy(keys, key + i, kBlock);
+        for (int w = 0; w < 16; ++w)
+            words[w] ^= keys[w];
+        std::memcpy(data + i, words, kBlock);
+    }
+    for (; i < kScrambledBytes; i += 4) {
+        std::uint32_t word, k;
         std::memcpy(&word, data + i, 4);
-        std::memcpy(&key, kScrambler.data() + i, 4);
-        word ^= key;
+        std::memcpy(&k, key + i, 4);
+        word ^= k;
         std::memcpy(data + i, &word, 4);
     }
 }

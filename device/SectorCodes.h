@@ -1,7 +1,9 @@
 #pragma once
 // The error detection and correction codes of CD sectors (ECMA-130): the EDC, the P and Q
 // parity words and the scrambling, and the sector encoders built on them. Offsets are those of
-// the 2352-byte sector: sync 0-11, header 12-15, then the mode's own layout.
+// the 2352-byte sector: sync 0-11, header 12-15, then the mode's own layout. A raw sector is
+// built in place, without allocating: the caller puts user data and sub-headers in, writes
+// the header, encodes, and scrambles last where the drive wants it scrambled.
 #include <cstdint>
 
 constexpr std::uint32_t kRawSectorBytes = 2352;
@@ -20,11 +22,13 @@ std::uint16_t ComputeEccQParity(const std::uint8_t* base, std::uint32_t limit, s
 void WriteSectorHeader(std::uint8_t* sector, std::int32_t lba, std::uint8_t mode);
 // P parity at 2076 and Q parity at 2248 over the bytes from offset 12.
 void ComputeSectorEcc(std::uint8_t* sector);
-// EDC, zeros and parity after the user data at 16-2063.
-void EncodeMode1Sector(std::uint8_t* sector, std::int32_t lba);
-// EDC of sub-header and user data, parity with the header taken as zero.
-void EncodeMode2Form1Sector(std::uint8_t* sector, std::int32_t lba);
-// EDC of sub-header and user data at 2348; no parity.
-void EncodeMode2Form2Sector(std::uint8_t* sector, std::int32_t lba);
-// Bytes 12-2351 XORed with the scrambler sequence; applying it twice restores the sector.
+// ECMA-130 14.3 Sector Mode 01: EDC over bytes 0-2063 at 2064, eight zeros, P and Q parity.
+void EncodeMode1Sector(std::uint8_t* sector);
+// ECMA-130 14.5.1 Mode 2 Form 1: EDC over sub-header and user data (16-2071) at 2072; the
+// parity is computed with the header taken as zero (it is put back afterwards).
+void EncodeMode2Form1Sector(std::uint8_t* sector);
+// ECMA-130 14.5.2 Mode 2 Form 2: EDC over 16-2347 at 2348; no parity.
+void EncodeMode2Form2Sector(std::uint8_t* sector);
+// ECMA-130 Annex B: bytes 12-2351 XORed with the scrambler sequence (x^15 + x + 1, preset 1);
+// bytes 0-11 are never touched, and applying it twice restores the sector.
 void ScrambleSector(std::uint8_t* sector);

@@ -1022,16 +1022,18 @@ void ScsiDevice::encodeSector(const TrackEntry* track, std::int32_t lba, std::ui
     case 15:
         return;
     case 1:
-        EncodeMode1Sector(sector, lba);
+        WriteSectorHeader(sector, lba, 1);
+        EncodeMode1Sector(sector);
         break;
     case 2:
         WriteSectorHeader(sector, lba, 2);
         break;
     case 3:
+        WriteSectorHeader(sector, lba, 2);
         if (sector[18] & 0x20)
-            EncodeMode2Form2Sector(sector, lba);
+            EncodeMode2Form2Sector(sector);
         else
-            EncodeMode2Form1Sector(sector, lba);
+            EncodeMode2Form1Sector(sector);
         break;
     default:
         WriteSectorHeader(sector, lba, 0);

@@ -77,7 +77,8 @@ TEST(SectorCodes, ZeroSectorAtBlockZeroAndScramblingThatUndoesItself)
     std::uint8_t form2[kRawSectorBytes];
     std::memset(form2, 0x33, sizeof form2);
     form2[18] = 0x20;
-    EncodeMode2Form2Sector(form2, 5);
+    WriteSectorHeader(form2, 5, 2);
+    EncodeMode2Form2Sector(form2);
     EXPECT_EQ(Bytes(form2 + 2076, form2 + 2348), Bytes(2348 - 2076, 0x33));
     const std::uint32_t edc = ComputeSectorEdc(form2 + 16, 2332);
     EXPECT_EQ(form2[2348] | form2[2349] << 8 | form2[2350] << 16 | std::uint32_t(form2[2351]) << 24, edc);

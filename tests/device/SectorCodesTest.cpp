@@ -1,0 +1,94 @@
+// Raw CD sectors built in place: the header's address, the mode-1 sector of the standard
+// against the virtual drive's own encoder, the mode-2 form-1 parity over a zero header, and
+// scrambling that leaves the sync alone and undoes itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "device/ScsiManager.h"
+#include "device/SectorCodes.h"
+#include "drives/ScsiCDRom.h"
+#include "tests/device/VirtualBus.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes(const std::uint8_t* from, std::size_t count) { return Bytes(from, from + count); }
+
+TEST(RawSectorHeader, SyncAndTheBcdAddressOfLbaPlus150)
+{
+    struct Case {
+        std::int32_t lba;
+        std::uint8_t m, s, f;
+    };
+    for (const Case& c : {Case{0, 0x00, 0x02, 0x00}, Case{-150, 0x00, 0x00, 0x00},
+                          Case{(99 * 60 + 59) * 75 + 74 - 150, 0x99, 0x59, 0x74}, Case{4350, 0x01, 0x00, 0x00},
+                          Case{74, 0x00, 0x02, 0x74}}) {
+        std::uint8_t sector[kRawSectorBytes];
+        std::memset(sector, 0xA5, sizeof sector);
+        WriteSectorHeader(sector, c.lba, 2);
+        EXPECT_EQ(bytes(sector, 12), (Bytes{0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0}));
+        EXPECT_EQ(bytes(sector + 12, 4), (Bytes{c.m, c.s, c.f, 2})) << c.lba;
+        EXPECT_EQ(sector[16], 0xA5) << "nothing after the header";
+    }
+}
+
+TEST(RawSectorEncoding, ModeOneZeroSectorEqualsTheVirtualDrivesRawSector)
+{
+    devtest::VirtualBus bus;
+    ASSERT_TRUE(bus.load(devtest::cdRomScenario()));
+    ScsiCDRom drive(&orbx::scsiManager());
+    ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
+    for (std::int32_t lba : {0, 17, 299}) {
+        // MMC-6 6.19 READ CD: one whole sector, any type.
+        const std::uint8_t cdb[12] = {0xBE, 0, 0, 0, static_cast<std::uint8_t>(lba >> 8), static_cast<std::uint8_t>(lba),
+                                      0, 0, 1, 0xF8, 0, 0};
+        ASSERT_EQ(drive.executeCdb(12, cdb, kRawSectorBytes, 0), 0);
+        std::uint8_t sector[kRawSectorBytes] = {};
+        WriteSectorHeader(sector, lba, 1);
+        EncodeMode1Sector(sector);
+        EXPECT_EQ(bytes(sector, kRawSectorBytes), bytes(drive.getTransferBuffer(), kRawSectorBytes)) << lba;
+        EXPECT_EQ(bytes(sector + 2068, 8), Bytes(8, 0));
+    }
+}
+
+TEST(RawSectorEncoding, ModeTwoFormOneKeepsItsHeaderAndHasTheParityOfAZeroHeader)
+{
+    std::uint8_t sector[kRawSectorBytes];
+    for (std::size_t i = 0; i < sizeof sector; ++i)
+        sector[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    WriteSectorHeader(sector, 1234, 2);
+    const std::uint8_t subheader[8] = {1, 2, 0x08, 0, 1, 2, 0x08, 0};
+    std::memcpy(sector + 16, subheader, 8);
+    std::uint8_t zeroHeader[kRawSectorBytes];
+    std::memcpy(zeroHeader, sector, sizeof sector);
+    std::memset(zeroHeader + 12, 0, 4);
+
+    EncodeMode2Form1Sector(sector);
+    EncodeMode2Form1Sector(zeroHeader);
+    EXPECT_EQ(bytes(sector + 12, 4), (Bytes{0x00, 0x18, 0x34, 0x02})) << "the header stays";
+    EXPECT_EQ(bytes(sector + 2072, 280), bytes(zeroHeader + 2072, 280)) << "EDC, P and Q as for a zero header";
+    const std::uint32_t edc = ComputeSectorEdc(sector + 16, 2056);
+    EXPECT_EQ(sector[2072] | sector[2073] << 8 | sector[2074] << 16 | std::uint32_t(sector[2075]) << 24, edc);
+    EXPECT_NE(bytes(sector + 2076, 172), Bytes(172, 0));
+}
+
+TEST(RawSectorEncoding, ScramblingSkipsTheSyncAndUndoesItself)
+{
+    std::uint8_t sector[kRawSectorBytes];
+    for (std::size_t i = 0; i < sizeof sector; ++i)
+        sector[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
+    const Bytes before = bytes(sector, sizeof sector);
+    ScrambleSector(sector);
+    EXPECT_EQ(bytes(sector, 12), bytes(before.data(), 12));
+    EXPECT_NE(bytes(sector + 12, 2340), bytes(before.data() + 12, 2340));
+    // ECMA-130 Annex B: the sequence starts 0x01, 0x80 (register preset to 1, LSB first).
+    EXPECT_EQ(sector[12] ^ before[12], 0x01);
+    EXPECT_EQ(sector[13] ^ before[13], 0x80);
+    ScrambleSector(sector);
+    EXPECT_EQ(bytes(sector, sizeof sector), before);
+}
+
+} // namespace
