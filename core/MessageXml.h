@@ -13,6 +13,8 @@ class IProperties;
 inline constexpr const char kOrbxReportNamespace[] = "http://vortanix.com/report/orbx/1.0";
 inline constexpr const char kWin32ReportNamespace[] = "http://vortanix.com/report/win32/1.0";
 inline constexpr const char kScsiReportNamespace[] = "http://vortanix.com/report/scsi/1.0";
+// The disc report and its "orbx:disc" element: no version, and a host of its own.
+inline constexpr const char kDiscReportNamespace[] = "http://schemas.vortanix.com/report/orbx";
 
 // The printed document in UTF-8, tab-indented.
 std::string messageToXml(IManager& manager, std::int32_t messageId, IProperties* parameters);

@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "driver/DriveControl.h"
+#include "driver/DiscStructure.h"
 #include "driver/DriveWait.h"
 #include "driver/DriverOpen.h"
 #include "driver/DriverContext.h"
 #include "driver/FixedAnswerOps.h"
 #include "driver/MmcModePageOps.h"
+#include "driver/ReadMediaOps.h"
 #include "driver/ScsiModePageOps.h"
 #include "driver/TrayCaps.h"
 #include "device/ScsiBaseDevice.h"
@@ -70,40 +72,109 @@ constexpr auto kCdBlocking = +[](MediaObject*) -> std::uint32_t { return 1; };
 constexpr auto kDvdBlocking = +[](MediaObject*) -> std::uint32_t { return 16; };
 constexpr auto kBdBlocking = +[](MediaObject*) -> std::uint32_t { return 32; };
 
-MediaOpTable readOnlyGeneric()
+// What every table has: its transfer limit.
+MediaOpTable baseTable()
 {
     MediaOpTable t{};
+    t.queryMaxTransferLength = QueryMaxTransferLength;
+    return t;
+}
+
+// The slots of the tables that read sequentially recorded discs: no formats, a read-only
+// random-access area, the track state from the track information.
+MediaOpTable withSequentialArea(MediaOpTable t)
+{
+    t.enumFormats = NoFormats;
+    t.getRaCaps = SequentialRACaps;
+    t.readTrackState = ReadTrackStateFromTrackInfo;
+    return t;
+}
+
+// The CD tables: MMC reading, the CD read speed and audio playback.
+MediaOpTable withCdReading(MediaOpTable t)
+{
+    t.getReaderCaps = GetReaderCapsCD;
+    t.setReadOptions = SetReadOptionsCD;
+    t.read = ReadMMC;
+    t.playAudio = PlayAudio;
+    t.stopAudio = StopAudio;
+    t.pauseResumeAudio = PauseResumeAudio;
+    return t;
+}
+
+MediaOpTable readOnlyGeneric()
+{
+    MediaOpTable t = baseTable();
+    t.getReaderCaps = EmptyReaderCaps;
+    t.getWriterCaps = EmptyWriterCaps;
+    t.enumFormats = NoFormats;
     t.readMediaManufacturerInfo = noManufacturer;
     t.enumWriteSpeeds = noWriteSpeeds;
+    t.readMediaBcaInfo = NoMediaBCAInfo;
     return t;
 }
 
 MediaOpTable readTable(std::uint32_t (*blocking)(MediaObject*), bool manufacturerFalse)
 {
-    MediaOpTable t{};
+    MediaOpTable t = withSequentialArea(baseTable());
+    t.getWriterCaps = EmptyWriterCaps;
     t.getCapacity = noCapacity;
     t.getBlockingFactor = blocking;
     if (manufacturerFalse)
         t.readMediaManufacturerInfo = noManufacturer;
     t.enumWriteSpeeds = noWriteSpeeds;
+    t.read = ReadMMCSized;
     return t;
 }
 
-MediaOpTable cdWriteTable(bool legacy)
+MediaOpTable cdReadTable()
 {
-    MediaOpTable t{};
+    MediaOpTable t = withCdReading(readTable(kCdBlocking, true));
+    t.readMediaBcaInfo = NoMediaBCAInfo;
+    return t;
+}
+
+// The SCSI-2 readers: the reader drive class reads, without the capabilities page.
+MediaOpTable scsiCdReadTable()
+{
+    MediaOpTable t = cdReadTable();
+    t.getReaderCaps = GetReaderCapsScsi;
+    t.setReadOptions = SetReadOptionsScsi;
+    t.read = ReadScsi;
+    return t;
+}
+
+MediaOpTable hdDvdReadTable()
+{
+    MediaOpTable t = readTable(kBdBlocking, false);
+    t.readMediaBcaInfo = NoMediaBCAInfo;
+    return t;
+}
+
+MediaOpTable cdWriteTable(bool legacy, bool bcaNone)
+{
+    MediaOpTable t = withCdReading(withSequentialArea(baseTable()));
     if (legacy)
         t.beginTao = beginDone;
     t.getBlockingFactor = kCdBlocking;
     t.readMediaManufacturerInfo = noManufacturer;
+    if (bcaNone)
+        t.readMediaBcaInfo = NoMediaBCAInfo;
     return t;
 }
 
 MediaOpTable writeTable(std::uint32_t (*blocking)(MediaObject*))
 {
-    MediaOpTable t{};
+    MediaOpTable t = baseTable();
     t.getBlockingFactor = blocking;
+    t.read = ReadMMCSized;
     return t;
+}
+
+// DVD-R, DVD-R DL, DVD+R, DVD+R DL and BD-R read like the read tables.
+MediaOpTable sequentialWriteTable(std::uint32_t (*blocking)(MediaObject*))
+{
+    return withSequentialArea(writeTable(blocking));
 }
 
 MediaOpTable dvdPlusRw()
@@ -136,19 +207,19 @@ MediaOpTable bdRe()
 // Static tables: written once here, never changed; records point at them without const only
 // because per-drive copies are edited through the same field.
 MediaOpTable gReadOnlyGenericOps = readOnlyGeneric();
-MediaOpTable gCdReadOps = readTable(kCdBlocking, true);
-MediaOpTable gScsiCdReadOps = readTable(kCdBlocking, true);
+MediaOpTable gCdReadOps = cdReadTable();
+MediaOpTable gScsiCdReadOps = scsiCdReadTable();
 MediaOpTable gDvdReadOps = readTable(kDvdBlocking, true);
 MediaOpTable gBdReadOps = readTable(kBdBlocking, false);
-MediaOpTable gHdDvdReadOps = readTable(kBdBlocking, false);
-MediaOpTable gCdWriteOps = cdWriteTable(false);
-MediaOpTable gDvdDriveCdWriteOps = cdWriteTable(false);
-MediaOpTable gLegacyCdWriteOps = cdWriteTable(true);
-MediaOpTable gDvdMinusROps = writeTable(kDvdBlocking);
-MediaOpTable gDvdMinusRDlOps = writeTable(kDvdBlocking);
-MediaOpTable gDvdPlusROps = writeTable(kDvdBlocking);
-MediaOpTable gDvdPlusRDlOps = writeTable(kDvdBlocking);
-MediaOpTable gBdROps = writeTable(kBdBlocking);
+MediaOpTable gHdDvdReadOps = hdDvdReadTable();
+MediaOpTable gCdWriteOps = cdWriteTable(false, true);
+MediaOpTable gDvdDriveCdWriteOps = cdWriteTable(false, false);
+MediaOpTable gLegacyCdWriteOps = cdWriteTable(true, true);
+MediaOpTable gDvdMinusROps = sequentialWriteTable(kDvdBlocking);
+MediaOpTable gDvdMinusRDlOps = sequentialWriteTable(kDvdBlocking);
+MediaOpTable gDvdPlusROps = sequentialWriteTable(kDvdBlocking);
+MediaOpTable gDvdPlusRDlOps = sequentialWriteTable(kDvdBlocking);
+MediaOpTable gBdROps = sequentialWriteTable(kBdBlocking);
 MediaOpTable gDvdMinusRwOps = writeTable(kDvdBlocking);
 MediaOpTable gDvdMinusRwRoOps = writeTable(kDvdBlocking);
 MediaOpTable gDvdPlusRwOps = dvdPlusRw();
@@ -187,6 +258,12 @@ MediaDriver record(const char* name, const Tables& tables)
 }
 
 // The records that talk MMC to the drive: their mode pages through MODE SENSE/SELECT(10).
+MediaDriver withStructure(MediaDriver d, orbx::ICDInfo* (*read)(DriverContext*, std::uint32_t))
+{
+    d.readCdStructure = read;
+    return d;
+}
+
 MediaDriver withMmcModePages(MediaDriver d)
 {
     d.modeSense = MMCDriverModeSense;
@@ -281,17 +358,26 @@ const MediaOpTable &ReadOnlyGenericOps = gReadOnlyGenericOps, &CdReadOps = gCdRe
                    &BdReOps = gBdReOps;
 } // namespace media_tables
 
-const MediaDriver kMmcWriterDriver = withDriveControl(
-    withMmcModePages(record("MMCWDEF-DRV", readingTables(&gCdReadOps, &gCdWriteOps, &gCdWriteOps))));
-const MediaDriver kCwDriver = withDriveControl(
-    withMmcModePages(record("CW-DRV", readingTables(&gCdReadOps, &gLegacyCdWriteOps, &gLegacyCdWriteOps))));
-const MediaDriver kMmcReaderDriver = withDriveControl(
-    withMmcModePages(record("MMCRDEF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps))));
-const MediaDriver kScsiReaderDriver =
-    withoutBufferCapacity(withScsi2(withDriveControl(record("SCIRDEF-DRV", readOnlyTables(&gScsiCdReadOps)))));
-const MediaDriver kMmcRewriterDriver = withoutBufferCapacity(withDriveControl(
-    withMmcModePages(record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps)))));
+const MediaDriver kMmcWriterDriver = withStructure(
+    withDriveControl(
+        withMmcModePages(record("MMCWDEF-DRV", readingTables(&gCdReadOps, &gCdWriteOps, &gCdWriteOps)))),
+    ReadCDStructureMMC);
+const MediaDriver kCwDriver = withStructure(
+    withDriveControl(
+        withMmcModePages(record("CW-DRV", readingTables(&gCdReadOps, &gLegacyCdWriteOps, &gLegacyCdWriteOps)))),
+    ReadCDStructureMMC);
+const MediaDriver kMmcReaderDriver = withStructure(
+    withDriveControl(withMmcModePages(record("MMCRDEF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps)))),
+    ReadCDStructureMmcReader);
+const MediaDriver kScsiReaderDriver = withStructure(
+    withoutBufferCapacity(withScsi2(withDriveControl(record("SCIRDEF-DRV", readOnlyTables(&gScsiCdReadOps))))),
+    ReadCDStructureScsiReader);
+const MediaDriver kMmcRewriterDriver = withStructure(
+    withoutBufferCapacity(withDriveControl(
+        withMmcModePages(record("MMCRWDF-DRV", readingTables(&gCdReadOps, &gCdReadOps, &gCdReadOps))))),
+    ReadCDStructureMMC);
 const MediaDriver kDefaultDriver = defaultRecord(record("DEF-DRV", readOnlyTables(&gReadOnlyGenericOps)));
-const MediaDriver kMmcDvdDriver = withDriveControl(withMmcModePages(record("MMC-DVD-+RW", mmcDvdTables())));
+const MediaDriver kMmcDvdDriver =
+    withStructure(withDriveControl(withMmcModePages(record("MMC-DVD-+RW", mmcDvdTables()))), ReadCDStructureMMC);
 const MediaDriver* const kStaticDrivers[7] = {&kMmcWriterDriver, &kCwDriver, &kMmcReaderDriver, &kScsiReaderDriver,
                                               &kMmcRewriterDriver, &kDefaultDriver, &kMmcDvdDriver};

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "driver/FixedAnswerOps.h"
+#include "driver/DiscStructure.h"
 #include "driver/DriveControl.h"
 #include "driver/MmcModePageOps.h"
+#include "driver/ReadMediaOps.h"
 #include "driver/ScsiModePageOps.h"
 
 namespace {
@@ -47,9 +49,9 @@ const AnyOperation kModeSelect[] = {
     as(SCSI2DriverModeSelect),    // 2: SCSI-2, "SCIRDEF-DRV"
     nullptr};
 const AnyOperation kReadCdStructure[] = {
-    nullptr,  // 0: MMC, "MMCWDEF-DRV", "CW-DRV", "MMCRWDF-DRV", "MMC-DVD-+RW"
-    nullptr,  // 1: "MMCRDEF-DRV"
-    nullptr,  // 2: "SCIRDEF-DRV"
+    as(ReadCDStructureMMC),         // 0: MMC, "MMCWDEF-DRV", "CW-DRV", "MMCRWDF-DRV", "MMC-DVD-+RW"
+    as(ReadCDStructureMmcReader),   // 1: "MMCRDEF-DRV"
+    as(ReadCDStructureScsiReader),  // 2: "SCIRDEF-DRV"
     nullptr};
 
 // Media operations.
@@ -177,21 +179,21 @@ const AnyOperation kWrite[] = {
     nullptr,  // 8: every other table with the slot
     nullptr};
 const AnyOperation kRead[] = {
-    nullptr,  // 0: CdReadOps and the CD write tables
-    nullptr,  // 1: ScsiCdReadOps
-    nullptr,  // 2: variant
-    nullptr,  // 3: every DVD, BD and HD DVD table
-    nullptr,  // 4: variant
+    as<decltype(Op::read)>(ReadMMC),                 // 0: CdReadOps and the CD write tables
+    as<decltype(Op::read)>(ReadScsi),                // 1: ScsiCdReadOps
+    as<decltype(Op::read)>(ReadMMCReadCDOnly),       // 2: READ CD for every sector type
+    as<decltype(Op::read)>(ReadMMCSized),            // 3: every DVD, BD and HD DVD table
+    as<decltype(Op::read)>(ReadMMCReadCDOnlySized),  // 4: the Sized form of 2
     nullptr};
 const AnyOperation kSetReadOptions[] = {
-    nullptr,  // 0: CdReadOps and the CD write tables
-    nullptr,  // 1: ScsiCdReadOps
+    as<decltype(Op::setReadOptions)>(SetReadOptionsCD),    // 0: CdReadOps and the CD write tables
+    as<decltype(Op::setReadOptions)>(SetReadOptionsScsi),  // 1: ScsiCdReadOps
     nullptr,  // 2: DVD variant
     nullptr,  // 3: every DVD, BD and HD DVD table
     nullptr};
 const AnyOperation kGetReaderCaps[] = {
-    nullptr,  // 0: CdReadOps and the CD write tables
-    nullptr,  // 1: ScsiCdReadOps
+    as<decltype(Op::getReaderCaps)>(GetReaderCapsCD),    // 0: CdReadOps and the CD write tables
+    as<decltype(Op::getReaderCaps)>(GetReaderCapsScsi),  // 1: ScsiCdReadOps
     nullptr,  // 2: DvdReadOps and every DVD write table
     nullptr,  // 3: BdReadOps, BdROps, BdReOps
     nullptr};
@@ -235,14 +237,17 @@ const AnyOperation kEraseDisc[] = {
 const AnyOperation kGetRaCaps[] = {
     nullptr,  // 0: DvdPlusRwOps
     nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
-    nullptr,  // 2: the read tables, the CD write tables, DvdMinusROps, DvdMinusRDlOps, the DVD+R tables, BdROps
+    as<decltype(Op::getRaCaps)>(SequentialRACaps),  // 2: the read tables, the CD write tables, DvdMinusROps,
+                                                   //    DvdMinusRDlOps, the DVD+R tables, BdROps
     nullptr,  // 3: DvdRamOps
     nullptr,  // 4: BdReOps
     nullptr};
 const AnyOperation kReadTrackState[] = {
     nullptr,  // 0: DvdPlusRwOps
     nullptr,  // 1: DvdMinusRwRoOps
-    nullptr,  // 2: the read tables, the CD write tables, DvdMinusROps, DvdMinusRDlOps, the DVD+R tables, BdROps
+    as<decltype(Op::readTrackState)>(ReadTrackStateFromTrackInfo),  // 2: the read tables, the CD write tables,
+                                                                   //    DvdMinusROps, DvdMinusRDlOps, the DVD+R
+                                                                   //    tables, BdROps
     nullptr,  // 3: variant
     nullptr,  // 4: DvdRamOps
     nullptr,  // 5: DvdMinusRwOps
@@ -251,7 +256,7 @@ const AnyOperation kReadTrackState[] = {
 const AnyOperation kEnumFormats[] = {
     nullptr,  // 0: DvdPlusRwOps
     nullptr,  // 1: DvdMinusRwRoOps
-    nullptr,  // 2: the tables of "ReadTrackState" position 2, ReadOnlyGenericOps
+    as<decltype(Op::enumFormats)>(NoFormats),  // 2: the tables of "ReadTrackState" position 2, ReadOnlyGenericOps
     nullptr,  // 3: variant
     nullptr,  // 4: DvdRamOps
     nullptr,  // 5: DvdMinusRwOps
@@ -314,8 +319,9 @@ const AnyOperation kEnumWriteSpeeds[] = {
     nullptr,                                          // 3: CdWriteOps, DvdDriveCdWriteOps
     nullptr};
 const AnyOperation kReadMediaBcaInfo[] = {
-    nullptr,  // 0: reports nothing: CdReadOps, ScsiCdReadOps, LegacyCdWriteOps, CdWriteOps, HdDvdReadOps,
-              //    ReadOnlyGenericOps
+    as<decltype(Op::readMediaBcaInfo)>(NoMediaBCAInfo),  // 0: reports nothing: CdReadOps, ScsiCdReadOps,
+                                                        //    LegacyCdWriteOps, CdWriteOps, HdDvdReadOps,
+                                                        //    ReadOnlyGenericOps
     nullptr,  // 1: DvdReadOps, every DVD write table, DvdDriveCdWriteOps
     nullptr,  // 2: BdReadOps, BdROps, BdReOps
     nullptr};

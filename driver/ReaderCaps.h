@@ -23,3 +23,9 @@ struct ReaderCaps {
 };
 #pragma pack(pop)
 static_assert(sizeof(ReaderCaps) == 50, "the media operations' layout");
+
+// The caller's read options of one disc type.
+struct ReadOptions {
+    std::int32_t speedFactor = 0;    // 0: the drive's maximum
+    std::int32_t jitterOverlap = 0;  // blocks; kept by the drive object, not read by the media drivers
+};

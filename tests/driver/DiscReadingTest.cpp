@@ -1,0 +1,573 @@
+// Reading discs at the driver level against the virtual drives: the disc structure, the
+// sector reader with its transfer sizes and fallbacks, the reader capabilities, and the
+// pair that writes an ISO image's sectors for cmp and a raw dump for bchunk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/IProperties.h"
+#include "core/OrbxExports.h"
+#include "device/ICDInfo.h"
+#include "driver/DiscStructure.h"
+#include "driver/ReadMediaOps.h"
+#include "driver/ReaderCaps.h"
+#include "driver/TrackState.h"
+#include "tavu/win32/sleep.h"
+#include "tests/device/MmcDriveFixture.h"
+
+namespace {
+
+using devtest::Bytes;
+using devtest::FaultKind;
+
+constexpr std::uint32_t kStructureAll = 0x13E;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string windowsPath(std::string path)
+{
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+std::uint32_t be32(const std::uint8_t* at)
+{
+    return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 | at[3];
+}
+
+std::vector<std::uint32_t> g_sleeps;
+void recordSleep(std::uint32_t ms) { g_sleeps.push_back(ms); }
+
+class DiscReading : public devtest::MmcDriveTest {
+protected:
+    void SetUp() override
+    {
+        MmcDriveTest::SetUp();
+        previousSleep = tavu::win32::setSleepFunction(recordSleep);
+        g_sleeps.clear();
+    }
+    void TearDown() override
+    {
+        tavu::win32::setSleepFunction(previousSleep);
+        releaseProperties();
+        MmcDriveTest::TearDown();
+    }
+    void releaseProperties()
+    {
+        for (auto& drive : drives)
+            for (MediaObject* m : drive->context.mediaObjects)
+                if (m->properties) {
+                    m->properties->Release();
+                    m->properties = nullptr;
+                }
+    }
+    // One drive at target 0 from a target section of the test's own (its Image key first).
+    ::testing::AssertionResult loadDrive(const std::string& section, const MediaDriver* driver = &kMmcWriterDriver)
+    {
+        targets = 1;
+        auto loaded = bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\nMaxTransfer=65536\n"
+                               "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=VIRTUAL RW\n" + section);
+        if (!loaded)
+            return loaded;
+        drives.clear();
+        releaseProperties();
+        drives.push_back(std::make_unique<devtest::BoundDrive>(0, manager, status));
+        if (!drives.back()->ok)
+            return ::testing::AssertionFailure() << drives.back()->drive.getErrorText();
+        BindDriverContext(context(), driver);
+        // Open gives every media object its properties; the transfer limit is kept there.
+        for (MediaObject* m : context()->mediaObjects)
+            m->properties = ORBX_CreateProperties();
+        bus.clearLog();
+        messages.clear();
+        return ::testing::AssertionSuccess();
+    }
+    orbx::ICDInfo* structure(std::uint32_t flags = kStructureAll)
+    {
+        return context()->driver->readCdStructure(context(), flags);
+    }
+    bool read(int discType, void* out, std::uint32_t size, const ReadRequest& r, std::uint32_t* got,
+              std::uint32_t* bps)
+    {
+        MediaObject* m = media(discType);
+        return m->table->read(m, out, size, &r, got, bps);
+    }
+    // The sector counts of the logged reads (READ(10) bytes 7-8, READ CD bytes 6-8).
+    std::vector<std::uint32_t> readCounts(int opcode)
+    {
+        std::vector<std::uint32_t> counts;
+        for (const Bytes& cdb : cdbsOf(opcode))
+            counts.push_back(opcode == 0x28 ? (cdb[7] << 8 | cdb[8]) : (cdb[6] << 16 | cdb[7] << 8 | cdb[8]));
+        return counts;
+    }
+
+    tavu::win32::SleepFunction previousSleep = nullptr;
+};
+
+TEST(ReadCdBytesPerBlock, BytesBySectorTypeAndSelection)
+{
+    struct Case {
+        std::int32_t type;
+        std::uint32_t flags;
+        std::int32_t bytes;
+    };
+    for (const Case& c : {Case{8, 0x10, 2048}, Case{8, 0xF8, 2352}, Case{11, 0x50, 2056}, Case{10, 0xF8, 2352},
+                          Case{11, 0xF8, 2352}, Case{12, 0x58, 2336}, Case{0, 0x12, 2646}, Case{-3, 0, 2352},
+                          Case{0, 0x14, 2648}, Case{1, 0x10, 2368}, Case{1, 0, 0}, Case{2, 0x10, 2448},
+                          Case{9, 0xB0, 2352}, Case{13, 0x10, 2336}, Case{10, 0x58, 2336}, Case{12, 0x10, 2328},
+                          Case{8, 0x1F8, 2352}, Case{-1, 0x40, 0}}) {
+        ReadRequest r;
+        r.sectorType = c.type;
+        r.readCdFlags = c.flags;
+        EXPECT_EQ(ReadCdBytesPerBlock(&r), c.bytes) << c.type << " " << c.flags;
+    }
+}
+
+TEST_F(DiscReading, NoDestinationAndNoCheckSendsNothingButTheSize)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    ReadRequest r;
+    r.count = 10;
+    r.sectorType = 11;
+    r.readCdFlags = 0x50;
+    std::uint32_t got = 7, bps = 0;
+    EXPECT_TRUE(read(kCdRom, nullptr, 0, r, &got, &bps));
+    EXPECT_EQ(bps, 2056u);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(DiscReading, ExactReadBufferSizeIsLearnedOnceAndCutsToTheBlockingFactor)
+{
+    ASSERT_TRUE(loadDrive("AcceptOversizedRead=0\nMedium=CD-ROM\nImage=cd.img\n"));
+    context()->exactReadBufferSize = 0;
+    std::vector<std::uint8_t> out(100 * 2048);
+    ReadRequest r;
+    r.count = 100;
+    r.sectorType = 8;
+    r.readCdFlags = 0x10;
+    std::uint32_t got = 0, bps = 0;
+    ASSERT_TRUE(read(kCdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(got, 27u * 2048) << "65536 bytes at 2352 a sector";
+    std::vector<devtest::LogEntry> first = log();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].cdbBytes(), first[1].cdbBytes()) << "the same command again";
+    EXPECT_EQ(first[0].senseKey, 5);
+    EXPECT_EQ(first[0].asc, 0x24);
+    EXPECT_EQ(first[1].status, 0);
+    EXPECT_EQ(context()->exactReadBufferSize, 1);
+    bus.clearLog();
+    r.lba = 27;
+    ASSERT_TRUE(read(kCdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(got, 32u * 2048);
+    EXPECT_EQ(readCounts(0x28), (std::vector<std::uint32_t>{32})) << "every later read goes out once";
+    for (const std::string& text : messages.texts)
+        EXPECT_EQ(text.find("SCSI_ERROR"), std::string::npos) << "a refused first try is no read failure";
+}
+
+TEST_F(DiscReading, DvdReadsGoOutInWholeBlockingFactors)
+{
+    ASSERT_TRUE(loadDrive("AcceptOversizedRead=0\nMedium=DVD-ROM\nImage=dvd.img\n"));
+    context()->exactReadBufferSize = 0;
+    std::vector<std::uint8_t> out(100 * 2048);
+    ReadRequest r;
+    r.count = 100;
+    r.sectorType = 8;
+    r.readCdFlags = 0x10;
+    std::uint32_t got = 0, bps = 0;
+    ASSERT_TRUE(read(kDvdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(got, 16u * 2048) << "27 cut to the blocking factor";
+    ASSERT_TRUE(read(kDvdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(got, 32u * 2048);
+    EXPECT_EQ(readCounts(0x28), (std::vector<std::uint32_t>{16, 16, 32}));
+    std::int32_t stored = 0;
+    ASSERT_TRUE(media(kDvdRom)->properties->GetIntA("MaxTransferLength", &stored));
+    EXPECT_EQ(stored, 65536);
+}
+
+TEST_F(DiscReading, ReadCdSelectionAndTheExpectedSectorType)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    std::vector<std::uint8_t> out(4 * 2352);
+    struct Case {
+        std::int32_t type;
+        std::uint32_t flags;
+        std::uint8_t check, byte1, byte9, byte10;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0x00, 0xF8, 0}, Case{0, 0x02, 0, 0x00, 0xFA, 0}, Case{1, 0x10, 0, 0, 0xF8, 2},
+                          Case{8, 0xF8, 1, 0x08, 0x10, 0}, Case{-3, 0, 1, 0x04, 0x10, 0},
+                          Case{11, 0x50, 0, 0, 0x50, 0}, Case{13, 0x10, 0, 0, 0x58, 0}}) {
+        bus.clearLog();
+        ReadRequest r;
+        r.count = 1;
+        r.sectorType = c.type;
+        r.readCdFlags = c.flags;
+        r.checkSectorType = c.check;
+        std::uint32_t got = 0, bps = 0;
+        read(kCdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps);
+        const std::vector<Bytes> sent = cdbsOf(0xBE);
+        ASSERT_FALSE(sent.empty()) << c.type;
+        EXPECT_EQ(sent[0].size(), 12u);
+        EXPECT_EQ(sent[0][1], c.byte1) << c.type;
+        EXPECT_EQ(sent[0][9], c.byte9) << c.type;
+        EXPECT_EQ(sent[0][10], c.byte10) << c.type;
+    }
+}
+
+std::int32_t acceptAfterThird(const ReadRequest* request, std::int32_t attempt, std::uint64_t, std::uint32_t,
+                              std::uint32_t, void* buffer)
+{
+    auto* calls = static_cast<std::vector<std::int32_t>*>(request->callbackContext);
+    calls->push_back(attempt);
+    if (attempt < 3)
+        return 0;
+    std::memset(buffer, 0xEE, 2048);
+    return 1;
+}
+
+TEST_F(DiscReading, ASectorThatFailsThreeTimesIsTakenFromTheErrorHandler)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    devtest::FaultSpec f;
+    f.opcode = 0x28;
+    f.lbaFirst = 5;
+    f.lbaLast = 5;
+    f.kind = FaultKind::Sense;
+    f.key = 3;
+    f.asc = 0x11;
+    f.count = 1000;
+    ASSERT_TRUE(bus.injectFault(0, 0, f));
+    std::vector<std::int32_t> calls;
+    std::vector<std::uint8_t> out(8 * 2048, 0x11);
+    ReadRequest r;
+    r.lba = 5;
+    r.count = 3;
+    r.sectorType = 8;
+    r.readCdFlags = 0x10;
+    r.errorHandler = acceptAfterThird;
+    r.callbackContext = &calls;
+    std::uint32_t got = 0, bps = 0;
+    ASSERT_TRUE(read(kCdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(got, 3u * 2048);
+    EXPECT_EQ(calls, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(out[0], 0xEE);
+    EXPECT_EQ(out[2048], 0) << "the sectors after it are the drive's";
+    EXPECT_EQ(readCounts(0x28), (std::vector<std::uint32_t>{3, 1, 1, 1, 1, 1}));
+
+    // Without a handler the same read fails, bytesRead 0, reported once at the end.
+    r.errorHandler = nullptr;
+    messages.clear();
+    got = 99;
+    EXPECT_FALSE(read(kCdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(got, 0u);
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_NE(messages.texts.back().find("SCSI_ERROR"), std::string::npos);
+}
+
+TEST_F(DiscReading, ADestinationSmallerThanOneSectorIsRefused)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    std::uint8_t small[100];
+    ReadRequest r;
+    r.count = 1;
+    r.sectorType = 8;
+    r.readCdFlags = 0x10;
+    std::uint32_t got = 5, bps = 0;
+    EXPECT_FALSE(read(kCdRom, small, sizeof small, r, &got, &bps));
+    EXPECT_EQ(got, 0u);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(DiscReading, WaitReaderReadyPollsAtItsQuarters)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    fail(0x00, FaultKind::Sense, 2, 0x04, 0x01, 4);
+    EXPECT_FALSE(WaitReaderReady(context(), 600));
+    EXPECT_EQ(cdbsOf(0x00).size(), 4u);
+    EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{150, 150, 150})) << "tests at 0, 0, 150, 300; false at 450";
+    bus.clearFaults();
+    bus.clearLog();
+    g_sleeps.clear();
+    fail(0x00, FaultKind::Sense, 2, 0x04, 0x01, 2);
+    EXPECT_TRUE(WaitReaderReady(context(), 600));
+    EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{150}));
+}
+
+TEST_F(DiscReading, ScsiReaderReadsThroughTheReaderClass)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n", &kScsiReaderDriver));
+    std::vector<std::uint8_t> out(4 * 2048, 0x55);
+    ReadRequest r;
+    r.lba = 2;
+    r.count = 4;
+    r.sectorType = 8;
+    r.readCdFlags = 0x10;
+    std::uint32_t got = 0, bps = 0;
+    ASSERT_TRUE(read(kCdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(got, 4u * 2048);
+    EXPECT_EQ(out[0], 0);
+    ASSERT_FALSE(cdbsOf(0x00).empty()) << "the reader is asked whether it is ready";
+    EXPECT_EQ(readCounts(0x28), (std::vector<std::uint32_t>{4}));
+}
+
+TEST_F(DiscReading, CdDaCommandsAreTriedInTheirOrder)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nTracks=1\nImage=audio.img\n[Adapter0.Target0.Track1]\nStart=0\n"
+                          "Size=300\nType=audio\nBlockSize=2352\n",
+                          &kScsiReaderDriver));
+    // READ(10) would read the audio blocks at the 2352-byte block size: refused here, so that
+    // every command of the list is tried.
+    fail(0x28, FaultKind::Refuse);
+    ReadRequest r;
+    r.count = 2;
+    r.sectorType = -3;
+    std::vector<std::uint8_t> out(2 * 2352);
+    std::uint32_t got = 0, bps = 0;
+    ASSERT_TRUE(read(kCdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(bps, 2352u);
+    // Every command but READ CD is refused; READ CD reads the probe block and then the two.
+    std::vector<std::uint8_t> tried;
+    for (const devtest::LogEntry& e : log())
+        if (e.opcode == 0x40 || e.opcode == 0x08 || e.opcode == 0x28 || e.opcode == 0xD4 || e.opcode == 0xD8 ||
+            e.opcode == 0xBE)
+            tried.push_back(e.opcode);
+    ASSERT_GE(tried.size(), 8u);
+    EXPECT_EQ(tried, (Bytes{0x40, 0x08, 0x28, 0xD4, 0xD8, 0xD4, 0x28, 0xBE, 0xBE}));
+    EXPECT_EQ(drives[0]->drive.getCddaOpcode(), 0xBE) << "the command that read stays configured";
+}
+
+TEST_F(DiscReading, ReaderCapsFromThePageAndTheProperties)
+{
+    struct Case {
+        const char* kbps;
+        std::int32_t factor;
+    };
+    for (const Case& c : {Case{"1B 90", 40}, Case{"29 40", 52}}) {
+        ASSERT_TRUE(loadDrive(std::string("Page2A=2A 1E 3F 37 F1 73 29 23 ") + c.kbps +
+                              " 01 00 08 00 1B 90 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+                              "Medium=CD-ROM\nImage=cd.img\n"));
+        ReaderCaps caps{};
+        MediaObject* m = media(kCdRom);
+        ASSERT_TRUE(m->table->getReaderCaps(m, &caps));
+        EXPECT_EQ(caps.maxSpeedSetting, c.factor);
+        ASSERT_NE(caps.speedSteps, nullptr);
+        std::int32_t last = 0;
+        for (const std::int32_t* s = caps.speedSteps; *s; ++s)
+            last = *s;
+        EXPECT_EQ(last, c.factor);
+        EXPECT_EQ(caps.read, 1);
+        EXPECT_EQ(caps.readAudio, 1);
+        EXPECT_EQ(caps.readAudioAccurate, 1);
+        EXPECT_EQ(caps.jitterOverlap, 0);
+        EXPECT_DOUBLE_EQ(caps.baseRate, 176.0);
+        EXPECT_EQ(caps.maxTransferLength, 65536u);
+    }
+    media(kCdRom)->properties->SetFloat("Caps_ReadMaxSpeed", 0x41000000);  // 8.0f
+    media(kCdRom)->properties->SetFloat("Caps_ReadAudioCorrect", 0);
+    ReaderCaps caps{};
+    caps.queryFlags = 1;
+    ASSERT_TRUE(media(kCdRom)->table->getReaderCaps(media(kCdRom), &caps));
+    EXPECT_EQ(caps.maxSpeedSetting, 8);
+    EXPECT_DOUBLE_EQ(caps.maxSpeed, 8.0);
+    EXPECT_EQ(caps.readAudioAccurate, 0);
+    EXPECT_EQ(caps.jitterOverlap, 4);
+    EXPECT_EQ(caps.queryFlags, 1u);
+}
+
+TEST_F(DiscReading, PlaybackCommands)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    MediaObject* m = media(kCdRom);
+    EXPECT_TRUE(m->table->playAudio(m, 0x01020304, 0x0506));
+    EXPECT_TRUE(m->table->stopAudio(m));
+    EXPECT_TRUE(m->table->pauseResumeAudio(m, false));
+    EXPECT_TRUE(m->table->pauseResumeAudio(m, true));
+    const std::vector<Bytes> sent = cdbs();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], (Bytes{0x45, 0, 1, 2, 3, 4, 0, 5, 6, 0}));
+    EXPECT_EQ(sent[1], (Bytes{0x45, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sent[2][0], 0x4B);
+    EXPECT_EQ(sent[2][8], 0);
+    EXPECT_EQ(sent[3][8], 1);
+}
+
+TEST_F(DiscReading, AnIsoImageOnACdRomIsOneSessionOfOneTrack)
+{
+    bus.folder.write("iso.img", std::string(1000 * 2048, '\x07'));
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=iso.img\n"));
+    orbx::ICDInfo* info = structure();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetDiscTypeIndex(), 0);
+    EXPECT_EQ(info->GetCategory(), 0);
+    const std::uint8_t* di = info->GetDiscInformation();
+    EXPECT_EQ(di[4], 1) << "one session";
+    ASSERT_EQ(info->GetTrackCount(), 3u) << "the track, the lead-out's empty entry, the extra entry";
+    const std::uint8_t* t = info->GetTrackInformation();
+    EXPECT_EQ(t[2], 1);
+    EXPECT_EQ(be32(t + 8), 0u);
+    EXPECT_EQ(be32(t + 24), 1000u);
+    EXPECT_EQ(t[6] & 0x0F, 1) << "mode 1 as the drive says";
+    EXPECT_EQ(info->GetTocCount(), 2u);
+    EXPECT_EQ(info->GetLayerCount(), 0u) << "no layers asked for";
+    info->Release();
+    ASSERT_FALSE(messages.ids.empty());
+    EXPECT_EQ(messages.ids.front(), 6);
+    EXPECT_EQ(messages.ids.back(), 7);
+    EXPECT_EQ(messages.pairs.back(), (std::pair<std::int32_t, std::int32_t>{0, 0}));
+    // The tray is locked after the readiness test and unlocked before the result.
+    const std::vector<Bytes> prevent = cdbsOf(0x1E);
+    ASSERT_EQ(prevent.size(), 2u);
+    EXPECT_EQ(prevent[0][4], 1);
+    EXPECT_EQ(prevent[1][4], 0);
+    EXPECT_EQ(log().front().opcode, 0x00);
+    EXPECT_EQ(log().back().opcode, 0x1E);
+}
+
+TEST_F(DiscReading, SessionTwoStartsElevenThousandTwoHundredFiftyBlocksAfterSessionOne)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-R\nStatus=complete\nImage=ms.img\nTracks=2\n"
+                          "[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=2000\n"
+                          "[Adapter0.Target0.Track2]\nSession=2\nStart=12000\nSize=300\n"));
+    orbx::ICDInfo* info = structure();
+    ASSERT_NE(info, nullptr);
+    ASSERT_GE(info->GetTrackCount(), 2u);
+    const std::uint8_t* t = info->GetTrackInformation();
+    EXPECT_EQ(be32(t + 8) + be32(t + 24), 12000u - 11250u);
+    EXPECT_EQ(be32(t + 34 + 8), 12000u);
+    EXPECT_EQ(be32(t + 34 + 24), 300u) << "the last track keeps its size";
+    EXPECT_EQ(info->GetDiscTypeIndex(), 1);
+    info->Release();
+}
+
+TEST_F(DiscReading, APressedCdWithoutSessionsFails)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    Bytes di(34, 0);
+    di[1] = 32;
+    di[2] = 0x0E;  // complete
+    di[3] = 1;
+    di[5] = 1;
+    di[6] = 1;
+    answer(0x51, di);
+    EXPECT_EQ(structure(), nullptr);
+    EXPECT_EQ(messages.ids.back(), -91);
+    EXPECT_EQ(messages.pairs.back(), (std::pair<std::int32_t, std::int32_t>{0, 1}));
+    EXPECT_EQ(ORBX_GetLastError(), -91);
+    const std::vector<Bytes> prevent = cdbsOf(0x1E);
+    ASSERT_EQ(prevent.size(), 2u) << "unlocked on the failing path too";
+    EXPECT_EQ(prevent[1][4], 0);
+}
+
+TEST_F(DiscReading, AnEmptyCdRGivesTheNextWritableTrackAlone)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-R\nStatus=blank\nImage=blank.img\n"));
+    orbx::ICDInfo* info = structure(0x010);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->GetTrackCount(), 1u);
+    EXPECT_EQ(info->GetTrackInformation()[2], 1);
+    EXPECT_EQ(info->GetToc(), nullptr) << "nothing read beyond the track";
+    EXPECT_TRUE(cdbsOf(0x43).empty());
+    EXPECT_EQ(info->GetDiscTypeIndex(), 1);
+    info->Release();
+}
+
+TEST_F(DiscReading, ANotReadyDriveReportsAndReadsNothingElse)
+{
+    ASSERT_TRUE(loadDrive("Medium=none\n"));
+    EXPECT_EQ(structure(), nullptr);
+    EXPECT_EQ(messages.ids.front(), 6);
+    EXPECT_EQ(messages.countOf(7), 0);
+    EXPECT_EQ(messages.countOf(-89), 1);
+    EXPECT_TRUE(cdbsOf(0x51).empty());
+    EXPECT_TRUE(cdbsOf(0x1E).empty());
+}
+
+TEST_F(DiscReading, ADvdRomHasOneLayerFromItsPhysicalFormat)
+{
+    bus.folder.write("dvd.img", std::string(500 * 2048, '\0'));
+    ASSERT_TRUE(loadDrive("Medium=DVD-ROM\nImage=dvd.img\n"));
+    orbx::ICDInfo* info = structure(0x400 | 0x020);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetDiscTypeIndex(), 3);
+    ASSERT_EQ(info->GetLayerCount(), 1u);
+    EXPECT_EQ(info->GetLayerSize(0), 500u);
+    EXPECT_EQ(info->GetReadCompatibilityAddress(), 0x80000u);
+    ASSERT_FALSE(cdbsOf(0xAD).empty());
+    EXPECT_EQ(cdbsOf(0xAD)[0][7], 0) << "format 0";
+    info->Release();
+}
+
+TEST_F(DiscReading, TrackStateOfATrackNumber)
+{
+    bus.folder.write("iso.img", std::string(600 * 2048, '\0'));
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=iso.img\n"));
+    TrackState state;
+    MediaObject* m = media(kCdRom);
+    ASSERT_TRUE(m->table->readTrackState(m, 1, &state));
+    EXPECT_EQ(state.start, 0);
+    EXPECT_EQ(state.size, 600);
+    EXPECT_EQ(state.used, 600);
+    EXPECT_EQ(state.blockSize, 2048);
+    EXPECT_EQ(state.flags[2], 1);
+    EXPECT_EQ(state.flags[5], 1);
+    ASSERT_TRUE(m->table->readTrackState(m, 7, &state));
+    EXPECT_EQ(state.size, 0) << "not found: cleared, and still true";
+    EXPECT_EQ(state.blockSize, 0);
+}
+
+
+// Wine half of the cmp/bchunk pair: a genisoimage image on a virtual CD-ROM read through
+// "Read" as mode-1 user data and as raw sectors, written beside a CUE for bchunk.
+class DiscReadPair : public DiscReading {};
+
+TEST_F(DiscReadPair, WritesTheUserDataAndARawDumpOfAnIsoImage)
+{
+    const char* outDir = std::getenv("ORBX_DISC_READ_OUT");
+    ASSERT_NE(outDir, nullptr) << "run through the CTest pair";
+    const std::string iso = ORBX_DISC_READ_ISO;
+    if (iso.empty())
+        GTEST_SKIP() << "genisoimage was not found at build time";
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=" + windowsPath(iso) + "\n"));
+    const std::string image = readFile(windowsPath(iso));
+    const std::uint32_t blocks = static_cast<std::uint32_t>(image.size() / 2048);
+    orbx::ICDInfo* info = structure();
+    ASSERT_NE(info, nullptr);
+    ASSERT_GE(info->GetTrackCount(), 1u);
+    EXPECT_EQ(be32(info->GetTrackInformation() + 24), blocks);
+    info->Release();
+
+    auto dump = [&](std::int32_t type, std::uint32_t flags, const std::string& name) {
+        std::ofstream out(windowsPath(std::string(outDir) + "/" + name), std::ios::binary);
+        std::vector<std::uint8_t> buffer(64 * 2352);
+        for (std::uint32_t lba = 0; lba < blocks;) {
+            ReadRequest r;
+            r.lba = lba;
+            r.count = blocks - lba;
+            r.sectorType = type;
+            r.readCdFlags = flags;
+            std::uint32_t got = 0, bps = 0;
+            ASSERT_TRUE(read(kCdRom, buffer.data(), static_cast<std::uint32_t>(buffer.size()), r, &got, &bps)) << lba;
+            ASSERT_GT(got, 0u);
+            out.write(reinterpret_cast<const char*>(buffer.data()), got);
+            lba += got / bps;
+        }
+    };
+    dump(8, 0x10, "user.iso");
+    dump(0, 0, "raw.bin");
+    std::ofstream(windowsPath(std::string(outDir) + "/raw.cue"), std::ios::binary)
+        << "FILE \"raw.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+}
+
+} // namespace
