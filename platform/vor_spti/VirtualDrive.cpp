@@ -487,13 +487,33 @@ Failure VirtualDrive::read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& o
   if (!t) return sense::lbaOutOfRange();
   const uint32_t blockBytes = readBlockLength_;
   const bool raw = blockBytes == CdSectorEncoder::kRawBytes;
-  if (!raw && (t->audio || t->mode != 1)) return sense::illegalModeForTrack();
+  const bool mode2 = blockBytes == CdSectorEncoder::kMode2UserBytes;
+  // Mode 2 tracks: whole 2336-byte blocks, or the 2048 bytes of Form 1 sectors.
+  const bool mode2Track = !t->audio && t->mode == 2;
+  if (mode2 && !mode2Track) return sense::illegalModeForTrack();
+  if (!raw && !mode2 && (t->audio || (t->mode != 1 && !mode2Track))) return sense::illegalModeForTrack();
   const uint64_t needed = uint64_t(blocks) * blockBytes;
   if (r.direction != DataDirection::In || r.length < needed) return sense::invalidFieldInCdb();
   if (r.length > needed && !config_.acceptOversizedRead) return sense::invalidFieldInCdb();
   if (t->blockSize == blockBytes) {
     // The common case: straight from the image into the caller's buffer.
     if (Failure f = medium_->readBlocks(lba, blocks, r.buffer, r.length)) return f;
+  } else if (mode2Track && !raw) {
+    // The stored block (2336 bytes, or a whole sector of which they are bytes 16-2351).
+    const uint32_t skip = t->blockSize == CdSectorEncoder::kRawBytes ? 16 : 0;
+    uint8_t stored[CdSectorEncoder::kRawBytes];
+    for (uint32_t i = 0; i < blocks; ++i) {
+      if (Failure f = medium_->readBlocks(lba + i, 1, stored, sizeof stored)) return f;
+      const uint8_t* block = stored + skip;
+      uint8_t* out = r.buffer + size_t(i) * blockBytes;
+      if (mode2) {
+        std::memcpy(out, block, CdSectorEncoder::kMode2UserBytes);
+      } else {
+        // MMC-6 4.2.5: READ (10) of a Mode 2 Form 2 sector is an illegal mode for the track.
+        if (block[2] & 0x20) return sense::illegalModeForTrack();
+        std::memcpy(out, block + 8, CdSectorEncoder::kUserBytes);
+      }
+    }
   } else if (raw) {
     if (!medium_->profile()->isCd()) return sense::illegalModeForTrack();
     for (uint32_t i = 0; i < blocks; ++i)

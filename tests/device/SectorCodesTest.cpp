@@ -1,9 +1,12 @@
-// Raw CD sectors built in place: the header's address, the mode-1 sector of the standard
-// against the virtual drive's own encoder, the mode-2 form-1 parity over a zero header, and
+// Raw CD sectors built in place: the header's address, the mode-1 sectors of a real image and
+// of the virtual drive's own encoder, the mode-2 form-1 parity over a zero header, and
 // scrambling that leaves the sync alone and undoes itself.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "device/ScsiManager.h"
@@ -52,6 +55,27 @@ TEST(RawSectorEncoding, ModeOneZeroSectorEqualsTheVirtualDrivesRawSector)
         EXPECT_EQ(bytes(sector, kRawSectorBytes), bytes(drive.getTransferBuffer(), kRawSectorBytes)) << lba;
         EXPECT_EQ(bytes(sector + 2068, 8), Bytes(8, 0));
     }
+}
+
+TEST(RawSectorEncoding, ReproducesEveryModeOneSectorOfARealImage)
+{
+    std::ifstream in(ORBX_TESTDATA_DIR "/libcdio/isofs-m1.bin", std::ios::binary);
+    const std::string bin((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bin.empty()) << "isofs-m1.bin is missing from the shared test data";
+    ASSERT_EQ(bin.size() % kRawSectorBytes, 0u);
+    std::size_t mode1 = 0;
+    for (std::size_t i = 0; i < bin.size() / kRawSectorBytes; ++i) {
+        const auto* real = reinterpret_cast<const std::uint8_t*>(bin.data()) + i * kRawSectorBytes;
+        if (real[15] != 1)
+            continue;
+        ++mode1;
+        std::uint8_t mine[kRawSectorBytes] = {};
+        std::memcpy(mine + 16, real + 16, 2048);
+        WriteSectorHeader(mine, static_cast<std::int32_t>(i), 1);
+        EncodeMode1Sector(mine);
+        ASSERT_EQ(bytes(mine, kRawSectorBytes), bytes(real, kRawSectorBytes)) << "sector " << i;
+    }
+    EXPECT_GT(mode1, 100u);
 }
 
 TEST(RawSectorEncoding, ModeTwoFormOneKeepsItsHeaderAndHasTheParityOfAZeroHeader)

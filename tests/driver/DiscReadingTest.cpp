@@ -12,6 +12,7 @@
 
 #include "core/IProperties.h"
 #include "core/OrbxExports.h"
+#include "device/SectorCodes.h"
 #include "device/ICDInfo.h"
 #include "driver/DiscStructure.h"
 #include "driver/ReadMediaOps.h"
@@ -470,6 +471,54 @@ TEST_F(DiscReading, APressedCdWithoutSessionsFails)
     EXPECT_EQ(prevent[1][4], 0);
 }
 
+TEST_F(DiscReading, AnUnreadableTocFailsUnlessTheTrackListIsAskedFor)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    fail(0x43, FaultKind::Refuse);
+    EXPECT_EQ(structure(0x008), nullptr);
+    EXPECT_EQ(messages.ids.back(), -91);
+    messages.clear();
+    orbx::ICDInfo* info = structure(0x008 | 0x010);
+    ASSERT_NE(info, nullptr) << "the track list always completes";
+    EXPECT_EQ(info->GetToc(), nullptr);
+    EXPECT_EQ(info->GetTocCount(), 0u);
+    ASSERT_EQ(info->GetTrackCount(), 2u) << "by track number: track 1 and the extra entry";
+    EXPECT_EQ(info->GetTrackInformation()[2], 1);
+    EXPECT_EQ(be32(info->GetTrackInformation() + 24), 300u);
+    EXPECT_EQ(messages.ids.back(), 7);
+    info->Release();
+}
+
+TEST_F(DiscReading, AnOlderDriveWithoutDiscInformationRebuildsItFromTheToc)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=three.img\nTracks=3\n"
+                          "[Adapter0.Target0.Track1]\nStart=0\nSize=1000\n"
+                          "[Adapter0.Target0.Track2]\nStart=1000\nSize=500\n"
+                          "[Adapter0.Target0.Track3]\nStart=1500\nSize=700\n",
+                          &kMmcReaderDriver));
+    fail(0x51, FaultKind::Sense, 5, 0x20, 0x00);  // READ DISC INFORMATION is not known to it
+    orbx::ICDInfo* info = structure(0x010 | 0x004);
+    ASSERT_NE(info, nullptr);
+    const std::uint8_t* di = info->GetDiscInformation();
+    EXPECT_EQ(di[2] & 0x03, 2) << "complete";
+    EXPECT_EQ(di[4], 1) << "one session";
+    EXPECT_EQ(di[6], 3) << "last track";
+    EXPECT_EQ(info->GetDiscTypeIndex(), 0);
+    EXPECT_STREQ(info->GetFamilyName(), "CD");
+    ASSERT_EQ(info->GetTrackCount(), 3u) << "one entry per track, no extra one";
+    const std::uint8_t* t = info->GetTrackInformation();
+    const std::uint32_t sizes[] = {998, 498, 698};  // to the next start, less the two run-out blocks
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(t[34 * i + 2], i + 1);
+        EXPECT_EQ(t[34 * i + 3], 1) << "session 1";
+        EXPECT_EQ(t[34 * i + 1], 32);
+        EXPECT_EQ(t[34 * i + 6] & 0x0F, 1) << "mode 1: the full TOC names a CD-DA or CD-ROM disc";
+        EXPECT_EQ(be32(t + 34 * i + 24), sizes[i]) << i;
+    }
+    EXPECT_EQ(info->GetSessionInformation()[3], 1);
+    info->Release();
+}
+
 TEST_F(DiscReading, AnEmptyCdRGivesTheNextWritableTrackAlone)
 {
     ASSERT_TRUE(loadDrive("Medium=CD-R\nStatus=blank\nImage=blank.img\n"));
@@ -527,6 +576,113 @@ TEST_F(DiscReading, TrackStateOfATrackNumber)
     EXPECT_EQ(state.blockSize, 0);
 }
 
+
+// Mode 2 blocks as a mode-2 track stores them: sub-header twice, then Form 1 data with EDC and
+// parity, or Form 2 data with EDC.
+struct Mode2Block {
+    bool form2 = false;
+    bool dataBit = true;
+    int subheaderBitErrors = 0;
+    bool badEdc = false;
+};
+
+std::string mode2Image(const std::vector<Mode2Block>& blocks)
+{
+    std::string image;
+    std::uint8_t fill = 0x31;
+    for (const Mode2Block& b : blocks) {
+        std::uint8_t sector[kRawSectorBytes] = {};
+        WriteSectorHeader(sector, 0, 2);
+        const std::uint8_t sub[4] = {1, 0, static_cast<std::uint8_t>(b.form2 ? 0x20 : b.dataBit ? 0x08 : 0x00), 0};
+        std::memcpy(sector + 16, sub, 4);
+        std::memcpy(sector + 20, sub, 4);
+        sector[20] ^= static_cast<std::uint8_t>((1u << b.subheaderBitErrors) - 1);
+        std::memset(sector + 24, fill++, b.form2 ? 2324 : 2048);
+        if (b.form2)
+            EncodeMode2Form2Sector(sector);
+        else
+            EncodeMode2Form1Sector(sector);
+        if (b.badEdc)
+            sector[2072] ^= 0x01;
+        image.append(reinterpret_cast<const char*>(sector + 16), 2336);
+    }
+    return image;
+}
+
+class Mode2Reading : public DiscReading {
+protected:
+    // Each load its own image file: the module may still hold the previous one open.
+    ::testing::AssertionResult loadMode2(const std::vector<Mode2Block>& blocks)
+    {
+        image = "m2_" + std::to_string(loads++) + ".img";
+        bus.folder.write(image, mode2Image(blocks));
+        return loadDrive("Medium=CD-ROM\nImage=" + image + "\nTracks=1\n[Adapter0.Target0.Track1]\nStart=0\nSize=" +
+                             std::to_string(blocks.size()) + "\nType=mode2\nBlockSize=2336\n",
+                         &kScsiReaderDriver);
+    }
+    ReadRequest whole(std::int64_t count, std::int32_t type, std::uint32_t flags)
+    {
+        ReadRequest r;
+        r.count = count;
+        r.sectorType = type;
+        r.readCdFlags = flags;
+        return r;
+    }
+    std::string image;
+    int loads = 0;
+};
+
+TEST_F(Mode2Reading, SectorsAreClassifiedByTheirSubheadersAndTheirEdc)
+{
+    const Mode2Block f1, f2{true}, noData{false, false}, badEdc{false, true, 0, true};
+    const Mode2Block threeBits{false, true, 3}, fourBits{false, true, 4};
+    struct Case {
+        std::vector<Mode2Block> blocks;
+        std::int32_t kind;
+    };
+    const Case cases[] = {
+        {{f1, f1, f1}, 2}, {{f2, f2}, 3},     {{f1, f2}, 1},       {{f2, f1}, 1},
+        {{noData, f1}, 0}, {{f1, badEdc}, 0}, {{threeBits, f1}, 2}, {{f1, fourBits}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(loadMode2(c.blocks));
+        const ReadRequest r = whole(static_cast<std::int64_t>(c.blocks.size()), 10, 0x10);
+        EXPECT_EQ(ClassifyMode2Sectors(context(), &r), c.kind) << "case " << n++;
+    }
+}
+
+TEST_F(Mode2Reading, SubheaderTypesArePackedAndTheOtherFormIsZeroOrRefused)
+{
+    ASSERT_TRUE(loadMode2({Mode2Block{}, Mode2Block{}, Mode2Block{true}}));
+    const std::string stored = readFile(bus.folder.file(image));
+    std::uint8_t* transfer = context()->recorder->getTransferBuffer();
+
+    ReadRequest form1 = whole(2, 11, 0x50);
+    ASSERT_TRUE(ReadThroughReaderClass(context(), &form1));
+    EXPECT_EQ(std::memcmp(transfer, stored.data(), 2056), 0);
+    EXPECT_EQ(std::memcmp(transfer + 2056, stored.data() + 2336, 2056), 0) << "packed at 2056 bytes";
+
+    ReadRequest form2 = whole(3, 12, 0x10);  // two Form 1 sectors, then the Form 2 one
+    ASSERT_TRUE(ReadThroughReaderClass(context(), &form2));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(transfer), 2328 * 2), std::string(2328 * 2, '\0'));
+    EXPECT_EQ(std::memcmp(transfer + 2 * 2328, stored.data() + 2 * 2336, 2328), 0);
+    form2.checkSectorType = 1;
+    EXPECT_FALSE(ReadThroughReaderClass(context(), &form2)) << "a checked read refuses the other form";
+}
+
+TEST_F(Mode2Reading, FormOneDataOfAFormTwoTrackAreZerosUnlessChecked)
+{
+    ASSERT_TRUE(loadMode2({Mode2Block{true}, Mode2Block{true}}));
+    std::vector<std::uint8_t> out(2 * 2048, 0x77);
+    ReadRequest r = whole(2, 10, 0x10);
+    std::uint32_t got = 0, bps = 0;
+    ASSERT_TRUE(read(kCdRom, out.data(), static_cast<std::uint32_t>(out.size()), r, &got, &bps));
+    EXPECT_EQ(got, 2u * 2048);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(2 * 2048, 0));
+    r.checkSectorType = 1;
+    EXPECT_FALSE(read(kCdRom, nullptr, 0, r, &got, &bps)) << "the probe of a Form 2 track as Form 1 fails";
+}
 
 // Wine half of the cmp/bchunk pair: a genisoimage image on a virtual CD-ROM read through
 // "Read" as mode-1 user data and as raw sectors, written beside a CUE for bchunk.

@@ -332,5 +332,37 @@ TEST_F(MmcReplies, PerformanceAndStructures) {
   EXPECT_EQ(o.key, 5);  // BD structure of a DVD
 }
 
+TEST_F(MmcReplies, ModeTwoTracksReadAtTheirBlockLengths) {
+  // Two stored 2336-byte blocks: a Form 1 sector (sub-header byte 2 = 08h) and a Form 2 one.
+  std::vector<uint8_t> image(2 * 2336, 0);
+  for (int b = 0; b < 2; ++b) {
+    uint8_t* block = image.data() + b * 2336;
+    block[2] = block[6] = b ? 0x20 : 0x08;
+    for (int i = 8; i < 2336; ++i) block[i] = uint8_t(i + b);
+  }
+  folder.writeBytes("m2.img", image);
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=m2.img\n"
+       "Tracks=1\n[Adapter0.Target0.Track1]\nStart=0\nSize=2\nType=mode2\nBlockSize=2336\n");
+  auto selectBlockLength = [&](uint32_t length) {
+    std::vector<uint8_t> data(16, 0);
+    data[7] = 8;  // one block descriptor
+    data[13] = uint8_t(length >> 16);
+    data[14] = uint8_t(length >> 8);
+    data[15] = uint8_t(length);
+    return aspi.exec({0x55, 0x10, 0, 0, 0, 0, 0, 0, 16, 0}, Dir::Out, data.data(), 16);
+  };
+  CommandOutcome o;
+  ASSERT_TRUE(selectBlockLength(2336).good());
+  const auto whole = read({0x28, 0, 0, 0, 0, 0, 0, 0, 2, 0}, 2 * 2336);
+  EXPECT_EQ(whole, image);
+  ASSERT_TRUE(selectBlockLength(2048).good());
+  const auto form1 = read({0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 2048);
+  EXPECT_EQ(form1, std::vector<uint8_t>(image.begin() + 8, image.begin() + 8 + 2048));
+  read({0x28, 0, 0, 0, 0, 1, 0, 0, 1, 0}, 2048, &o);
+  EXPECT_EQ(o.key, 5);
+  EXPECT_EQ(o.asc, 0x64) << "a Form 2 sector has no 2048 bytes";
+  EXPECT_EQ(selectBlockLength(2000).key, 5);
+}
+
 }  // namespace
 }  // namespace vor_spti_test
