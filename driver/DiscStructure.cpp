@@ -54,9 +54,9 @@ void put32(std::uint8_t* at, std::uint32_t v)
     at[3] = static_cast<std::uint8_t>(v);
 }
 
-std::uint32_t trackNumberOf(const TrackEntry& e) { return std::uint32_t(e[32]) << 8 | e[2]; }
+std::uint32_t trackNumberOf(const TrackInfoEntry& e) { return std::uint32_t(e[32]) << 8 | e[2]; }
 
-void storeTracks(CDInfoRecord& record, const std::vector<TrackEntry>& entries)
+void storeTracks(CDInfoRecord& record, const std::vector<TrackInfoEntry>& entries)
 {
     delete[] record.trackInformation;
     record.trackInformation = nullptr;
@@ -176,10 +176,10 @@ using namespace disc_structure;
 
 namespace {
 
-using disc_structure::TrackEntry;
+using disc_structure::TrackInfoEntry;
 
 // READ TRACK INFORMATION into a 34-byte entry; the entry stays zeroed when the read fails.
-bool readEntry(DriverContext* context, std::uint32_t address, int addressType, TrackEntry& entry)
+bool readEntry(DriverContext* context, std::uint32_t address, int addressType, TrackInfoEntry& entry)
 {
     entry.fill(0);
     return MMCReadTrackInformation(context, address, addressType, entry.data());
@@ -193,9 +193,9 @@ void listByTrackNumber(DriverContext* context, CDInfoRecord& record)
     const std::uint32_t first = di[3];
     const std::uint32_t last = std::uint32_t(di[11]) << 8 | di[6];
     const bool minus = isDvdMinusSequential(record.discTypeIndex);
-    std::vector<TrackEntry> entries;
+    std::vector<TrackInfoEntry> entries;
     for (std::uint32_t t = first; t <= last && t != 0; ++t) {
-        TrackEntry e;
+        TrackInfoEntry e;
         readEntry(context, t, 1, e);
         if ((e[6] & 0x40) && !(e[6] & 0x80))
             continue;
@@ -203,7 +203,7 @@ void listByTrackNumber(DriverContext* context, CDInfoRecord& record)
             put32(e.data() + 24, be32(e.data() + 12) - be32(e.data() + 8));
         entries.push_back(e);
     }
-    entries.push_back(TrackEntry{});
+    entries.push_back(TrackInfoEntry{});
     storeTracks(record, entries);
 }
 
@@ -211,16 +211,16 @@ void listByTrackNumber(DriverContext* context, CDInfoRecord& record)
 // against the TOC; false, nothing stored, when an entry could not be read at all.
 bool listByToc(DriverContext* context, CDInfoRecord& record)
 {
-    std::vector<TrackEntry> entries(record.tocCount + 1);
+    std::vector<TrackInfoEntry> entries(record.tocCount + 1);
     for (std::uint32_t i = 0; i < record.tocCount; ++i) {
         std::uint8_t* d = record.toc + 4 + 8 * i;
         if (d[2] == kLeadOut)
             continue;
         const std::uint32_t start = be32(d + 4);
-        TrackEntry a, b;
+        TrackInfoEntry a, b;
         const bool readA = readEntry(context, start, 0, a);
         const bool readB = readEntry(context, d[2], 1, b);
-        auto agrees = [&](const TrackEntry& e) { return be32(e.data() + 8) == start && e[2] == d[2]; };
+        auto agrees = [&](const TrackInfoEntry& e) { return be32(e.data() + 8) == start && e[2] == d[2]; };
         const bool agreeA = readA && agrees(a), agreeB = readB && agrees(b);
         if (agreeB)
             entries[i] = b;
@@ -228,7 +228,7 @@ bool listByToc(DriverContext* context, CDInfoRecord& record)
             entries[i] = a;
         else if (readA || readB) {
             // The drive's own description wins over a TOC that disagrees with it.
-            const TrackEntry& e = readA ? a : b;
+            const TrackInfoEntry& e = readA ? a : b;
             std::memcpy(d + 4, e.data() + 8, 4);
             d[2] = e[2];
             d[1] = static_cast<std::uint8_t>(0x10 | (e[5] & 0x0F));
@@ -248,14 +248,14 @@ bool listBySessionInfo(DriverContext* context, CDInfoRecord& record)
     constexpr std::uint32_t kLastCdTrack = 99;
     std::uint32_t last = 0;
     for (std::uint32_t t = record.sessionInformation[6]; t >= 1 && t <= kLastCdTrack; ++t) {
-        TrackEntry e;
+        TrackInfoEntry e;
         if (!readEntry(context, t, 1, e) || ((e[6] & 0x40) && !(e[6] & 0x80)))
             break;
         last = t;
     }
     if (last == 0)
         return false;
-    std::vector<TrackEntry> entries(last + 2);
+    std::vector<TrackInfoEntry> entries(last + 2);
     for (std::uint32_t t = 1; t <= last; ++t)
         readEntry(context, t, 1, entries[t - 1]);
     const std::uint32_t count = last + 1;
@@ -266,7 +266,7 @@ bool listBySessionInfo(DriverContext* context, CDInfoRecord& record)
     toc[2] = 1;
     toc[3] = static_cast<std::uint8_t>(last);
     for (std::uint32_t t = 1; t <= last; ++t) {
-        const TrackEntry& e = entries[t - 1];
+        const TrackInfoEntry& e = entries[t - 1];
         if (trackNumberOf(e) == 0)
             continue;
         std::uint8_t* d = toc + 4 + 8 * (t - 1);
@@ -274,7 +274,7 @@ bool listBySessionInfo(DriverContext* context, CDInfoRecord& record)
         d[2] = e[2];
         std::memcpy(d + 4, e.data() + 8, 4);
     }
-    const TrackEntry& final = entries[last - 1];
+    const TrackInfoEntry& final = entries[last - 1];
     std::uint8_t* leadOut = toc + 4 + 8 * last;
     leadOut[1] = static_cast<std::uint8_t>(0x10 | (final[5] & 0x0F));
     leadOut[2] = kLeadOut;
@@ -295,7 +295,7 @@ void buildTrackList(DriverContext* context, CDInfoRecord& record, bool runningRe
     } else if (record.sessionInformation) {
         if (!listBySessionInfo(context, record)) {
             if (runningResult)
-                storeTracks(record, {TrackEntry{}});
+                storeTracks(record, {TrackInfoEntry{}});
             else
                 listByTrackNumber(context, record);
         }
@@ -430,7 +430,7 @@ bool fillMmc(DriverContext* context, std::uint32_t flags, CDInfoRecord& record)
     bool ok = true;
     if ((di[2] & 0x03) == 0) {
         if (flags & kTracks)
-            storeTracks(record, {TrackEntry{}});
+            storeTracks(record, {TrackInfoEntry{}});
     } else {
         if (flags & (kToc | kTracks))
             ok = readToc(context, record) && ok;

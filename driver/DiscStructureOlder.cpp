@@ -70,12 +70,12 @@ void tracksFromToc(DriverContext* context, CDInfoRecord& record, std::uint32_t v
     std::uint8_t* di = record.discInformation;
     const bool cd = record.category == 0;
     const std::uint32_t count = record.tocCount - 1;
-    std::vector<TrackEntry> entries(count);
+    std::vector<TrackInfoEntry> entries(count);
     const std::uint32_t lastSession = record.sessionInformation ? record.sessionInformation[3] : 1;
     const bool severalSessions = lastSession > 1;
     std::uint32_t sessionCounter = 1;
     for (std::uint32_t i = 0; i < count; ++i) {
-        TrackEntry& e = entries[i];
+        TrackInfoEntry& e = entries[i];
         const std::uint8_t* d = tocDescriptor(record, i);
         const std::uint8_t* next = tocDescriptor(record, i + 1);
         e[1] = 32;
@@ -120,14 +120,14 @@ void tracksFromToc(DriverContext* context, CDInfoRecord& record, std::uint32_t v
     // Sessions: the full TOC's, cut to the track number; never a jump of more than one; and on
     // a CD a session shorter than its link blocks stays part of the one before.
     for (std::uint32_t i = 0; i < count; ++i) {
-        TrackEntry& e = entries[i];
+        TrackInfoEntry& e = entries[i];
         std::uint32_t session = e[3];
         if (const std::uint8_t* full = fullTocTrack(record, e[2]))
             session = std::min<std::uint32_t>(full[0], e[2]);
         if (i == 0) {
             session = 1;
         } else {
-            TrackEntry& previous = entries[i - 1];
+            TrackInfoEntry& previous = entries[i - 1];
             if (session != previous[3] && session != previous[3] + 1u)
                 session = previous[3];
             if (cd && session != previous[3]) {
@@ -146,7 +146,7 @@ void tracksFromToc(DriverContext* context, CDInfoRecord& record, std::uint32_t v
     }
 
     std::uint8_t highest = 1, firstOfHighest = count ? entries[0][2] : 1;
-    for (const TrackEntry& e : entries)
+    for (const TrackInfoEntry& e : entries)
         if (e[3] > highest) {
             highest = e[3];
             firstOfHighest = e[2];
@@ -155,7 +155,7 @@ void tracksFromToc(DriverContext* context, CDInfoRecord& record, std::uint32_t v
     di[5] = firstOfHighest;
     if (count)
         di[6] = entries[count - 1][2];
-    for (const TrackEntry& e : entries)
+    for (const TrackInfoEntry& e : entries)
         if (std::uint8_t* full = fullTocTrack(record, e[2]))
             full[0] = e[3];
     if (record.sessionInformation) {

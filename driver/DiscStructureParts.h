@@ -12,14 +12,14 @@
 namespace disc_structure {
 
 // MMC-6 6.27 READ TRACK INFORMATION, the 34-byte reply.
-using TrackEntry = std::array<std::uint8_t, orbx::kTrackInformationSize>;
+using TrackInfoEntry = std::array<std::uint8_t, orbx::kTrackInformationSize>;
 
 std::uint32_t be32(const std::uint8_t* at);
 void put32(std::uint8_t* at, std::uint32_t v);
-std::uint32_t trackNumberOf(const TrackEntry& entry);
+std::uint32_t trackNumberOf(const TrackInfoEntry& entry);
 
 // Replace the record's buffer of that kind (freeing the old one) and its count.
-void storeTracks(orbx::CDInfoRecord& record, const std::vector<TrackEntry>& entries);
+void storeTracks(orbx::CDInfoRecord& record, const std::vector<TrackInfoEntry>& entries);
 void storeToc(orbx::CDInfoRecord& record, std::uint8_t* toc, std::uint32_t count);
 bool readToc(DriverContext* context, orbx::CDInfoRecord& record);
 bool readSessionInfo(DriverContext* context, orbx::CDInfoRecord& record);

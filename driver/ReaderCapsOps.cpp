@@ -15,7 +15,7 @@
 #include "driver/BusScan.h"
 #include "driver/ReaderCaps.h"
 #include "driver/WriterCaps.h"
-#include "drives/ScsiCdDevice.h"
+#include "drives/ScsiCDRom.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ bool SetReadOptionsCD(MediaObject* object, const ReadOptions* options)
 bool SetReadOptionsScsi(MediaObject* object, const ReadOptions* options)
 {
     DriverContext* context = object ? object->context : nullptr;
-    auto* reader = context ? dynamic_cast<ScsiCdDevice*>(context->reader) : nullptr;
+    ScsiCDRom* reader = context ? context->reader : nullptr;
     if (!reader || !options)
         return false;
     return reader->setSpeed(options->speedFactor == 0 ? 99u : static_cast<std::uint32_t>(options->speedFactor));

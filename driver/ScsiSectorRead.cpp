@@ -30,7 +30,7 @@ constexpr int kMaxSubheaderBitErrors = 3;
 // properties name one.
 constexpr std::uint8_t kCddaProbeOrder[] = {0x40, 0x08, 0x28, 0xD4, 0xD8, 0xD4, 0x28, 0xBE};
 
-ScsiCDRom* readerOf(DriverContext* context) { return context ? dynamic_cast<ScsiCDRom*>(context->reader) : nullptr; }
+ScsiCDRom* readerOf(DriverContext* context) { return context ? context->reader : nullptr; }
 
 std::uint32_t le32(const std::uint8_t* at)
 {
@@ -127,7 +127,7 @@ std::int32_t CountDifferingBits(std::uint32_t a, std::uint32_t b) { return std::
 
 bool WaitReaderReady(DriverContext* context, std::uint32_t timeoutMs)
 {
-    ScsiBaseDevice* reader = context ? context->reader : nullptr;
+    ScsiCDRom* reader = context ? context->reader : nullptr;
     if (!reader)
         return false;
     std::uint32_t slept = 0;

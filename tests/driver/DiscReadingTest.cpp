@@ -346,7 +346,7 @@ TEST_F(DiscReading, CdDaCommandsAreTriedInTheirOrder)
             tried.push_back(e.opcode);
     ASSERT_GE(tried.size(), 8u);
     EXPECT_EQ(tried, (Bytes{0x40, 0x08, 0x28, 0xD4, 0xD8, 0xD4, 0x28, 0xBE, 0xBE}));
-    EXPECT_EQ(drives[0]->drive.getCddaOpcode(), 0xBE) << "the command that read stays configured";
+    EXPECT_EQ(drives[0]->drive.reader.getCddaOpcode(), 0xBE) << "the command that read stays configured";
 }
 
 TEST_F(DiscReading, ReaderCapsFromThePageAndTheProperties)
