@@ -14,11 +14,13 @@
 #include "fs/CXAFile.h"
 #include "fs/CXAReadStream.h"
 #include "fs/CISOFilesystem.h"
+#include "fs/CLayoutRegion.h"
 #include "fs/DiscInfoFile.h"
 #include "fs/ElToritoCatalog.h"
 #include "fs/FilePlacement.h"
 #include "fs/XAGapStream.h"
 #include "fs/ISORecords.h"
+#include "fs/udf/UdfVolumeWriter.h"
 #include "stream/IReadStream.h"
 #include "video/IDVDVideoFolderLayout.h"
 
@@ -219,6 +221,8 @@ void CISOVolume::newDescriptor(Descriptor& d, std::uint8_t type, const ZonedTime
 
 CISOVolume::~CISOVolume()
 {
+    udfWriter_.reset();
+    udfRoot_.reset();
     // The nodes point back at the volume: they go first.
     hierarchies_.clear();
     directories_.clear();
@@ -573,6 +577,12 @@ bool CISOVolume::buildSteps(std::uint32_t placementFlags)
         placeContinuedRegions(blockSize);
     if (!makeHierarchies())
         return false;
+    udfWriter_.reset();
+    udfRoot_.reset();
+    if (flags_ & fsflags::AnyUdf) {
+        udfRoot_ = std::make_unique<fs::CLayoutRegion>("ROOT", std::uint64_t(blockSize));
+        udfWriter_ = std::make_unique<fs::udf::UdfVolumeWriter>();
+    }
     CollectDirectories();
 
     progress_ = 0;
@@ -626,10 +636,7 @@ bool CISOVolume::buildSteps(std::uint32_t placementFlags)
             if (child && !child->IsRemoved() && FileOf(child.get()))
                 ++files;
     progressStep_ = 94.0 / double(std::max<std::int64_t>(files, 1)) * ((flags_ & fsflags::AnyUdf) ? 0.25 : 0.5);
-    // The UDF file tree is written by the UDF writer, which the library does not have yet:
-    // a volume that asks for UDF fails rather than carrying a recognition sequence that
-    // announces a file system that is not there.
-    if (flags_ & fsflags::AnyUdf)
+    if ((flags_ & fsflags::AnyUdf) && !BuildUDFTree())
         return false;
 
     if (bootImage_) {
@@ -663,6 +670,8 @@ bool CISOVolume::buildSteps(std::uint32_t placementFlags)
     for (const Ref<CISODirectory>& d : directories_)
         if (!PlaceDirectoryFiles(this, d.get(), placementFlags))
             return false;
+    if ((flags_ & fsflags::AnyUdf) && !WriteUDFDescriptors())
+        return false;
     if (aborted())
         return false;
 
@@ -704,6 +713,8 @@ bool CISOVolume::Unbuild()
                     f->ResetLocation();
         directories_.clear();
         hierarchies_.clear();
+        udfWriter_.reset();
+        udfRoot_.reset();
     }
     locked_ = attached_;
     built_ = false;
@@ -715,6 +726,7 @@ CISOVolume::BuildResult::~BuildResult()
     // The stream reads the hierarchies' records: it goes first.
     content.reset();
     hierarchies.clear();
+    udfRoot.reset();
 }
 
 bool CISOVolume::TakeBuildResult(void** out)
@@ -728,11 +740,15 @@ bool CISOVolume::TakeBuildResult(void** out)
             if (result) {
                 result->content = content_;
                 result->hierarchies = std::move(hierarchies_);
+                udfWriter_.reset();
+                result->udfRoot = std::move(udfRoot_);
                 *out = result;
             }
         }
         hierarchies_.clear();
         content_.reset();
+        udfWriter_.reset();
+        udfRoot_.reset();
         locked_ = false;
     }
     built_ = false;

@@ -21,6 +21,13 @@
 #include <memory>
 #include <vector>
 
+namespace fs {
+class CLayoutRegion;
+namespace udf {
+class UdfVolumeWriter;
+}
+} // namespace fs
+
 namespace orbx {
 
 class CISODirectory;
@@ -88,6 +95,8 @@ public:
     struct BuildResult {
         Ref<IReadStream> content;
         std::vector<std::unique_ptr<CISODirectoryHierachy>> hierarchies;
+        // The UDF structures' blocks, which the content stream reads.
+        std::unique_ptr<fs::CLayoutRegion> udfRoot;
         ~BuildResult();
     };
 
@@ -132,6 +141,17 @@ public:
     // sectors: BEA01, NSR02 or NSR03, TEA01 and a zero sector.
     void FillRecognitionSequence();
     const std::uint8_t* GetRecognitionSequence() const { return recognition_.data(); }
+    // The UDF side of the build. MarkAllocations takes every placed run of the sector space
+    // into the UDF layout's root store, so that the UDF writer lays nothing there;
+    // BuildUDFTree plans the UDF layout and makes an entry for every node of the tree, and
+    // reserves the UDF structures' sectors; WriteUDFDescriptors gives every file entry the
+    // extents of its placed data, writes the volume structures and puts the UDF blocks into
+    // the sector space. Both answer false when the UDF writer fails.
+    void MarkAllocations();
+    bool BuildUDFTree();
+    bool WriteUDFDescriptors();
+    // The UDF main volume descriptor sequence's sector of the last build; 0 without UDF.
+    std::int64_t GetUDFSequenceLocation() const { return udfSequenceLocation_; }
     // Places the descriptor set from sector s on: each hierarchy's descriptor (the boot record
     // after the first), the terminator, the recognition sequence with UDF. s comes back past
     // them. False, -107 sent, when a sector is taken.
@@ -249,6 +269,9 @@ private:
     std::int64_t descriptorCopyLength_ = 0;
     std::int64_t udfSequenceLocation_ = 0;
     std::int64_t previousMainSequence_ = 0;
+    // The UDF layout and its writer, for a build with a UDF flag; the writer goes first.
+    std::unique_ptr<fs::CLayoutRegion> udfRoot_;
+    std::unique_ptr<fs::udf::UdfVolumeWriter> udfWriter_;
 };
 
 } // namespace orbx

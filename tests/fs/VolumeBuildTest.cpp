@@ -15,6 +15,11 @@
 #include "fs/IFilesystemDiscInfo.h"
 #include "fs/IDirectory.h"
 #include "fs/IFile.h"
+#include "fs/ShortNames.h"
+#include "fs/CReadStream2BlockSource.h"
+#include "fs/udf/CEnumExtents.h"
+#include "fs/udf/CNodeIterator.h"
+#include "fs/udf/UdfVolumeReader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,10 +187,10 @@ public:
 };
 
 struct Continued {
-    Volume vol{0x19};
+    Volume vol;
     Ref<FakeDiscInfo> info = Ref<FakeDiscInfo>::adopt(new FakeDiscInfo);
 
-    Continued()
+    explicit Continued(std::uint32_t flags = 0x19) : vol(flags)
     {
         vol.file(vol.root.get(), "README.TXT", Bytes(6, 'x'));
         vol.v->SetContinuedDiscInfo(info.get());
@@ -423,34 +429,188 @@ TEST(VolumeBuild, ABuiltVolumeBuildsAtOnceAndAnUnbuiltOneAnew)
     EXPECT_EQ(none, nullptr) << "nothing built, nothing to take";
 }
 
-TEST(VolumeBuild, TheDescriptorSetOfAUdfVolumeEndsWithATerminatorBeforeTheRecognitionSequence)
+// What the UDF reader finds in a built volume: every file with its size, and, for those
+// asked for, the extents of its entry.
+struct UdfFound {
+    std::map<std::string, std::uint64_t> sizes;
+    std::map<std::string, std::vector<std::uint64_t>> extents;
+    std::wstring description;
+};
+
+void walkUdf(fs::udf::CNodeIterator& dir, const std::string& prefix, UdfFound& out)
 {
-    // The UDF tree is not written by the library yet, so such a build fails after its
-    // descriptor set is placed; the sector space still shows where the set went.
+    for (; dir.HasCurrent(); dir.MoveNext()) {
+        std::string name;
+        for (wchar_t c : dir.GetName())
+            name += char(c);
+        const std::string path = prefix.empty() ? name : prefix + "/" + name;
+        if (dir.IsDirectory()) {
+            std::unique_ptr<fs::udf::CNodeIterator> child(dir.OpenChild());
+            child->Load();
+            walkUdf(*child, path, out);
+            continue;
+        }
+        out.sizes[path] = dir.GetInformationLength();
+        fs::udf::CEnumExtents* e = dir.EnumAllocationDescriptors();
+        for (; e && e->HasCurrent(); e->MoveNext())
+            out.extents[path].push_back(e->LengthBytes());
+        if (e)
+            e->Release();
+    }
+}
+
+UdfFound readUdf(Volume& vol)
+{
+    UdfFound found;
+    Ref<IReadStream> c = Ref<IReadStream>::adopt(vol.face->GetContentStream());
+    if (!c)
+        return found;
+    fs::CReadStream2BlockSource source(c.get(), 2048, nullptr);
+    fs::udf::UdfVolumeReader reader;
+    reader.OpenUdfVolume(&source, 0, source.GetBlockCount(), nullptr);
+    found.description = reader.description;
+    walkUdf(*reader.GetRoot(), "", found);
+    return found;
+}
+
+TEST(VolumeBuild, UdfVolumesCarryTheTreeBesideTheIsoTrees)
+{
     struct Case {
         std::uint32_t flags;
         bool boot;
-        std::vector<std::pair<std::int32_t, std::int32_t>> placed;  // (start, length) of kind 1
+        std::vector<int> types;  // sectors 16 on: ISO descriptor types, -1 for the UDF sequence
+        const wchar_t* description;
     } cases[] = {
-        {0x802, false, {{16, 1}, {17, 1}, {18, 4}}},
-        {0x800, true, {{16, 1}, {17, 1}, {18, 1}, {19, 4}}},  // the README tree's primary, boot record, terminator
-        {0x800, false, {{16, 4}}},                             // no ISO tree at all
-        {0x808, false, {{16, 1}, {17, 1}, {18, 4}}},           // UDF with the Joliet tree of no ISO level
+        {0x802, false, {1, 255, -1}, L"UDF 2.50 METADATA PARTITION"},
+        {0x99, false, {1, 2, 255, -1}, L"UDF 1.02 PHYSICAL PARTITION"},
+        {0x1001, false, {1, 255, -1}, L"UDF 2.60 METADATA PARTITION"},
+        {0x401, false, {1, 255, -1}, L"UDF 2.01 PHYSICAL PARTITION"},
+        {0x800, true, {1, 0, 255, -1}, L"UDF 2.50 METADATA PARTITION"},  // the README tree, its boot record
+        {0x800, false, {-1}, L"UDF 2.50 METADATA PARTITION"},            // no ISO tree at all
     };
     for (const Case& c : cases) {
         Volume vol(c.flags);
+        vol.file(vol.root.get(), "README.TXT", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+        Ref<IDirectory> d = vol.folder(vol.root.get(), "Folder");
+        vol.file(d.get(), "data.bin", Bytes(5000, 7));
         if (c.boot)
             vol.boot(Bytes(2048, 0));
-        EXPECT_FALSE(vol.face->Build(0)) << "no UDF writer";
-        EXPECT_FALSE(vol.face->IsLocked());
-        CSectorSpaceAllocator* space = vol.v->GetAllocator();
-        std::vector<std::pair<std::int32_t, std::int32_t>> placed;
-        for (std::int32_t i = 0; i < space->GetAllocationCount(); ++i)
-            if (space->GetAllocationKind(i) == CSectorSpaceAllocator::Structures)
-                placed.push_back({space->GetAllocationStart(i), space->GetAllocationLength(i)});
-        std::sort(placed.begin(), placed.end());
-        EXPECT_EQ(placed, c.placed) << std::hex << c.flags << " boot " << c.boot;
+        ASSERT_TRUE(vol.face->Build(0)) << std::hex << c.flags;
+        const Bytes image = vol.image();
+        std::size_t s = 16;
+        for (int type : c.types) {
+            if (type < 0) {
+                EXPECT_EQ(field(sector(image, s), 1, 5), "BEA01") << std::hex << c.flags;
+                EXPECT_EQ(field(sector(image, s + 1), 1, 5), c.flags & 0x180 ? "NSR02" : "NSR03");
+                EXPECT_EQ(field(sector(image, s + 2), 1, 5), "TEA01");
+            } else {
+                EXPECT_EQ(sector(image, s)[0], type) << std::hex << c.flags << " sector " << s;
+            }
+            ++s;
+        }
+        const UdfFound found = readUdf(vol);
+        EXPECT_EQ(found.description, c.description);
+        const std::map<std::string, std::uint64_t> expected{{"README.TXT", 6}, {"Folder/data.bin", 5000}};
+        EXPECT_EQ(found.sizes, expected) << std::hex << c.flags;
+        // The UDF sequence is where the volume says, for a later session to find.
+        EXPECT_EQ(le32(sector(image, 256) + 20), std::uint32_t(vol.v->GetUDFSequenceLocation()));
     }
+}
+
+TEST(VolumeBuild, AUdfFileOf3GiBTakesFourExtents)
+{
+    Volume vol(0x802);
+    Ref<IReadStream> zeros = Ref<IReadStream>::adopt(fstest::manager()->CreateNullStream(3ull << 30, nullptr));
+    Ref<IFile>::adopt(vol.root->AddFile(fstest::str("BIG.BIN").get(), zeros.get()));
+    ASSERT_TRUE(vol.face->Build(0));
+    const UdfFound found = readUdf(vol);
+    const std::vector<std::uint64_t> expected{1073739776, 1073739776, 1073739776, 6144};
+    EXPECT_EQ(found.extents.at("BIG.BIN"), expected);
+    EXPECT_EQ(found.sizes.at("BIG.BIN"), 3ull << 30);
+}
+
+TEST(VolumeBuild, AContinuedUdfVolumeNamesItsDiscInformationFileAndSequence)
+{
+    Continued c(0x419);
+    ASSERT_TRUE(c.vol.face->Build(0));
+    const Bytes image = c.vol.image();
+    const std::int64_t sequence = c.vol.v->GetUDFSequenceLocation();
+    ASSERT_GT(sequence, 0);
+    // The maker tag is the UDF primary descriptor's implementation use.
+    char tag[64];
+    ASSERT_TRUE(FormatDifLocation(tag, sizeof tag, std::uint64_t(c.vol.v->GetDiscInfoLocation())));
+    const std::uint8_t* pvd = sector(image, std::size_t(sequence));
+    EXPECT_EQ(le32(pvd) & 0xFFFF, 1u);
+    EXPECT_EQ(field(pvd, 420, std::strlen(tag)), tag);
+    Ref<IReadStream> file = Ref<IReadStream>::adopt(fstest::manager()->CreateSectionedReadStream(
+        Ref<IReadStream>::adopt(c.vol.face->GetContentStream()).get(),
+        std::uint64_t(c.vol.v->GetDiscInfoLocation()) * 2048, 2048, nullptr));
+    std::vector<DiscInfoSession> sessions;
+    ASSERT_TRUE(ReadDiscInfoFile(sessions, file.get()));
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[1].udfSequenceLocation, sequence);
+    const UdfFound found = readUdf(c.vol);
+    EXPECT_EQ(found.sizes, (std::map<std::string, std::uint64_t>{{"README.TXT", 6}}));
+}
+
+TEST(VolumeBuild, UdfNamesTooLongForAnIdentifierAreShortenedOncePerDirectory)
+{
+    Volume vol(0x401);
+    // 130 characters at 16 bits are 261 bytes; the two differ only in case, so their
+    // hashed short names would be the same.
+    const std::string upper(126, 'N'), lower(126, 'n');
+    vol.file(vol.root.get(), (upper + ".TXT").c_str(), Bytes(1, 'a'));
+    vol.file(vol.root.get(), (lower + ".txt").c_str(), Bytes(2, 'b'));
+    vol.file(vol.root.get(), "short.txt", Bytes(3, 'c'));
+    ASSERT_TRUE(vol.face->Build(0));
+    auto narrow = [](const std::wstring& w) { return std::string(w.begin(), w.end()); };
+    const std::wstring wideUpper(upper.begin(), upper.end()), wideLower(lower.begin(), lower.end());
+    const std::wstring first = shortnames::UdfShortName((wideUpper + L".TXT").c_str(), 130, 16, 0);
+    std::wstring second = shortnames::UdfShortName((wideLower + L".txt").c_str(), 130, 16, 0);
+    ASSERT_EQ(first.size(), second.size());
+    if (second == first)
+        second = shortnames::UdfShortName((wideLower + L".txt").c_str(), 130, 16, 1);
+    ASSERT_NE(first, second);
+    const UdfFound found = readUdf(vol);
+    const std::map<std::string, std::uint64_t> expected{{narrow(first), 1}, {narrow(second), 2}, {"short.txt", 3}};
+    EXPECT_EQ(found.sizes, expected);
+}
+
+TEST(VolumeBuild, TheTakenBuildResultKeepsTheUdfBlocksItsStreamReads)
+{
+    std::unique_ptr<CISOVolume::BuildResult> result;
+    {
+        Volume vol(0x802);
+        vol.file(vol.root.get(), "README.TXT", Bytes(6, 'x'));
+        ASSERT_TRUE(vol.face->Build(0));
+        void* out = nullptr;
+        ASSERT_TRUE(vol.v->TakeBuildResult(&out));
+        result.reset(static_cast<CISOVolume::BuildResult*>(out));
+        ASSERT_TRUE(result && result->content && result->udfRoot);
+    }
+    // The volume is gone; the stream still reads the UDF structures.
+    fs::CReadStream2BlockSource source(result->content.get(), 2048, nullptr);
+    fs::udf::UdfVolumeReader reader;
+    reader.OpenUdfVolume(&source, 0, source.GetBlockCount(), nullptr);
+    EXPECT_EQ(reader.description, L"UDF 2.50 METADATA PARTITION");
+    UdfFound found;
+    walkUdf(*reader.GetRoot(), "", found);
+    EXPECT_EQ(found.sizes, (std::map<std::string, std::uint64_t>{{"README.TXT", 6}}));
+}
+
+TEST(VolumeBuild, AUdfWriterFailureFailsTheBuild)
+{
+    // The anchor's sector is taken before the UDF layout is planned.
+    Volume vol(0x401);
+    vol.file(vol.root.get(), "README.TXT", Bytes(6, 'x'));
+    vol.v->AddExtent(256, 1);
+    EXPECT_FALSE(vol.face->Build(0));
+    EXPECT_FALSE(vol.face->IsLocked());
+    EXPECT_FALSE(vol.v->IsBuilt());
+    // Without the extent the same volume builds.
+    Volume again(0x401);
+    again.file(again.root.get(), "README.TXT", Bytes(6, 'x'));
+    EXPECT_TRUE(again.face->Build(0));
 }
 
 // The images the Linux half judges: ORBX_VOLUME_BUILD_OUT names the folder.
@@ -542,6 +702,48 @@ TEST(VolumeBuildPair, WritesImagesForTheFileSystemTools)
         ASSERT_NE(f, nullptr);
         std::fprintf(f, "%llX\n", static_cast<unsigned long long>(c.vol.v->GetDiscInfoLocation()));
         std::fclose(f);
+    }
+    // UDF beside ISO 9660 at 2.50 (Level 2) and at 1.02 (Level 1 and Joliet): a small tree of
+    // nested folders, long and lower-case names, its paths listed for the Linux half.
+    auto udfTree = [&](Volume& vol, const char* list) {
+        std::FILE* f = std::fopen((std::string(out) + "/" + list).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        for (int a = 0; a < 3; ++a) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Folder number %d with a long name", a);
+            Ref<IDirectory> d = vol.folder(vol.root.get(), name);
+            Ref<IDirectory> e = vol.folder(d.get(), "sub");
+            for (int k = 0; k < 8; ++k) {
+                char file[96];
+                std::snprintf(file, sizeof file, "a rather long file name number %02d.txt", k);
+                const std::string path = std::string(name) + "/sub/" + file;
+                Bytes content(path.begin(), path.end());
+                content.resize(content.size() + std::size_t(k * 2100), std::uint8_t(k));
+                vol.file(e.get(), file, content);
+                std::fprintf(f, "%s\n", path.c_str());
+            }
+        }
+        std::fclose(f);
+    };
+    {
+        Volume vol(0x802);
+        udfTree(vol, "udf250.txt");
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "udf250.iso");
+    }
+    {
+        Volume vol(0x99);
+        udfTree(vol, "udf102.txt");
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "udf102.iso");
+    }
+    {
+        // UDF only, bootable: the ISO side holds the README tree and the boot record.
+        Volume vol(0x800);
+        vol.file(vol.root.get(), "DATA.BIN", Bytes(10000, 3));
+        vol.boot(Bytes(2048, 0));
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "udfboot.iso");
     }
     {
         Volume vol(0x1A);

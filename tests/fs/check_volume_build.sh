@@ -2,7 +2,8 @@
 # Judges the volumes that fs_tests built (VolumeBuildPair): what isoinfo, xorriso, 7zz,
 # dumpet and isovfy read from them must be what the build laid out.
 dir=$1
-for tool in isoinfo xorriso osirrox 7zz dumpet isovfy; do
+PATH=$PATH:/usr/sbin:/sbin
+for tool in isoinfo xorriso osirrox 7zz dumpet isovfy udfinfo; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
 done
 [ -f "$dir/small.iso" ] || { echo "the Wine side wrote no images"; exit 1; }
@@ -75,6 +76,40 @@ xorriso -indev "$dir/big.iso" -find / -exec report_lba -- 2>/dev/null | grep -q 
   || fail "big.iso: xorriso shows another size"
 7zz l "$dir/big.iso" | grep -qE "4294967297 +4294967297 +BIG.BIN" || fail "big.iso: 7zz shows another size"
 [ "$(isoinfo -l -i "$dir/big.iso" | grep -c 'BIG.BIN;1')" = 2 ] || fail "big.iso: isoinfo -l does not show two records"
+
+# UDF beside ISO 9660: the descriptor set, the recognition sequence after it, the revision,
+# and the UDF tree as 7zz lists and extracts it.
+id() { dd if="$1" bs=2048 skip="$2" count=1 2>/dev/null | head -c 6 | tail -c 5; }
+for spec in "udf250 1-255 18 NSR03 2.50" "udf102 1-2-255 19 NSR02 1.02"; do
+  set -- $spec
+  image=$dir/$1.iso
+  types=$(byte "$image" $((16 * 2048)))-$(byte "$image" $((17 * 2048)))
+  [ "$2" = 1-2-255 ] && types=$types-$(byte "$image" $((18 * 2048)))
+  [ "$types" = "$2" ] || fail "$1.iso: descriptor types $types, not $2"
+  [ "$(id "$image" $3)/$(id "$image" $(($3 + 1)))/$(id "$image" $(($3 + 2)))" = "BEA01/$4/TEA01" ] \
+    || fail "$1.iso: no BEA01/$4/TEA01 at $3"
+  has "$(udfinfo "$image" 2>/dev/null)" "udfrev=$5" "$1.iso"
+  listed=$(7zz l -tudf -slt "$image" | awk -F' = ' '/^Path = /{p=$2; f=""} /^Folder = /{f=$2} /^Size = /{if (f == "-") print p}' | sort)
+  [ "$listed" = "$(sort "$dir/$1.txt")" ] || fail "$1.iso: 7zz lists another UDF tree: $listed"
+  rm -rf "$work/$1" && 7zz x -tudf -y -o"$work/$1" "$image" >/dev/null || fail "$1.iso: 7zz x -tudf failed"
+  while IFS= read -r path; do
+    n=${path##*number }
+    n=$(expr "${n%.txt}" + 0)
+    { printf '%s' "$path"; head -c $((n * 2100)) /dev/zero | tr '\000' "\\$(printf %03o "$n")"; } > "$work/expected"
+    cmp -s "$work/expected" "$work/$1/$path" || { fail "$1.iso: 7zz gives another $path"; break; }
+  done < "$dir/$1.txt"
+done
+
+# UDF only with a boot image: primary, boot record, terminator, then the recognition sequence;
+# the ISO root holds the 141-byte README.TXT alone.
+image=$dir/udfboot.iso
+[ "$(byte "$image" $((16 * 2048)))-$(byte "$image" $((17 * 2048)))-$(byte "$image" $((18 * 2048)))" = 1-0-255 ] \
+  || fail "udfboot.iso: sectors 16-18 are not primary, boot record and terminator"
+[ "$(id "$image" 19)/$(id "$image" 20)/$(id "$image" 21)" = "BEA01/NSR03/TEA01" ] || fail "udfboot.iso: no sequence at 19"
+root=$(isoinfo -l -i "$image" | grep -E ';1 *$')
+[ "$(printf '%s\n' "$root" | wc -l)" = 1 ] && printf '%s\n' "$root" | grep -qE ' 141 .*README.TXT;1' \
+  || fail "udfboot.iso: the ISO root is not README.TXT of 141 bytes alone: $root"
+7zz l -tudf "$image" | grep -qE '10000 +[0-9]+ +DATA.BIN' || fail "udfboot.iso: 7zz lists no DATA.BIN in UDF"
 
 [ $status = 0 ] && echo "the built volumes read as they were laid out"
 exit $status
