@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "drives/DriveErase.h"
 #include "drives/MsfAddress.h"
 #include "drives/TrackList.h"
 
@@ -15,21 +14,9 @@ constexpr std::uint32_t kClearedBytes = 65000;
 bool Dev_HP3100::canErase() { return true; }
 bool Dev_HP3100::canEraseQuick() { return false; }
 
-bool Dev_HP3100::eraseDisc()
-{
-    const EraseOutcome o = EraseByBlank(*this, 0);
-    if (o == EraseOutcome::ErasedNoSense)
-        lastStatus_ = 0;
-    return o != EraseOutcome::Failed;
-}
+bool Dev_HP3100::eraseDisc() { return blankPolled(0, true); }
 
-bool Dev_HP3100::eraseQuick()
-{
-    const EraseOutcome o = EraseByBlank(*this, 6);
-    if (o == EraseOutcome::ErasedNoSense)
-        lastStatus_ = 0;
-    return o != EraseOutcome::Failed;
-}
+bool Dev_HP3100::eraseQuick() { return blankPolled(6, false); }
 
 std::int32_t Dev_HP3100::writeBlocks(std::uint32_t lba, std::int32_t count, std::uint32_t, std::int16_t blockSize)
 {

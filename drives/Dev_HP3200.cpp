@@ -5,7 +5,6 @@
 #include <string>
 
 #include "driver/DriveTrace.h"
-#include "drives/DriveErase.h"
 #include "drives/TrackList.h"
 
 namespace {
@@ -22,21 +21,9 @@ Dev_HP3200::~Dev_HP3200() = default;
 bool Dev_HP3200::canErase() { return true; }
 bool Dev_HP3200::canEraseQuick() { return false; }
 
-bool Dev_HP3200::eraseDisc()
-{
-    const EraseOutcome o = EraseByBlank(*this, 0);
-    if (o == EraseOutcome::ErasedNoSense)
-        lastStatus_ = 0;
-    return o != EraseOutcome::Failed;
-}
+bool Dev_HP3200::eraseDisc() { return blankPolled(0, true); }
 
-bool Dev_HP3200::eraseQuick()
-{
-    const EraseOutcome o = EraseByBlank(*this, 6);
-    if (o == EraseOutcome::ErasedNoSense)
-        lastStatus_ = 0;
-    return o != EraseOutcome::Failed;
-}
+bool Dev_HP3200::eraseQuick() { return blankPolled(6, false); }
 
 std::int32_t Dev_HP3200::setWriteParameters(const WriteParameters* in, std::uint32_t save)
 {

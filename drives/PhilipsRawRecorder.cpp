@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "driver/DriveTrace.h"
-#include "drives/DriveErase.h"
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 
@@ -51,21 +50,9 @@ std::int32_t PhilipsRawRecorder::setWriteParameters(const WriteParameters* in, s
 bool PhilipsRawRecorder::canErase() { return true; }
 bool PhilipsRawRecorder::canEraseQuick() { return false; }
 
-bool PhilipsRawRecorder::eraseDisc()
-{
-    const EraseOutcome o = EraseByBlank(*this, 0);
-    if (o == EraseOutcome::ErasedNoSense)
-        lastStatus_ = 0;
-    return o != EraseOutcome::Failed;
-}
+bool PhilipsRawRecorder::eraseDisc() { return blankPolled(0, true); }
 
-bool PhilipsRawRecorder::eraseQuick()
-{
-    const EraseOutcome o = EraseByBlank(*this, 6);
-    if (o == EraseOutcome::ErasedNoSense)
-        lastStatus_ = 0;
-    return o != EraseOutcome::Failed;
-}
+bool PhilipsRawRecorder::eraseQuick() { return blankPolled(6, false); }
 
 std::int32_t PhilipsRawRecorder::writeTrack(std::uint8_t kind, std::uint8_t mode, std::uint8_t track, std::uint8_t,
                                             std::uint8_t, std::int32_t, std::int32_t, std::uint8_t,
