@@ -14,6 +14,7 @@
 #include "core/OrbxExports.h"
 #include "device/SectorCodes.h"
 #include "device/ICDInfo.h"
+#include "driver/BusScan.h"
 #include "driver/DiscStructure.h"
 #include "driver/ReadMediaOps.h"
 #include "driver/ReaderCaps.h"
@@ -517,6 +518,50 @@ TEST_F(DiscReading, AnOlderDriveWithoutDiscInformationRebuildsItFromTheToc)
     }
     EXPECT_EQ(info->GetSessionInformation()[3], 1);
     info->Release();
+}
+
+TEST_F(DiscReading, ExclusiveAccessIsTakenAndGivenBackOnEveryPath)
+{
+    ASSERT_TRUE(loadDrive("Medium=CD-ROM\nImage=cd.img\n"));
+    using Counts = int(__cdecl*)(int, int, int*, int*);
+    auto counts = reinterpret_cast<Counts>(
+        reinterpret_cast<void*>(GetProcAddress(GetAspiModuleHandle(), "VorSpti_GetLockCounts")));
+    ASSERT_NE(counts, nullptr);
+    int locks = 0, unlocks = 0;
+    counts(0, 0, &locks, &unlocks);
+    orbx::ICDInfo* info = structure();
+    ASSERT_NE(info, nullptr);
+    info->Release();
+    fail(0x51, FaultKind::Refuse);
+    EXPECT_EQ(structure(), nullptr) << "no disc information";
+    bus.clearFaults();
+    fail(0x00, FaultKind::Sense, 2, 0x04, 0x01, 1);
+    EXPECT_EQ(structure(), nullptr) << "not ready";
+    int locksAfter = 0, unlocksAfter = 0;
+    counts(0, 0, &locksAfter, &unlocksAfter);
+    EXPECT_EQ(locksAfter - locks, 3);
+    EXPECT_EQ(unlocksAfter - unlocks, 3);
+}
+
+TEST_F(DiscReading, ADvdPlusRTakesItsReadCompatibilityAddressFromTheInvisibleTrack)
+{
+    for (std::uint32_t address : {0x5000u, 0u}) {
+        ASSERT_TRUE(loadDrive("Medium=DVD+R\nStatus=blank\nImage=plus.img\n"));
+        Bytes reply(40, 0);
+        reply[1] = 38;
+        reply[2] = 1;
+        reply[6] = 0x40;  // blank
+        reply[36] = static_cast<std::uint8_t>(address >> 24);
+        reply[37] = static_cast<std::uint8_t>(address >> 16);
+        reply[38] = static_cast<std::uint8_t>(address >> 8);
+        reply[39] = static_cast<std::uint8_t>(address);
+        answer(0x52, reply);
+        orbx::ICDInfo* info = structure(0x010);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->GetDiscTypeIndex(), 6);
+        EXPECT_EQ(info->GetReadCompatibilityAddress(), address ? address : 0x80000u);
+        info->Release();
+    }
 }
 
 TEST_F(DiscReading, AnEmptyCdRGivesTheNextWritableTrackAlone)
