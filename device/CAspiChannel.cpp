@@ -225,11 +225,13 @@ int CAspiChannel::poll()
 {
     if (!pending_)
         return 0;
-    std::memcpy(sense_, pending_->SenseArea, sizeof sense_);
-    osError_ = pending_->header.SRB_Hdr_Rsvd;
+    // The module writes sense and error before it publishes the status: read the status
+    // first, or a request ending between the two reads leaves an empty sense on a failure.
     const std::uint8_t status = statusOf(pending_->header);
     if (status == aspi::kPending)
         return 1;
+    std::memcpy(sense_, pending_->SenseArea, sizeof sense_);
+    osError_ = pending_->header.SRB_Hdr_Rsvd;
     int result = 0;
     if (status == aspi::kComplete) {
         errorText_[0] = 0;
