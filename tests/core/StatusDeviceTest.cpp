@@ -246,12 +246,38 @@ TEST(ManagerObject, DrivesListsAreEmptyAndIndexesAreChecked)
 TEST(ManagerObject, TemporaryFolderAndFileComeFromTheSystem)
 {
     OptionalWin32Entry::instance().resolve();
+    // A folder of this test's own as the system's temporary folder: in the shared one another
+    // process may be given the deleted file's name meanwhile, and the second delete would
+    // then take that file.
+    char system[MAX_PATH];
+    ASSERT_NE(GetTempPathA(sizeof system, system), 0u);
+    std::string own;
+    for (unsigned n = GetTickCount();; ++n) {
+        own = std::string(system) + "orbx_tempfile_" + std::to_string(n);
+        if (CreateDirectoryA(own.c_str(), nullptr))
+            break;
+        ASSERT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    }
+    char saved[MAX_PATH] = {};
+    const bool hadTmp = GetEnvironmentVariableA("TMP", saved, sizeof saved) != 0;
+    SetEnvironmentVariableA("TMP", (own + "\\").c_str());
+    struct Restore {
+        std::string folder;
+        bool had;
+        const char* value;
+        ~Restore()
+        {
+            SetEnvironmentVariableA("TMP", had ? value : nullptr);
+            RemoveDirectoryA(folder.c_str());
+        }
+    } restore{own, hadTmp, saved};
     auto* m = new CManager_Impl(nullptr, nullptr);
     IManager* im = m;
     Ref<IString> folder = Ref<IString>::adopt(im->GetTempFolder());
     Ref<IString> file = Ref<IString>::adopt(im->GetTempFileName());
     ASSERT_TRUE(folder && file);
     EXPECT_EQ(std::string(file->GetA()).rfind(folder->GetA(), 0), 0u);
+    EXPECT_EQ(std::string(folder->GetA()).rfind(own, 0), 0u) << "the folder GetTempPath names";
     EXPECT_NE(GetFileAttributesA(file->GetA()), INVALID_FILE_ATTRIBUTES) << "an empty file was made";
     EXPECT_TRUE(im->DeleteTempFile());
     EXPECT_FALSE(im->DeleteTempFile()) << "a missing file is no success";

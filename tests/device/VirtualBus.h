@@ -49,9 +49,13 @@ public:
         static std::atomic<int> counter{0};
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
-        path_ = std::string(temp) + "orbx_dev_" + std::to_string(GetCurrentProcessId()) + "_" +
-                std::to_string(counter++);
-        CreateDirectoryA(path_.c_str(), nullptr);
+        // Wine hands process ids out again, and a folder an earlier process could not remove
+        // (its module still held the image) would lend this test that process's medium: take
+        // only a folder that did not exist.
+        do
+            path_ = std::string(temp) + "orbx_dev_" + std::to_string(GetCurrentProcessId()) + "_" +
+                    std::to_string(counter++);
+        while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     }
     ~TempFolder() { removeTree(path_); }
     const std::string& path() const { return path_; }

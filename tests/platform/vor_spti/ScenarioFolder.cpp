@@ -31,8 +31,11 @@ ScenarioFolder::ScenarioFolder() {
   static std::atomic<int> counter{0};
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
-  path_ = std::string(temp) + "vor_spti_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++);
-  CreateDirectoryA(path_.c_str(), nullptr);
+  // Process ids come again under Wine: only a folder that did not exist yet is taken, so a
+  // medium left by an earlier process is never read as this test's.
+  do
+    path_ = std::string(temp) + "vor_spti_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++);
+  while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 ScenarioFolder::~ScenarioFolder() { removeTree(path_); }
