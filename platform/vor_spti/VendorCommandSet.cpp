@@ -20,6 +20,9 @@ constexpr Opcode kJvc[] = {{0xB3, 12}, {0xC2, 10}, {0xD8, 12}, {0xE1, 12}, {0xE3
 // Sony 924 line: CD-DA read, data by byte count, close track, fixation, start a track, F6.
 constexpr Opcode kSony[] = {{0xD8, 12}, {0xE1, 10}, {0xF0, 10}, {0xF1, 10}, {0xF5, 10}, {0xF6, 6}};
 
+// Yamaha 100: next writable address, track information, start a track, fixation, cue sheet.
+constexpr Opcode kYamaha[] = {{0xE2, 10}, {0xE5, 10}, {0xE6, 10}, {0xE9, 10}, {0xEA, 10}};
+
 template <size_t N>
 size_t find(const Opcode (&table)[N], uint8_t opcode) {
   for (const Opcode& o : table)
@@ -45,7 +48,8 @@ std::vector<uint8_t> writeParameters() {
 std::optional<CommandSet> VendorCommandSet::byName(const std::string& n) {
   static const std::pair<const char*, CommandSet> kNames[] = {{"mmc", CommandSet::Mmc},   {"philips", CommandSet::Philips},
                                                               {"ims", CommandSet::Ims},   {"jvc", CommandSet::Jvc},
-                                                              {"teac", CommandSet::Teac}, {"sony", CommandSet::Sony}};
+                                                              {"teac", CommandSet::Teac}, {"sony", CommandSet::Sony},
+                                                              {"yamaha", CommandSet::Yamaha}};
   for (const auto& [text, set] : kNames)
     if (!strcasecmp(n.c_str(), text)) return set;
   return std::nullopt;
@@ -58,6 +62,7 @@ const char* VendorCommandSet::name(CommandSet set) {
     case CommandSet::Jvc: return "jvc";
     case CommandSet::Teac: return "teac";
     case CommandSet::Sony: return "sony";
+    case CommandSet::Yamaha: return "yamaha";
     default: return "mmc";
   }
 }
@@ -68,6 +73,7 @@ size_t VendorCommandSet::cdbLength(CommandSet set, uint8_t opcode) {
     case CommandSet::Jvc:
     case CommandSet::Teac: return find(kJvc, opcode);
     case CommandSet::Sony: return find(kSony, opcode);
+    case CommandSet::Yamaha: return find(kYamaha, opcode);
     default: return 0;
   }
 }
@@ -77,6 +83,7 @@ std::vector<uint8_t> VendorCommandSet::replyOpcodes(CommandSet set) {
     case CommandSet::Ims: return {0xE2, 0xE5, 0xEE};
     case CommandSet::Jvc:
     case CommandSet::Teac: return {0xE6};
+    case CommandSet::Yamaha: return {0xE2, 0xE5};
     default: return {};
   }
 }
@@ -99,6 +106,9 @@ std::vector<std::vector<uint8_t>> VendorCommandSet::defaultPages(CommandSet set)
       // next writable address 124-127, speed 150); 0x22 follows with the capacity at 25-27
       // of its own reply.
       return {page(0x20, 138), page(0x22, 30, {{13, 0x4F}, {14, 0x3B}, {15, 0x4A}})};
+    case CommandSet::Yamaha:
+      // 0x32 carries the disc-at-once settings the host selects before its cue sheet.
+      return {writeParameters(), page(0x32, 6)};
     default:
       return {};
   }

@@ -15,7 +15,7 @@ namespace vor_spti {
 
 class VendorCommandSet {
  public:
-  // "mmc", "philips", "ims", "jvc", "teac", "sony" (any case); nullopt for another name.
+  // "mmc", "philips", "ims", "jvc", "teac", "sony", "yamaha" (any case); nullopt for another name.
   static std::optional<CommandSet> byName(const std::string& name);
   static const char* name(CommandSet set);
 

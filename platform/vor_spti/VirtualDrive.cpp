@@ -1014,6 +1014,26 @@ Failure VirtualDrive::vendorCommand(const ScsiRequest& r, ByteCursor cdb, ScsiRe
       case 0xF6: return std::nullopt;
       default: break;
     }
+  } else if (set == CommandSet::Yamaha) {
+    switch (opcode) {
+      case 0xE2:
+      case 0xE5: return scenarioReply(cdb.u8At(8));
+      case 0xE6:  // start a track (or the run a cue sheet laid out); writes carry their address
+        if (Failure f = mediumThere()) return f;
+        trackAudio_ = (cdb.u8At(6) & 0x07) == 0;
+        return std::nullopt;
+      case 0xE9:  // fixation; byte 8 bit 3 leaves the disc open for a next session
+        if (Failure f = mediumThere()) return f;
+        return closeWritten((cdb.u8At(8) & 0x08) == 0);
+      case 0xEA: {  // cue sheet of 8-byte entries, its length in bytes 7-8
+        if (Failure f = mediumThere()) return f;
+        const uint16_t length = cdb.u16BEAt(7);
+        if (length == 0 || length % 8) return sense::invalidFieldInCdb();
+        ByteCursor data(nullptr, 0);
+        return dataOut(r, length, &data);
+      }
+      default: break;
+    }
   }
   return sense::invalidOpcode();
 }

@@ -61,7 +61,8 @@ TEST_F(VendorSets, EachSetTakesItsOwnOpcodesWithTheirLengthsAndRefusesShorterOne
   };
   uint8_t buffer[64] = {};
   for (const Case& c : {Case{"ims", 0xE2, 10}, Case{"ims", 0xEE, 10}, Case{"jvc", 0xB3, 12}, Case{"jvc", 0xE4, 12},
-                        Case{"teac", 0xEC, 12}, Case{"jvc", 0xE7, 10}, Case{"sony", 0xF6, 6}, Case{"sony", 0xF0, 10}}) {
+                        Case{"teac", 0xEC, 12}, Case{"jvc", 0xE7, 10}, Case{"sony", 0xF6, 6}, Case{"sony", 0xF0, 10},
+                        Case{"yamaha", 0xE2, 10}, Case{"yamaha", 0xE6, 10}}) {
     load(scenarioWith(c.set));
     Bytes cdb(c.length, 0);
     cdb[0] = c.opcode;
@@ -263,6 +264,33 @@ TEST_F(VendorSets, AddresslessWritesGoToTheDrivesPosition) {
   uint8_t cap[8] = {};
   ASSERT_TRUE(aspi.exec({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::In, cap, 8).good());
   EXPECT_EQ(be32(cap), 3u) << "four blocks from 0";
+}
+
+TEST_F(VendorSets, YamahaCueSheetThenWritesAtTheirAddressesFromTheFirstPregap) {
+  load(scenarioWith("yamaha"));
+  Bytes sheet(32, 0);
+  EXPECT_EQ(aspi.exec({0xEA, 0, 0, 0, 0, 0, 0, 0, 30, 0}, Dir::Out, sheet.data(), 30).asc, 0x24)
+      << "a sheet is whole 8-byte entries";
+  EXPECT_EQ(aspi.exec({0xEA, 0, 0, 0, 0, 0, 0, 0, 0, 0}).asc, 0x24);
+  ASSERT_TRUE(aspi.exec({0xEA, 0, 0, 0, 0, 0, 0, 0, 32, 0}, Dir::Out, sheet.data(), 32).good());
+  ASSERT_TRUE(aspi.exec({0xE6, 0, 0, 0, 0, 0, 1, 0, 0, 0}).good());
+  // The first pregap (before block 0) is taken and dropped; the track's blocks are stored.
+  Bytes zeros(10 * 2048, 0);
+  for (int k = 0; k < 15; ++k)
+    ASSERT_TRUE(aspi.exec(write10(-150 + 10 * k, 10), Dir::Out, zeros.data(), 10 * 2048).good());
+  Bytes data(8 * 2048);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13);
+  ASSERT_TRUE(aspi.exec(write10(0, 8), Dir::Out, data.data(), 8 * 2048).good());
+  ASSERT_TRUE(aspi.exec({0xE9, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+  uint8_t cap[8] = {};
+  ASSERT_TRUE(aspi.exec({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::In, cap, 8).good());
+  EXPECT_EQ(be32(cap), 7u) << "eight blocks from 0";
+  Bytes back(8 * 2048);
+  ASSERT_TRUE(aspi.exec({0x28, 0, 0, 0, 0, 0, 0, 0, 8, 0}, Dir::In, back.data(), uint32_t(back.size())).good());
+  EXPECT_EQ(back, data);
+  // Its MODE SELECT(6) carries page 0x32 behind the block descriptor.
+  Bytes select{0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0x08, 0x00, 0x32, 6, 0, 4, 0, 0, 0, 0};
+  EXPECT_TRUE(aspi.exec({0x15, 0x10, 0, 0, 20, 0}, Dir::Out, select.data(), 20).good());
 }
 
 }  // namespace
