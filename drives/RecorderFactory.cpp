@@ -29,6 +29,7 @@
 #include "drives/Dev_TEAC55S.h"
 #include "drives/Dev_Teac_CD_512EB.h"
 #include "drives/Dev_Waitec_Shuttle.h"
+#include "drives/Dev_Yamaha100.h"
 #include "drives/ScsiDevice.h"
 
 namespace {
@@ -40,6 +41,7 @@ namespace {
 ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 {
     switch (index) {
+    case 1: return new Dev_Yamaha100(manager);
     case 2:
     case 4: return new Dev_IMS521(manager);
     case 5: return new Dev_Sony924(manager);
@@ -77,7 +79,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {2,  4,  5,  9,  11, 12, 14, 15, 17, 20, 21, 22, 23, 25,
+    static constexpr std::int32_t kOwn[] = {1,  2,  4,  5,  9,  11, 12, 14, 15, 17, 20, 21, 22, 23, 25,
                                             30, 31, 32, 34, 35, 37, 41, 51, 53, 54, 55, 56, 62, 67, 73};
     for (std::int32_t i : kOwn)
         if (i == index)

@@ -57,6 +57,7 @@ TEST_F(VendorDefaults, EachIndexCreatesItsClassWithItsSpeedsAndDefaultSpeed)
         {12, "Dev_TEAC", "teac", to4, 2},
         {14, "Dev_HP6020", "ims", {1, 2}, 6},
         {15, "Dev_Sony926", "sony", {1, 2, 4, 6}, 6},
+        {1, "Dev_Yamaha100", "yamaha", to4, 1},
         {17, "Dev_JVC2020", "jvc", {1, 2}, 6},
         {22, "Dev_IMS522", "ims", {1, 2}, 1},
         {23, "Dev_Delta", "philips", to4, kGenericDefault},
