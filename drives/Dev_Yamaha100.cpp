@@ -56,9 +56,9 @@ void PutEntry(std::uint8_t* e, std::uint8_t control, std::uint8_t tno, std::uint
     e[2] = index;
     e[3] = form;
     e[4] = scms;
-    e[5] = Bcd(at.minute);
-    e[6] = Bcd(at.second);
-    e[7] = Bcd(at.frame);
+    e[5] = Bcd(at.m);
+    e[6] = Bcd(at.s);
+    e[7] = Bcd(at.f);
 }
 
 } // namespace
@@ -110,7 +110,7 @@ std::int32_t Dev_Yamaha100::writeBlocks(std::uint32_t lba, std::int32_t count, s
     // Sense key 9 is the drive asking for the same command again; it gives up in time.
     std::uint32_t waited = 0;
     while (executeCdb(10, cdb, bytes, kOut) != 0 && (senseData_[2] & 0x0F) == 9) {
-        if (waited >= kReadyWaitLimitMs) {
+        if (waited >= kBusyLimitMs) {
             setError("The recorder kept asking for the write at %li to be repeated",
                      static_cast<long>(static_cast<std::int32_t>(lba)));
             break;

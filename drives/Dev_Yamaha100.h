@@ -37,6 +37,8 @@ public:
     // SYNCHRONIZE CACHE; true when accepted.
     bool endDao(TrackList* tracks) override;                             // slot 70
 
+    // How long writes are sent again for (the ready-wait limit of every recorder).
+    static constexpr std::uint32_t kBusyLimitMs = kReadyWaitLimitMs;
     // Pause between the tries of a WRITE the drive answers with sense key 9.
     static constexpr std::uint32_t kBusyRetryMs = 1000;
     // A cue sheet has a lead-in, two entries per track and a lead-out.

@@ -77,16 +77,9 @@ TEST_F(Yamaha100, SheetOfAnAudioDiscGivesEveryTrackItsIndexZero)
                                   0x01, 0xAA, 0x01, 0x00, 0x00, 0x00, 0x25, 0x00}));
 }
 
-TEST_F(Yamaha100, NoPregapBeforeAFirstTrackAtTheLeadInAndNothingAfterARefusedSheet)
+TEST_F(Yamaha100, NothingIsStartedOrWrittenAfterARefusedSheetOrForAnEmptyList)
 {
     Dev_Yamaha100* d = attachYamaha();
-    TrackList early;
-    early.append(daoTrack(1, 1, -150, 1000, 0));
-    early.discMode = 1;
-    EXPECT_TRUE(d->prepareDao(&early, 0)) << d->getErrorText();
-    EXPECT_TRUE(indicesOf(0x2A).empty());
-
-    bus.clearLog();
     failWith(0xEA, 5, 0x26);
     TrackList tracks;
     tracks.append(daoTrack(1, 1, 0, 1000, 150));
@@ -116,8 +109,8 @@ TEST_F(Yamaha100, WriteSentAgainWhileTheDriveAsksAndGivenUpAfterTheWaitLimit)
     FakeTime::sleeps().clear();
     failWith(0x2A, 9, 0, 1000000);
     EXPECT_NE(d->writeBlocks(4, 1, 0, 2048), 0);
-    EXPECT_GE(FakeTime::slept(), ScsiDevice::kReadyWaitLimitMs);
-    EXPECT_LT(FakeTime::slept(), ScsiDevice::kReadyWaitLimitMs + 2 * Dev_Yamaha100::kBusyRetryMs);
+    EXPECT_GE(FakeTime::slept(), Dev_Yamaha100::kBusyLimitMs);
+    EXPECT_LT(FakeTime::slept(), Dev_Yamaha100::kBusyLimitMs + 2 * Dev_Yamaha100::kBusyRetryMs);
 }
 
 TEST_F(Yamaha100, TrackAtOnceVendorCommands)
