@@ -69,6 +69,20 @@ const std::uint32_t* Dev_Yamaha100::getWriteSpeeds()
     return listed[0] == 0 ? kDefaultSpeeds : listed;
 }
 
+std::uint16_t Dev_Yamaha100::readCdda(std::uint32_t lba, std::uint32_t count, std::uint32_t)
+{
+    if (std::uint64_t(count) * kRawBlockBytes > kTransferBufferBytes) {
+        setError("%u blocks of 2352 bytes do not fit the transfer buffer", count);
+        return lastStatus_ = 65535;
+    }
+    std::uint8_t cdb[12] = {0xD8, 0};
+    PutBe32(cdb + 2, lba);
+    PutBe32(cdb + 6, count);
+    if (executeCdb(12, cdb, count * kRawBlockBytes, kIn) != 0 && (senseData_[2] & 0x0F) == 1)
+        lastStatus_ = 0;
+    return lastStatus_;
+}
+
 bool Dev_Yamaha100::canLoadTray() { return false; }
 
 std::int32_t Dev_Yamaha100::readTocEntry(std::uint8_t track)

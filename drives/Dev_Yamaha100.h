@@ -13,6 +13,8 @@ public:
 
     // The registry's list, else 1, 2, 4.
     const std::uint32_t* getWriteSpeeds() override;                      // slot 20
+    // 12-byte 0xD8 of 2352-byte blocks; a recovered error counts as read.
+    std::uint16_t readCdda(std::uint32_t lba, std::uint32_t count, std::uint32_t flags) override;  // slot 34
     bool canLoadTray() override;                                         // slot 38: false
     // 0xE5: the 19 bytes of the reply become the track record (kept on failure).
     std::int32_t readTocEntry(std::uint8_t track) override;              // slot 55

@@ -20,8 +20,9 @@ constexpr Opcode kJvc[] = {{0xB3, 12}, {0xC2, 10}, {0xD8, 12}, {0xE1, 12}, {0xE3
 // Sony 924 line: CD-DA read, data by byte count, close track, fixation, start a track, F6.
 constexpr Opcode kSony[] = {{0xD8, 12}, {0xE1, 10}, {0xF0, 10}, {0xF1, 10}, {0xF5, 10}, {0xF6, 6}};
 
-// Yamaha 100: next writable address, track information, start a track, fixation, cue sheet.
-constexpr Opcode kYamaha[] = {{0xE2, 10}, {0xE5, 10}, {0xE6, 10}, {0xE9, 10}, {0xEA, 10}};
+// Yamaha 100: CD-DA read, next writable address, track information, start a track, fixation,
+// cue sheet.
+constexpr Opcode kYamaha[] = {{0xD8, 12}, {0xE2, 10}, {0xE5, 10}, {0xE6, 10}, {0xE9, 10}, {0xEA, 10}};
 
 template <size_t N>
 size_t find(const Opcode (&table)[N], uint8_t opcode) {

@@ -1016,6 +1016,9 @@ Failure VirtualDrive::vendorCommand(const ScsiRequest& r, ByteCursor cdb, ScsiRe
     }
   } else if (set == CommandSet::Yamaha) {
     switch (opcode) {
+      case 0xD8:
+        if (Failure f = mediumThere()) return f;
+        return readCdda(r, cdb, out);
       case 0xE2:
       case 0xE5: return scenarioReply(cdb.u8At(8));
       case 0xE6:  // start a track (or the run a cue sheet laid out); writes carry their address

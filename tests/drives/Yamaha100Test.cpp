@@ -128,6 +128,15 @@ TEST_F(Yamaha100, TrackAtOnceVendorCommands)
     ASSERT_EQ(e9.size(), 1u);
     EXPECT_EQ(e9[0].cdbBytes(), (Bytes{0xE9, 0, 0, 0, 0, 0, 0, 0, 9, 0}));
     EXPECT_FALSE(d->canLoadTray());
+
+    // CD-DA: a recovered error is a read, another failure is not.
+    failWith(0xD8, 1, 0x17, 1);
+    EXPECT_EQ(d->readCdda(300, 2, 0), 0);
+    const auto d8 = entries(0xD8);
+    ASSERT_EQ(d8.size(), 1u);
+    EXPECT_EQ(d8[0].cdbBytes(), (Bytes{0xD8, 0, 0, 0, 0x01, 0x2C, 0, 0, 0, 2, 0, 0}));
+    failWith(0xD8, 3, 0x11, 1);
+    EXPECT_NE(d->readCdda(300, 2, 0), 0);
     EXPECT_TRUE(d->queryFlag67());
 }
 

@@ -288,6 +288,10 @@ TEST_F(VendorSets, YamahaCueSheetThenWritesAtTheirAddressesFromTheFirstPregap) {
   Bytes back(8 * 2048);
   ASSERT_TRUE(aspi.exec({0x28, 0, 0, 0, 0, 0, 0, 0, 8, 0}, Dir::In, back.data(), uint32_t(back.size())).good());
   EXPECT_EQ(back, data);
+  // Its CD-DA read is a 12-byte command: taken, not refused as short.
+  uint8_t raw[2352];
+  EXPECT_NE(aspi.exec({0xD8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, Dir::In, raw, sizeof raw).asc, 0x24);
+  EXPECT_EQ(aspi.exec({0xD8, 0, 0, 0, 0, 0, 0, 0, 0, 1}, Dir::In, raw, sizeof raw).asc, 0x24);
   // Its MODE SELECT(6) carries page 0x32 behind the block descriptor.
   Bytes select{0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0x08, 0x00, 0x32, 6, 0, 4, 0, 0, 0, 0};
   EXPECT_TRUE(aspi.exec({0x15, 0x10, 0, 0, 20, 0}, Dir::Out, select.data(), 20).good());
