@@ -14,6 +14,7 @@
 #include "device/DriverCommand.h"
 #include "driver/DriveWait.h"
 #include "driver/DriverContext.h"
+#include "driver/RecordingWaits.h"
 #include "driver/TrayCaps.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"
@@ -294,6 +295,38 @@ TEST_F(DriveControlPage, CapabilitiesPageAnswersWhenTheFeatureIsMissing)
         bus.clearLog();
         ASSERT_TRUE(GetTrayCaps(&fresh, &caps));
         EXPECT_EQ(bus.logCount(), 0) << "the feature's absence and the page are both remembered";
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DriveControl, DiscInformationWaitSleepsToQuartersOfItsTime)
+{
+    struct Case {
+        std::uint32_t failures, timeoutMs;
+        bool ready;
+        std::vector<int> sends;
+        std::vector<std::uint32_t> sleeps;
+    };
+    const Case cases[] = {
+        {0, 4000, true, {0x51}, {}},
+        {2, 4000, true, {0x51, 0x51, 0x51}, {1000}},
+        {4, 4000, false, {0x51, 0x51, 0x51, 0x51}, {1000, 1000, 1000}},
+        {4, 4, false, {0x51, 0x51, 0x51, 0x51}, {1, 1, 1}},
+        {4, 0, false, {0x51, 0x51, 0x51, 0x51}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.failures << " failures, " << c.timeoutMs << " ms");
+        bus.clearFaults();
+        bus.clearLog();
+        g_sleeps.clear();
+        if (c.failures)
+            fail(FaultKind::Sense, 0x51, c.failures, 0x02, 0x04, 0x01);
+        EXPECT_EQ(MMCWaitDiscInformation(&context, c.timeoutMs), c.ready);
+        EXPECT_EQ(opcodes(), c.sends);
+        EXPECT_EQ(g_sleeps, c.sleeps);
     }
 }
 
