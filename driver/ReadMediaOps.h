@@ -42,6 +42,12 @@ bool ReadMMCSized(MediaObject* object, void* destination, std::uint32_t size, co
                   std::uint32_t* bytesRead, std::uint32_t* bytesPerSector);
 bool ReadMMCReadCDOnlySized(MediaObject* object, void* destination, std::uint32_t size, const ReadRequest* request,
                             std::uint32_t* bytesRead, std::uint32_t* bytesPerSector);
+// The start every "Read" shares: bytesRead cleared, bytesPerSector set and reported. Returns
+// the context to read through, or null when the call ends here with `answer` as its result
+// (true for a size query, which sends nothing).
+DriverContext* BeginSectorRead(MediaObject* object, const void* destination, const ReadRequest* request,
+                               std::uint32_t* bytesRead, std::uint32_t* bytesPerSectorOut,
+                               std::uint32_t& bytesPerSector, bool& answer);
 // The SCSI-2 reader: through the reader drive class, waiting for the drive before each try.
 bool ReadScsi(MediaObject* object, void* destination, std::uint32_t size, const ReadRequest* request,
               std::uint32_t* bytesRead, std::uint32_t* bytesPerSector);

@@ -231,18 +231,12 @@ bool ReadThroughReaderClass(DriverContext* context, const ReadRequest* request)
 bool ReadScsi(MediaObject* object, void* destination, std::uint32_t size, const ReadRequest* request,
               std::uint32_t* bytesRead, std::uint32_t* bytesPerSectorOut)
 {
-    if (bytesRead)
-        *bytesRead = 0;
-    if (!request)
-        return false;
-    const std::uint32_t bytesPerSector = static_cast<std::uint32_t>(ReadCdBytesPerBlock(request));
-    if (bytesPerSectorOut)
-        *bytesPerSectorOut = bytesPerSector;
-    if (!destination && !request->checkSectorType)
-        return true;
-    DriverContext* context = object ? object->context : nullptr;
-    if (!context || !context->recorder || bytesPerSector == 0)
-        return false;
+    std::uint32_t bytesPerSector = 0;
+    bool answer = false;
+    DriverContext* context = BeginSectorRead(object, destination, request, bytesRead, bytesPerSectorOut,
+                                             bytesPerSector, answer);
+    if (!context)
+        return answer;
 
     const std::uint32_t allocation = std::max(bytesPerSector, kRawBytes);
     std::uint32_t n = 1;

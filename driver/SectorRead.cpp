@@ -135,21 +135,39 @@ bool execute(DriverContext* context, const Command& command, std::uint32_t trans
     return ExecuteDriverCommand(context, command.length, command.cdb, transfer, 0, 0, true);
 }
 
-bool readSectors(MediaObject* object, void* destination, std::uint32_t size, const ReadRequest* request,
-                 std::uint32_t* bytesRead, std::uint32_t* bytesPerSectorOut, bool useRead10)
+} // namespace
+
+DriverContext* BeginSectorRead(MediaObject* object, const void* destination, const ReadRequest* request,
+                               std::uint32_t* bytesRead, std::uint32_t* bytesPerSectorOut,
+                               std::uint32_t& bytesPerSector, bool& answer)
 {
+    answer = false;
     if (bytesRead)
         *bytesRead = 0;
     if (!request)
-        return false;
-    const std::uint32_t bytesPerSector = static_cast<std::uint32_t>(ReadCdBytesPerBlock(request));
+        return nullptr;
+    bytesPerSector = static_cast<std::uint32_t>(ReadCdBytesPerBlock(request));
     if (bytesPerSectorOut)
         *bytesPerSectorOut = bytesPerSector;
-    if (!destination && !request->checkSectorType)
-        return true;
+    if (!destination && !request->checkSectorType) {
+        answer = true;
+        return nullptr;
+    }
     DriverContext* context = object ? object->context : nullptr;
-    if (!context || !context->recorder || bytesPerSector == 0)
-        return false;
+    return context && context->recorder && bytesPerSector != 0 ? context : nullptr;
+}
+
+namespace {
+
+bool readSectors(MediaObject* object, void* destination, std::uint32_t size, const ReadRequest* request,
+                 std::uint32_t* bytesRead, std::uint32_t* bytesPerSectorOut, bool useRead10)
+{
+    std::uint32_t bytesPerSector = 0;
+    bool answer = false;
+    DriverContext* context = BeginSectorRead(object, destination, request, bytesRead, bytesPerSectorOut,
+                                             bytesPerSector, answer);
+    if (!context)
+        return answer;
 
     std::uint32_t allocation = context->exactReadBufferSize ? bytesPerSector : std::max(bytesPerSector, kRawBytes);
     std::uint32_t n = sectorsPerCommand(object, *request, destination != nullptr, size, bytesPerSector, allocation);
