@@ -11,7 +11,8 @@ namespace vor_spti {
 namespace {
 
 namespace op {
-constexpr uint8_t TestUnitReady = 0x00, RezeroUnit = 0x01, RequestSense = 0x03, FormatUnit = 0x04, Inquiry = 0x12,
+constexpr uint8_t TestUnitReady = 0x00, RezeroUnit = 0x01, RequestSense = 0x03, FormatUnit = 0x04, Read6 = 0x08,
+                  Write6 = 0x0A, Inquiry = 0x12,
                   ModeSelect6 = 0x15, ModeSense6 = 0x1A,
                   StartStopUnit = 0x1B, PreventAllow = 0x1E, ReadFormatCapacities = 0x23,
                   ReadCapacity = 0x25, Read10 = 0x28, Write10 = 0x2A, WriteVerify10 = 0x2E, Verify10 = 0x2F,
@@ -42,6 +43,10 @@ struct Address {
 Address addressOf(ByteCursor cdb) {
   Address a;
   switch (cdb.u8At(0)) {
+    case op::Read6:
+      // SCSI-2: a 21-bit address; a count of 0 asks for 256 blocks.
+      a = {true, cdb.u24BEAt(1) & 0x1FFFFF, cdb.u8At(4) ? cdb.u8At(4) : 256u};
+      break;
     case op::Read10:
     case op::Write10:
     case op::WriteVerify10:
@@ -297,7 +302,18 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::ReadFormatCapacities:
       f = reply(r, DiscReplies::formatCapacities(*medium_), cdb.u16BEAt(7), out);
       break;
-    case op::Read10: f = read10(r, cdb, out); break;
+    case op::Read6:
+    case op::Read10: {
+      // READ(6) is the older drives' command; a multimedia drive has none.
+      if (opcode == op::Read6 && !VendorCommandSet::isVendor(config_.commandSet)) {
+        f = sense::invalidOpcode();
+        break;
+      }
+      const Address a = addressOf(cdb);
+      f = a.present ? read(r, a.lba, a.blocks, out) : Failure(sense::invalidFieldInCdb());
+      break;
+    }
+    case op::Write6: f = write6(r, cdb, out); break;
     case op::ReadCd: f = readCd(r, cdb, out); break;
     case op::Write10:
     case op::Write12:
@@ -417,8 +433,10 @@ Failure VirtualDrive::modeSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult
   return reply(r, *data, cdb.u16BEAt(7), out);
 }
 
-// SPC-4 6.10 MODE SELECT(10)
+// SPC-4 6.10 MODE SELECT(10). Without PF the parameters are vendor specific: the older drives of
+// the vendor sets lay theirs out as pages, a multimedia drive knows the page format alone.
 Failure VirtualDrive::modeSelect(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  if (!(cdb.u8At(1) & 0x10) && !VendorCommandSet::isVendor(config_.commandSet)) return sense::invalidFieldInCdb();
   ByteCursor data(nullptr, 0);
   if (Failure f = dataOut(r, cdb.u16BEAt(7), &data)) return f;
   if (data.size() == 0) return std::nullopt;
@@ -477,11 +495,9 @@ Failure VirtualDrive::rawSector(const TrackConfig& t, int64_t lba, uint8_t* out)
   return std::nullopt;
 }
 
-// MMC-6 6.15 READ (10): 2048-byte mode 1 user data, or whole sectors after a 2352-byte block
-// length was selected.
-Failure VirtualDrive::read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
-  const int64_t lba = static_cast<int32_t>(cdb.u32BEAt(2));
-  const uint32_t blocks = cdb.u16BEAt(7);
+// MMC-6 6.15 READ (10) and the SCSI-2 READ (6): 2048-byte mode 1 user data, or whole sectors
+// after a 2352-byte block length was selected.
+Failure VirtualDrive::read(const ScsiRequest& r, int64_t lba, uint32_t blocks, ScsiResult& out) {
   if (blocks == 0) return std::nullopt;
   const TrackConfig* t = medium_->recordedTrackAt(lba);
   if (!t) return sense::lbaOutOfRange();
@@ -645,6 +661,15 @@ Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& ou
   out.transferred = written == a.blocks ? static_cast<uint32_t>(needed)
                                         : static_cast<uint32_t>(medium_->hostBytesFor(a.lba, written, defaultBytes));
   return f ? f : midTrack;
+}
+
+// The SCSI-2 WRITE (6): the count in byte 4 (0 for 256 blocks). The vendor sets' drives
+// write it at their position, whatever its address field; a multimedia drive has no WRITE(6).
+Failure VirtualDrive::write6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
+  if (!VendorCommandSet::isVendor(config_.commandSet)) return sense::invalidOpcode();
+  const uint32_t blocks = cdb.u8At(4) ? cdb.u8At(4) : 256u;
+  if (r.direction != DataDirection::Out || r.length == 0 || r.length % blocks) return sense::invalidFieldInCdb();
+  return positionedWrite(r, position_, blocks, r.length / blocks, out);
 }
 
 // MMC-6 6.3 CLOSE TRACK/SESSION

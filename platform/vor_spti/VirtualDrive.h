@@ -79,12 +79,14 @@ class VirtualDrive {
   Failure modeSense6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure modeSelect6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure startStop(ByteCursor cdb);
-  Failure read10(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  // READ(6) and READ(10) from lba on.
+  Failure read(const ScsiRequest& r, int64_t lba, uint32_t blocks, ScsiResult& out);
   Failure readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   // The whole 2352-byte sector at lba: stored, or built from the stored user data.
   Failure rawSector(const TrackConfig& t, int64_t lba, uint8_t* out);
   void formattedQ(const TrackConfig& t, int64_t lba, uint8_t* q) const;
   Failure write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out, const std::optional<FaultPlan>& plan);
+  Failure write6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure closeTrackSession(ByteCursor cdb);
   Failure sendCueSheet(const ScsiRequest& r, ByteCursor cdb);
   Failure formatUnit(const ScsiRequest& r, ByteCursor cdb);

@@ -266,6 +266,55 @@ TEST_F(VendorSets, AddresslessWritesGoToTheDrivesPosition) {
   EXPECT_EQ(be32(cap), 3u) << "four blocks from 0";
 }
 
+TEST_F(VendorSets, SixByteWritesGoToThePositionAndSixByteReadsTakeATwentyOneBitAddress) {
+  std::string scenario = scenarioWith("ims");
+  scenario.replace(scenario.find("MaxTransfer=65536"), 17, "MaxTransfer=1048576");  // 256 blocks at once
+  load(scenario);
+  ASSERT_TRUE(aspi.exec({0xE6, 0, 0, 0, 0, 0, 1, 0, 0, 0}).good());
+  Bytes data(12 * 2048);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 11 + i / 2048);
+  // The address field is not looked at: the blocks follow each other from the track's start.
+  ASSERT_TRUE(aspi.exec({0x0A, 0, 0x40, 0x00, 5, 0}, Dir::Out, data.data(), 5 * 2048).good());
+  ASSERT_TRUE(aspi.exec({0x0A, 0, 0, 0, 7, 0}, Dir::Out, data.data() + 5 * 2048, 7 * 2048).good());
+  EXPECT_EQ(aspi.exec({0x0A, 0, 0, 0, 3, 0}, Dir::Out, data.data(), 5000).asc, 0x24) << "not whole blocks";
+  // A count of 0 is 256 blocks, for writes and reads alike.
+  Bytes many(256 * 2048);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = uint8_t(i / 2048 * 3 + i);
+  ASSERT_TRUE(aspi.exec({0x0A, 0, 0, 0, 0, 0}, Dir::Out, many.data(), uint32_t(many.size())).good());
+  ASSERT_TRUE(aspi.exec({0xE9, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+  Bytes back(12 * 2048);
+  // Byte 1's top three bits (the SCSI-2 LUN) are no part of the address.
+  ASSERT_TRUE(aspi.exec({0x08, 0xE0, 0, 0, 12, 0}, Dir::In, back.data(), uint32_t(back.size())).good());
+  EXPECT_EQ(back, data);
+  ASSERT_TRUE(aspi.exec({0x08, 0, 0, 10, 2, 0}, Dir::In, back.data(), 2 * 2048).good());
+  EXPECT_EQ(std::memcmp(back.data(), data.data() + 10 * 2048, 2 * 2048), 0);
+  Bytes manyBack(256 * 2048);
+  ASSERT_TRUE(aspi.exec({0x08, 0, 0, 12, 0, 0}, Dir::In, manyBack.data(), uint32_t(manyBack.size())).good());
+  EXPECT_EQ(manyBack, many);
+  EXPECT_EQ(aspi.exec({0x08, 0, 0x01, 0x0C, 1, 0}, Dir::In, back.data(), 2048).asc, 0x21) << "past the track";
+
+  // A multimedia drive has neither.
+  load(scenarioWith("mmc"));
+  EXPECT_EQ(aspi.exec({0x0A, 0, 0, 0, 1, 0}, Dir::Out, data.data(), 2048).asc, 0x20);
+  EXPECT_EQ(aspi.exec({0x08, 0, 0, 0, 1, 0}, Dir::In, back.data(), 2048).asc, 0x20);
+}
+
+TEST_F(VendorSets, ModeSelectTenWithoutPageFormatSetsAVendorDrivesPagesOnly) {
+  // The list is header, block descriptor and page 0x23, offered in a larger buffer.
+  Bytes list(64, 0xEE);
+  const Bytes head{0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0x09, 0x30, 0x23, 6, 2, 1, 0, 0, 0, 0};
+  std::copy(head.begin(), head.end(), list.begin());
+  load(scenarioWith("mmc"));
+  EXPECT_EQ(aspi.exec({0x55, 0x00, 0, 0, 0, 0, 0, 0, 24, 0}, Dir::Out, list.data(), 64).asc, 0x24);
+  load(scenarioWith("ims"));
+  ASSERT_TRUE(aspi.exec({0x55, 0x00, 0, 0, 0, 0, 0, 0, 24, 0}, Dir::Out, list.data(), 64).good());
+  uint8_t reply[24] = {};
+  ASSERT_TRUE(aspi.exec({0x5A, 0, 0x23, 0, 0, 0, 0, 0, 24, 0}, Dir::In, reply, 24).good());
+  EXPECT_EQ(be32(reply + 12) & 0xFFFFFF, 2352u);
+  EXPECT_EQ(reply[18], 2);
+  EXPECT_EQ(reply[19], 1);
+}
+
 TEST_F(VendorSets, YamahaCueSheetThenWritesAtTheirAddressesFromTheFirstPregap) {
   load(scenarioWith("yamaha"));
   Bytes sheet(32, 0);
