@@ -21,6 +21,8 @@ public:
     const char* getPath() override;                          // slot 11
     // Makes the next executeCdb (only that one) start its command without waiting.
     void requestAsync() override;                            // slot 14
+    // Withdraws a request that no command took up (a drive class that refused without sending).
+    void clearAsyncRequest() { asyncRequested_ = false; }
     // 1 running, 0 finished good, -1 failed (sense and error text then set).
     std::int16_t pollCommand() override;                     // slot 15
     virtual bool rezeroUnit();                               // slot 17

@@ -10,6 +10,7 @@
 #include "driver/DriveWait.h"
 #include "driver/DriverOpen.h"
 #include "driver/DriverContext.h"
+#include "driver/BlockWriteOps.h"
 #include "driver/FixedAnswerOps.h"
 #include "driver/MmcModePageOps.h"
 #include "driver/ReadMediaOps.h"
@@ -156,6 +157,9 @@ MediaOpTable cdWriteTable(bool legacy, bool bcaNone)
     MediaOpTable t = withCdReading(withSequentialArea(baseTable()));
     if (legacy)
         t.beginTao = beginDone;
+    // Legacy recorders write through their drive class; a DVD drive takes a cue-sheet
+    // session's sectors stripped to their payload; every other CD writer takes WRITE(10).
+    t.write = legacy ? WriteDriveClass : bcaNone ? WriteMMC10 : WriteStrippedPayload;
     t.getBlockingFactor = kCdBlocking;
     t.readMediaManufacturerInfo = noManufacturer;
     if (bcaNone)
@@ -166,6 +170,7 @@ MediaOpTable cdWriteTable(bool legacy, bool bcaNone)
 MediaOpTable writeTable(std::uint32_t (*blocking)(MediaObject*))
 {
     MediaOpTable t = baseTable();
+    t.write = WriteMMC10;
     t.getBlockingFactor = blocking;
     t.read = ReadMMCSized;
     return t;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "driver/BlockWriteOps.h"
 #include "driver/FixedAnswerOps.h"
 #include "driver/DiscStructure.h"
 #include "driver/DriveControl.h"
@@ -168,15 +169,15 @@ const AnyOperation kOpenTrack[] = {
     nullptr,                                    // 6: BdROps, BdReOps
     nullptr};
 const AnyOperation kWrite[] = {
-    nullptr,  // 0: write variant
-    nullptr,  // 1: LegacyCdWriteOps
-    nullptr,  // 2: DvdDriveCdWriteOps
-    nullptr,  // 3: write variant
-    nullptr,  // 4: write variant
-    nullptr,  // 5: write variant
-    nullptr,  // 6: write variant
-    nullptr,  // 7: write variant
-    nullptr,  // 8: every other table with the slot
+    as<decltype(Op::write)>(WriteDriveClassNoRetry),      // 0: sent once, no retries
+    as<decltype(Op::write)>(WriteDriveClass),             // 1: LegacyCdWriteOps
+    as<decltype(Op::write)>(WriteStrippedPayload),        // 2: DvdDriveCdWriteOps
+    as<decltype(Op::write)>(WritePacedBlockUnits),        // 3: buffer room asked in blocks
+    as<decltype(Op::write)>(WritePacedBytes),             // 4: buffer room asked in bytes
+    as<decltype(Op::write)>(WriteRawEncoded),             // 5: raw sectors completed by the library
+    as<decltype(Op::write)>(WriteDriveClassMediumRetry),  // 6: drive class, medium errors retried
+    as<decltype(Op::write)>(WriteMMC10MediumRetry),       // 7: WRITE(10), medium errors retried
+    as<decltype(Op::write)>(WriteMMC10),                  // 8: every other table with the slot
     nullptr};
 const AnyOperation kRead[] = {
     as<decltype(Op::read)>(ReadMMC),                 // 0: CdReadOps and the CD write tables
@@ -295,7 +296,7 @@ const AnyOperation kVerify[] = {
     nullptr,  // 0: the random-access tables
     nullptr};
 const AnyOperation kWriteAndVerify[] = {
-    nullptr,  // 0: the random-access tables
+    as<decltype(Op::writeAndVerify)>(WriteAndVerifyMMC10),  // 0: the random-access tables
     nullptr};
 const AnyOperation kCloseRaTrack[] = {
     nullptr,  // 0: DvdRamOps, DvdPlusRwOps, BdReOps

@@ -187,6 +187,11 @@ public:
         return fn<int(__cdecl*)(int, int, int, const std::uint8_t*, int)>("VorSpti_SetSense")(adapter, target, opcode,
                                                                                             bytes, length) != 0;
     }
+    // Keep up to bytes (at least 4096) of each later command's data out.
+    bool setLogDataOutLimit(int adapter, int target, int bytes)
+    {
+        return fn<int(__cdecl*)(int, int, int)>("VorSpti_SetLogDataOutLimit")(adapter, target, bytes) != 0;
+    }
     void advanceClock(std::uint32_t ms) { fn<void(__cdecl*)(std::uint32_t)>("VorSpti_AdvanceClock")(ms); }
 
     TempFolder folder;

@@ -1,0 +1,574 @@
+// "Write" on a blank virtual CD-R: the write commands as the module logged them with their
+// data out, the retries by sense and by implementation, the reports of slow and failed writes,
+// and the in-place rearrangements of the transfer buffer. Time is a fake clock in which every
+// command the drive receives costs it one second where a test says so.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "core/IFeedback.h"
+#include "core/IManager.h"
+#include "core/IProperties.h"
+#include "core/IStatusDevice.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/OrbxExports.h"
+#include "device/DriverCommand.h"
+#include "device/SectorCodes.h"
+#include "driver/BlockWriteOps.h"
+#include "driver/DriverContext.h"
+#include "driver/MediaDriver.h"
+#include "driver/OperationAlternatives.h"
+#include "driver/SectorExpansion.h"
+#include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
+#include "tests/device/VirtualBus.h"
+#include "tests/support/DrivePair.h"
+
+namespace {
+
+using devtest::FaultKind;
+using devtest::FaultSpec;
+using devtest::VirtualBus;
+using Bytes = std::vector<std::uint8_t>;
+using WriteOp = bool (*)(MediaObject*, std::uint32_t, std::uint32_t, std::uint32_t, bool);
+
+constexpr std::uint8_t kWrite10 = 0x2A;
+constexpr std::uint8_t kWrite12 = 0xAA;  // the drive-class write of the test's recorder class
+constexpr std::int64_t kClockBase = 4000000000LL * 1000000;  // a whole second
+
+// The library's clock: the fake sleeps, plus one second per command the drive has logged
+// while commandSeconds is set.
+VirtualBus* g_bus = nullptr;
+std::int64_t g_sleptMicros = 0;
+bool g_commandSeconds = false;
+std::int64_t fakeClock()
+{
+    const std::int64_t commands = g_commandSeconds && g_bus ? g_bus->logCount() : 0;
+    return kClockBase + g_sleptMicros + commands * 1000000;
+}
+std::vector<std::uint32_t> g_sleeps;
+void fakeSleep(std::uint32_t ms)
+{
+    g_sleeps.push_back(ms);
+    g_sleptMicros += std::int64_t(ms) * 1000;
+    if (g_bus)
+        g_bus->advanceClock(ms);
+    std::this_thread::yield();
+}
+
+struct Posted {
+    std::int32_t c1, c2, id;
+    std::string text;     // "MESSAGE" of 59
+    std::int32_t seconds;  // "%_SECONDS%" of 45
+};
+
+class Feedback final : public orbx::IFeedback {
+public:
+    std::int32_t AddRef() override { return 2; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
+        return *out != nullptr;
+    }
+    bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id,
+                   orbx::IProperties* parameters) override
+    {
+        if (id == 67)  // traces
+            return true;
+        Posted p{c1, c2, id, "", -1};
+        orbx::IInterface* value = nullptr;
+        if (parameters && parameters->GetInterfaceA("MESSAGE", &value) && value) {
+            p.text = static_cast<orbx::IString*>(value)->GetA();
+            value->Release();
+        }
+        if (parameters)
+            parameters->GetIntA("%_SECONDS%", &p.seconds);
+        posted.push_back(p);
+        return true;
+    }
+    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
+    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
+    void DeletingDestructor(std::uint32_t) override {}
+
+    std::vector<Posted> posted;
+};
+
+std::string blankCdR(const std::string& extra = "")
+{
+    return "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\n"
+           "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=VIRTUAL CDR\nRevision=1.00\nMedium=CD-R\nStatus=blank\n"
+           "Image=cdr.img\n" +
+           extra;
+}
+
+// Page 05 for raw data: track-at-once, data track, data block type 0 (2352 bytes).
+std::string rawPage05()
+{
+    std::string hex = "Page05=05 36 41 04 00";
+    for (int i = 5; i < 56; ++i)
+        hex += i == 15 ? " 96" : " 00";
+    return hex + "\n";
+}
+
+class BlockWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        void* out = nullptr;
+        ASSERT_TRUE(ORBX_CreateManager(orbx::iid::Manager, &out));
+        manager = static_cast<orbx::IManager*>(out);
+        const std::uint8_t filters[5] = {};
+        ASSERT_TRUE(manager->SetFeedback(&feedback, filters));
+        void* device = nullptr;
+        ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDevice, &device));
+        status = static_cast<orbx::IStatusDevice*>(device);
+        g_bus = &bus;
+        g_sleptMicros = 0;
+        g_commandSeconds = false;
+        g_sleeps.clear();
+        previousClock = tavu::win32::setClockFunction(fakeClock);
+        previousSleep = tavu::win32::setSleepFunction(fakeSleep);
+        load(blankCdR());
+    }
+    void load(const std::string& scenario)
+    {
+        ASSERT_TRUE(bus.load(scenario));
+        ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
+        drive.bind(context);
+        context.owner = manager;
+        context.statusDevice = status;
+        BindDriverContext(&context, &kMmcWriterDriver);
+        media = &context.media[kCdR];
+        ASSERT_TRUE(bus.setLogDataOutLimit(0, 0, 1 << 20));
+        bus.clearLog();
+    }
+    void TearDown() override
+    {
+        g_commandSeconds = false;
+        bus.advanceClock(100000);
+        while (drive.recorder.pollCommand() == 1)
+            std::this_thread::yield();
+        bus.clearFaults();
+        tavu::win32::setClockFunction(previousClock);
+        tavu::win32::setSleepFunction(previousSleep);
+        g_bus = nullptr;
+        if (status)
+            status->Release();
+        if (manager) {
+            manager->SetFeedback(nullptr, nullptr);
+            manager->Release();
+        }
+        ORBX_Cleanup();
+    }
+    void fail(std::uint8_t opcode, std::uint32_t count, std::uint8_t key, std::uint8_t asc, std::uint8_t ascq)
+    {
+        FaultSpec f;
+        f.opcode = opcode;
+        f.kind = FaultKind::Sense;
+        f.count = count;
+        f.key = key;
+        f.asc = asc;
+        f.ascq = ascq;
+        ASSERT_TRUE(bus.injectFault(0, 0, f));
+    }
+    std::uint8_t* buffer() { return drive.recorder.getTransferBuffer(); }
+    // Block k of the caller's data: its number in the first four bytes, then the byte k + 1.
+    void fillBlocks(std::uint32_t count, std::uint32_t blockSize)
+    {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            std::uint8_t* block = buffer() + std::size_t(k) * blockSize;
+            std::memset(block, static_cast<int>(k + 1), blockSize);
+            std::memcpy(block, &k, 4);
+        }
+    }
+    static Bytes block(std::uint32_t k, std::uint32_t blockSize)
+    {
+        Bytes b(blockSize, static_cast<std::uint8_t>(k + 1));
+        std::memcpy(b.data(), &k, 4);
+        return b;
+    }
+    std::vector<int> logged(std::uint8_t opcode)
+    {
+        std::vector<int> at;
+        for (int i = 0; i < bus.logCount(); ++i)
+            if (bus.logEntry(i).opcode == opcode)
+                at.push_back(i);
+        return at;
+    }
+    Bytes dataOut(int index)
+    {
+        Bytes bytes(1 << 20);
+        const int n = bus.dataOut(index, bytes.data(), static_cast<int>(bytes.size()));
+        bytes.resize(n > 0 ? std::size_t(n) : 0);
+        return bytes;
+    }
+    std::vector<std::int32_t> postedIds() const
+    {
+        std::vector<std::int32_t> ids;
+        for (const Posted& p : feedback.posted)
+            ids.push_back(p.id);
+        return ids;
+    }
+
+    orbx::IManager* manager = nullptr;
+    orbx::IStatusDevice* status = nullptr;
+    Feedback feedback;
+    VirtualBus bus;
+    orbxtest::DrivePair drive;
+    DriverContext context;
+    MediaObject* media = nullptr;
+    tavu::win32::ClockFunction previousClock = nullptr;
+    tavu::win32::SleepFunction previousSleep = nullptr;
+};
+
+TEST_F(BlockWrite, SkippedBlocksAreDroppedAndTheRestGoesInOneWriteFromTheirOffset)
+{
+    context.skipBlocks = 150;
+    fillBlocks(200, 2048);
+    ASSERT_TRUE(WriteMMC10(media, std::uint32_t(-150), 200, 2048, false));
+    EXPECT_EQ(context.skipBlocks, 0);
+    const std::vector<int> writes = logged(kWrite10);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(bus.logEntry(writes[0]).cdbBytes(), (Bytes{kWrite10, 0, 0, 0, 0, 0, 0, 0, 50, 0}));
+    const Bytes out = dataOut(writes[0]);
+    ASSERT_EQ(out.size(), 50u * 2048);
+    for (std::uint32_t k : {0u, 1u, 49u})
+        EXPECT_EQ(Bytes(out.begin() + k * 2048, out.begin() + (k + 1) * 2048), block(150 + k, 2048)) << k;
+    EXPECT_EQ(context.writeCount, 1u);
+    EXPECT_EQ(context.writeTries, 1u);
+}
+
+TEST_F(BlockWrite, RequestInsideSkippedBlocksSendsNothing)
+{
+    context.skipBlocks = 150;
+    context.firstWritePending = 1;
+    EXPECT_TRUE(WriteMMC10(media, std::uint32_t(-150), 100, 2048, false));
+    EXPECT_EQ(context.skipBlocks, 50);
+    EXPECT_EQ(context.firstWritePending, 0);  // cleared by every call, also one that sends nothing
+    EXPECT_EQ(bus.logCount(), 0);
+    EXPECT_TRUE(feedback.posted.empty());
+}
+
+TEST_F(BlockWrite, LongWriteInProgressForTenSecondsIsRetriedAndReportedAsSlow)
+{
+    g_commandSeconds = true;
+    fail(kWrite10, 9, 2, 0x04, 0x08);  // the tenth attempt is taken, ten seconds in
+    fillBlocks(16, 2048);
+    EXPECT_TRUE(WriteMMC10(media, 0, 16, 2048, false));
+    EXPECT_EQ(logged(kWrite10).size(), 10u);
+    EXPECT_EQ(context.writeTries, 10u);
+    EXPECT_EQ(context.writeCount, 1u);
+    ASSERT_EQ(postedIds(), (std::vector<std::int32_t>{59, 59, 45}));
+    EXPECT_EQ(feedback.posted[0].text, "Write 0-15\n");
+    EXPECT_EQ(feedback.posted[1].text.rfind("SCSI_ERROR from [0:0]: ", 0), 0u);
+    EXPECT_EQ(feedback.posted[2].c1, 1);
+    EXPECT_EQ(feedback.posted[2].c2, 2);
+    EXPECT_EQ(feedback.posted[2].seconds, 10);
+    // Retries are sent at once: the only sleeps are the 2 ms polls of a running command.
+    for (std::uint32_t ms : g_sleeps)
+        EXPECT_EQ(ms, 2u);
+}
+
+TEST_F(BlockWrite, RetriesByImplementationAndSense)
+{
+    struct Case {
+        const char* name;
+        WriteOp write;
+        std::uint8_t opcode;
+        std::uint8_t key, asc, ascq;
+        std::size_t commands;  // the two failures, then the one taken; 1: never sent again
+        bool result;
+    };
+    const Case cases[] = {
+        {"medium error, WRITE(10) long list", WriteMMC10MediumRetry, kWrite10, 3, 0x0C, 0x00, 3, true},
+        {"medium error, WRITE(10) short list", WriteMMC10, kWrite10, 3, 0x0C, 0x00, 1, false},
+        {"medium error 0C/0D, drive class long list", WriteDriveClassMediumRetry, kWrite12, 3, 0x0C, 0x0D, 3, true},
+        {"medium error, drive class short list", WriteDriveClass, kWrite12, 3, 0x0C, 0x00, 1, false},
+        {"becoming ready, drive class short list", WriteDriveClass, kWrite12, 2, 0x04, 0x01, 3, true},
+        {"unit attention, WRITE(10)", WriteMMC10, kWrite10, 6, 0x28, 0x00, 3, true},
+        {"invalid address 21/02, WRITE(10)", WriteMMC10, kWrite10, 5, 0x21, 0x02, 3, true},
+        {"listed sense, no retry list", WriteDriveClassNoRetry, kWrite12, 2, 0x04, 0x08, 1, false},
+        {"medium error 0C/0E is not listed", WriteMMC10MediumRetry, kWrite10, 3, 0x0C, 0x0E, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(blankCdR());
+        fail(c.opcode, 2, c.key, c.asc, c.ascq);
+        fillBlocks(4, 2048);
+        EXPECT_EQ(c.write(media, 0, 4, 2048, false), c.result);
+        EXPECT_EQ(logged(c.opcode).size(), c.commands);
+        bus.clearFaults();
+    }
+}
+
+TEST_F(BlockWrite, FailedWritePostsTheRangeTheErrorAndTheSeconds)
+{
+    fail(kWrite10, 1, 3, 0x0C, 0x00);
+    fillBlocks(8, 2048);
+    EXPECT_FALSE(WriteMMC10(media, 0, 8, 2048, false));
+    // WaitAsyncCommand reports the unlisted failure first; then the three of the write.
+    ASSERT_EQ(postedIds(), (std::vector<std::int32_t>{59, 59, 59, 45}));
+    EXPECT_NE(feedback.posted[0].text.find("MEDIUM ERROR"), std::string::npos);
+    EXPECT_EQ(feedback.posted[1].text, "Write 0-7\n");
+    EXPECT_NE(feedback.posted[2].text.find("(3:0C/00)"), std::string::npos);
+    EXPECT_EQ(feedback.posted[3].seconds, 0);
+}
+
+TEST_F(BlockWrite, WithoutRetriesOnlyASlowWriteIsReportedAndWithoutItsRange)
+{
+    g_commandSeconds = true;
+    // The command's own second, and three more while the drive holds it pending.
+    for (std::uint32_t delayMs : {0u, 3000u}) {
+        SCOPED_TRACE(delayMs);
+        load(blankCdR());
+        feedback.posted.clear();
+        if (delayMs) {
+            FaultSpec f;
+            f.opcode = kWrite12;
+            f.kind = FaultKind::Delay;
+            f.delayMs = delayMs;
+            ASSERT_TRUE(bus.injectFault(0, 0, f));
+        }
+        fillBlocks(2, 2048);
+        EXPECT_TRUE(WriteDriveClassNoRetry(media, 0, 2, 2048, false));
+        if (!delayMs) {
+            EXPECT_TRUE(feedback.posted.empty());
+        } else {
+            ASSERT_EQ(postedIds(), (std::vector<std::int32_t>{59, 45}));
+            EXPECT_EQ(feedback.posted[0].text.rfind("SCSI_ERROR from", 0), 0u);
+            EXPECT_EQ(feedback.posted[1].seconds, 4);
+        }
+        bus.clearFaults();
+    }
+}
+
+TEST_F(BlockWrite, ListedSenseForeverStopsRetryingWithin360Seconds)
+{
+    g_commandSeconds = true;
+    fail(kWrite10, 100000, 2, 0x04, 0x08);
+    fillBlocks(1, 2048);
+    EXPECT_FALSE(WriteMMC10(media, 0, 1, 2048, false));
+    const std::size_t tries = logged(kWrite10).size();
+    EXPECT_GE(tries, 2u);
+    EXPECT_LE(tries, 361u);
+    EXPECT_LE(fakeClock() - kClockBase, std::int64_t(362) * 1000000);
+    ASSERT_FALSE(feedback.posted.empty());
+    EXPECT_EQ(feedback.posted.back().id, 45);
+}
+
+TEST_F(BlockWrite, RequestsNoSingleCommandCarriesAreRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        const char* name;
+        WriteOp write;
+        std::uint32_t count, blockSize;
+    };
+    const Case cases[] = {
+        {"65,536 blocks: the 16-bit count would send none", WriteMMC10, 65536, 1},
+        {"65,536 blocks through the drive class", WriteDriveClass, 65536, 1},
+        {"more bytes than the transfer buffer", WriteMMC10, 152, 2048},
+        {"widened past the transfer buffer", WriteMMC10, 140, 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.sectorLayout = c.count == 140 ? 4 : 0;  // 140 x 2048 fits, 140 x 2352 does not
+        feedback.posted.clear();
+        EXPECT_FALSE(c.write(media, 0, c.count, c.blockSize, false));
+        EXPECT_EQ(bus.logCount(), 0);
+        ASSERT_EQ(feedback.posted.size(), 1u);
+        EXPECT_NE(feedback.posted[0].text.find("do not fit one command"), std::string::npos);
+    }
+}
+
+TEST_F(BlockWrite, UserDataIsWidenedToRawSectorsInPlace)
+{
+    // Page 05 with data block type 0: the drive takes 2352-byte blocks.
+    load(blankCdR(rawPage05()));
+    context.sectorLayout = 4;
+    context.writeDataMode = 0;
+    fillBlocks(3, 2048);
+    ASSERT_TRUE(WriteMMC10(media, 0, 3, 2048, false));
+    const std::vector<int> writes = logged(kWrite10);
+    ASSERT_EQ(writes.size(), 1u);
+    const Bytes out = dataOut(writes[0]);
+    ASSERT_EQ(out.size(), 3u * 2352);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const auto sector = out.begin() + k * 2352;
+        EXPECT_EQ(Bytes(sector, sector + 16), Bytes(16, 0)) << k;
+        EXPECT_EQ(Bytes(sector + 16, sector + 2064), block(k, 2048)) << k;
+        EXPECT_EQ(Bytes(sector + 2064, sector + 2352), Bytes(288, 0)) << k;
+    }
+}
+
+TEST(SectorExpansion, OnlyUserDataOfLayoutFourInWriteModeZeroIsWidened)
+{
+    DriverContext context;
+    struct Case {
+        std::int32_t layout, mode;
+        std::uint32_t blockSize, result;
+    };
+    for (const Case& c : {Case{4, 0, 2048, 2352}, Case{4, 0, 2352, 2352}, Case{4, 4, 2048, 2048}, Case{0, 0, 2048, 2048}}) {
+        context.sectorLayout = c.layout;
+        context.writeDataMode = c.mode;
+        EXPECT_EQ(ExpandedSectorSize(&context, c.blockSize), c.result);
+        EXPECT_EQ(ExpandSectorsTo2352(&context, 0, c.blockSize), c.result);  // no recorder: nothing touched
+    }
+}
+
+// A cue sheet of two entries of track 1: data form df0 from lba0 on, df1 from lba1 on.
+void putCueSheet(DriverContext& context, std::int32_t lba0, std::uint8_t df0, std::int32_t lba1, std::uint8_t df1)
+{
+    std::uint8_t* e = context.cueSheet;
+    for (auto [lba, form, index] : {std::tuple{lba0, df0, 0}, std::tuple{lba1, df1, 1}}) {
+        const std::int32_t a = lba + 150;
+        const std::uint8_t entry[8] = {0x41, 1, std::uint8_t(index), form, 0, std::uint8_t(a / 4500),
+                                       std::uint8_t(a / 75 % 60), std::uint8_t(a % 75)};
+        std::memcpy(e, entry, 8);
+        e += 8;
+    }
+    context.cueSheetLength = 16;
+    context.cueSheetSent = 1;
+}
+
+TEST_F(BlockWrite, StrippedPayloadDropsGeneratedSectorsAndSendsModeOneUserData)
+{
+    struct Case {
+        const char* name;
+        std::int32_t lba;
+        std::uint32_t count;
+        std::size_t writes;
+    };
+    const Case cases[] = {
+        {"only generated pregap sectors: nothing sent", -4, 4, 0},
+        {"two pregap sectors, then two of track 1", -2, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(blankCdR());
+        putCueSheet(context, -150, 0x01, 0, 0x10);
+        context.writeDataMode = 4;
+        context.sectorLayout = 0;
+        fillBlocks(c.count, 2352);
+        EXPECT_TRUE(WriteStrippedPayload(media, std::uint32_t(c.lba), c.count, 2352, true));
+        const std::vector<int> writes = logged(kWrite12);
+        ASSERT_EQ(writes.size(), c.writes);
+        if (c.writes == 0)
+            continue;
+        EXPECT_EQ(bus.logEntry(writes[0]).cdbBytes(), (Bytes{kWrite12, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0}));
+        const Bytes out = dataOut(writes[0]);
+        ASSERT_EQ(out.size(), 2u * 2048);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const Bytes whole = block(2 + k, 2352);
+            EXPECT_EQ(Bytes(out.begin() + k * 2048, out.begin() + (k + 1) * 2048),
+                      Bytes(whole.begin() + 16, whole.begin() + 16 + 2048)) << k;
+        }
+    }
+}
+
+TEST(SectorPadding, PrefixAndSuffixByLayoutAndDataForm)
+{
+    struct Case {
+        std::int32_t layout;
+        std::uint8_t form;
+        std::int32_t prefix, suffix;
+    };
+    const Case cases[] = {
+        {0, 0x00, 0, 0},    {1, 0x00, 0, 96},     {3, 0x33, 0, 96},   {0, 0x01, 2352, 0},
+        {1, 0x34, 2352, 96}, {0, 0x10, 16, 288},  {3, 0x12, 16, 384}, {2, 0x20, 16, 0},
+        {1, 0x32, 16, 96},  {0, 0x40, 0, 0},      {4, 0x10, 0, 0},    {-1, 0x10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t prefix = -1, suffix = -1;
+        SectorPadding(c.layout, c.form, &prefix, &suffix);
+        EXPECT_EQ(prefix, c.prefix) << c.layout << " " << int(c.form);
+        EXPECT_EQ(suffix, c.suffix) << c.layout << " " << int(c.form);
+    }
+}
+
+TEST_F(BlockWrite, RawEncodedSectorsGetHeaderCodesAndScramblingAudioStaysAsGiven)
+{
+    load(blankCdR(rawPage05()));
+    // Audio at 0, then mode 1 from 1 on: the first sector stays, the second is completed.
+    putCueSheet(context, 0, 0x00, 1, 0x10);
+    context.writeDataMode = 2;
+    fillBlocks(2, 2352);
+    std::memset(buffer() + 2352, 0, 16);  // the caller leaves sync and header to the library
+    ASSERT_TRUE(WriteRawEncoded(media, 0, 2, 2352, false));
+    const std::vector<int> writes = logged(kWrite12);
+    ASSERT_EQ(writes.size(), 1u);
+    Bytes out = dataOut(writes[0]);
+    ASSERT_EQ(out.size(), 2u * 2352);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 2352), block(0, 2352));
+    std::uint8_t* sector = out.data() + 2352;
+    ScrambleSector(sector);  // undone
+    const Bytes sync = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    EXPECT_EQ(Bytes(sector, sector + 12), sync);
+    EXPECT_EQ(Bytes(sector + 12, sector + 16), (Bytes{0x00, 0x02, 0x01, 0x01}));  // 00:02:01 BCD, mode 1
+    std::uint32_t edc = 0;
+    std::memcpy(&edc, sector + 2064, 4);
+    EXPECT_EQ(edc, ComputeSectorEdc(sector, 2064));
+    const Bytes user = block(1, 2352);
+    EXPECT_EQ(Bytes(sector + 16, sector + 2064), Bytes(user.begin() + 16, user.begin() + 2064));
+}
+
+TEST_F(BlockWrite, PacedWriteSleepsForTheMissingRoomThenWritesWhatFits)
+{
+    // Buffer capacity replies: 2 blocks free, then 2 again after 250 ms, in block units.
+    const std::uint8_t capacity[12] = {0, 10, 0, 1, 0, 0, 0x10, 0, 0, 0, 0, 2};
+    ASSERT_TRUE(bus.setReply(0, 0, 0x5C, capacity, sizeof capacity));
+    fillBlocks(10, 2048);
+    EXPECT_TRUE(WritePacedBlockUnits(media, 0, 10, 2048, true));
+    bus.setReply(0, 0, 0x5C, nullptr, -1);
+    // 8 blocks missing at 88 blocks a second would take 90 ms; sleeps never pass 200 ms.
+    ASSERT_FALSE(g_sleeps.empty());
+    EXPECT_EQ(g_sleeps.front(), 90u);
+    for (std::uint32_t ms : g_sleeps)
+        EXPECT_LE(ms, 200u);
+    const std::vector<int> writes = logged(kWrite12);
+    ASSERT_EQ(writes.size(), 2u);  // the two that fit, then the rest
+    EXPECT_EQ(bus.logEntry(writes[0]).cdbBytes(), (Bytes{kWrite12, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(bus.logEntry(writes[1]).cdbBytes(), (Bytes{kWrite12, 0, 0, 0, 0, 2, 0, 0, 0, 8, 0, 0}));
+    const Bytes second = dataOut(writes[1]);
+    ASSERT_EQ(second.size(), 8u * 2048);
+    EXPECT_EQ(Bytes(second.begin(), second.begin() + 2048), block(2, 2048));
+    const std::uint8_t cdb[10] = {0x5C, 1, 0, 0, 0, 0, 0, 0, 12, 0};
+    EXPECT_EQ(bus.logEntry(0).cdbBytes(), Bytes(cdb, cdb + 10));
+}
+
+TEST_F(BlockWrite, PacedWriteSendsTheFirstRequestAfterATrackOpensWithoutAsking)
+{
+    context.firstWritePending = 1;
+    fillBlocks(4, 2048);
+    EXPECT_TRUE(WritePacedBytes(media, 0, 4, 2048, false));
+    EXPECT_TRUE(logged(0x5C).empty());
+    EXPECT_EQ(logged(kWrite12).size(), 1u);
+}
+
+TEST(BlockWriteTables, EveryWriteTableHasItsDefaultAndTheListKeepsItsPositions)
+{
+    EXPECT_EQ(media_tables::CdWriteOps.write, &WriteMMC10);
+    EXPECT_EQ(media_tables::LegacyCdWriteOps.write, &WriteDriveClass);
+    EXPECT_EQ(media_tables::DvdDriveCdWriteOps.write, &WriteStrippedPayload);
+    for (const MediaOpTable* t : {&media_tables::DvdMinusROps, &media_tables::DvdPlusRDlOps, &media_tables::BdROps,
+                                  &media_tables::DvdRamOps, &media_tables::BdReOps})
+        EXPECT_EQ(t->write, &WriteMMC10);
+    for (const MediaOpTable* t : {&media_tables::CdReadOps, &media_tables::DvdReadOps, &media_tables::ReadOnlyGenericOps})
+        EXPECT_EQ(t->write, nullptr);
+    const OperationAlternatives* list = FindOperationAlternatives("Write");
+    ASSERT_NE(list, nullptr);
+    const WriteOp order[] = {WriteDriveClassNoRetry, WriteDriveClass,          WriteStrippedPayload,
+                             WritePacedBlockUnits,   WritePacedBytes,          WriteRawEncoded,
+                             WriteDriveClassMediumRetry, WriteMMC10MediumRetry, WriteMMC10};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(reinterpret_cast<WriteOp>(list->entries[i]), order[i]) << i;
+}
+
+} // namespace
