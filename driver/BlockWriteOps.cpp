@@ -112,16 +112,14 @@ void dropSkippedBlocks(DriverContext* context, std::uint8_t* buffer, std::int32_
                      std::size_t(count) * std::size_t(blockSize));
 }
 
-bool fitsBuffer(std::int64_t count, std::int64_t bytesPerBlock)
+// A request no single command can carry would be cut short by the 16-bit count; sectors
+// widened past the transfer buffer would overrun it.
+bool refuseOversized(DriverContext* context, std::int32_t lba, std::int32_t count, std::uint32_t sectorSize,
+                     bool widened)
 {
-    return count >= 0 && bytesPerBlock > 0 && count * bytesPerBlock <= std::int64_t(ScsiBaseDevice::kTransferBufferBytes);
-}
-
-// A request no single command can carry would be cut short by the 16-bit count, or make the
-// drive read past the transfer buffer.
-bool refuseOversized(DriverContext* context, std::int32_t lba, std::int32_t count, std::uint32_t sectorSize)
-{
-    if (std::uint32_t(count) <= kMaxBlocksPerCommand && fitsBuffer(count, sectorSize))
+    const bool fits = std::uint32_t(count) <= kMaxBlocksPerCommand &&
+                      (!widened || std::uint64_t(count) * sectorSize <= ScsiBaseDevice::kTransferBufferBytes);
+    if (fits)
         return false;
     char text[128];
     std::snprintf(text, sizeof text, "Write %d-%d: %d blocks of %u bytes do not fit one command\n", lba,
@@ -184,18 +182,16 @@ Prepared prepare(DriverContext* context, std::int32_t& lba, std::int32_t& count,
 {
     context->firstWritePending = 0;
     std::uint8_t* buffer = transferBuffer(context);
-    if (!buffer)
+    if (!buffer || count < 0 || blockSize <= 0)
         return Prepared::Refused;
-    if (!fitsBuffer(count, blockSize)) {
-        refuseOversized(context, lba, count, static_cast<std::uint32_t>(blockSize));
-        return Prepared::Refused;
-    }
     dropSkippedBlocks(context, buffer, lba, count, blockSize);
     if (count == 0)
         return Prepared::NothingLeft;
-    if (refuseOversized(context, lba, count, ExpandedSectorSize(context, static_cast<std::uint32_t>(blockSize))))
+    const std::uint32_t size = static_cast<std::uint32_t>(blockSize);
+    const std::uint32_t widened = ExpandedSectorSize(context, size);
+    if (refuseOversized(context, lba, count, widened, widened != size))
         return Prepared::Refused;
-    sectorSize = ExpandSectorsTo2352(context, static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(blockSize));
+    sectorSize = ExpandSectorsTo2352(context, static_cast<std::uint32_t>(count), size);
     return Prepared::Send;
 }
 
@@ -263,9 +259,8 @@ bool pacedWrite(MediaObject* media, std::uint32_t lba, std::uint32_t count, std:
     if (!context || !context->recorder || blockSize == 0)
         return false;
     std::uint8_t* buffer = transferBuffer(context);
-    if (!buffer || !fitsBuffer(count, blockSize))
-        return writeDriveClass(media, static_cast<std::int32_t>(lba), static_cast<std::int32_t>(count),
-                               static_cast<std::int32_t>(blockSize), last);
+    if (!buffer)
+        return false;
     constexpr std::uint32_t kCapacityBytes = 12;
     constexpr std::int64_t kGiveUpMs = 600000;
     constexpr std::int64_t kPartialAfterMs = 250;
@@ -387,7 +382,7 @@ bool WriteStrippedPayload(MediaObject* media, std::uint32_t lba, std::uint32_t c
 {
     DriverContext* context = contextOf(media);
     std::uint8_t* buffer = context ? transferBuffer(context) : nullptr;
-    if (!buffer || !context->cueSheetSent || context->writeDataMode != 4 || !fitsBuffer(count, blockSize))
+    if (!buffer || !context->cueSheetSent || context->writeDataMode != 4)
         return WriteDriveClass(media, lba, count, blockSize, last);
     const auto first = static_cast<std::int32_t>(lba);
     const auto size = static_cast<std::int32_t>(blockSize);
@@ -443,7 +438,7 @@ bool WriteRawEncoded(MediaObject* media, std::uint32_t lba, std::uint32_t count,
         return WriteDriveClass(media, lba, count, blockSize, last);
     const std::uint32_t sectorSize = ExpandSectorsTo2352(context, count, blockSize);
     // The encoders fill a whole raw sector: a smaller block would spill into the next one.
-    if (sectorSize < kRawSectorBytes || !fitsBuffer(count, sectorSize)) {
+    if (sectorSize < kRawSectorBytes) {
         postText(context, "Write: raw sectors need 2352 bytes, not " + std::to_string(sectorSize) + "\n");
         return false;
     }

@@ -32,8 +32,8 @@ constexpr std::uint32_t kMaxBlocksPerCommand = 0xFFFF;  // the commands' 16-bit 
 // it fails with a listed sense and less than 360 s have passed. A write that took more than
 // 3 s or failed posts the range, the drive's error and the seconds. True when the drive took
 // every block (and when skipBlocks took them all). A request that no single command can carry
-// (more than 65,535 blocks, or more bytes than the transfer buffer holds) is refused before
-// anything is sent.
+// (more than 65,535 blocks, or sectors that widened would not fit the transfer buffer) is
+// refused before anything is sent.
 bool WriteBlocks(MediaObject* media, std::int32_t lba, std::int32_t count, std::int32_t blockSize,
                  std::int32_t lastWrite, const ExpectedSense* retryList, std::int32_t retryCount, bool useWrite10,
                  bool useWriteAndVerify10);

@@ -28,7 +28,7 @@ std::uint32_t ExpandedSectorSize(const DriverContext* context, std::uint32_t blo
 
 std::uint32_t ExpandSectorsTo2352(DriverContext* context, std::uint32_t count, std::uint32_t blockSize)
 {
-    if (ExpandedSectorSize(context, blockSize) != kExpandedSectorBytes)
+    if (blockSize != kUserDataBytes || ExpandedSectorSize(context, blockSize) != kExpandedSectorBytes)
         return blockSize;
     std::uint8_t* buffer = transferBuffer(context);
     if (!buffer)

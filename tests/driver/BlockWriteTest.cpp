@@ -41,15 +41,19 @@ constexpr std::uint8_t kWrite10 = 0x2A;
 constexpr std::uint8_t kWrite12 = 0xAA;  // the drive-class write of the test's recorder class
 constexpr std::int64_t kClockBase = 4000000000LL * 1000000;  // a whole second
 
-// The library's clock: the fake sleeps, plus one second per command the drive has logged
-// while commandSeconds is set.
+// The library's clock moves by secondsPerTry with each write attempt and, where a test says
+// so, with the fake sleeps. The module's clock always follows the sleeps, so that a delayed
+// command ends; the 2 ms polls while the module's worker runs in real time would otherwise
+// make the library's seconds depend on the machine's load.
 VirtualBus* g_bus = nullptr;
 std::int64_t g_sleptMicros = 0;
-bool g_commandSeconds = false;
+bool g_sleepsMoveClock = false;
+std::int64_t g_secondsPerTry = 0;
+const std::uint32_t* g_tries = nullptr;
 std::int64_t fakeClock()
 {
-    const std::int64_t commands = g_commandSeconds && g_bus ? g_bus->logCount() : 0;
-    return kClockBase + g_sleptMicros + commands * 1000000;
+    const std::int64_t attempts = g_tries ? *g_tries : 0;
+    return kClockBase + (g_sleepsMoveClock ? g_sleptMicros : 0) + attempts * g_secondsPerTry * 1000000;
 }
 std::vector<std::uint32_t> g_sleeps;
 void fakeSleep(std::uint32_t ms)
@@ -104,7 +108,7 @@ public:
 std::string blankCdR(const std::string& extra = "")
 {
     return "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\n"
-           "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=VIRTUAL CDR\nRevision=1.00\nMedium=CD-R\nStatus=blank\n"
+           "MaxTransfer=1048576\n[Adapter0.Target0]\nVendor=EMUDRV\nProduct=VIRTUAL CDR\nRevision=1.00\nMedium=CD-R\nStatus=blank\n"
            "Image=cdr.img\n" +
            extra;
 }
@@ -132,7 +136,9 @@ protected:
         status = static_cast<orbx::IStatusDevice*>(device);
         g_bus = &bus;
         g_sleptMicros = 0;
-        g_commandSeconds = false;
+        g_sleepsMoveClock = false;
+        g_secondsPerTry = 0;
+        g_tries = &context.writeTries;
         g_sleeps.clear();
         previousClock = tavu::win32::setClockFunction(fakeClock);
         previousSleep = tavu::win32::setSleepFunction(fakeSleep);
@@ -152,7 +158,6 @@ protected:
     }
     void TearDown() override
     {
-        g_commandSeconds = false;
         bus.advanceClock(100000);
         while (drive.recorder.pollCommand() == 1)
             std::this_thread::yield();
@@ -160,6 +165,7 @@ protected:
         tavu::win32::setClockFunction(previousClock);
         tavu::win32::setSleepFunction(previousSleep);
         g_bus = nullptr;
+        g_tries = nullptr;
         if (status)
             status->Release();
         if (manager) {
@@ -180,6 +186,13 @@ protected:
         ASSERT_TRUE(bus.injectFault(0, 0, f));
     }
     std::uint8_t* buffer() { return drive.recorder.getTransferBuffer(); }
+    // A transfer buffer of the test's own, for requests larger than the drive object's.
+    void useLargeBuffer(std::size_t bytes)
+    {
+        largeBuffer.assign(bytes, 0);
+        drive.recorder.setTransferBuffer(largeBuffer.data());
+        drive.reader.setTransferBuffer(largeBuffer.data());
+    }
     // Block k of the caller's data: its number in the first four bytes, then the byte k + 1.
     void fillBlocks(std::uint32_t count, std::uint32_t blockSize)
     {
@@ -222,6 +235,7 @@ protected:
     orbx::IStatusDevice* status = nullptr;
     Feedback feedback;
     VirtualBus bus;
+    std::vector<std::uint8_t> largeBuffer;  // outlives the drive objects that point at it
     orbxtest::DrivePair drive;
     DriverContext context;
     MediaObject* media = nullptr;
@@ -231,6 +245,7 @@ protected:
 
 TEST_F(BlockWrite, SkippedBlocksAreDroppedAndTheRestGoesInOneWriteFromTheirOffset)
 {
+    useLargeBuffer(200 * 2048);
     context.skipBlocks = 150;
     fillBlocks(200, 2048);
     ASSERT_TRUE(WriteMMC10(media, std::uint32_t(-150), 200, 2048, false));
@@ -259,7 +274,7 @@ TEST_F(BlockWrite, RequestInsideSkippedBlocksSendsNothing)
 
 TEST_F(BlockWrite, LongWriteInProgressForTenSecondsIsRetriedAndReportedAsSlow)
 {
-    g_commandSeconds = true;
+    g_secondsPerTry = 1;
     fail(kWrite10, 9, 2, 0x04, 0x08);  // the tenth attempt is taken, ten seconds in
     fillBlocks(16, 2048);
     EXPECT_TRUE(WriteMMC10(media, 0, 16, 2048, false));
@@ -324,35 +339,27 @@ TEST_F(BlockWrite, FailedWritePostsTheRangeTheErrorAndTheSeconds)
 
 TEST_F(BlockWrite, WithoutRetriesOnlyASlowWriteIsReportedAndWithoutItsRange)
 {
-    g_commandSeconds = true;
-    // The command's own second, and three more while the drive holds it pending.
-    for (std::uint32_t delayMs : {0u, 3000u}) {
-        SCOPED_TRACE(delayMs);
+    for (std::int64_t seconds : {3, 4}) {
+        SCOPED_TRACE(seconds);
         load(blankCdR());
         feedback.posted.clear();
-        if (delayMs) {
-            FaultSpec f;
-            f.opcode = kWrite12;
-            f.kind = FaultKind::Delay;
-            f.delayMs = delayMs;
-            ASSERT_TRUE(bus.injectFault(0, 0, f));
-        }
+        context.writeTries = 0;
+        g_secondsPerTry = seconds;
         fillBlocks(2, 2048);
         EXPECT_TRUE(WriteDriveClassNoRetry(media, 0, 2, 2048, false));
-        if (!delayMs) {
+        if (seconds == 3) {
             EXPECT_TRUE(feedback.posted.empty());
         } else {
             ASSERT_EQ(postedIds(), (std::vector<std::int32_t>{59, 45}));
             EXPECT_EQ(feedback.posted[0].text.rfind("SCSI_ERROR from", 0), 0u);
             EXPECT_EQ(feedback.posted[1].seconds, 4);
         }
-        bus.clearFaults();
     }
 }
 
 TEST_F(BlockWrite, ListedSenseForeverStopsRetryingWithin360Seconds)
 {
-    g_commandSeconds = true;
+    g_secondsPerTry = 1;
     fail(kWrite10, 100000, 2, 0x04, 0x08);
     fillBlocks(1, 2048);
     EXPECT_FALSE(WriteMMC10(media, 0, 1, 2048, false));
@@ -374,7 +381,6 @@ TEST_F(BlockWrite, RequestsNoSingleCommandCarriesAreRefusedBeforeAnythingIsSent)
     const Case cases[] = {
         {"65,536 blocks: the 16-bit count would send none", WriteMMC10, 65536, 1},
         {"65,536 blocks through the drive class", WriteDriveClass, 65536, 1},
-        {"more bytes than the transfer buffer", WriteMMC10, 152, 2048},
         {"widened past the transfer buffer", WriteMMC10, 140, 2048},
     };
     for (const Case& c : cases) {
@@ -408,18 +414,25 @@ TEST_F(BlockWrite, UserDataIsWidenedToRawSectorsInPlace)
     }
 }
 
-TEST(SectorExpansion, OnlyUserDataOfLayoutFourInWriteModeZeroIsWidened)
+TEST_F(BlockWrite, OnlyUserDataOfLayoutFourInWriteModeZeroIsWidened)
 {
-    DriverContext context;
     struct Case {
         std::int32_t layout, mode;
         std::uint32_t blockSize, result;
     };
-    for (const Case& c : {Case{4, 0, 2048, 2352}, Case{4, 0, 2352, 2352}, Case{4, 4, 2048, 2048}, Case{0, 0, 2048, 2048}}) {
+    for (const Case& c : {Case{4, 0, 2048, 2352}, Case{4, 0, 2352, 2352}, Case{4, 4, 2048, 2048},
+                          Case{0, 0, 2048, 2048}, Case{4, 2, 2048, 2048}}) {
+        SCOPED_TRACE(std::to_string(c.layout) + "/" + std::to_string(c.mode) + "/" + std::to_string(c.blockSize));
         context.sectorLayout = c.layout;
         context.writeDataMode = c.mode;
+        fillBlocks(3, c.blockSize);
+        const Bytes before(buffer(), buffer() + 3 * c.blockSize);
         EXPECT_EQ(ExpandedSectorSize(&context, c.blockSize), c.result);
-        EXPECT_EQ(ExpandSectorsTo2352(&context, 0, c.blockSize), c.result);  // no recorder: nothing touched
+        EXPECT_EQ(ExpandSectorsTo2352(&context, 3, c.blockSize), c.result);
+        if (c.result == c.blockSize)
+            EXPECT_EQ(Bytes(buffer(), buffer() + 3 * c.blockSize), before);  // left alone
+        else
+            EXPECT_EQ(Bytes(buffer() + 2 * 2352 + 16, buffer() + 2 * 2352 + 16 + 2048), block(2, 2048));
     }
 }
 
@@ -524,6 +537,7 @@ TEST_F(BlockWrite, PacedWriteSleepsForTheMissingRoomThenWritesWhatFits)
     // Buffer capacity replies: 2 blocks free, then 2 again after 250 ms, in block units.
     const std::uint8_t capacity[12] = {0, 10, 0, 1, 0, 0, 0x10, 0, 0, 0, 0, 2};
     ASSERT_TRUE(bus.setReply(0, 0, 0x5C, capacity, sizeof capacity));
+    g_sleepsMoveClock = true;
     fillBlocks(10, 2048);
     EXPECT_TRUE(WritePacedBlockUnits(media, 0, 10, 2048, true));
     bus.setReply(0, 0, 0x5C, nullptr, -1);
