@@ -236,11 +236,3 @@ std::int32_t Dev_IMS521::fixation(std::uint8_t a, std::uint8_t b, std::uint8_t c
         waitUntilReady(20000);
     return lastStatus_;
 }
-
-void Dev_IMS521::closeKeepingError()
-{
-    char kept[sizeof errorText_];
-    std::memcpy(kept, errorText_, sizeof kept);
-    closeTrack(0, 0, 0, 0, 0, 0);
-    std::memcpy(errorText_, kept, sizeof kept);
-}

@@ -48,8 +48,6 @@ protected:
     // The page 0x23 reply into out: block length, medium flags, track mode, test write.
     void readPage23(const std::uint8_t* reply, WriteParameters* out);
     virtual std::uint8_t speedByte(const WriteParameters& in);
-    // A failed write of the lead-in, pregap or lead-out closes the track; its text stays.
-    void closeKeepingError();
 
     std::int32_t swapFrom_ = 0;
 };

@@ -17,10 +17,12 @@
 #include "drives/Dev_JVC2042.h"
 #include "drives/Dev_Mitsumi4801.h"
 #include "drives/Dev_Mitsumi4802.h"
+#include "drives/Dev_MP6200A.h"
 #include "drives/Dev_Mitsumi4804USB.h"
 #include "drives/Dev_Phi_PRW1208.h"
 #include "drives/Dev_Phi_PRW404.h"
 #include "drives/Dev_Philips3600.h"
+#include "drives/Dev_RO1420.h"
 #include "drives/Dev_Sony924.h"
 #include "drives/Dev_Sony926.h"
 #include "drives/Dev_Sony928.h"
@@ -55,7 +57,9 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 21: return new Dev_ATAPIRecorder(manager);
     case 22: return new Dev_IMS522(manager);
     case 23: return new Dev_Delta(manager);
+    case 24: return new Dev_RO1420(manager);
     case 25: return new Dev_HP3100(manager);
+    case 28: return new Dev_MP6200A(manager);
     case 30: return new Dev_TEAC55S(manager);
     case 31: return new Dev_Sony928(manager);
     case 32: return new Dev_Sony948S(manager);
@@ -79,8 +83,8 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {1,  2,  4,  5,  9,  11, 12, 14, 15, 17, 20, 21, 22, 23, 25,
-                                            30, 31, 32, 34, 35, 37, 41, 51, 53, 54, 55, 56, 62, 67, 73};
+    static constexpr std::int32_t kOwn[] = {1,  2,  4,  5,  9,  11, 12, 14, 15, 17, 20, 21, 22, 23, 24, 25,
+                                            28, 30, 31, 32, 34, 35, 37, 41, 51, 53, 54, 55, 56, 62, 67, 73};
     for (std::int32_t i : kOwn)
         if (i == index)
             return true;

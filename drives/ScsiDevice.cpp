@@ -1043,3 +1043,11 @@ void ScsiDevice::encodeSector(const TrackEntry* track, std::int32_t lba, std::ui
 }
 
 void ScsiDevice::resetWriteState() {}
+
+void ScsiDevice::closeKeepingError()
+{
+    char kept[sizeof errorText_];
+    std::memcpy(kept, errorText_, sizeof kept);
+    closeTrack(0, 0, 0, 0, 0, 0);
+    std::memcpy(errorText_, kept, sizeof kept);
+}

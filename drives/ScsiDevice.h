@@ -146,6 +146,9 @@ protected:
     bool blankPolled(std::uint8_t type, bool takeNoSenseAsDone);
     // Ends a track transfer: the error text and status 65535 unless a command left its own.
     void failRead(const char* what);
+    // After a refused write of a lead-in, pregap or lead-out: closeTrack with six zero
+    // arguments, the refused write's error text kept for the caller.
+    void closeKeepingError();
 
     static constexpr std::uint32_t kReadyWaitLimitMs = 720000;
 

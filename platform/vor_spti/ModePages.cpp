@@ -23,7 +23,7 @@ constexpr size_t kMinWriteParametersBytes = 16;
 }  // namespace
 
 ModePages::ModePages(const DriveConfig& config, MediumFamily family) : refusedWriteModes_(config.refusedWriteModes) {
-  if (VendorCommandSet::isVendor(config.commandSet)) {
+  if (!VendorCommandSet::multimediaBase(config.commandSet)) {
     // The older drives carry their own pages and no capabilities page; a scenario page of the
     // same code and length replaces a default.
     for (auto& p : VendorCommandSet::defaultPages(config.commandSet)) {

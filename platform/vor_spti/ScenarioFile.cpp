@@ -231,7 +231,7 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
   }
   const auto set = VendorCommandSet::byName(ini.get(section, "CommandSet", "mmc"));
   if (!set) {
-    *error = section + ": CommandSet is mmc, philips, ims, jvc, teac, sony or yamaha";
+    *error = section + ": CommandSet is mmc, philips, ims, jvc, teac, sony, yamaha, ro1420, mp6200a or mp6200s";
     return false;
   }
   d.commandSet = *set;

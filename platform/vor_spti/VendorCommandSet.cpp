@@ -24,6 +24,14 @@ constexpr Opcode kSony[] = {{0xD8, 12}, {0xE1, 10}, {0xF0, 10}, {0xF1, 10}, {0xF
 // cue sheet.
 constexpr Opcode kYamaha[] = {{0xD8, 12}, {0xE2, 10}, {0xE5, 10}, {0xE6, 10}, {0xE9, 10}, {0xEA, 10}};
 
+// RO 1420: the IMS opcodes it shares (next writable address, start a track, fixation, disc
+// layout, lead lengths) and the 12-byte CD-DA read.
+constexpr Opcode kRo1420[] = {{0xD8, 12}, {0xE2, 10}, {0xE6, 10}, {0xE9, 10}, {0xED, 10}, {0xEE, 10}};
+// MP 6200A: an ATAPI drive that takes the disc layout and the lead lengths as 12-byte packets.
+constexpr Opcode kMp6200a[] = {{0xED, 12}, {0xEE, 12}};
+// MP 6200S: the disc layout and the lead lengths, and the 12-byte CD-DA read.
+constexpr Opcode kMp6200s[] = {{0xD8, 12}, {0xED, 10}, {0xEE, 10}};
+
 template <size_t N>
 size_t find(const Opcode (&table)[N], uint8_t opcode) {
   for (const Opcode& o : table)
@@ -50,7 +58,8 @@ std::optional<CommandSet> VendorCommandSet::byName(const std::string& n) {
   static const std::pair<const char*, CommandSet> kNames[] = {{"mmc", CommandSet::Mmc},   {"philips", CommandSet::Philips},
                                                               {"ims", CommandSet::Ims},   {"jvc", CommandSet::Jvc},
                                                               {"teac", CommandSet::Teac}, {"sony", CommandSet::Sony},
-                                                              {"yamaha", CommandSet::Yamaha}};
+                                                              {"yamaha", CommandSet::Yamaha}, {"ro1420", CommandSet::Ro1420},
+                                                              {"mp6200a", CommandSet::Mp6200a}, {"mp6200s", CommandSet::Mp6200s}};
   for (const auto& [text, set] : kNames)
     if (!strcasecmp(n.c_str(), text)) return set;
   return std::nullopt;
@@ -64,6 +73,9 @@ const char* VendorCommandSet::name(CommandSet set) {
     case CommandSet::Teac: return "teac";
     case CommandSet::Sony: return "sony";
     case CommandSet::Yamaha: return "yamaha";
+    case CommandSet::Ro1420: return "ro1420";
+    case CommandSet::Mp6200a: return "mp6200a";
+    case CommandSet::Mp6200s: return "mp6200s";
     default: return "mmc";
   }
 }
@@ -75,6 +87,9 @@ size_t VendorCommandSet::cdbLength(CommandSet set, uint8_t opcode) {
     case CommandSet::Teac: return find(kJvc, opcode);
     case CommandSet::Sony: return find(kSony, opcode);
     case CommandSet::Yamaha: return find(kYamaha, opcode);
+    case CommandSet::Ro1420: return find(kRo1420, opcode);
+    case CommandSet::Mp6200a: return find(kMp6200a, opcode);
+    case CommandSet::Mp6200s: return find(kMp6200s, opcode);
     default: return 0;
   }
 }
@@ -85,6 +100,9 @@ std::vector<uint8_t> VendorCommandSet::replyOpcodes(CommandSet set) {
     case CommandSet::Jvc:
     case CommandSet::Teac: return {0xE6};
     case CommandSet::Yamaha: return {0xE2, 0xE5};
+    case CommandSet::Ro1420: return {0xE2, 0xEE};
+    case CommandSet::Mp6200a:
+    case CommandSet::Mp6200s: return {0xEE};
     default: return {};
   }
 }
@@ -110,6 +128,10 @@ std::vector<std::vector<uint8_t>> VendorCommandSet::defaultPages(CommandSet set)
     case CommandSet::Yamaha:
       // 0x32 carries the disc-at-once settings the host selects before its cue sheet.
       return {writeParameters(), page(0x32, 6)};
+    case CommandSet::Ro1420:
+      // 0x31 carries speed (high nibble) and test write (bit 0) in its byte 3, the 16th byte of
+      // the MODE SENSE(6) reply of it alone; 0x21 the track settings.
+      return {page(0x21, 14), page(0x31, 2, {{3, 0x10}})};
     default:
       return {};
   }

@@ -15,7 +15,8 @@ namespace vor_spti {
 
 class VendorCommandSet {
  public:
-  // "mmc", "philips", "ims", "jvc", "teac", "sony", "yamaha" (any case); nullopt for another name.
+  // "mmc", "philips", "ims", "jvc", "teac", "sony", "yamaha", "ro1420", "mp6200a", "mp6200s" (any
+  // case); nullopt for another name.
   static std::optional<CommandSet> byName(const std::string& name);
   static const char* name(CommandSet set);
 
@@ -26,8 +27,16 @@ class VendorCommandSet {
   // The set's mode pages by code (empty for the multimedia sets, which keep the MMC pages).
   static std::vector<std::vector<uint8_t>> defaultPages(CommandSet set);
   // WRITE(10) goes to the drive's position whatever its address field says.
-  static bool addresslessWrites(CommandSet set) { return set == CommandSet::Ims; }
+  static bool addresslessWrites(CommandSet set) { return set == CommandSet::Ims || set == CommandSet::Ro1420; }
   static bool isVendor(CommandSet set) { return set != CommandSet::Mmc && set != CommandSet::Philips; }
+  // The sets that are the multimedia commands with a few vendor opcodes added: they keep the
+  // multimedia pages and write rules outside a disc-at-once layout of their own.
+  static bool multimediaBase(CommandSet set) { return !isVendor(set) || set == CommandSet::Mp6200a || set == CommandSet::Mp6200s; }
+  // The sets whose drives take their disc-at-once layout by 0xED after 0xEE gave the lengths
+  // of lead-in and lead-out.
+  static bool layoutSet(CommandSet set) {
+    return set == CommandSet::Ims || set == CommandSet::Ro1420 || set == CommandSet::Mp6200a || set == CommandSet::Mp6200s;
+  }
 };
 
 }  // namespace vor_spti

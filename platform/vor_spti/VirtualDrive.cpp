@@ -319,6 +319,13 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::Write12:
     case op::WriteVerify10: f = write(r, cdb, out, plan); break;
     case op::SynchronizeCache:
+      if (config_.commandSet != CommandSet::Ims && VendorCommandSet::layoutSet(config_.commandSet) && !layout_.empty() &&
+          position_ >= layout_.back().end) {
+        // After the host's lead-out the drive closes the disc it laid out.
+        layout_.clear();
+        f = closeWritten(true);
+        break;
+      }
       if (rawWritten_) {
         // A raw session ends after its lead-out as a cue-sheet run does.
         rawWritten_ = false;
@@ -625,10 +632,19 @@ void VirtualDrive::formattedQ(const TrackConfig& t, int64_t lba, uint8_t* q) con
 
 // MMC-6 6.44 WRITE (10), 6.45 WRITE (12), 6.46 WRITE AND VERIFY (10)
 Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out, const std::optional<FaultPlan>& plan) {
-  const Address a = addressOf(cdb);
+  Address a = addressOf(cdb);
   if (!a.present) return sense::invalidFieldInCdb();
   if (a.blocks == 0) return std::nullopt;
   const CommandSet set = config_.commandSet;
+  if (VendorCommandSet::multimediaBase(set) && !layout_.empty()) {
+    // A disc-at-once run of 0xED: the drive places the host's lead-in itself; from the first
+    // pregap on the MP 6200S's writes carry their address, which must be the drive's position.
+    if (r.direction != DataDirection::Out || r.length == 0 || r.length % a.blocks) return sense::invalidFieldInCdb();
+    if (set == CommandSet::Mp6200s && position_ >= -150 && a.lba != position_) return sense::invalidWriteAddress();
+    return positionedWrite(r, position_, a.blocks, r.length / a.blocks, out);
+  }
+  // The MP 6200A writes where its open track stands whatever the address field says.
+  if (set == CommandSet::Mp6200a) a.lba = static_cast<int32_t>(openTrackPosition());
   if (set == CommandSet::Philips && medium_->profile()->isCd()) {
     if (pages_.writeType() == 3 && pages_.dataBlockType() == 1) return rawWrite(r, a.lba, a.blocks, out);
     // The drives of this line take the host's post-gap after a cue sheet's lead-out and drop it.
@@ -637,7 +653,7 @@ Failure VirtualDrive::write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& ou
       return std::nullopt;
     }
   }
-  if (VendorCommandSet::isVendor(set)) {
+  if (!VendorCommandSet::multimediaBase(set)) {
     if (r.direction != DataDirection::Out || r.length == 0 || r.length % a.blocks) return sense::invalidFieldInCdb();
     const int64_t at = VendorCommandSet::addresslessWrites(set) ? position_ : a.lba;
     return positionedWrite(r, at, a.blocks, r.length / a.blocks, out);
@@ -808,7 +824,7 @@ DriveConfig VirtualDrive::snapshot() {
   std::lock_guard<std::mutex> lock(mutex_);
   DriveConfig c = config_;
   c.medium = medium_->snapshot();
-  if (VendorCommandSet::isVendor(c.commandSet)) {
+  if (!VendorCommandSet::multimediaBase(c.commandSet)) {
     for (const auto& p : VendorCommandSet::defaultPages(c.commandSet)) c.vendorPages[p[0]] = pages_.page(p[0]);
   } else {
     c.page05 = pages_.page(ModePages::kWriteParameters);
@@ -905,8 +921,19 @@ Failure VirtualDrive::positionedWrite(const ScsiRequest& r, int64_t lba, uint32_
   format.audio = audio && blockBytes == CdSectorEncoder::kRawBytes;
   format.mode = blockBytes == 2048 || blockBytes == CdSectorEncoder::kRawBytes ? 1 : 2;
   uint32_t written = 0;
-  return medium_->write(from, static_cast<uint32_t>(to - from), r.buffer + size_t(from - lba) * blockBytes, format,
-                        &written);
+  const uint8_t* data = r.buffer + size_t(from - lba) * blockBytes;
+  const size_t bytes = size_t(to - from) * blockBytes;
+  std::vector<uint8_t> unswapped;
+  if (config_.commandSet == CommandSet::Ro1420 && blockBytes == CdSectorEncoder::kRawBytes) {
+    // The RO 1420 takes whole sectors with the two bytes of every 16-bit word swapped.
+    unswapped.resize(bytes);
+    for (size_t i = 0; i + 1 < bytes; i += 2) {
+      unswapped[i] = data[i + 1];
+      unswapped[i + 1] = data[i];
+    }
+    data = unswapped.data();
+  }
+  return medium_->write(from, static_cast<uint32_t>(to - from), data, format, &written);
 }
 
 // The 12-byte CD-DA read of the older drives: LBA in bytes 2-5, count in 6-9; 2352 bytes a
@@ -942,11 +969,60 @@ Failure VirtualDrive::vendorCommand(const ScsiRequest& r, ByteCursor cdb, ScsiRe
     if (!medium_->present()) return sense::mediumNotPresent();
     return std::nullopt;
   };
-  if (set == CommandSet::Ims) {
+  if (VendorCommandSet::layoutSet(set)) {
+    switch (opcode) {
+      case 0xEE: return scenarioReply(cdb.u8At(8));
+      case 0xED: {  // disc layout: 20-byte entries; the drive then stands at its lead-in
+        if (Failure f = mediumThere()) return f;
+        ByteCursor data(nullptr, 0);
+        if (Failure f = dataOut(r, cdb.u8At(8), &data)) return f;
+        // The RO 1420 counts its entries from 150 blocks before block 0; the MP 6200S marks
+        // audio with type 2, the others with 0.
+        const int64_t base = set == CommandSet::Ro1420 ? 150 : 0;
+        const uint8_t audioType = set == CommandSet::Mp6200s ? 2 : 0;
+        std::vector<LayoutEntry> layout;
+        for (size_t at = 0; at + 20 <= data.size(); at += 20)
+          layout.push_back({int64_t(int32_t(data.u32BEAt(at + 12))) + base, int64_t(int32_t(data.u32BEAt(at + 16))) + base,
+                            data.u8At(at + 2) == audioType});
+        if (layout.empty()) return sense::invalidFieldInParameters();
+        auto lead = config_.vendorReplies.find(0xEE);
+        const int64_t leadIn = lead != config_.vendorReplies.end() && lead->second.size() >= 2
+                                   ? (lead->second[0] << 8 | lead->second[1])
+                                   : 0;
+        layout_ = std::move(layout);
+        position_ = -150 - leadIn;
+        return std::nullopt;
+      }
+      default: break;
+    }
+  }
+  if (set == CommandSet::Ro1420) {
+    switch (opcode) {
+      case 0xD8:
+        if (Failure f = mediumThere()) return f;
+        return readCdda(r, cdb, out);
+      case 0xE2: return scenarioReply(cdb.u8At(8));
+      case 0xE6:  // start a track at the open track's next address
+        if (Failure f = mediumThere()) return f;
+        layout_.clear();
+        position_ = openTrackPosition();
+        trackAudio_ = cdb.u8At(6) == 0 || cdb.u8At(6) == 4;
+        return std::nullopt;
+      case 0xE9:  // fixation; byte 8 bit 3 leaves the disc open for a next session
+        if (Failure f = mediumThere()) return f;
+        layout_.clear();
+        return closeWritten((cdb.u8At(8) & 0x08) == 0);
+      default: break;
+    }
+  } else if (set == CommandSet::Mp6200s) {
+    if (opcode == 0xD8) {
+      if (Failure f = mediumThere()) return f;
+      return readCdda(r, cdb, out);
+    }
+  } else if (set == CommandSet::Ims) {
     switch (opcode) {
       case 0xE2:
-      case 0xE5:
-      case 0xEE: return scenarioReply(cdb.u8At(8));
+      case 0xE5: return scenarioReply(cdb.u8At(8));
       case 0xE6:  // start a track: the drive writes from the open track's next address
         if (Failure f = mediumThere()) return f;
         layout_.clear();
@@ -960,22 +1036,6 @@ Failure VirtualDrive::vendorCommand(const ScsiRequest& r, ByteCursor cdb, ScsiRe
         if (Failure f = mediumThere()) return f;
         layout_.clear();
         return closeWritten((cdb.u8At(8) & 1) == 0);
-      case 0xED: {  // disc layout: 20-byte entries; the drive then stands at its lead-in
-        if (Failure f = mediumThere()) return f;
-        ByteCursor data(nullptr, 0);
-        if (Failure f = dataOut(r, cdb.u8At(8), &data)) return f;
-        std::vector<LayoutEntry> layout;
-        for (size_t at = 0; at + 20 <= data.size(); at += 20)
-          layout.push_back({int64_t(data.u32BEAt(at + 12)), int64_t(data.u32BEAt(at + 16)), data.u8At(at + 2) == 0});
-        if (layout.empty()) return sense::invalidFieldInParameters();
-        auto lead = config_.vendorReplies.find(0xEE);
-        const int64_t leadIn = lead != config_.vendorReplies.end() && lead->second.size() >= 2
-                                   ? (lead->second[0] << 8 | lead->second[1])
-                                   : 0;
-        layout_ = std::move(layout);
-        position_ = -150 - leadIn;
-        return std::nullopt;
-      }
       default: break;
     }
   } else if (set == CommandSet::Jvc || set == CommandSet::Teac) {

@@ -62,7 +62,8 @@ TEST_F(VendorSets, EachSetTakesItsOwnOpcodesWithTheirLengthsAndRefusesShorterOne
   uint8_t buffer[64] = {};
   for (const Case& c : {Case{"ims", 0xE2, 10}, Case{"ims", 0xEE, 10}, Case{"jvc", 0xB3, 12}, Case{"jvc", 0xE4, 12},
                         Case{"teac", 0xEC, 12}, Case{"jvc", 0xE7, 10}, Case{"sony", 0xF6, 6}, Case{"sony", 0xF0, 10},
-                        Case{"yamaha", 0xE2, 10}, Case{"yamaha", 0xE6, 10}}) {
+                        Case{"yamaha", 0xE2, 10}, Case{"yamaha", 0xE6, 10}, Case{"ro1420", 0xE2, 10},
+                        Case{"ro1420", 0xEE, 10}, Case{"mp6200a", 0xEE, 12}, Case{"mp6200s", 0xEE, 10}}) {
     load(scenarioWith(c.set));
     Bytes cdb(c.length, 0);
     cdb[0] = c.opcode;
@@ -344,6 +345,70 @@ TEST_F(VendorSets, YamahaCueSheetThenWritesAtTheirAddressesFromTheFirstPregap) {
   // Its MODE SELECT(6) carries page 0x32 behind the block descriptor.
   Bytes select{0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0x08, 0x00, 0x32, 6, 0, 4, 0, 0, 0, 0};
   EXPECT_TRUE(aspi.exec({0x15, 0x10, 0, 0, 20, 0}, Dir::Out, select.data(), 20).good());
+}
+
+TEST_F(VendorSets, LayoutRunsOfTheRo1420AndMp6200SetsStoreTheTrackAndCloseAfterTheLeadOut) {
+  // One data track of 20 blocks at block 0; a lead-in of 5 blocks.
+  auto layoutOf = [](int64_t first) {
+    Bytes e(20, 0);
+    e[1] = 20, e[2] = 4;
+    const Bytes a = be32Bytes(first), b = be32Bytes(first + 20);
+    std::copy(a.begin(), a.end(), e.begin() + 12);
+    std::copy(b.begin(), b.end(), e.begin() + 16);
+    return e;
+  };
+  auto write12 = [](int64_t lba, uint32_t blocks) {
+    const Bytes a = be32Bytes(lba);
+    return Bytes{0xAA, 0, a[0], a[1], a[2], a[3], 0, 0, 0, uint8_t(blocks), 0, 0};
+  };
+  Bytes track(20 * 2352);
+  for (size_t i = 0; i < track.size(); ++i) track[i] = uint8_t(i * 11 + i / 2352);
+  Bytes zeros(150 * 2352, 0);
+  auto readBack = [&]() {
+    Bytes back(20 * 2352);
+    EXPECT_TRUE(aspi.exec({0xBE, 0, 0, 0, 0, 0, 0, 0, 20, 0xF8, 0, 0}, Dir::In, back.data(), uint32_t(back.size())).good());
+    uint8_t cap[8] = {};
+    EXPECT_TRUE(aspi.exec({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::In, cap, 8).good());
+    EXPECT_EQ(be32(cap), 19u);
+    return back;
+  };
+  struct Case {
+    const char* set;
+    int64_t firstEntry;  // the layout's address of block 0
+  };
+  for (const Case& c : {Case{"ro1420", -150}, Case{"mp6200s", 0}}) {
+    SCOPED_TRACE(c.set);
+    load(scenarioWith(c.set, "ReplyEE=00 05 00 0A\n"));
+    Bytes layout = layoutOf(c.firstEntry);
+    ASSERT_TRUE(aspi.exec({0xED, 0, 0, 0, 0, 0, 0x11, 0, 20, 0}, Dir::Out, layout.data(), 20).good());
+    const bool ro = c.firstEntry < 0;
+    // The lead-in at address 0: the drive places it.
+    ASSERT_TRUE(aspi.exec(ro ? write10(0, 5) : write12(0, 5), Dir::Out, zeros.data(), 5 * 2352).good());
+    if (!ro) {
+      const CommandOutcome o = aspi.exec(write12(0, 1), Dir::Out, zeros.data(), 2352);
+      EXPECT_EQ(o.key, 5);
+      EXPECT_EQ(o.asc, 0x21) << "from the pregap on the address must be the drive's position";
+    }
+    for (int64_t a = -150; a < 0; a += 15)
+      ASSERT_TRUE(aspi.exec(ro ? write10(0, 15) : write12(a, 15), Dir::Out, zeros.data(), 15 * 2352).good());
+    // The RO 1420 takes its blocks with the bytes of each word swapped.
+    Bytes sent = track;
+    if (ro)
+      for (size_t i = 0; i + 1 < sent.size(); i += 2) std::swap(sent[i], sent[i + 1]);
+    ASSERT_TRUE(aspi.exec(ro ? write10(0, 20) : write12(0, 20), Dir::Out, sent.data(), uint32_t(sent.size())).good());
+    ASSERT_TRUE(aspi.exec(ro ? write10(0, 10) : write12(20, 10), Dir::Out, zeros.data(), 10 * 2352).good());
+    ASSERT_TRUE(aspi.exec({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+    EXPECT_EQ(readBack(), track);
+  }
+
+  // The MP 6200A writes where its open track stands, whatever the address field says.
+  load(scenarioWith("mp6200a"));
+  Bytes first(8 * 2048, 0x11), second(8 * 2048, 0x22);
+  ASSERT_TRUE(aspi.exec(write10(0, 8), Dir::Out, first.data(), uint32_t(first.size())).good());
+  ASSERT_TRUE(aspi.exec(write10(0, 8), Dir::Out, second.data(), uint32_t(second.size())).good());
+  Bytes back(8 * 2048);
+  ASSERT_TRUE(aspi.exec({0x28, 0, 0, 0, 0, 8, 0, 0, 8, 0}, Dir::In, back.data(), uint32_t(back.size())).good());
+  EXPECT_EQ(back, second);
 }
 
 }  // namespace
