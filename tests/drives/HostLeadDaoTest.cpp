@@ -274,7 +274,9 @@ TEST_F(HostLeadDao, Mp6200aSendsTwelveBytePacketsAndWritesTheLeadInInTensAndTheP
     bus.clearLog();
     ASSERT_TRUE(d->endDao(&tracks)) << d->getErrorText();
     EXPECT_EQ(writeCounts(0x2A), (std::vector<std::uint32_t>{10, 10, 5}));
-    ASSERT_EQ(d->readCdda(990, 10, 0), 0) << d->getErrorText();
+    // Whole sectors of 990..999, as stored.
+    const std::uint8_t readCd[12] = {0xBE, 0, 0, 0, 0x03, 0xDE, 0, 0, 10, 0xF8, 0, 0};
+    ASSERT_EQ(d->executeCdb(12, readCd, 10 * 2352, 0), 0) << d->getErrorText();
     EXPECT_EQ(std::memcmp(d->getTransferBuffer(), data.data() + 990 * 2352, 10 * 2352), 0);
 }
 
