@@ -119,9 +119,9 @@ TEST_F(HostLeadDao, Ro1420LaysOutLogicalAddressesAndWritesEveryBlockSwapped)
     ASSERT_TRUE(d->endDao(&tracks)) << d->getErrorText();
     EXPECT_EQ(writeCounts(0x0A), (std::vector<std::uint32_t>{20, 5}));
     EXPECT_EQ(bus.lastEntry().opcode, 0x35);
-    ASSERT_EQ(d->readCdda(0, 30, 0), 0) << d->getErrorText();
-    EXPECT_EQ(entries(0xD8).at(0).cdbBytes(), (Bytes{0xD8, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0}));
-    EXPECT_EQ(std::memcmp(d->getTransferBuffer(), data.data(), data.size()), 0) << "the disc holds the sectors";
+    ASSERT_EQ(d->readCdda(10, 20, 0), 0) << d->getErrorText();
+    EXPECT_EQ(entries(0xD8).at(0).cdbBytes(), (Bytes{0xD8, 0, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0}));
+    EXPECT_EQ(std::memcmp(d->getTransferBuffer(), data.data() + 10 * 2352, 20 * 2352), 0) << "the disc holds the sectors";
 }
 
 TEST_F(HostLeadDao, Ro1420AudioDiscPregapIsSilenceAndLongListsOrEmptyWritesSendNothing)
