@@ -102,7 +102,9 @@ double KBpsToSpeedFactor(std::int32_t kbps, std::int32_t discType)
 
 std::int32_t SpeedFactorToKBps(double factor, std::int32_t discType)
 {
-    return static_cast<std::int32_t>(factor * KBpsPerSpeedFactor(discType));
+    // Truncated as the decimal product would be: 2.4 x 1385 is 3,324, though the binary 2.4
+    // lands a hair below it.
+    return static_cast<std::int32_t>(factor * KBpsPerSpeedFactor(discType) + 1e-6);
 }
 
 double SnapToStandardWriteSpeed(std::int32_t discType, double kbps)

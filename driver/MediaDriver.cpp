@@ -12,10 +12,12 @@
 #include "driver/DriverContext.h"
 #include "driver/BlockWriteOps.h"
 #include "driver/FixedAnswerOps.h"
+#include "driver/MediaInfoOps.h"
 #include "driver/MmcModePageOps.h"
 #include "driver/ReadMediaOps.h"
 #include "driver/ScsiModePageOps.h"
 #include "driver/TrayCaps.h"
+#include "driver/WriteSpeedEnum.h"
 #include "device/ScsiBaseDevice.h"
 
 void SetDriverName(char (&name)[kDriverNameBytes], const char* text)
@@ -103,10 +105,41 @@ MediaOpTable withCdReading(MediaOpTable t)
     return t;
 }
 
+// Every DVD, BD and HD DVD table: the read speed through SET CD SPEED or SET STREAMING.
+MediaOpTable withDvdReadSpeed(MediaOpTable t)
+{
+    t.setReadOptions = SetReadOptionsDVD;
+    return t;
+}
+
+// Every DVD table: the DVD reader capabilities.
+MediaOpTable withDvdReading(MediaOpTable t)
+{
+    t.getReaderCaps = GetReaderCapsDVD;
+    return withDvdReadSpeed(t);
+}
+
+// Every BD table: the BD-ROM reader capabilities and the disc information's identification.
+MediaOpTable withBdReading(MediaOpTable t)
+{
+    t.getReaderCaps = GetReaderCapsBD;
+    t.readMediaManufacturerInfo = ReadMediaManufacturerInfoBD;
+    t.readMediaBcaInfo = ReadMediaBCAInfoBD;
+    return withDvdReadSpeed(t);
+}
+
+// The DVD and BD write tables: write speeds from GET PERFORMANCE.
+MediaOpTable withPerformanceSpeeds(MediaOpTable t)
+{
+    t.enumWriteSpeeds = EnumWriteSpeedsFromPerformance;
+    return t;
+}
+
 MediaOpTable readOnlyGeneric()
 {
     MediaOpTable t = baseTable();
     t.getReaderCaps = EmptyReaderCaps;
+    t.getRaCaps = EmptyRACaps;
     t.getWriterCaps = EmptyWriterCaps;
     t.enumFormats = NoFormats;
     t.readMediaManufacturerInfo = noManufacturer;
@@ -147,7 +180,9 @@ MediaOpTable scsiCdReadTable()
 
 MediaOpTable hdDvdReadTable()
 {
-    MediaOpTable t = readTable(kBdBlocking, false);
+    MediaOpTable t = withDvdReadSpeed(readTable(kBdBlocking, false));
+    t.getReaderCaps = GetReaderCapsHdDvd;
+    t.readMediaManufacturerInfo = ReadMediaManufacturerInfoPhysical;
     t.readMediaBcaInfo = NoMediaBCAInfo;
     return t;
 }
@@ -164,6 +199,7 @@ MediaOpTable cdWriteTable(bool legacy, bool bcaNone)
     t.readMediaManufacturerInfo = noManufacturer;
     if (bcaNone)
         t.readMediaBcaInfo = NoMediaBCAInfo;
+    t.enumWriteSpeeds = legacy ? EnumWriteSpeedsFromSpeedRow : EnumWriteSpeedsFromCapabilities;
     return t;
 }
 
@@ -182,9 +218,13 @@ MediaOpTable sequentialWriteTable(std::uint32_t (*blocking)(MediaObject*))
     return withSequentialArea(writeTable(blocking));
 }
 
+MediaOpTable dvdWriteTable() { return withPerformanceSpeeds(withDvdReading(writeTable(kDvdBlocking))); }
+
+MediaOpTable dvdSequentialWriteTable() { return withSequentialArea(dvdWriteTable()); }
+
 MediaOpTable dvdPlusRw()
 {
-    MediaOpTable t = writeTable(kDvdBlocking);
+    MediaOpTable t = dvdWriteTable();
     t.openTrack = openTrackDone;
     t.closeTrack = closeTrackDone;
     return t;
@@ -192,7 +232,8 @@ MediaOpTable dvdPlusRw()
 
 MediaOpTable dvdRam()
 {
-    MediaOpTable t = writeTable(kDvdBlocking);
+    MediaOpTable t = dvdWriteTable();
+    t.readMediaManufacturerInfo = ReadMediaManufacturerInfoPhysical;
     t.getFirstWriteAddress = noFirstWriteAddress;
     t.beginSao = beginDone;
     t.beginTao = beginDone;
@@ -203,7 +244,7 @@ MediaOpTable dvdRam()
 
 MediaOpTable bdRe()
 {
-    MediaOpTable t = writeTable(kBdBlocking);
+    MediaOpTable t = withPerformanceSpeeds(withBdReading(writeTable(kBdBlocking)));
     t.getFirstWriteAddress = noFirstWriteAddress;
     t.closeRaSession = closeRaSessionDone;
     return t;
@@ -214,19 +255,19 @@ MediaOpTable bdRe()
 MediaOpTable gReadOnlyGenericOps = readOnlyGeneric();
 MediaOpTable gCdReadOps = cdReadTable();
 MediaOpTable gScsiCdReadOps = scsiCdReadTable();
-MediaOpTable gDvdReadOps = readTable(kDvdBlocking, true);
-MediaOpTable gBdReadOps = readTable(kBdBlocking, false);
+MediaOpTable gDvdReadOps = withDvdReading(readTable(kDvdBlocking, true));
+MediaOpTable gBdReadOps = withBdReading(readTable(kBdBlocking, false));
 MediaOpTable gHdDvdReadOps = hdDvdReadTable();
 MediaOpTable gCdWriteOps = cdWriteTable(false, true);
 MediaOpTable gDvdDriveCdWriteOps = cdWriteTable(false, false);
 MediaOpTable gLegacyCdWriteOps = cdWriteTable(true, true);
-MediaOpTable gDvdMinusROps = sequentialWriteTable(kDvdBlocking);
-MediaOpTable gDvdMinusRDlOps = sequentialWriteTable(kDvdBlocking);
-MediaOpTable gDvdPlusROps = sequentialWriteTable(kDvdBlocking);
-MediaOpTable gDvdPlusRDlOps = sequentialWriteTable(kDvdBlocking);
-MediaOpTable gBdROps = sequentialWriteTable(kBdBlocking);
-MediaOpTable gDvdMinusRwOps = writeTable(kDvdBlocking);
-MediaOpTable gDvdMinusRwRoOps = writeTable(kDvdBlocking);
+MediaOpTable gDvdMinusROps = dvdSequentialWriteTable();
+MediaOpTable gDvdMinusRDlOps = dvdSequentialWriteTable();
+MediaOpTable gDvdPlusROps = dvdSequentialWriteTable();
+MediaOpTable gDvdPlusRDlOps = dvdSequentialWriteTable();
+MediaOpTable gBdROps = withPerformanceSpeeds(withBdReading(sequentialWriteTable(kBdBlocking)));
+MediaOpTable gDvdMinusRwOps = dvdWriteTable();
+MediaOpTable gDvdMinusRwRoOps = dvdWriteTable();
 MediaOpTable gDvdPlusRwOps = dvdPlusRw();
 MediaOpTable gDvdRamOps = dvdRam();
 MediaOpTable gBdReOps = bdRe();

@@ -5,6 +5,8 @@
 
 #include "driver/BlockWriteOps.h"
 #include "driver/FixedAnswerOps.h"
+#include "driver/MediaInfoOps.h"
+#include "driver/WriteSpeedEnum.h"
 #include "driver/DiscStructure.h"
 #include "driver/DriveControl.h"
 #include "driver/MmcModePageOps.h"
@@ -189,14 +191,14 @@ const AnyOperation kRead[] = {
 const AnyOperation kSetReadOptions[] = {
     as<decltype(Op::setReadOptions)>(SetReadOptionsCD),    // 0: CdReadOps and the CD write tables
     as<decltype(Op::setReadOptions)>(SetReadOptionsScsi),  // 1: ScsiCdReadOps
-    nullptr,  // 2: DVD variant
-    nullptr,  // 3: every DVD, BD and HD DVD table
+    as<decltype(Op::setReadOptions)>(SetReadOptionsStreaming),  // 2: streaming first
+    as<decltype(Op::setReadOptions)>(SetReadOptionsDVD),        // 3: every DVD, BD and HD DVD table
     nullptr};
 const AnyOperation kGetReaderCaps[] = {
     as<decltype(Op::getReaderCaps)>(GetReaderCapsCD),    // 0: CdReadOps and the CD write tables
     as<decltype(Op::getReaderCaps)>(GetReaderCapsScsi),  // 1: ScsiCdReadOps
-    nullptr,  // 2: DvdReadOps and every DVD write table
-    nullptr,  // 3: BdReadOps, BdROps, BdReOps
+    as<decltype(Op::getReaderCaps)>(GetReaderCapsDVD),   // 2: DvdReadOps and every DVD write table
+    as<decltype(Op::getReaderCaps)>(GetReaderCapsBD),    // 3: BdReadOps, BdROps, BdReOps
     nullptr};
 const AnyOperation kGetWriterCaps[] = {
     nullptr,  // 0: the CD write tables
@@ -308,23 +310,23 @@ const AnyOperation kCloseRaTrack[] = {
 const AnyOperation kReadMediaManufacturerInfo[] = {
     as<decltype(Op::readMediaManufacturerInfo)>(noManufacturer),  // 0: returns false, the CD and DVD read tables,
                                                                 // the CD write tables, ReadOnlyGenericOps
-    nullptr,  // 1: DvdRamOps, HdDvdReadOps
+    as<decltype(Op::readMediaManufacturerInfo)>(ReadMediaManufacturerInfoPhysical),  // 1: DvdRamOps, HdDvdReadOps
     nullptr,  // 2: the DVD-R tables
     nullptr,  // 3: the DVD+R tables, DvdPlusRwOps
-    nullptr,  // 4: BdReadOps, BdROps, BdReOps
+    as<decltype(Op::readMediaManufacturerInfo)>(ReadMediaManufacturerInfoBD),  // 4: BdReadOps, BdROps, BdReOps
     nullptr};
 const AnyOperation kEnumWriteSpeeds[] = {
     as<decltype(Op::enumWriteSpeeds)>(noWriteSpeeds),  // 0: returns 0, the read tables, ReadOnlyGenericOps
-    nullptr,                                          // 1: LegacyCdWriteOps
-    nullptr,                                          // 2: every DVD and BD write table
-    nullptr,                                          // 3: CdWriteOps, DvdDriveCdWriteOps
+    as<decltype(Op::enumWriteSpeeds)>(EnumWriteSpeedsFromSpeedRow),      // 1: LegacyCdWriteOps
+    as<decltype(Op::enumWriteSpeeds)>(EnumWriteSpeedsFromPerformance),   // 2: every DVD and BD write table
+    as<decltype(Op::enumWriteSpeeds)>(EnumWriteSpeedsFromCapabilities),  // 3: CdWriteOps, DvdDriveCdWriteOps
     nullptr};
 const AnyOperation kReadMediaBcaInfo[] = {
     as<decltype(Op::readMediaBcaInfo)>(NoMediaBCAInfo),  // 0: reports nothing: CdReadOps, ScsiCdReadOps,
                                                         //    LegacyCdWriteOps, CdWriteOps, HdDvdReadOps,
                                                         //    ReadOnlyGenericOps
     nullptr,  // 1: DvdReadOps, every DVD write table, DvdDriveCdWriteOps
-    nullptr,  // 2: BdReadOps, BdROps, BdReOps
+    as<decltype(Op::readMediaBcaInfo)>(ReadMediaBCAInfoBD),  // 2: BdReadOps, BdROps, BdReOps
     nullptr};
 
 // The driver operations' numbers in the record.

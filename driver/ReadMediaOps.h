@@ -18,6 +18,14 @@ std::uint32_t QueryMaxTransferLength(MediaObject* object);
 bool GetReaderCapsCD(MediaObject* object, ReaderCaps* caps);
 // Drives without the capabilities page: fixed answers and the integer "Caps_*" overrides.
 bool GetReaderCapsScsi(MediaObject* object, ReaderCaps* caps);
+// "GetReaderCaps" of the DVD tables: DVD-ROM's 1x rate, the page's maximum read speed or
+// "Caps_ReadMaxSpeed", and the nearest DVD read-speed list. Always true.
+bool GetReaderCapsDVD(MediaObject* object, ReaderCaps* caps);
+// The BD and HD DVD tables: whether the drive lists the read profile, the category's 1x rate
+// and the "Caps_*" overrides; no speed list. Always true.
+bool GetBdHdReaderCaps(MediaObject* object, int profile, ReaderCaps* caps);
+bool GetReaderCapsBD(MediaObject* object, ReaderCaps* caps);     // profile 0x40, BD-ROM
+bool GetReaderCapsHdDvd(MediaObject* object, ReaderCaps* caps);  // profile 0x50, HD DVD-ROM
 // Clears the record; true.
 bool EmptyReaderCaps(MediaObject* object, ReaderCaps* caps);
 // "GetWriterCaps" of the read-only tables: clears the record; true.
@@ -25,6 +33,12 @@ bool EmptyWriterCaps(MediaObject* object, WriterCaps* caps);
 
 // SET CD SPEED with the read speed of the factor (0: the drive's maximum).
 bool SetReadOptionsCD(MediaObject* object, const ReadOptions* options);
+// The DVD, BD and HD DVD tables: SET CD SPEED (0xFFFF both ways for the maximum), the
+// streaming form when the drive refuses it.
+bool SetReadOptionsDVD(MediaObject* object, const ReadOptions* options);
+// SET STREAMING with the drive's read performance nearest the wanted speed (else the page's
+// maximum over the disc), SET CD SPEED when that is refused; false only when that fails too.
+bool SetReadOptionsStreaming(MediaObject* object, const ReadOptions* options);
 // The reader drive class's own speed setting (99 for the maximum).
 bool SetReadOptionsScsi(MediaObject* object, const ReadOptions* options);
 
@@ -63,6 +77,8 @@ std::int32_t CountDifferingBits(std::uint32_t a, std::uint32_t b);
 
 // "EnumFormats" of the sequential and read tables: an enumeration of no formats.
 orbx::IEnum* NoFormats(MediaObject* object, std::int32_t area);
+// "GetRACaps" of the generic read-only table: nothing at all; true.
+bool EmptyRACaps(MediaObject* object, RACaps* caps);
 // "GetRACaps" of the sequential tables: read only.
 bool SequentialRACaps(MediaObject* object, RACaps* caps);
 // "ReadTrackState" of the sequential tables: the area is a track number, looked up in the

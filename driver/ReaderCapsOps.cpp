@@ -2,6 +2,7 @@
 #include "driver/ReadMediaOps.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/IProperties.h"
@@ -13,14 +14,18 @@
 #include "device/ScsiBaseDevice.h"
 #include "device/SpeedFactor.h"
 #include "driver/BusScan.h"
+#include "driver/RACaps.h"
 #include "driver/ReaderCaps.h"
 #include "driver/WriterCaps.h"
 #include "drives/ScsiCDRom.h"
+#include "tavu/ByteReader.h"
 
 namespace {
 
 constexpr std::int32_t kCdReadFeature = 0x1E;
 constexpr std::int32_t kMaxCdReadFactor = 52;
+constexpr std::int32_t kMaxDvdReadFactor = 16;
+constexpr int kBdRomProfile = 0x40, kHdDvdRomProfile = 0x50;
 constexpr const char kMaxTransferLengthProperty[] = "MaxTransferLength";
 
 // The read-speed lists, searched by FindNearestSpeedList: the CD lists, each one longer by the
@@ -77,6 +82,45 @@ std::uint8_t flagOf(MediaObject* object, const char* name, bool driveValue)
 }
 
 std::uint32_t be16(const std::uint8_t* at) { return std::uint32_t(at[0]) << 8 | at[1]; }
+
+void putBE32(std::uint8_t* at, std::uint32_t value)
+{
+    at[0] = static_cast<std::uint8_t>(value >> 24);
+    at[1] = static_cast<std::uint8_t>(value >> 16);
+    at[2] = static_cast<std::uint8_t>(value >> 8);
+    at[3] = static_cast<std::uint8_t>(value);
+}
+
+// The record cleared but for the caller's own queryFlags.
+void clearKeepingQueryFlags(ReaderCaps* caps)
+{
+    const std::uint32_t queryFlags = caps->queryFlags;
+    std::memset(caps, 0, sizeof *caps);
+    caps->queryFlags = queryFlags;
+}
+
+// "Caps_ReadMaxSpeed" into both maximum-speed settings; whether it was there.
+bool readMaxSpeedProperty(MediaObject* object, ReaderCaps* caps)
+{
+    float value = 0;
+    if (!floatProperty(object, "Caps_ReadMaxSpeed", &value))
+        return false;
+    caps->maxSpeedSetting = static_cast<std::int32_t>(value);
+    caps->maxSpeedSettingF = value;
+    return true;
+}
+
+// The read speed of a factor in kB/s of the object's disc type; 0 for the drive's maximum.
+std::uint32_t readSpeedOf(MediaObject* object, const ReadOptions* options)
+{
+    if (options->speedFactor == 0)
+        return 0;
+    const std::int32_t kbps = orbx::SpeedFactorToKBps(options->speedFactor, GetMediaDiscTypeIndex(object));
+    return kbps > 0 ? static_cast<std::uint32_t>(kbps) : 0;
+}
+
+// SET CD SPEED carries 16-bit speeds, 0xFFFF meaning as fast as the drive can.
+int cdSpeedField(std::uint32_t kbps) { return kbps == 0 || kbps > 0xFFFF ? 0xFFFF : static_cast<int>(kbps); }
 
 void reportError(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
 
@@ -218,6 +262,151 @@ bool SetReadOptionsCD(MediaObject* object, const ReadOptions* options)
         reportError(context);
         return false;
     }
+    return true;
+}
+
+bool GetReaderCapsDVD(MediaObject* object, ReaderCaps* caps)
+{
+    if (!caps)
+        return false;
+    DriverContext* context = object ? object->context : nullptr;
+    clearKeepingQueryFlags(caps);
+    caps->read = 1;
+    caps->baseRate = orbx::KBpsPerSpeedFactor(kDvdRom);
+    const bool maxSpeedGiven = readMaxSpeedProperty(object, caps);
+
+    std::uint8_t* page = nullptr;
+    if (GetCachedCapabilitiesPage(context, &page)) {
+        // The page's maximum read speed (bytes 8-9) only names a setting; it is no measurement.
+        if (!maxSpeedGiven)
+            caps->maxSpeedSetting = std::min<std::int32_t>(
+                static_cast<std::int32_t>(be16(page + 8) / static_cast<std::uint32_t>(caps->baseRate)),
+                kMaxDvdReadFactor);
+        FreeReply(page);
+    }
+
+    caps->canCloseTray = CanCloseTray(object);
+    if (caps->maxSpeedSettingF != 0)
+        caps->maxSpeed = caps->maxSpeedSettingF;
+    else if (caps->queryFlags & 1)
+        caps->maxSpeed = GetMaxSpeedFactor(context, kDvdRom);
+    const std::int32_t* steps = orbx::FindNearestSpeedList(kReadSpeeds.lists + kCdLists + 1, caps->maxSpeedSetting);
+    caps->speedSteps = steps ? steps : kReadSpeeds.empty;
+    caps->maxTransferLength = QueryMaxTransferLength(object);
+    return true;
+}
+
+bool GetBdHdReaderCaps(MediaObject* object, int profile, ReaderCaps* caps)
+{
+    if (!caps)
+        return false;
+    DriverContext* context = object ? object->context : nullptr;
+    const std::int32_t discType = GetMediaDiscTypeIndex(object);
+    clearKeepingQueryFlags(caps);
+    caps->read = context && MMCHasProfile(context, profile);
+    caps->baseRate = orbx::KBpsPerSpeedFactor(discType);
+    readMaxSpeedProperty(object, caps);
+    float value = 0;
+    if (floatProperty(object, "Caps_TrayOperations", &value))
+        caps->canCloseTray = static_cast<std::int32_t>(value) != 0;
+    if (caps->maxSpeedSettingF != 0)
+        caps->maxSpeed = caps->maxSpeedSettingF;
+    else if (caps->queryFlags & 1)
+        caps->maxSpeed = GetMaxSpeedFactor(context, discType);
+    caps->maxTransferLength = QueryMaxTransferLength(object);
+    return true;
+}
+
+bool GetReaderCapsBD(MediaObject* object, ReaderCaps* caps) { return GetBdHdReaderCaps(object, kBdRomProfile, caps); }
+
+bool GetReaderCapsHdDvd(MediaObject* object, ReaderCaps* caps)
+{
+    return GetBdHdReaderCaps(object, kHdDvdRomProfile, caps);
+}
+
+bool SetReadOptionsDVD(MediaObject* object, const ReadOptions* options)
+{
+    DriverContext* context = object ? object->context : nullptr;
+    if (!context || !options)
+        return false;
+    if (MMCSetCDSpeed(context, cdSpeedField(readSpeedOf(object, options)), 0xFFFF))
+        return true;
+    return SetReadOptionsStreaming(object, options);
+}
+
+bool SetReadOptionsStreaming(MediaObject* object, const ReadOptions* options)
+{
+    DriverContext* context = object ? object->context : nullptr;
+    if (!context || !options)
+        return false;
+    const std::uint32_t asked = readSpeedOf(object, options);
+    const std::uint32_t wanted = asked == 0 ? 0x7FFFFFFFu : asked;
+
+    // The drive's own read performances: the start or end speed nearest the wanted one, with
+    // the range it holds for.
+    bool chosen = false;
+    std::uint32_t speed = 0, start = 0, end = 0;
+    std::uint8_t* reply = nullptr;
+    int count = 60;
+    if (MMCGetPerformance(context, 0x10, 0, 0, kPerformanceDescriptorBytes, &count, &reply)) {
+        tavu::ByteReader bytes(reply, 8 + static_cast<std::size_t>(count) * kPerformanceDescriptorBytes);
+        std::int64_t best = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::size_t at = 8 + static_cast<std::size_t>(i) * kPerformanceDescriptorBytes;
+            for (const std::size_t field : {at + 4, at + 12}) {
+                const std::uint32_t value = bytes.u32BEAt(field);
+                const std::int64_t distance = std::llabs(static_cast<std::int64_t>(value) - wanted);
+                if (!chosen || distance < best) {
+                    chosen = true;
+                    best = distance;
+                    speed = value;
+                    start = bytes.u32BEAt(at);
+                    end = bytes.u32BEAt(at + 8);
+                }
+            }
+        }
+        FreeReply(reply);
+    }
+    bool capacityFailed = false;
+    if (!chosen) {
+        // Without a performance to choose, the page's maximum over the whole disc; when the page
+        // cannot be read either, the wanted speed itself, which the drive rounds to one it has.
+        std::uint8_t* page = nullptr;
+        speed = wanted;
+        if (GetModePage2AShort(context, &page)) {
+            speed = be16(page + 8);
+            FreeReply(page);
+        }
+        start = 0;
+        std::uint32_t last = 0;
+        capacityFailed = !MMCReadCapacity(context, &last);
+        end = capacityFailed ? 0 : last;
+    }
+
+    // MMC SET STREAMING performance descriptor: RA always, RDD (restore the drive's defaults)
+    // when the maximum is asked for; read and write sizes per 1000 ms.
+    std::uint8_t descriptor[kStreamingDescriptorBytes] = {};
+    descriptor[0] = 0x01 | (options->speedFactor == 0 ? 0x04 : 0x00);
+    putBE32(descriptor + 4, start);
+    putBE32(descriptor + 8, end);
+    putBE32(descriptor + 12, speed);
+    putBE32(descriptor + 16, 1000);
+    putBE32(descriptor + 24, 1000);
+    bool sent = MMCSetStreaming(context, descriptor);
+    if (!sent && (descriptor[0] & 0x04)) {
+        descriptor[0] &= ~0x04;
+        sent = MMCSetStreaming(context, descriptor);
+    }
+    if (sent && !capacityFailed)
+        return true;
+    return MMCSetCDSpeed(context, cdSpeedField(speed), 0xFFFF);
+}
+
+bool EmptyRACaps(MediaObject*, RACaps* caps)
+{
+    if (!caps)
+        return false;
+    *caps = RACaps{};
     return true;
 }
 

@@ -83,6 +83,7 @@ TEST(SpeedUnits, SnapToStandardWriteSpeed)
         {2, 10208, 0},     // 58x: no such step
         {4, 4155, 4155},   // 3x DVD-RAM
         {5, 4155, 0},      // 3x is no DVD-R step
+        {5, 3330, 3324},   // 2.4x DVD-R, whose binary factor lies below 2.4
         {10, 33240, 33240},  // 24x DVD-RW (RO)
         {10, 36010, 0},    // 26x
         {11, 5540, 5540},  // DVD-R DL and BD come back unchanged

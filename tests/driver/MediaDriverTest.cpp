@@ -6,6 +6,7 @@
 
 #include "driver/DriverContext.h"
 #include "driver/MediaDriver.h"
+#include "driver/MediaInfoOps.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(MediaDriver, BlockingFactorAndConstantSlotsFollowTheDiscCategory)
     EXPECT_TRUE(DvdRamOps.closeRaSession(nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(CdReadOps.getCapacity(nullptr), 0);
     EXPECT_EQ(DvdReadOps.enumWriteSpeeds(nullptr), nullptr);
-    EXPECT_EQ(BdReadOps.readMediaManufacturerInfo, nullptr);
+    EXPECT_EQ(BdReadOps.readMediaManufacturerInfo, ReadMediaManufacturerInfoBD);
     EXPECT_FALSE(CdReadOps.readMediaManufacturerInfo(nullptr, nullptr));
 }
 

@@ -63,7 +63,7 @@ TEST(OperationAlternatives, StaticTablesHoldTheImplementationOfTheirDefaultPosit
         {&BdReOps, "CloseRASession", 2},            {&DvdRamOps, "GetFirstWriteAddress", 2},
         {&BdReOps, "GetFirstWriteAddress", 2},      {&CdReadOps, "GetCapacity", 0},
         {&HdDvdReadOps, "GetCapacity", 0},          {&ScsiCdReadOps, "ReadMediaManufacturerInfo", 0},
-        {&ReadOnlyGenericOps, "ReadMediaManufacturerInfo", 0}, {&BdReadOps, "ReadMediaManufacturerInfo", -1},
+        {&ReadOnlyGenericOps, "ReadMediaManufacturerInfo", 0}, {&BdReadOps, "ReadMediaManufacturerInfo", 4},
         {&DvdReadOps, "EnumWriteSpeeds", 0},        {&ReadOnlyGenericOps, "EnumWriteSpeeds", 0},
     };
     for (const Case& c : cases) {
