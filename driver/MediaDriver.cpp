@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "driver/BdWriterCaps.h"
 #include "driver/DriveControl.h"
 #include "driver/DiscStructure.h"
 #include "driver/DriveWait.h"
@@ -242,9 +243,17 @@ MediaOpTable dvdRam()
     return t;
 }
 
+MediaOpTable bdR()
+{
+    MediaOpTable t = withPerformanceSpeeds(withBdReading(sequentialWriteTable(kBdBlocking)));
+    t.getWriterCaps = GetWriterCapsBdR;
+    return t;
+}
+
 MediaOpTable bdRe()
 {
     MediaOpTable t = withPerformanceSpeeds(withBdReading(writeTable(kBdBlocking)));
+    t.getWriterCaps = GetWriterCapsBdRe;
     t.getFirstWriteAddress = noFirstWriteAddress;
     t.closeRaSession = closeRaSessionDone;
     return t;
@@ -265,7 +274,7 @@ MediaOpTable gDvdMinusROps = dvdSequentialWriteTable();
 MediaOpTable gDvdMinusRDlOps = dvdSequentialWriteTable();
 MediaOpTable gDvdPlusROps = dvdSequentialWriteTable();
 MediaOpTable gDvdPlusRDlOps = dvdSequentialWriteTable();
-MediaOpTable gBdROps = withPerformanceSpeeds(withBdReading(sequentialWriteTable(kBdBlocking)));
+MediaOpTable gBdROps = bdR();
 MediaOpTable gDvdMinusRwOps = dvdWriteTable();
 MediaOpTable gDvdMinusRwRoOps = dvdWriteTable();
 MediaOpTable gDvdPlusRwOps = dvdPlusRw();

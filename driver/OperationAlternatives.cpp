@@ -8,6 +8,7 @@
 #include "driver/MediaInfoOps.h"
 #include "driver/WriteSpeedEnum.h"
 #include "driver/DiscStructure.h"
+#include "driver/BdWriterCaps.h"
 #include "driver/DriveControl.h"
 #include "driver/MmcModePageOps.h"
 #include "driver/ReadMediaOps.h"
@@ -209,9 +210,9 @@ const AnyOperation kGetWriterCaps[] = {
     nullptr,  // 5: DvdPlusROps
     nullptr,  // 6: DvdPlusRwOps
     nullptr,  // 7: DvdPlusRDlOps
-    nullptr,  // 8: BdROps
-    nullptr,  // 9: DvdMinusRDlOps
-    nullptr,  // 10: BdReOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsBdR),   // 8: BdROps
+    nullptr,                                            // 9: DvdMinusRDlOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsBdRe),  // 10: BdReOps
     nullptr};
 const AnyOperation kGetCapacity[] = {
     as<decltype(Op::getCapacity)>(noCapacity),  // 0: returns 0, the read tables
