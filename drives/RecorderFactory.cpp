@@ -19,9 +19,12 @@
 #include "drives/Dev_Mitsumi4802.h"
 #include "drives/Dev_MP6200A.h"
 #include "drives/Dev_Mitsumi4804USB.h"
+#include "drives/Dev_Panasonic7502.h"
 #include "drives/Dev_Phi_PRW1208.h"
 #include "drives/Dev_Phi_PRW404.h"
 #include "drives/Dev_Philips3600.h"
+#include "drives/Dev_Plextor412.h"
+#include "drives/Dev_Plextor8220.h"
 #include "drives/Dev_RO1420.h"
 #include "drives/Dev_Sony924.h"
 #include "drives/Dev_Sony926.h"
@@ -32,6 +35,10 @@
 #include "drives/Dev_Teac_CD_512EB.h"
 #include "drives/Dev_Waitec_Shuttle.h"
 #include "drives/Dev_Yamaha100.h"
+#include "drives/Dev_Yamaha200.h"
+#include "drives/Dev_Yamaha400.h"
+#include "drives/Dev_Yamaha4260.h"
+#include "drives/Dev_Yamaha4416.h"
 #include "drives/ScsiDevice.h"
 
 namespace {
@@ -52,7 +59,9 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 12: return new Dev_TEAC(manager);
     case 14: return new Dev_HP6020(manager);
     case 15: return new Dev_Sony926(manager);
+    case 16: return new Dev_Yamaha400(manager);
     case 17: return new Dev_JVC2020(manager);
+    case 19: return new Dev_Yamaha200(manager);
     case 20: return new Dev_ATAPIReader(manager);
     case 21: return new Dev_ATAPIRecorder(manager);
     case 22: return new Dev_IMS522(manager);
@@ -60,13 +69,18 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 24: return new Dev_RO1420(manager);
     case 25: return new Dev_HP3100(manager);
     case 28: return new Dev_MP6200A(manager);
+    case 29: return new Dev_Yamaha4260(manager);
     case 30: return new Dev_TEAC55S(manager);
     case 31: return new Dev_Sony928(manager);
     case 32: return new Dev_Sony948S(manager);
+    case 33: return new Dev_Panasonic7502(manager);
     case 34: return new Dev_JVC2042(manager);
     case 35: return new Dev_HP3200(manager);
     case 37: return new Dev_Philips3600(manager);
+    case 38: return new Dev_Plextor412(manager);
+    case 40: return new Dev_Yamaha4416(manager);
     case 41: return new Dev_Mitsumi4801(manager);
+    case 50: return new Dev_Plextor8220(manager);
     case 51: return new Dev_Mitsumi4804USB(manager);
     case 53: return new Dev_Phi_PRW404(manager);
     case 54: return new Dev_IDE_4x4x32(manager);
@@ -83,8 +97,9 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {1,  2,  4,  5,  9,  11, 12, 14, 15, 17, 20, 21, 22, 23, 24, 25,
-                                            28, 30, 31, 32, 34, 35, 37, 41, 51, 53, 54, 55, 56, 62, 67, 73};
+    static constexpr std::int32_t kOwn[] = {1,  2,  4,  5,  9,  11, 12, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25,
+                                            28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 40, 41, 50, 51, 53, 54, 55, 56,
+                                            62, 67, 73};
     for (std::int32_t i : kOwn)
         if (i == index)
             return true;

@@ -338,10 +338,15 @@ Failure Medium::closeSession(bool finalize) {
   return std::nullopt;
 }
 
-Failure Medium::blank() {
+Failure Medium::blankable() {
   const uint16_t n = config_.profile->number;
   if (n == profile::DvdRwOverwrite) config_.profile = MediumProfile::byNumber(profile::DvdRwSequential);
   else if (n != profile::CdRw && n != profile::DvdRwSequential) return sense::incompatibleMedium();
+  return std::nullopt;
+}
+
+Failure Medium::blank() {
+  if (Failure f = blankable()) return f;
   sao_.reset();
   config_.tracks.clear();
   config_.status = DiscStatus::Blank;
@@ -349,6 +354,40 @@ Failure Medium::blank() {
   config_.formatted = false;
   if (!image_.truncate(0)) return sense::writeError();
   appendInvisible(1, 0);
+  return std::nullopt;
+}
+
+Failure Medium::blankLastSession() {
+  if (Failure f = blankable()) return f;
+  sao_.reset();
+  if (invisibleTrack()) config_.tracks.pop_back();
+  int last = 0;
+  for (const auto& t : config_.tracks)
+    if (extentOf(t) > 0) last = std::max(last, t.session);
+  std::erase_if(config_.tracks, [last](const TrackConfig& t) { return t.session >= last; });
+  if (config_.tracks.empty()) return blank();
+  if (!image_.truncate(imageEnd())) return sense::writeError();
+  const TrackConfig before = config_.tracks.back();
+  config_.status = DiscStatus::Appendable;
+  config_.lastSessionOpen = false;
+  appendInvisible(before.session + 1, nextSessionStart(before.start + before.size));
+  if (!invisibleTrack()) config_.status = DiscStatus::Complete;
+  return std::nullopt;
+}
+
+Failure Medium::blankTrack(uint32_t number) {
+  if (Failure f = blankable()) return f;
+  const size_t recorded = config_.tracks.size() - (invisibleTrack() ? 1 : 0);
+  // Only the end of the recorded area can be blanked on a sequential disc.
+  if (number < 1 || number != recorded || extentOf(config_.tracks[recorded - 1]) == 0) return sense::invalidFieldInCdb();
+  const TrackConfig gone = config_.tracks[recorded - 1];
+  if (recorded == 1 || config_.tracks[recorded - 2].session != gone.session) return blankLastSession();
+  sao_.reset();
+  config_.tracks.resize(recorded - 1);
+  if (!image_.truncate(imageEnd())) return sense::writeError();
+  config_.status = DiscStatus::Appendable;
+  config_.lastSessionOpen = true;
+  appendInvisible(gone.session, gone.start);
   return std::nullopt;
 }
 

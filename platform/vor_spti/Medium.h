@@ -60,6 +60,11 @@ class Medium {
   // Closes the open session; finalize makes the disc complete, otherwise it stays appendable.
   Failure closeSession(bool finalize);
   Failure blank();
+  // BLANK type 2: the disc's last recorded track, named by its number, becomes the open end of
+  // its session again (the whole session goes when it was its only track).
+  Failure blankTrack(uint32_t number);
+  // BLANK type 6: the last session that holds data goes; the disc before it stays appendable.
+  Failure blankLastSession();
   // FORMAT UNIT with one format descriptor (MMC-6 6.5): formatType as in the descriptor;
   // type 0x13 (DVD-RW grow) keeps the data, every other type starts the medium afresh.
   Failure format(uint8_t formatType, uint32_t blocks);
@@ -96,6 +101,8 @@ class Medium {
   Failure writeSessionAtOnce(int64_t lba, uint32_t blocks, const uint8_t* data, uint32_t* written);
   Failure storeBlocks(TrackConfig& t, int64_t lba, uint32_t blocks, const uint8_t* data);
   void closeOpenTracks();
+  // The rewritable media BLANK takes; a restricted-overwrite DVD-RW becomes sequential.
+  Failure blankable();
 
   MediumConfig config_;
   ImageFile image_;

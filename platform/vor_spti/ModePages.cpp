@@ -37,6 +37,9 @@ ModePages::ModePages(const DriveConfig& config, MediumFamily family) : refusedWr
                                  ? config.page05
                                  : defaultWriteParameters(family);
   pages_[kTimeoutProtect] = usablePage(config.page1D, kTimeoutProtect, 2) ? config.page1D : defaultTimeoutProtect();
+  if (auto vendor = config.vendorPages.find(kVendorSpeed);
+      vendor != config.vendorPages.end() && usablePage(vendor->second, kVendorSpeed, 2))
+    pages_[kVendorSpeed] = vendor->second;
 }
 
 std::vector<uint8_t> ModePages::defaultCapabilities(MediumFamily family) {

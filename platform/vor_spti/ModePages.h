@@ -20,6 +20,8 @@ class ModePages {
   static constexpr uint8_t kWriteParameters = 0x05;
   static constexpr uint8_t kTimeoutProtect = 0x1D;
   static constexpr uint8_t kCapabilities = 0x2A;
+  // A vendor page a multimedia drive carries only when the scenario gives it (Page20).
+  static constexpr uint8_t kVendorSpeed = 0x20;
   static constexpr uint8_t kAllPages = 0x3F;
 
   ModePages(const DriveConfig& config, MediumFamily family);

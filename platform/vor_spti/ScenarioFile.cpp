@@ -254,6 +254,16 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
     }
     if (!bytes.empty()) d.vendorPages[page[0]] = bytes;
   }
+  if (!VendorCommandSet::isVendor(d.commandSet)) {
+    // A multimedia drive may carry the vendor page 0x20 in which some recorders report their
+    // speed.
+    std::vector<uint8_t> bytes;
+    if (!parseHex(ini.get(section, "Page20"), &bytes)) {
+      *error = section + ": Page20 is not hex bytes";
+      return false;
+    }
+    if (!bytes.empty()) d.vendorPages[0x20] = bytes;
+  }
   const std::string medium = ini.get(section, "Medium", "none");
   if (!strcasecmp(medium.c_str(), "none")) return true;
   MediumConfig& m = d.medium;

@@ -289,8 +289,10 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::ModeSelect6: f = modeSelect6(r, cdb, out); break;
     case op::StartStopUnit: f = startStop(cdb); break;
     case op::ReadCapacity:
-      if (VendorCommandSet::isVendor(config_.commandSet) && (cdb.u8At(9) & 0x80)) {
-        // The older drives' capacity form: the blocks of the whole disc.
+      if (VendorCommandSet::isVendor(config_.commandSet) &&
+          ((cdb.u8At(9) & 0xC0) || (cdb.u8At(8) & 0x02))) {
+        // The older drives' capacity forms (vendor bits of the control byte, or byte 8 bit 1):
+        // the blocks of the whole disc.
         ReplyBuilder b(8);
         b.u32(0, medium_->capacity());
         b.u32(4, Medium::kUserBlockBytes);
@@ -355,7 +357,13 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::CloseTrackSession: f = closeTrackSession(cdb); break;
     case op::SendCueSheet: f = sendCueSheet(r, cdb); break;
     case op::Blank:
-      f = medium_->blank();
+      // MMC-6 6.2 BLANK: type 2 blanks a track (bytes 2-5 its number), type 6 the last
+      // session; the others reset the whole disc.
+      switch (cdb.u8At(1) & 0x07) {
+        case 2: f = medium_->blankTrack(cdb.u32BEAt(2)); break;
+        case 6: f = medium_->blankLastSession(); break;
+        default: f = medium_->blank(); break;
+      }
       if (!f) startImmediate((cdb.u8At(1) & 0x10) != 0, 0x07);
       break;
     case op::FormatUnit: f = formatUnit(r, cdb); break;
