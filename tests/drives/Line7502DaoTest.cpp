@@ -32,12 +32,14 @@ const Bytes kOneDataTrackSheet = {0x41, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00
                                   0x41, 0xAA, 0x01, 0x01, 0x00, 0x00, 15, 25};
 
 class Line7502Dao : public VendorRecorder {
-protected:
+public:
     template <typename Device>
     Device* open(const std::string& extra = "")
     {
         return attach<Device>(vendorScenario("mmc", "ImmediatePolls=0\n" + extra));
     }
+
+protected:
     Bytes sheetSent()
     {
         const auto cue = indicesOf(0x5D);

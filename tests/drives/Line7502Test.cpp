@@ -29,12 +29,19 @@ std::string page20(int speed)
 }
 
 class Line7502 : public VendorRecorder {
-protected:
+public:
     template <typename Device>
     Device* open(const std::string& extra = "", const std::string& product = "OLD WRITER")
     {
         return attach<Device>(vendorScenario("mmc", extra, product));
     }
+    template <typename Device>
+    Device* openScenario(const std::string& scenario)
+    {
+        return attach<Device>(scenario);
+    }
+
+protected:
     Bytes cdbOf(int opcode, std::size_t nth = 0)
     {
         const auto all = entries(opcode);
@@ -335,7 +342,10 @@ TEST_F(Line7502, SessionNumbersFromTheFullToc)
                                              "[Adapter0.Target0.Track3]\nSession=2\nStart=11850\nSize=300\n");
     disc.replace(disc.find("Status=blank"), 12, "Status=complete");
     Dev_Panasonic7502* d = attach<Dev_Panasonic7502>(disc);
+    // The list as read from the disc, sessions unknown; entry 3 is past its count.
     TrackList list;
+    for (int i = 0; i < 3; ++i)
+        list.append(daoTrack(i + 1, 1, 300 * i, 300, 150));
     for (int i = 0; i < 4; ++i)
         list.entries[i].session = 0;
     EXPECT_TRUE(d->readTocRaw(&list));
@@ -545,9 +555,9 @@ TEST_F(Line7502, ErasingASessionOrTheLastTrack)
     };
     const Case cases[] = {
         {"Dev_Yamaha4260",
-         [](Line7502& t, const std::string& s) -> ScsiDevice* { return t.attach<Dev_Yamaha4260>(s); }},
+         [](Line7502& t, const std::string& s) -> ScsiDevice* { return t.openScenario<Dev_Yamaha4260>(s); }},
         {"Dev_Plextor8220",
-         [](Line7502& t, const std::string& s) -> ScsiDevice* { return t.attach<Dev_Plextor8220>(s); }},
+         [](Line7502& t, const std::string& s) -> ScsiDevice* { return t.openScenario<Dev_Plextor8220>(s); }},
     };
     for (const Case& c : cases) {
         ScsiDevice* d = c.make(*this, rw);
