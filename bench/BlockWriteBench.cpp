@@ -1,13 +1,17 @@
 // Throughput of "Write": 650 MiB (or the MiB given) through the CD write table's "Write"
 // (WRITE(10), one command per request, started asynchronously and polled every 2 ms) to a
 // blank virtual CD-R of vor_spti.dll, in requests of the transfer limit, against a loop of the
-// same WRITE(10) commands sent straight to the module's SendASPI32Command, each waited for on
-// its completion event. Both ways copy each request's data from the same source into the
-// buffer they send from, as a caller of "Write" fills the transfer buffer. Every run writes a
-// fresh blank disc; the ways alternate and the best run of each counts. Printed: both rates,
-// their ratio, the CPU seconds of each best run, and the machine's load average before and
-// after. Run under Wine:
-//   scripts/wine-run.sh build/bin/BlockWriteBench.exe [MiB]
+// same WRITE(10) commands sent straight to the module's SendASPI32Command, each with event
+// notification (the module runs such a request inside the call). A third loop sends the same
+// commands straight to the module without notification and polls them every 2 ms as the
+// library does, so that the cost of the asynchronous design (the module's worker thread, the
+// polls) shows apart from the library's own. Every loop copies each request's data from the
+// same source into the buffer it sends from, as a caller of "Write" fills the transfer buffer.
+// Every run writes a fresh blank disc; the ways alternate and the best run of each counts.
+// Printed: the rates, the ratio of "Write" to the notified loop, the CPU seconds of each best
+// run, and the machine's load average before and after. The adapter's transfer limit is the
+// module's default (65536 bytes) unless given. Run under Wine:
+//   scripts/wine-run.sh build/bin/BlockWriteBench.exe [MiB] [adapter transfer limit in bytes]
 #include <windows.h>
 
 #include <algorithm>
@@ -82,8 +86,8 @@ struct Run {
 
 class Bench {
 public:
-    Bench(Module module, std::string folder, std::uint32_t totalBlocks)
-        : module_(module), folder_(std::move(folder)), totalBlocks_(totalBlocks)
+    Bench(Module module, std::string folder, std::uint32_t totalBlocks, std::uint32_t maxTransfer)
+        : module_(module), folder_(std::move(folder)), totalBlocks_(totalBlocks), maxTransfer_(maxTransfer)
     {
     }
 
@@ -91,8 +95,9 @@ public:
     bool freshDisc()
     {
         const std::string image = "cdr" + std::to_string(discs_++) + ".img";
-        const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\n"
-                                "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH CDR\nRevision=1.00\n"
+        const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\nMaxTransfer=" +
+                                std::to_string(maxTransfer_) +
+                                "\n[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH CDR\nRevision=1.00\n"
                                 "Medium=CD-R\nStatus=blank\nImage=" +
                                 image + "\n";
         const std::string path = folder_ + "\\scenario.ini";
@@ -151,8 +156,9 @@ public:
         return run;
     }
 
-    // The same WRITE(10) commands, each sent to the module and waited for on its event.
-    Run straight(std::uint32_t requestBlocks)
+    // The same WRITE(10) commands, each sent to the module and waited for on its event, or
+    // (polled) posted without notification and polled every 2 ms.
+    Run straight(std::uint32_t requestBlocks, bool polled)
     {
         Run run;
         if (!freshDisc())
@@ -167,19 +173,24 @@ public:
             std::memcpy(buffer.data(), source_.data(), std::size_t(n) * kBlock);
             aspi::SrbExecScsiCmd srb{};
             srb.header.SRB_Cmd = aspi::kExecScsiCommand;
-            srb.header.SRB_Flags = aspi::kDataOut | aspi::kEventNotify;
+            srb.header.SRB_Flags = polled ? aspi::kDataOut : aspi::kDataOut | aspi::kEventNotify;
             srb.SRB_BufLen = n * kBlock;
             srb.SRB_BufPointer = buffer.data();
             srb.SRB_SenseLen = aspi::kSenseBytes;
             srb.SRB_CDBLen = 10;
-            srb.SRB_PostProc = done;
+            srb.SRB_PostProc = polled ? nullptr : done;
             const std::uint8_t cdb[10] = {0x2A, 0, std::uint8_t(lba >> 24), std::uint8_t(lba >> 16),
                                           std::uint8_t(lba >> 8), std::uint8_t(lba), 0, std::uint8_t(n >> 8),
                                           std::uint8_t(n), 0};
             std::memcpy(srb.CDBByte, cdb, sizeof cdb);
             ResetEvent(done);
-            if (module_.send(&srb) == aspi::kPending)
-                WaitForSingleObject(done, INFINITE);
+            if (module_.send(&srb) == aspi::kPending) {
+                if (polled)
+                    while (*static_cast<volatile std::uint8_t*>(&srb.header.SRB_Status) == aspi::kPending)
+                        Sleep(2);
+                else
+                    WaitForSingleObject(done, INFINITE);
+            }
             run.ok = srb.header.SRB_Status == aspi::kComplete;
         }
         run.seconds = now() - t0;
@@ -199,6 +210,7 @@ private:
     Module module_;
     std::string folder_;
     std::uint32_t totalBlocks_;
+    std::uint32_t maxTransfer_;
     int discs_ = 0;
     std::vector<std::uint8_t> source_;
 };
@@ -211,8 +223,9 @@ int main(int argc, char** argv)
 {
     const std::uint32_t mib = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 650;
     const std::uint32_t totalBlocks = mib * (1048576 / kBlock);
+    const std::uint32_t maxTransfer = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 65536;
     if (totalBlocks == 0) {
-        std::fprintf(stderr, "usage: BlockWriteBench [MiB]\n");
+        std::fprintf(stderr, "usage: BlockWriteBench [MiB] [adapter transfer limit]\n");
         return 2;
     }
     char temp[MAX_PATH];
@@ -236,18 +249,21 @@ int main(int argc, char** argv)
     }
 
     const std::string loadBefore = loadAverage();
-    Bench bench(module, folder, totalBlocks);
-    Run bestWrite, bestStraight;
+    Bench bench(module, folder, totalBlocks, maxTransfer);
+    Run bestWrite, bestStraight, bestPolled;
     std::uint32_t requestBlocks = 0;
     bool ok = true;
     for (int round = 0; ok && round < kRounds; ++round) {
         const Run w = bench.throughWrite(requestBlocks);
-        const Run s = bench.straight(requestBlocks);
-        ok = w.ok && s.ok;
+        const Run s = bench.straight(requestBlocks, false);
+        const Run p = bench.straight(requestBlocks, true);
+        ok = w.ok && s.ok && p.ok;
         if (!bestWrite.ok || w.seconds < bestWrite.seconds)
             bestWrite = w;
         if (!bestStraight.ok || s.seconds < bestStraight.seconds)
             bestStraight = s;
+        if (!bestPolled.ok || p.seconds < bestPolled.seconds)
+            bestPolled = p;
     }
     const std::string loadAfter = loadAverage();
     bench.removeImages();
@@ -260,12 +276,14 @@ int main(int argc, char** argv)
     const std::uint64_t bytes = std::uint64_t(totalBlocks) * kBlock;
     const double viaWrite = mibPerSecond(bytes, bestWrite.seconds);
     const double direct = mibPerSecond(bytes, bestStraight.seconds);
-    std::printf("%u MiB to a blank virtual CD-R, %u blocks per request, best of %d runs\n", mib, requestBlocks,
-                kRounds);
+    std::printf("%u MiB to a blank virtual CD-R, adapter limit %u bytes, %u blocks per request, best of %d runs\n",
+                mib, maxTransfer, requestBlocks, kRounds);
     std::printf("\"Write\" (WRITE(10)):        %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", viaWrite, bestWrite.seconds,
                 bestWrite.cpu);
     std::printf("SendASPI32Command loop:     %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", direct, bestStraight.seconds,
                 bestStraight.cpu);
+    std::printf("polled loop (no notify):    %8.1f MiB/s  %6.2f s  cpu %6.2f s\n",
+                mibPerSecond(bytes, bestPolled.seconds), bestPolled.seconds, bestPolled.cpu);
     std::printf("ratio \"Write\" / direct:     %8.3f\n", direct > 0 ? viaWrite / direct : 0.0);
     std::printf("load average before: %s\nload average after:  %s\n", loadBefore.c_str(), loadAfter.c_str());
     return 0;
