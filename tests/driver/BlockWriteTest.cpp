@@ -27,6 +27,7 @@
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"
+#include "tests/driver/PostedMessages.h"
 #include "tests/support/DrivePair.h"
 
 namespace {
@@ -34,6 +35,7 @@ namespace {
 using devtest::FaultKind;
 using devtest::FaultSpec;
 using devtest::VirtualBus;
+using drivertest::Posted;
 using Bytes = std::vector<std::uint8_t>;
 using WriteOp = bool (*)(MediaObject*, std::uint32_t, std::uint32_t, std::uint32_t, bool);
 
@@ -65,46 +67,6 @@ void fakeSleep(std::uint32_t ms)
     std::this_thread::yield();
 }
 
-struct Posted {
-    std::int32_t c1, c2, id;
-    std::string text;     // "MESSAGE" of 59
-    std::int32_t seconds;  // "%_SECONDS%" of 45
-};
-
-class Feedback final : public orbx::IFeedback {
-public:
-    std::int32_t AddRef() override { return 2; }
-    std::int32_t Release() override { return 1; }
-    bool QueryInterface(std::int32_t n, void** out) override
-    {
-        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
-        return *out != nullptr;
-    }
-    bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id,
-                   orbx::IProperties* parameters) override
-    {
-        if (id == 67)  // traces
-            return true;
-        Posted p{c1, c2, id, "", -1};
-        orbx::IInterface* value = nullptr;
-        if (parameters && parameters->GetInterfaceA("MESSAGE", &value) && value) {
-            p.text = static_cast<orbx::IString*>(value)->GetA();
-            value->Release();
-        }
-        if (parameters)
-            parameters->GetIntA("%_SECONDS%", &p.seconds);
-        posted.push_back(p);
-        return true;
-    }
-    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
-    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
-    void DeletingDestructor(std::uint32_t) override {}
-
-    std::vector<Posted> posted;
-};
-
 std::string blankCdR(const std::string& extra = "")
 {
     return "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\n"
@@ -126,14 +88,7 @@ class BlockWrite : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        void* out = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(orbx::iid::Manager, &out));
-        manager = static_cast<orbx::IManager*>(out);
-        const std::uint8_t filters[5] = {};
-        ASSERT_TRUE(manager->SetFeedback(&feedback, filters));
-        void* device = nullptr;
-        ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDevice, &device));
-        status = static_cast<orbx::IStatusDevice*>(device);
+        ASSERT_TRUE(messages.open());
         g_bus = &bus;
         g_sleptMicros = 0;
         g_sleepsMoveClock = false;
@@ -149,8 +104,7 @@ protected:
         ASSERT_TRUE(bus.load(scenario));
         ASSERT_TRUE(drive.attach(0, 0, 0)) << drive.getErrorText();
         drive.bind(context);
-        context.owner = manager;
-        context.statusDevice = status;
+        messages.bind(context);
         BindDriverContext(&context, &kMmcWriterDriver);
         media = &context.media[kCdR];
         ASSERT_TRUE(bus.setLogDataOutLimit(0, 0, 1 << 20));
@@ -166,13 +120,7 @@ protected:
         tavu::win32::setSleepFunction(previousSleep);
         g_bus = nullptr;
         g_tries = nullptr;
-        if (status)
-            status->Release();
-        if (manager) {
-            manager->SetFeedback(nullptr, nullptr);
-            manager->Release();
-        }
-        ORBX_Cleanup();
+        messages.close();
     }
     void fail(std::uint8_t opcode, std::uint32_t count, std::uint8_t key, std::uint8_t asc, std::uint8_t ascq)
     {
@@ -231,9 +179,8 @@ protected:
         return ids;
     }
 
-    orbx::IManager* manager = nullptr;
-    orbx::IStatusDevice* status = nullptr;
-    Feedback feedback;
+    drivertest::PostedMessages messages;
+    drivertest::Feedback& feedback = messages.feedback;
     VirtualBus bus;
     std::vector<std::uint8_t> largeBuffer;  // outlives the drive objects that point at it
     orbxtest::DrivePair drive;
