@@ -24,6 +24,7 @@
 #include "driver/MediaDriver.h"
 #include "driver/OperationAlternatives.h"
 #include "driver/SectorExpansion.h"
+#include "drives/ScsiDevice.h"
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"
@@ -316,6 +317,26 @@ TEST_F(BlockWrite, ListedSenseForeverStopsRetryingWithin360Seconds)
     EXPECT_LE(fakeClock() - kClockBase, std::int64_t(362) * 1000000);
     ASSERT_FALSE(feedback.posted.empty());
     EXPECT_EQ(feedback.posted.back().id, 45);
+}
+
+TEST_F(BlockWrite, DriveClassThatRefusesWithoutACommandIsAFailureAndLeavesNothingPending)
+{
+    // The base recorder class writes only for its own drive class: it answers without sending.
+    ScsiDevice plain{&orbx::scsiManager()};
+    ASSERT_TRUE(plain.attach(0, 0, 0)) << plain.getErrorText();
+    ASSERT_NE(plain.driveClassIndex(), 16);
+    context.recorder = &plain;
+    bus.clearLog();
+    fillBlocks(2, 2048);
+    EXPECT_FALSE(WriteDriveClass(media, 0, 2, 2048, false));
+    EXPECT_EQ(bus.logCount(), 0);
+    // The next command runs as asked: a refusal comes back from the call itself.
+    FaultSpec f;
+    f.opcode = 0x00;
+    f.kind = FaultKind::Refuse;
+    ASSERT_TRUE(bus.injectFault(0, 0, f));
+    EXPECT_NE(plain.testUnitReady(), 0);
+    context.recorder = &drive.recorder;
 }
 
 TEST_F(BlockWrite, RequestsNoSingleCommandCarriesAreRefusedBeforeAnythingIsSent)
