@@ -9,9 +9,10 @@
 // same source into the buffer it sends from, as a caller of "Write" fills the transfer buffer.
 // Every run writes a fresh blank disc; the ways alternate and the best run of each counts.
 // Printed: the rates, the ratio of "Write" to the notified loop, the CPU seconds of each best
-// run, and the machine's load average before and after. The adapter's transfer limit is the
-// module's default (65536 bytes) unless given. Run under Wine:
-//   scripts/wine-run.sh build/bin/BlockWriteBench.exe [MiB] [adapter transfer limit in bytes]
+// run, and the machine's load average before and after. The request size is the media
+// object's transfer limit: the adapter's (the module's default, 65536 bytes), which the
+// library also caps CD transfers at unless a drive database configures more. Run under Wine:
+//   scripts/wine-run.sh build/bin/BlockWriteBench.exe [MiB]
 #include <windows.h>
 
 #include <algorithm>
@@ -86,8 +87,8 @@ struct Run {
 
 class Bench {
 public:
-    Bench(Module module, std::string folder, std::uint32_t totalBlocks, std::uint32_t maxTransfer)
-        : module_(module), folder_(std::move(folder)), totalBlocks_(totalBlocks), maxTransfer_(maxTransfer)
+    Bench(Module module, std::string folder, std::uint32_t totalBlocks)
+        : module_(module), folder_(std::move(folder)), totalBlocks_(totalBlocks)
     {
     }
 
@@ -95,9 +96,8 @@ public:
     bool freshDisc()
     {
         const std::string image = "cdr" + std::to_string(discs_++) + ".img";
-        const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\nMaxTransfer=" +
-                                std::to_string(maxTransfer_) +
-                                "\n[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH CDR\nRevision=1.00\n"
+        const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\n"
+                                "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH CDR\nRevision=1.00\n"
                                 "Medium=CD-R\nStatus=blank\nImage=" +
                                 image + "\n";
         const std::string path = folder_ + "\\scenario.ini";
@@ -210,7 +210,6 @@ private:
     Module module_;
     std::string folder_;
     std::uint32_t totalBlocks_;
-    std::uint32_t maxTransfer_;
     int discs_ = 0;
     std::vector<std::uint8_t> source_;
 };
@@ -223,9 +222,8 @@ int main(int argc, char** argv)
 {
     const std::uint32_t mib = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 650;
     const std::uint32_t totalBlocks = mib * (1048576 / kBlock);
-    const std::uint32_t maxTransfer = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 65536;
     if (totalBlocks == 0) {
-        std::fprintf(stderr, "usage: BlockWriteBench [MiB] [adapter transfer limit]\n");
+        std::fprintf(stderr, "usage: BlockWriteBench [MiB]\n");
         return 2;
     }
     char temp[MAX_PATH];
@@ -249,7 +247,7 @@ int main(int argc, char** argv)
     }
 
     const std::string loadBefore = loadAverage();
-    Bench bench(module, folder, totalBlocks, maxTransfer);
+    Bench bench(module, folder, totalBlocks);
     Run bestWrite, bestStraight, bestPolled;
     std::uint32_t requestBlocks = 0;
     bool ok = true;
@@ -276,8 +274,8 @@ int main(int argc, char** argv)
     const std::uint64_t bytes = std::uint64_t(totalBlocks) * kBlock;
     const double viaWrite = mibPerSecond(bytes, bestWrite.seconds);
     const double direct = mibPerSecond(bytes, bestStraight.seconds);
-    std::printf("%u MiB to a blank virtual CD-R, adapter limit %u bytes, %u blocks per request, best of %d runs\n",
-                mib, maxTransfer, requestBlocks, kRounds);
+    std::printf("%u MiB to a blank virtual CD-R, %u blocks per request, best of %d runs\n", mib, requestBlocks,
+                kRounds);
     std::printf("\"Write\" (WRITE(10)):        %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", viaWrite, bestWrite.seconds,
                 bestWrite.cpu);
     std::printf("SendASPI32Command loop:     %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", direct, bestStraight.seconds,
