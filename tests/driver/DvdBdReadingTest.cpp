@@ -344,6 +344,19 @@ TEST_F(DvdBdReading, StreamingWithoutPerformancesSpansTheDiscAtThePageSpeed)
     EXPECT_EQ(streamingSent(), (std::vector<Streaming>{{0x01, 0, 0, 16620, 1000, 0, 1000}}));
     EXPECT_EQ(cdbsOf(0xBB), (std::vector<Bytes>{{0xBB, 0, 0x40, 0xEC, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}}));
 
+    // Neither performances nor the page: the wanted speed itself, which the drive rounds to
+    // one it has.
+    bus.clearFaults();
+    refuse(0xAC);
+    refuse(0x5A);
+    bus.clearLog();
+    ASSERT_TRUE(setReadSpeed(kDvdRom, 4, SetReadOptionsStreaming));
+    ASSERT_EQ(streamingSent().size(), 1u);
+    EXPECT_EQ(streamingSent()[0].readSize, 5540u);
+    ASSERT_TRUE(setReadSpeed(kDvdRom, 0, SetReadOptionsStreaming));
+    EXPECT_EQ(streamingSent().back().readSize, 0x7FFFFFFFu);
+    EXPECT_EQ(streamingSent().back().flags, 0x05);
+
     // Nothing but SET CD SPEED could carry the speed, and it is refused: false.
     refuse(0xB6);
     refuse(0xBB);
