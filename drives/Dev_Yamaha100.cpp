@@ -14,6 +14,8 @@ constexpr int kIn = 0;
 constexpr int kOut = 1;
 constexpr int kNone = 2;
 constexpr std::uint32_t kDaoSelectBytes = 20;
+constexpr std::uint32_t kAllPagesBytes = 255;
+constexpr std::uint32_t kParametersSelectBytes = 80;
 constexpr std::int32_t kPregapPiece = 10;
 constexpr std::int32_t kRawBlockBytes = 2352;
 const std::uint32_t kDefaultSpeeds[] = {1, 2, 4, 0};
@@ -84,6 +86,44 @@ std::uint16_t Dev_Yamaha100::readCdda(std::uint32_t lba, std::uint32_t count, st
 }
 
 bool Dev_Yamaha100::canLoadTray() { return false; }
+
+std::int32_t Dev_Yamaha100::getWriteParameters(std::uint32_t, WriteParameters* out)
+{
+    const std::uint8_t cdb[6] = {0x1A, 0, 0x3F, 0, kAllPagesBytes, 0};
+    std::uint16_t status = executeCdb(6, cdb, kAllPagesBytes, kIn);
+    if (status != 0 && (senseData_[2] & 0x0F) == 6)
+        status = lastStatus_ = 0;
+    if (status != 0)
+        return status;
+    const std::uint8_t* r = transferBuffer_;
+    const std::uint8_t b = r[1];
+    out->speedCode = static_cast<std::int16_t>(static_cast<std::int8_t>(r[71]) >> 4);
+    out->testWrite = (r[71] & 0x0F) != 0;
+    out->blockLength = static_cast<std::uint16_t>(Be16(r + 10));
+    out->mediumFlags[0] = r[75] == 4;
+    out->mediumFlags[1] = b >> 7 & 1;
+    out->mediumFlags[2] = b >> 2 & 1;
+    out->mediumFlags[3] = b >> 5 & 1;
+    out->mediumFlags[4] = b >> 6 & 1;
+    const int low = b & 3;
+    out->trackMode = static_cast<std::int16_t>(low >= 2 ? low - 4 : low);
+    out->pauseSeconds = 2;
+    return 0;
+}
+
+std::int32_t Dev_Yamaha100::setWriteParameters(const WriteParameters* in, std::uint32_t)
+{
+    WriteParameters current{};
+    if (const std::int32_t status = getWriteParameters(0, &current); status != 0)
+        return status;
+    std::uint8_t* list = transferBuffer_;
+    list[0] = 0;
+    list[71] = static_cast<std::uint8_t>((in->speedCode & 0x0F) << 4 | (in->testWrite & 0x0F));
+    PutBe24(list + 9, in->blockLength);
+    list[75] = in->mediumFlags[0];
+    const std::uint8_t cdb[6] = {0x15, 0x10, 0, 0, kParametersSelectBytes, 0};
+    return executeCdb(6, cdb, kParametersSelectBytes, kOut);
+}
 
 std::int32_t Dev_Yamaha100::readTocEntry(std::uint8_t track)
 {

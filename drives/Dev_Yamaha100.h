@@ -16,6 +16,10 @@ public:
     // 12-byte 0xD8 of 2352-byte blocks; a recovered error counts as read.
     std::uint16_t readCdda(std::uint32_t lba, std::uint32_t count, std::uint32_t flags) override;  // slot 34
     bool canLoadTray() override;                                         // slot 38: false
+    // MODE SENSE(6) of all pages: speed and test write in byte 71, disc type in byte 75.
+    std::int32_t getWriteParameters(std::uint32_t ignored, WriteParameters* out) override;  // slot 48
+    // The pages read back with bytes 71, 75 and the block length changed: 80 bytes.
+    std::int32_t setWriteParameters(const WriteParameters* in, std::uint32_t save) override;  // slot 49
     // 0xE5: the 19 bytes of the reply become the track record (kept on failure).
     std::int32_t readTocEntry(std::uint8_t track) override;              // slot 55
     // 0xE2 for the track kind and mode; -1 on failure.

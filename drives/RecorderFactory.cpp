@@ -19,10 +19,12 @@
 #include "drives/Dev_Mitsumi4802.h"
 #include "drives/Dev_MP6200A.h"
 #include "drives/Dev_Mitsumi4804USB.h"
+#include "drives/Dev_Panasonic.h"
 #include "drives/Dev_Panasonic7502.h"
 #include "drives/Dev_Phi_PRW1208.h"
 #include "drives/Dev_Phi_PRW404.h"
 #include "drives/Dev_Philips3600.h"
+#include "drives/Dev_Plasmon.h"
 #include "drives/Dev_Plextor412.h"
 #include "drives/Dev_Plextor8220.h"
 #include "drives/Dev_RO1420.h"
@@ -51,12 +53,14 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 {
     switch (index) {
     case 1: return new Dev_Yamaha100(manager);
-    case 2:
+    case 2: return new Dev_IMS521(manager);
+    case 3: return new Dev_Plasmon(manager);
     case 4: return new Dev_IMS521(manager);
     case 5: return new Dev_Sony924(manager);
     case 9: return new Dev_HP4020(manager);
     case 11: return new Dev_JVC2010(manager);
     case 12: return new Dev_TEAC(manager);
+    case 13: return new Dev_Panasonic(manager);
     case 14: return new Dev_HP6020(manager);
     case 15: return new Dev_Sony926(manager);
     case 16: return new Dev_Yamaha400(manager);
@@ -97,9 +101,9 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {1,  2,  4,  5,  9,  11, 12, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25,
-                                            28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 40, 41, 50, 51, 53, 54, 55, 56,
-                                            62, 67, 73};
+    static constexpr std::int32_t kOwn[] = {1,  2,  3,  4,  5,  9,  11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23,
+                                            24, 25, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 40, 41, 50, 51, 53, 54,
+                                            55, 56, 62, 67, 73};
     for (std::int32_t i : kOwn)
         if (i == index)
             return true;

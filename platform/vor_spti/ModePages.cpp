@@ -29,6 +29,7 @@ ModePages::ModePages(const DriveConfig& config, MediumFamily family) : refusedWr
     for (auto& p : VendorCommandSet::defaultPages(config.commandSet)) {
       auto given = config.vendorPages.find(p[0]);
       pages_[p[0]] = given != config.vendorPages.end() && usablePage(given->second, p[0], 2) ? given->second : p;
+      order_.push_back(p[0]);
     }
     return;
   }
@@ -108,8 +109,13 @@ std::vector<uint16_t> ModePages::writeSpeeds() const {
 std::optional<std::vector<uint8_t>> ModePages::sense(uint8_t pageCode, PageControl pc, bool withBlockDescriptor,
                                                      uint32_t blockLength) const {
   std::vector<const std::vector<uint8_t>*> chosen;
-  for (const auto& [code, bytes] : pages_)
-    if (pageCode == kAllPages || code == pageCode) chosen.push_back(&bytes);
+  if (order_.empty()) {
+    for (const auto& [code, bytes] : pages_)
+      if (pageCode == kAllPages || code == pageCode) chosen.push_back(&bytes);
+  } else {
+    for (uint8_t code : order_)
+      if (pageCode == kAllPages || code == pageCode) chosen.push_back(&pages_.at(code));
+  }
   if (chosen.empty()) return std::nullopt;
   ReplyBuilder b(kModeHeaderBytes);
   if (withBlockDescriptor) {
@@ -170,6 +176,14 @@ std::optional<Sense> ModePages::select(ByteCursor data, uint32_t* blockLength) {
     for (size_t i = 2; i < mine.size() && i < page.size(); ++i) mine[i] = page.u8At(i);
   }
   return std::nullopt;
+}
+
+void ModePages::copyBytes(uint8_t from, size_t fromAt, uint8_t to, size_t toAt, size_t n) {
+  auto source = pages_.find(from);
+  auto target = pages_.find(to);
+  if (source == pages_.end() || target == pages_.end()) return;
+  for (size_t i = 0; i < n && fromAt + i < source->second.size() && toAt + i < target->second.size(); ++i)
+    target->second[toAt + i] = source->second[fromAt + i];
 }
 
 const std::vector<uint8_t>& ModePages::page(uint8_t code) const {

@@ -32,6 +32,8 @@ class ModePages {
   // Applies MODE SELECT(10) parameter data; a block descriptor sets blockLength.
   std::optional<Sense> select(ByteCursor data, uint32_t* blockLength);
 
+  // Copies n bytes of one page into another (a drive that reports one page's fields in another).
+  void copyBytes(uint8_t from, size_t fromAt, uint8_t to, size_t toAt, size_t n);
   // Empty when the drive has no such page.
   const std::vector<uint8_t>& page(uint8_t code) const;
   uint8_t writeType() const { return byteOf(kWriteParameters, 2) & 0x0F; }
@@ -48,6 +50,8 @@ class ModePages {
   uint8_t byteOf(uint8_t code, size_t at) const;
 
   std::map<uint8_t, std::vector<uint8_t>> pages_;
+  // The order of a vendor set's pages in an all-pages reply; empty: by page code.
+  std::vector<uint8_t> order_;
   std::vector<WriteModeRule> refusedWriteModes_;
 };
 

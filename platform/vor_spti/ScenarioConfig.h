@@ -44,7 +44,7 @@ struct MediumConfig {
 
 // The command set a target answers: the multimedia commands, or one of the vendor sets of
 // older recorders on top of them (VendorCommandSet.h).
-enum class CommandSet : uint8_t { Mmc, Philips, Ims, Jvc, Teac, Sony, Yamaha, Ro1420, Mp6200a, Mp6200s };
+enum class CommandSet : uint8_t { Mmc, Philips, Ims, Jvc, Teac, Sony, Yamaha, Ro1420, Mp6200a, Mp6200s, Panasonic, Plasmon };
 
 struct WriteModeRule {
   int writeType = -1;      // -1: any

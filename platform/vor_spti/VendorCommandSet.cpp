@@ -23,6 +23,10 @@ constexpr Opcode kSony[] = {{0xD8, 12}, {0xE1, 10}, {0xF0, 10}, {0xF1, 10}, {0xF
 // Yamaha 100: CD-DA read, next writable address, track information, start a track, fixation,
 // cue sheet.
 constexpr Opcode kYamaha[] = {{0xD8, 12}, {0xE2, 10}, {0xE5, 10}, {0xE6, 10}, {0xE9, 10}, {0xEA, 10}};
+// Panasonic: CD-DA read, start a track, fixation, next track and its address.
+constexpr Opcode kPanasonic[] = {{0xD4, 12}, {0xE2, 10}, {0xE3, 10}, {0xE9, 10}};
+// Plasmon: next writable address, track information, start a track, tray, fixation.
+constexpr Opcode kPlasmon[] = {{0xE2, 10}, {0xE5, 10}, {0xE6, 10}, {0xE7, 10}, {0xE9, 10}};
 
 // RO 1420: the IMS opcodes it shares (next writable address, start a track, fixation, disc
 // layout, lead lengths) and the 12-byte CD-DA read.
@@ -59,7 +63,9 @@ std::optional<CommandSet> VendorCommandSet::byName(const std::string& n) {
                                                               {"ims", CommandSet::Ims},   {"jvc", CommandSet::Jvc},
                                                               {"teac", CommandSet::Teac}, {"sony", CommandSet::Sony},
                                                               {"yamaha", CommandSet::Yamaha}, {"ro1420", CommandSet::Ro1420},
-                                                              {"mp6200a", CommandSet::Mp6200a}, {"mp6200s", CommandSet::Mp6200s}};
+                                                              {"mp6200a", CommandSet::Mp6200a}, {"mp6200s", CommandSet::Mp6200s},
+                                                              {"panasonic", CommandSet::Panasonic},
+                                                              {"plasmon", CommandSet::Plasmon}};
   for (const auto& [text, set] : kNames)
     if (!strcasecmp(n.c_str(), text)) return set;
   return std::nullopt;
@@ -76,6 +82,8 @@ const char* VendorCommandSet::name(CommandSet set) {
     case CommandSet::Ro1420: return "ro1420";
     case CommandSet::Mp6200a: return "mp6200a";
     case CommandSet::Mp6200s: return "mp6200s";
+    case CommandSet::Panasonic: return "panasonic";
+    case CommandSet::Plasmon: return "plasmon";
     default: return "mmc";
   }
 }
@@ -90,6 +98,8 @@ size_t VendorCommandSet::cdbLength(CommandSet set, uint8_t opcode) {
     case CommandSet::Ro1420: return find(kRo1420, opcode);
     case CommandSet::Mp6200a: return find(kMp6200a, opcode);
     case CommandSet::Mp6200s: return find(kMp6200s, opcode);
+    case CommandSet::Panasonic: return find(kPanasonic, opcode);
+    case CommandSet::Plasmon: return find(kPlasmon, opcode);
     default: return 0;
   }
 }
@@ -99,7 +109,8 @@ std::vector<uint8_t> VendorCommandSet::replyOpcodes(CommandSet set) {
     case CommandSet::Ims: return {0xE2, 0xE5, 0xEE};
     case CommandSet::Jvc:
     case CommandSet::Teac: return {0xE6};
-    case CommandSet::Yamaha: return {0xE2, 0xE5};
+    case CommandSet::Yamaha:
+    case CommandSet::Plasmon: return {0xE2, 0xE5};
     case CommandSet::Ro1420: return {0xE2, 0xEE};
     case CommandSet::Mp6200a:
     case CommandSet::Mp6200s: return {0xEE};
@@ -126,12 +137,22 @@ std::vector<std::vector<uint8_t>> VendorCommandSet::defaultPages(CommandSet set)
       // of its own reply.
       return {page(0x20, 138), page(0x22, 30, {{13, 0x4F}, {14, 0x3B}, {15, 0x4A}})};
     case CommandSet::Yamaha:
+      // 255 bytes of MODE SENSE(6) reply: 0x31 at 68 (speed and test write 71, disc type 75);
       // 0x32 carries the disc-at-once settings the host selects before its cue sheet.
-      return {writeParameters(), page(0x32, 6)};
+      return {writeParameters(), page(0x31, 6), page(0x32, 6)};
     case CommandSet::Ro1420:
       // 0x31 carries speed (high nibble) and test write (bit 0) in its byte 3, the 16th byte of
       // the MODE SENSE(6) reply of it alone; 0x21 the track settings.
       return {page(0x21, 14), page(0x31, 2, {{3, 0x10}})};
+    case CommandSet::Panasonic:
+      // 108 bytes of MODE SENSE(6) reply: 0x20 at 60 (speed 62), 0x23 at 104 (flags 107, bit 1
+      // the test write); 0x24, the first track's form, follows.
+      return {page(0x01, 10), page(0x02, 14), page(0x0D, 6), page(0x0E, 10), page(0x20, 2, {{2, 1}}),
+              page(0x21, 38), page(0x23, 2, {{3, 1}}), page(0x24, 10)};
+    case CommandSet::Plasmon:
+      // MODE SENSE(10) of all pages, in this order: 0x23 at 16 (speed 18, test write 19),
+      // 0x20 at 24, 0x21 at 48 (track form 51-52; speed 76 and test write 77 report 0x23's).
+      return {page(0x23, 6, {{2, 1}}), page(0x20, 22), page(0x21, 32, {{28, 1}})};
     default:
       return {};
   }

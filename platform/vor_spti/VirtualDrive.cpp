@@ -455,7 +455,10 @@ Failure VirtualDrive::modeSelect(const ScsiRequest& r, ByteCursor cdb, ScsiResul
   ByteCursor data(nullptr, 0);
   if (Failure f = dataOut(r, cdb.u16BEAt(7), &data)) return f;
   if (data.size() == 0) return std::nullopt;
-  return pages_.select(data, &readBlockLength_);
+  Failure f = pages_.select(data, &readBlockLength_);
+  // The plasmon drives report the speed and test write they were given in page 0x21 too.
+  if (!f && config_.commandSet == CommandSet::Plasmon) pages_.copyBytes(0x23, 2, 0x21, 28, 2);
+  return f;
 }
 
 // SPC-4 6.11 MODE SENSE(6): the same pages behind a 4-byte header.
@@ -848,6 +851,16 @@ bool VirtualDrive::subChannel(int64_t lba, uint8_t* out) {
   return true;
 }
 
+bool VirtualDrive::nextTrack(int* number, int64_t* address) const {
+  const auto& tracks = medium_->tracks();
+  if (medium_->status() == DiscStatus::Complete || tracks.empty() || tracks.back().state != TrackState::Invisible)
+    return false;
+  const TrackConfig& open = tracks.back();
+  *number = static_cast<int>(tracks.size()) + (open.written > 0 ? 1 : 0);
+  *address = open.start + open.written;
+  return true;
+}
+
 int64_t VirtualDrive::openTrackPosition() const {
   const auto& tracks = medium_->tracks();
   if (tracks.empty() || tracks.back().state == TrackState::Complete) return 0;
@@ -1128,6 +1141,52 @@ Failure VirtualDrive::vendorCommand(const ScsiRequest& r, ByteCursor cdb, ScsiRe
         ByteCursor data(nullptr, 0);
         return dataOut(r, length, &data);
       }
+      default: break;
+    }
+  } else if (set == CommandSet::Panasonic) {
+    if (Failure f = mediumThere()) return f;
+    int number = 0;
+    int64_t next = 0;
+    if (opcode == 0xE9 || opcode == 0xE2) {
+      if (!nextTrack(&number, &next)) return sense::cannotWriteMedium();
+    }
+    switch (opcode) {
+      case 0xD4: return readCdda(r, cdb, out);
+      case 0xE9: {  // the next track's number (byte 3) and where its pregap starts (bytes 4-7)
+        ReplyBuilder b(12);
+        b.u8(3, static_cast<uint8_t>(number));
+        b.u32(4, static_cast<uint32_t>(next - 150));
+        return reply(r, b.take(), cdb.u8At(8), out);
+      }
+      case 0xE2: {  // start the track byte 4 names (byte 2 = 0: audio); the last one ends
+        if (cdb.u8At(4) != number) return sense::invalidFieldInCdb();
+        const auto& tracks = medium_->tracks();
+        if (!tracks.empty() && tracks.back().state == TrackState::Invisible && tracks.back().written > 0)
+          if (Failure f = medium_->closeTrack(static_cast<int>(tracks.size()))) return f;
+        layout_.clear();
+        position_ = openTrackPosition();
+        trackAudio_ = cdb.u8At(2) == 0;
+        return std::nullopt;
+      }
+      case 0xE3:  // fixation; byte 8 bit 0 leaves the disc open for a next session
+        layout_.clear();
+        return closeWritten((cdb.u8At(8) & 1) == 0);
+      default: break;
+    }
+  } else if (set == CommandSet::Plasmon) {
+    switch (opcode) {
+      case 0xE2:
+      case 0xE5: return scenarioReply(cdb.u8At(8));
+      case 0xE6:  // start a track; writes carry their address
+        if (Failure f = mediumThere()) return f;
+        trackAudio_ = (cdb.u8At(6) & 0x07) == 0;
+        return std::nullopt;
+      case 0xE7:
+        trayOpen_ = cdb.u8At(8) == 1;
+        return std::nullopt;
+      case 0xE9:  // fixation; byte 8 bit 0 leaves the disc open for a next session
+        if (Failure f = mediumThere()) return f;
+        return closeWritten((cdb.u8At(8) & 1) == 0);
       default: break;
     }
   }

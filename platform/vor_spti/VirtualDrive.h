@@ -104,6 +104,9 @@ class VirtualDrive {
   // disc-at-once layout are taken and dropped, the others stored.
   Failure positionedWrite(const ScsiRequest& r, int64_t lba, uint32_t blocks, uint32_t blockBytes, ScsiResult& out);
   Failure readCdda(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
+  // The number and first block of the track a track-at-once write would start next (after the
+  // open track's blocks when it has some); false when the disc takes no more tracks.
+  bool nextTrack(int* number, int64_t* address) const;
   // The next writable address of the open track (0 when there is none).
   int64_t openTrackPosition() const;
   // Closes the written open track and the session, as the vendor fixations do.

@@ -65,6 +65,8 @@ TEST_F(VendorDefaults, EachIndexCreatesItsClassWithItsSpeedsAndDefaultSpeed)
         {40, "Dev_Yamaha4416", "mmc", to4, 1},
         {50, "Dev_Plextor8220", "mmc", to8, 1},
         {1, "Dev_Yamaha100", "yamaha", to4, 1},
+        {3, "Dev_Plasmon", "plasmon", to4, 1},
+        {13, "Dev_Panasonic", "panasonic", {1, 2}, 2},
         {17, "Dev_JVC2020", "jvc", {1, 2}, 6},
         {22, "Dev_IMS522", "ims", {1, 2}, 1},
         {23, "Dev_Delta", "philips", to4, kGenericDefault},

@@ -140,4 +140,60 @@ TEST_F(Yamaha100, TrackAtOnceVendorCommands)
     EXPECT_TRUE(d->queryFlag67());
 }
 
+TEST_F(Yamaha100, WriteParametersSitInBytes71And75OfAllPages)
+{
+    Dev_Yamaha100* d = attachYamaha();
+    WriteParameters in{};
+    ASSERT_EQ(d->getWriteParameters(0, &in), 0) << d->getErrorText();
+    EXPECT_EQ(entries(0x1A)[0].cdbBytes(), (Bytes{0x1A, 0, 0x3F, 0, 0xFF, 0}));
+    in.speedCode = 2;
+    in.testWrite = 1;
+    in.blockLength = 2352;
+    in.mediumFlags[0] = 1;
+    bus.clearLog();
+    ASSERT_EQ(d->setWriteParameters(&in, 0), 0) << d->getErrorText();
+    const auto select = indicesOf(0x15);
+    ASSERT_EQ(select.size(), 1u);
+    EXPECT_EQ(bus.logEntry(select[0]).cdbBytes(), (Bytes{0x15, 0x10, 0, 0, 80, 0}));
+    const Bytes list = bus.logDataOut(select[0]);
+    ASSERT_EQ(list.size(), 80u);
+    EXPECT_EQ(list[0], 0);
+    EXPECT_EQ(Bytes(list.begin() + 9, list.begin() + 12), (Bytes{0x00, 0x09, 0x30}));
+    EXPECT_EQ(list[71], 0x21);
+    EXPECT_EQ(list[75], 1);
+    WriteParameters out{};
+    ASSERT_EQ(d->getWriteParameters(0, &out), 0);
+    EXPECT_EQ(out.speedCode, 2);
+    EXPECT_EQ(out.testWrite, 1);
+    EXPECT_EQ(out.blockLength, 2352);
+
+    // Byte 71's high nibble is a signed speed code; byte 75 = 4 is the first medium flag; byte 1
+    // gives the others (bit 5 as it stands) and the track mode.
+    struct Case {
+        std::uint8_t byte71, byte75;
+        std::int16_t speed;
+        std::uint8_t test, flag0;
+    };
+    for (const Case& c : {Case{0x10, 4, 1, 0, 1}, Case{0xF3, 0, -1, 1, 0}, Case{0x00, 1, 0, 0, 0}}) {
+        Bytes reply(255, 0);
+        reply[0] = 254;
+        reply[1] = 0xE5;
+        reply[3] = 8;
+        reply[10] = 0x08;
+        reply[71] = c.byte71;
+        reply[75] = c.byte75;
+        answer(0x1A, reply);
+        ASSERT_EQ(d->getWriteParameters(0, &out), 0);
+        EXPECT_EQ(out.speedCode, c.speed) << std::hex << int(c.byte71);
+        EXPECT_EQ(out.testWrite, c.test);
+        EXPECT_EQ(out.mediumFlags[0], c.flag0);
+        EXPECT_EQ(Bytes(out.mediumFlags + 1, out.mediumFlags + 5), (Bytes{1, 1, 1, 1}));
+        EXPECT_EQ(out.trackMode, 1);
+        EXPECT_EQ(out.blockLength, 2048);
+        EXPECT_EQ(out.pauseSeconds, 2);
+    }
+    failWith(0x1A, 5, 0x24, 1);
+    EXPECT_NE(d->setWriteParameters(&in, 0), 0);
+}
+
 } // namespace

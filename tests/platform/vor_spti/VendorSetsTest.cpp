@@ -411,5 +411,64 @@ TEST_F(VendorSets, LayoutRunsOfTheRo1420AndMp6200SetsStoreTheTrackAndCloseAfterT
   EXPECT_EQ(back, second);
 }
 
+TEST_F(VendorSets, PanasonicNamesTheNextTrackAndItsPregapAndWritesSixByteBlocksThere) {
+  load(scenarioWith("panasonic"));
+  uint8_t next[12] = {};
+  auto askNext = [&]() { return aspi.exec({0xE9, 0, 0, 0, 0, 0, 0, 0, 12, 0x40}, Dir::In, next, 12); };
+  ASSERT_TRUE(askNext().good());
+  EXPECT_EQ(next[3], 1);
+  EXPECT_EQ(int32_t(be32(next + 4)), -150) << "a blank disc's first pregap";
+  EXPECT_EQ(aspi.exec({0xE2, 0, 2, 0x40, 2, 1, 0, 0, 0, 0x40}).asc, 0x24) << "not the next track";
+  ASSERT_TRUE(aspi.exec({0xE2, 0, 2, 0x40, 1, 1, 0, 0, 0, 0x40}).good());
+  Bytes data(5 * 2048);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 5 + i / 2048);
+  ASSERT_TRUE(aspi.exec({0x0A, 0, 0, 0, 3, 0}, Dir::Out, data.data(), 3 * 2048).good());
+  ASSERT_TRUE(askNext().good());
+  EXPECT_EQ(next[3], 2);
+  EXPECT_EQ(int32_t(be32(next + 4)), 3 - 150);
+  // Starting track 2 ends track 1; its blocks follow.
+  ASSERT_TRUE(aspi.exec({0xE2, 0, 2, 0x40, 2, 1, 0, 0, 0, 0x40}).good());
+  ASSERT_TRUE(aspi.exec({0x0A, 0, 0, 0, 2, 0}, Dir::Out, data.data() + 3 * 2048, 2 * 2048).good());
+  ASSERT_TRUE(aspi.exec({0xE3, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+  EXPECT_EQ(askNext().asc, 0x30) << "a final disc takes no track";
+  Bytes back(5 * 2048);
+  ASSERT_TRUE(aspi.exec({0x28, 0, 0, 0, 0, 0, 0, 0, 3, 0}, Dir::In, back.data(), 3 * 2048).good());
+  ASSERT_TRUE(aspi.exec({0x28, 0, 0, 0, 0, 3, 0, 0, 2, 0}, Dir::In, back.data() + 3 * 2048, 2 * 2048).good());
+  EXPECT_EQ(back, data);
+  uint8_t toc[20] = {};
+  ASSERT_TRUE(aspi.exec({0x43, 0, 0, 0, 0, 0, 0, 0, 20, 0}, Dir::In, toc, 20).good());
+  EXPECT_EQ(toc[3], 2) << "two tracks";
+
+  // Its all-pages MODE SENSE(6): page 0x20 at 60, page 0x23 at 104.
+  uint8_t pages[255] = {};
+  ASSERT_TRUE(aspi.exec({0x1A, 0, 0x3F, 0, 108, 0}, Dir::In, pages, 108).good());
+  EXPECT_EQ(pages[60], 0x20);
+  EXPECT_EQ(pages[104], 0x23);
+}
+
+TEST_F(VendorSets, PlasmonPagesKeepTheirOrderAndReportTheSelectedSpeedTwice) {
+  load(scenarioWith("plasmon"));
+  uint8_t pages[128] = {};
+  ASSERT_TRUE(aspi.exec({0x5A, 0, 0x3F, 0, 0, 0, 0, 0, 128, 0}, Dir::In, pages, 128).good());
+  EXPECT_EQ(pages[16], 0x23);
+  EXPECT_EQ(pages[24], 0x20);
+  EXPECT_EQ(pages[48], 0x21);
+  EXPECT_EQ(pages[76], 1);
+  Bytes list(pages, pages + 24);
+  list[0] = list[1] = 0;
+  list[18] = 2;  // speed
+  list[19] = 1;  // test write
+  ASSERT_TRUE(aspi.exec({0x55, 0, 0, 0, 0, 0, 0, 0, 24, 0}, Dir::Out, list.data(), 24).good());
+  ASSERT_TRUE(aspi.exec({0x5A, 0, 0x3F, 0, 0, 0, 0, 0, 128, 0}, Dir::In, pages, 128).good());
+  EXPECT_EQ(pages[18], 2);
+  EXPECT_EQ(pages[76], 2);
+  EXPECT_EQ(pages[77], 1);
+  // Its tray command.
+  ASSERT_TRUE(aspi.exec({0xE7, 0, 0, 0, 0, 0, 0, 0, 1, 0}).good());
+  EXPECT_EQ(aspi.exec({0x00, 0, 0, 0, 0, 0}).asc, 0x3A);
+  ASSERT_TRUE(aspi.exec({0xE7, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+  EXPECT_TRUE(aspi.exec({0x00, 0, 0, 0, 0, 0}).good());
+}
+
 }  // namespace
 }  // namespace vor_spti_test
