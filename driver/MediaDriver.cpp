@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/BdWriterCaps.h"
+#include "driver/CdErase.h"
 #include "driver/DriveControl.h"
 #include "driver/DiscStructure.h"
 #include "driver/DriveWait.h"
@@ -259,6 +260,13 @@ MediaOpTable bdRe()
     return t;
 }
 
+// The tables whose discs are blanked with BLANK.
+MediaOpTable withBlankErase(MediaOpTable t)
+{
+    t.eraseDisc = EraseDiscBlank;
+    return t;
+}
+
 // Static tables: written once here, never changed; records point at them without const only
 // because per-drive copies are edited through the same field.
 MediaOpTable gReadOnlyGenericOps = readOnlyGeneric();
@@ -267,14 +275,14 @@ MediaOpTable gScsiCdReadOps = scsiCdReadTable();
 MediaOpTable gDvdReadOps = withDvdReading(readTable(kDvdBlocking, true));
 MediaOpTable gBdReadOps = withBdReading(readTable(kBdBlocking, false));
 MediaOpTable gHdDvdReadOps = hdDvdReadTable();
-MediaOpTable gCdWriteOps = cdWriteTable(false, true);
+MediaOpTable gCdWriteOps = withBlankErase(cdWriteTable(false, true));
 MediaOpTable gDvdDriveCdWriteOps = cdWriteTable(false, false);
-MediaOpTable gLegacyCdWriteOps = cdWriteTable(true, true);
+MediaOpTable gLegacyCdWriteOps = withBlankErase(cdWriteTable(true, true));
 MediaOpTable gDvdMinusROps = dvdSequentialWriteTable();
 MediaOpTable gDvdMinusRDlOps = dvdSequentialWriteTable();
-MediaOpTable gDvdPlusROps = dvdSequentialWriteTable();
-MediaOpTable gDvdPlusRDlOps = dvdSequentialWriteTable();
-MediaOpTable gBdROps = bdR();
+MediaOpTable gDvdPlusROps = withBlankErase(dvdSequentialWriteTable());
+MediaOpTable gDvdPlusRDlOps = withBlankErase(dvdSequentialWriteTable());
+MediaOpTable gBdROps = withBlankErase(bdR());
 MediaOpTable gDvdMinusRwOps = dvdWriteTable();
 MediaOpTable gDvdMinusRwRoOps = dvdWriteTable();
 MediaOpTable gDvdPlusRwOps = dvdPlusRw();

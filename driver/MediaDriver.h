@@ -47,10 +47,10 @@ constexpr int kDriverNameBytes = 32;
 
 struct WaitStopEntry;
 
-// Progress of the long media operations; false from the callback asks to stop.
-using MediaProgress = bool (*)(void* argument, std::int32_t percent);
 // Progress of a wait for the drive, in per cent (negative while the drive reports none).
 using WaitProgress = void (*)(void* argument, double percent);
+// Progress of the long media operations: the caller's callback, handed on to the waits.
+using MediaProgress = WaitProgress;
 
 // The 37 media operations of one disc type, in slot order.
 struct MediaOpTable {

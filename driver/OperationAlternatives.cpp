@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/BlockWriteOps.h"
+#include "driver/CdErase.h"
 #include "driver/FixedAnswerOps.h"
 #include "driver/MediaInfoOps.h"
 #include "driver/WriteSpeedEnum.h"
@@ -229,10 +230,10 @@ const AnyOperation kGetFirstWriteAddress[] = {
     as<decltype(Op::getFirstWriteAddress)>(noFirstWriteAddress),  // 2: returns false, DvdRamOps, BdReOps
     nullptr};
 const AnyOperation kEraseDisc[] = {
-    nullptr,  // 0: CD variant
+    as<decltype(Op::eraseDisc)>(EraseDiscDriveClass),  // 0: CD variant, a full erase by the drive class
     nullptr,  // 1: DvdRamOps
     nullptr,  // 2: DvdPlusRwOps
-    nullptr,  // 3: LegacyCdWriteOps, CdWriteOps, the DVD+R tables, BdROps
+    as<decltype(Op::eraseDisc)>(EraseDiscBlank),  // 3: LegacyCdWriteOps, CdWriteOps, the DVD+R tables, BdROps
     nullptr,  // 4: variant
     nullptr,  // 5: variant
     nullptr,  // 6: DvdDriveCdWriteOps and the DVD-R tables
