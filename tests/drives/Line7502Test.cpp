@@ -273,6 +273,42 @@ TEST_F(Line7502, TrackPagesByKindAndDataForm)
     EXPECT_TRUE(indicesOf(0x55).empty());
 }
 
+TEST_F(Line7502, TrackAtOnceRunReadsBack)
+{
+    // The pages each class sends make a mode-1 track of 2048-byte blocks the drive keeps.
+    struct Case {
+        const char* name;
+        std::function<ScsiDevice*(Line7502&)> make;
+    };
+    const Case cases[] = {
+        {"Dev_Panasonic7502", [](Line7502& t) -> ScsiDevice* { return t.open<Dev_Panasonic7502>(page20(2)); }},
+        {"Dev_Plextor412", [](Line7502& t) -> ScsiDevice* { return t.open<Dev_Plextor412>(); }},
+        {"Dev_Yamaha400", [](Line7502& t) -> ScsiDevice* { return t.open<Dev_Yamaha400>(); }},
+    };
+    for (const Case& c : cases) {
+        ScsiDevice* d = c.make(*this);
+        WriteParameters w{};
+        w.speedCode = 2;
+        w.blockLength = 2048;
+        w.pauseSeconds = 2;
+        ASSERT_EQ(d->setWriteParameters(&w, 0), 0) << c.name << d->getErrorText();
+        ASSERT_EQ(d->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0), 0) << c.name << d->getErrorText();
+        const std::int32_t at = d->getNextWritableAddress(0, 0, 0, 0);
+        ASSERT_EQ(at, 0) << c.name;
+        std::uint8_t* buffer = d->getTransferBuffer();
+        for (int i = 0; i < 16 * 2048; ++i)
+            buffer[i] = static_cast<std::uint8_t>(i / 2048 * 31 + i);
+        ASSERT_EQ(d->writeBlocks(0, 16, 1, 2048), 0) << c.name << d->getErrorText();
+        ASSERT_EQ(d->closeTrack(0, 0, 1, 0, 1, 0), 0) << c.name << d->getErrorText();
+        ASSERT_EQ(d->fixation(0, 1, 0, 1), 0) << c.name << d->getErrorText();
+        std::memset(buffer, 0, 16 * 2048);
+        ASSERT_EQ(d->readBlocks(0, 16, 2048), 0) << c.name << d->getErrorText();
+        for (int b = 0; b < 16; ++b)
+            ASSERT_EQ(buffer[b * 2048 + 9], static_cast<std::uint8_t>(b * 31 + b * 2048 + 9)) << c.name << " block " << b;
+        EXPECT_EQ(d->getFreeBlocks(), 0) << c.name << ": finalized";
+    }
+}
+
 TEST_F(Line7502, NextWritableAddressAndFreeBlocks)
 {
     // The drive reports -150 for a blank disc: the 7502 passes it on, the Plextors make it 0.
