@@ -189,7 +189,8 @@ std::int32_t Dev_RO1420::writeBlocks(std::uint32_t, std::int32_t count, std::uin
     if (count == 0)
         return lastStatus_ = 0;
     const bool swap = stride == kRawBlockBytes;
-    const std::int32_t per = swap ? kMaxBlocksPerWrite : count;
+    // The count is one byte of the command.
+    const std::int32_t per = swap ? kMaxBlocksPerWrite : std::min(count, 255);
     std::int32_t status = 0;
     for (std::int32_t done = 0; done < count && status == 0; done += per) {
         const std::int32_t n = std::min(per, count - done);
