@@ -18,6 +18,7 @@
 #include "drives/Dev_Mitsumi4801.h"
 #include "drives/Dev_Mitsumi4802.h"
 #include "drives/Dev_MP6200A.h"
+#include "drives/Dev_MP6200S.h"
 #include "drives/Dev_Mitsumi4804USB.h"
 #include "drives/Dev_Panasonic.h"
 #include "drives/Dev_Panasonic7502.h"
@@ -65,6 +66,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 15: return new Dev_Sony926(manager);
     case 16: return new Dev_Yamaha400(manager);
     case 17: return new Dev_JVC2020(manager);
+    case 18: return new Dev_MP6200S(manager);
     case 19: return new Dev_Yamaha200(manager);
     case 20: return new Dev_ATAPIReader(manager);
     case 21: return new Dev_ATAPIRecorder(manager);
@@ -101,9 +103,9 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {1,  2,  3,  4,  5,  9,  11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23,
-                                            24, 25, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 40, 41, 50, 51, 53, 54,
-                                            55, 56, 62, 67, 73};
+    static constexpr std::int32_t kOwn[] = {1,  2,  3,  4,  5,  9,  11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                            23, 24, 25, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 40, 41, 50, 51, 53,
+                                            54, 55, 56, 62, 67, 73};
     for (std::int32_t i : kOwn)
         if (i == index)
             return true;

@@ -58,6 +58,7 @@ TEST_F(VendorDefaults, EachIndexCreatesItsClassWithItsSpeedsAndDefaultSpeed)
         {14, "Dev_HP6020", "ims", {1, 2}, 6},
         {15, "Dev_Sony926", "sony", {1, 2, 4, 6}, 6},
         {16, "Dev_Yamaha400", "mmc", to4, 1},
+        {18, "Dev_MP6200S", "mp6200s", {1, 2}, 1},
         {19, "Dev_Yamaha200", "mmc", {1, 2}, 1},
         {29, "Dev_Yamaha4260", "mmc", to4, 1},
         {33, "Dev_Panasonic7502", "mmc", to4, 1},
