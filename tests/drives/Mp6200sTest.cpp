@@ -256,4 +256,29 @@ TEST_F(Mp6200s, TrackPagesFixationFreeSpaceAndTheVendorRead)
     EXPECT_TRUE(d->canEraseQuick()) << "as canErase";
 }
 
+TEST_F(Mp6200s, ErasesTheDiscTheLastSessionAndATrackByBlank)
+{
+    std::string rewritable = vendorScenario("mp6200s");
+    rewritable.replace(rewritable.find("Medium=CD-R"), 11, "Medium=CD-RW");
+    SpeedProbe* d = attach<SpeedProbe>(rewritable);
+    struct Case {
+        bool (Dev_MP6200S::*erase)();
+        Bytes cdb;
+        bool polled;
+        bool done;
+    };
+    // The blank disc has no track 1: the track blank is refused, and says so.
+    for (const Case& c : {Case{&Dev_MP6200S::eraseDisc, {0xA1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, true},
+                          Case{&Dev_MP6200S::eraseQuick, {0xA1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, true},
+                          Case{&Dev_MP6200S::eraseTrack, {0xA1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}, false, false}}) {
+        bus.clearLog();
+        FakeTime::sleeps().clear();
+        EXPECT_EQ((d->*c.erase)(), c.done) << d->getErrorText();
+        const auto blank = entries(0xA1);
+        ASSERT_EQ(blank.size(), 1u);
+        EXPECT_EQ(blank[0].cdbBytes(), c.cdb);
+        EXPECT_EQ(!FakeTime::sleeps().empty(), c.polled) << int(c.cdb[1]);
+    }
+}
+
 }  // namespace
