@@ -10,6 +10,7 @@
 #include "device/DriverCommand.h"
 #include "driver/RecordingCommands.h"
 #include "driver/RecordingWaits.h"
+#include "drives/Dev_ATAPIRecorder.h"
 #include "tests/driver/RecordingDriveTest.h"
 #include "tests/support/CDRStub.h"
 #include "tests/support/SessionStubs.h"
@@ -265,6 +266,38 @@ TEST_F(RecordingCommands, FlushRecorderFramesTheDriveClassFlushWithItsMessages)
     // Even a drive that refuses to flush leaves the answer to the waits that follow.
     refuse(0x35);
     EXPECT_TRUE(FlushRecorder(context(), nullptr, false));
+}
+
+// A recorder class that keeps what its flush was asked.
+class FlushSpy final : public Dev_ATAPIRecorder {
+public:
+    using Dev_ATAPIRecorder::Dev_ATAPIRecorder;
+    std::int32_t closeTrack(std::uint8_t a, std::uint8_t b, std::uint8_t track, std::uint32_t last, std::uint8_t mode,
+                            std::uint8_t sixth) override
+    {
+        calls.push_back({a, b, track, last, mode, sixth});
+        return 0;
+    }
+    std::vector<std::vector<std::uint32_t>> calls;
+};
+
+TEST_F(RecordingCommands, FlushRecorderHandsTheDriveClassTheTrackAndItsWriteMode)
+{
+    FlushSpy spy{&orbx::scsiManager()};
+    ScsiDevice* own = context()->recorder;
+    context()->recorder = &spy;
+    orbxtest::TrackStub audio;
+    audio.number = 4;
+    audio.type = 3;
+    orbxtest::TrackStub data;
+    data.number = 9;
+    data.type = 2;
+    FlushRecorder(context(), &audio, true);
+    FlushRecorder(context(), &data, false);
+    FlushRecorder(context(), nullptr, true);
+    context()->recorder = own;
+    using Call = std::vector<std::uint32_t>;
+    EXPECT_EQ(spy.calls, (std::vector<Call>{{1, 1, 4, 1, 4, 1}, {1, 1, 9, 0, 0, 1}, {1, 1, 0, 1, 0, 1}}));
 }
 
 TEST_F(RecordingCommands, FormatWaitSendsTheDescriptorWithImmedThenWaits)
