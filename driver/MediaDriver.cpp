@@ -13,6 +13,7 @@
 #include "driver/DriverOpen.h"
 #include "driver/DriverContext.h"
 #include "driver/BlockWriteOps.h"
+#include "driver/DvdRecordingOps.h"
 #include "driver/FixedAnswerOps.h"
 #include "driver/MediaInfoOps.h"
 #include "driver/MmcModePageOps.h"
@@ -224,9 +225,33 @@ MediaOpTable dvdWriteTable() { return withPerformanceSpeeds(withDvdReading(write
 
 MediaOpTable dvdSequentialWriteTable() { return withSequentialArea(dvdWriteTable()); }
 
+// The sequential DVD tables, DVD+RW, DVD-RW (RO) and BD-R: the free capacity and the next
+// writable address from the track information.
+MediaOpTable withFreeCapacity(MediaOpTable t)
+{
+    t.getCapacity = GetFreeCapacity;
+    t.getFirstWriteAddress = GetNextWritableAddress;
+    return t;
+}
+
+MediaOpTable dvdMinusR(MediaOpTable t, bool (*writerCaps)(MediaObject*, WriterCaps*))
+{
+    t = withFreeCapacity(t);
+    t.getWriterCaps = writerCaps;
+    return t;
+}
+
+MediaOpTable dvdPlusR(bool (*writerCaps)(MediaObject*, WriterCaps*))
+{
+    MediaOpTable t = dvdMinusR(dvdSequentialWriteTable(), writerCaps);
+    t.readMediaManufacturerInfo = ReadAdipManufacturerInfo;
+    return t;
+}
+
 MediaOpTable dvdPlusRw()
 {
-    MediaOpTable t = dvdWriteTable();
+    MediaOpTable t = withFreeCapacity(dvdWriteTable());
+    t.readMediaManufacturerInfo = ReadAdipManufacturerInfo;
     t.openTrack = openTrackDone;
     t.closeTrack = closeTrackDone;
     return t;
@@ -278,13 +303,13 @@ MediaOpTable gHdDvdReadOps = hdDvdReadTable();
 MediaOpTable gCdWriteOps = withBlankErase(cdWriteTable(false, true));
 MediaOpTable gDvdDriveCdWriteOps = cdWriteTable(false, false);
 MediaOpTable gLegacyCdWriteOps = withBlankErase(cdWriteTable(true, true));
-MediaOpTable gDvdMinusROps = dvdSequentialWriteTable();
-MediaOpTable gDvdMinusRDlOps = dvdSequentialWriteTable();
-MediaOpTable gDvdPlusROps = withBlankErase(dvdSequentialWriteTable());
-MediaOpTable gDvdPlusRDlOps = withBlankErase(dvdSequentialWriteTable());
-MediaOpTable gBdROps = withBlankErase(bdR());
-MediaOpTable gDvdMinusRwOps = dvdWriteTable();
-MediaOpTable gDvdMinusRwRoOps = dvdWriteTable();
+MediaOpTable gDvdMinusROps = dvdMinusR(dvdSequentialWriteTable(), GetWriterCapsDvdMinusR);
+MediaOpTable gDvdMinusRDlOps = dvdMinusR(dvdSequentialWriteTable(), GetWriterCapsDvdMinusRDl);
+MediaOpTable gDvdPlusROps = withBlankErase(dvdPlusR(GetWriterCapsDvdPlusR));
+MediaOpTable gDvdPlusRDlOps = withBlankErase(dvdPlusR(GetWriterCapsDvdPlusRDl));
+MediaOpTable gBdROps = withBlankErase(withFreeCapacity(bdR()));
+MediaOpTable gDvdMinusRwOps = dvdMinusR(dvdWriteTable(), GetWriterCapsDvdMinusR);
+MediaOpTable gDvdMinusRwRoOps = withFreeCapacity(dvdWriteTable());
 MediaOpTable gDvdPlusRwOps = dvdPlusRw();
 MediaOpTable gDvdRamOps = dvdRam();
 MediaOpTable gBdReOps = bdRe();

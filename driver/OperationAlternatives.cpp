@@ -11,6 +11,7 @@
 #include "driver/DiscStructure.h"
 #include "driver/BdWriterCaps.h"
 #include "driver/DriveControl.h"
+#include "driver/DvdRecordingOps.h"
 #include "driver/MmcModePageOps.h"
 #include "driver/ReadMediaOps.h"
 #include "driver/ScsiModePageOps.h"
@@ -204,29 +205,30 @@ const AnyOperation kGetReaderCaps[] = {
     nullptr};
 const AnyOperation kGetWriterCaps[] = {
     nullptr,  // 0: the CD write tables
-    nullptr,  // 1: DvdMinusROps, DvdMinusRwOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdMinusR),  // 1: DvdMinusROps, DvdMinusRwOps
     nullptr,  // 2: DvdMinusRwRoOps
     nullptr,  // 3: CD variant
     nullptr,  // 4: DvdRamOps
-    nullptr,  // 5: DvdPlusROps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusR),     // 5: DvdPlusROps
     nullptr,  // 6: DvdPlusRwOps
-    nullptr,  // 7: DvdPlusRDlOps
-    as<decltype(Op::getWriterCaps)>(GetWriterCapsBdR),   // 8: BdROps
-    nullptr,                                            // 9: DvdMinusRDlOps
-    as<decltype(Op::getWriterCaps)>(GetWriterCapsBdRe),  // 10: BdReOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusRDl),   // 7: DvdPlusRDlOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsBdR),          // 8: BdROps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdMinusRDl),  // 9: DvdMinusRDlOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsBdRe),         // 10: BdReOps
     nullptr};
 const AnyOperation kGetCapacity[] = {
     as<decltype(Op::getCapacity)>(noCapacity),  // 0: returns 0, the read tables
     nullptr,                                   // 1: CdWriteOps, DvdDriveCdWriteOps
-    nullptr,                                   // 2: the DVD-R and DVD+R tables, DvdPlusRwOps, BdROps
+    as<decltype(Op::getCapacity)>(GetFreeCapacity),  // 2: the DVD-R and DVD+R tables, DvdPlusRwOps, BdROps
     nullptr,                                   // 3: DvdRamOps
     nullptr,                                   // 4: CD variant
-    nullptr,                                   // 5: DVD+R variant
+    as<decltype(Op::getCapacity)>(GetAdipCapacity),  // 5: DVD+R variant: the ADIP's data zone
     nullptr,                                   // 6: BdReOps
     nullptr};
 const AnyOperation kGetFirstWriteAddress[] = {
     nullptr,                                                     // 0: the CD write tables
-    nullptr,                                                     // 1: the DVD-R and DVD+R tables, DvdPlusRwOps, BdROps
+    as<decltype(Op::getFirstWriteAddress)>(GetNextWritableAddress),  // 1: the DVD-R and DVD+R tables,
+                                                                     //    DvdPlusRwOps, BdROps
     as<decltype(Op::getFirstWriteAddress)>(noFirstWriteAddress),  // 2: returns false, DvdRamOps, BdReOps
     nullptr};
 const AnyOperation kEraseDisc[] = {
@@ -314,7 +316,7 @@ const AnyOperation kReadMediaManufacturerInfo[] = {
                                                                 // the CD write tables, ReadOnlyGenericOps
     as<decltype(Op::readMediaManufacturerInfo)>(ReadMediaManufacturerInfoPhysical),  // 1: DvdRamOps, HdDvdReadOps
     nullptr,  // 2: the DVD-R tables
-    nullptr,  // 3: the DVD+R tables, DvdPlusRwOps
+    as<decltype(Op::readMediaManufacturerInfo)>(ReadAdipManufacturerInfo),  // 3: the DVD+R tables, DvdPlusRwOps
     as<decltype(Op::readMediaManufacturerInfo)>(ReadMediaManufacturerInfoBD),  // 4: BdReadOps, BdROps, BdReOps
     nullptr};
 const AnyOperation kEnumWriteSpeeds[] = {

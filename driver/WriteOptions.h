@@ -21,6 +21,7 @@ struct WriteOptions {
     std::int32_t readMode;              // block layout taken from a session written at once
     std::uint8_t noErrorFill;
     std::int32_t speedKBs;              // kB/s; when not 0 it replaces speedFactor
+    std::uint64_t layerBreak;           // blocks of layer 0 on a dual-layer disc; 0: derived
 };
 #pragma pack(pop)
 
@@ -30,4 +31,5 @@ static_assert(offsetof(WriteOptions, underrunProtectionOff) == 10);
 static_assert(offsetof(WriteOptions, readMode) == 16);
 static_assert(offsetof(WriteOptions, noErrorFill) == 20);
 static_assert(offsetof(WriteOptions, speedKBs) == 21);
-static_assert(sizeof(WriteOptions) == 25);
+static_assert(offsetof(WriteOptions, layerBreak) == 25);
+static_assert(sizeof(WriteOptions) == 33);

@@ -37,7 +37,8 @@ std::vector<const TrackConfig*> tocTracks(const Medium& m) {
 uint8_t dvdBookType(uint16_t p) {
   switch (p) {
     case profile::DvdRam: return 1;
-    case profile::DvdR: return 2;
+    case profile::DvdR:
+    case profile::DvdMinusRDl: return 2;
     case profile::DvdRwOverwrite:
     case profile::DvdRwSequential: return 3;
     case profile::DvdPlusRw: return 9;
@@ -282,8 +283,7 @@ std::vector<uint8_t> DiscReplies::formatCapacities(const Medium& m) {
 }
 
 // MMC-6 6.25 READ DISC STRUCTURE
-std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, uint8_t mediaType, uint8_t format,
-                                                               const DiscStructureState& state) {
+std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, uint8_t mediaType, uint8_t format) {
   const MediumProfile& p = *m.profile();
   const uint32_t cap = m.capacity();
   ReplyBuilder b(4);
@@ -298,8 +298,8 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
     b.u32(4 + 16, cap);
   } else {
     if (p.family != MediumFamily::Dvd) return std::nullopt;
-    const bool dualLayer = p.number == profile::DvdPlusRDl;
-    const uint32_t boundary = state.layerBoundary ? state.layerBoundary : (dualLayer ? cap / 2 : cap);
+    const bool dualLayer = m.dualLayer();
+    const uint32_t boundary = m.layerZeroBlocks();
     switch (format) {
       case 0x00: {  // physical format information
         b.resize(4 + kPhysicalFormatBytes);
@@ -339,15 +339,20 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
         b.u8(37, 46);
         break;
       }
-      case 0x20:  // layer boundary information; fixed once data is on the disc
+      case 0x20: {  // layer boundary information: Init Status, the layer-0 capacity
+        const uint32_t l0 = p.number == profile::DvdMinusRDl ? cap / 2 : boundary;
         b.resize(4 + 8);
-        b.u8(4, m.status() == DiscStatus::Blank ? 0x00 : 0x80);
-        b.u32(8, boundary);
+        b.u8(4, m.layers().boundarySet ? 0x80 : 0x00);
+        b.u32(8, m.layers().boundary ? m.layers().boundary : l0);
         break;
-      case 0x21:  // shifted middle area start address
+      }
+      case 0x21: {  // shifted middle area start address: Init Status, the address
+        const bool minusDl = p.number == profile::DvdMinusRDl;
         b.resize(4 + 8);
-        b.u32(8, state.jumpAddress);
+        b.u8(4, m.layers().middleAreaSet ? 0x80 : 0x00);
+        b.u32(8, m.layers().middleAreaStart ? m.layers().middleAreaStart : (minusDl ? cap / 2 : 0));
         break;
+      }
       default:
         return std::nullopt;
     }

@@ -10,11 +10,6 @@
 
 namespace vor_spti {
 
-struct DiscStructureState {
-  uint32_t layerBoundary = 0;  // SEND DISC STRUCTURE 0x20; 0: half the capacity
-  uint32_t jumpAddress = 0;    // SEND DISC STRUCTURE 0x21
-};
-
 enum class TrackAddress : uint8_t { Lba = 0, TrackNumber = 1, SessionNumber = 2 };
 
 class DiscReplies {
@@ -25,8 +20,7 @@ class DiscReplies {
   static std::optional<std::vector<uint8_t>> toc(const Medium& m, uint8_t format, bool msf, uint8_t start);
   static std::vector<uint8_t> capacity(const Medium& m);
   static std::vector<uint8_t> formatCapacities(const Medium& m);
-  static std::optional<std::vector<uint8_t>> discStructure(const Medium& m, uint8_t mediaType, uint8_t format,
-                                                           const DiscStructureState& state);
+  static std::optional<std::vector<uint8_t>> discStructure(const Medium& m, uint8_t mediaType, uint8_t format);
   static void msf(int64_t lba, uint8_t* out);  // minute, second, frame of lba + 150
 };
 

@@ -22,12 +22,12 @@ const FeatureRule kRules[] = {
     {0x0001, 8, {}},  // Core
     {0x0002, 4, {}},  // Morphing
     {0x0003, 4, {}},  // Removable Medium
-    {0x0010, 8, {CdRom, CdR, CdRw, DvdRom, DvdR, DvdRam, DvdRwOverwrite, DvdRwSequential, DvdPlusRw, DvdPlusR, DvdPlusRDl, BdRom, BdR, BdRe}},
+    {0x0010, 8, {CdRom, CdR, CdRw, DvdRom, DvdR, DvdMinusRDl, DvdRam, DvdRwOverwrite, DvdRwSequential, DvdPlusRw, DvdPlusR, DvdPlusRDl, BdRom, BdR, BdRe}},
     {0x001D, 0, {CdRom, CdR, CdRw}},  // Multi-Read
     {0x001E, 4, {CdRom, CdR, CdRw}},  // CD Read
-    {0x001F, 4, {DvdRom, DvdR, DvdRam, DvdRwOverwrite, DvdRwSequential, DvdPlusRw, DvdPlusR, DvdPlusRDl}},
+    {0x001F, 4, {DvdRom, DvdR, DvdMinusRDl, DvdRam, DvdRwOverwrite, DvdRwSequential, DvdPlusRw, DvdPlusR, DvdPlusRDl}},
     {0x0020, 12, {DvdRam, DvdPlusRw, BdRe}},                         // Random Writable
-    {0x0021, 8, {CdR, CdRw, DvdR, DvdRwSequential}},                 // Incremental Streaming Writable
+    {0x0021, 8, {CdR, CdRw, DvdR, DvdMinusRDl, DvdRwSequential}},    // Incremental Streaming Writable
     {0x0023, 4, {CdRw, DvdRam, DvdRwOverwrite, DvdRwSequential, DvdPlusRw, BdR, BdRe}},  // Formattable
     {0x0024, 4, {DvdRam, BdRe}},                                     // Hardware Defect Management
     {0x0025, 8, {BdR}},                                              // Write Once
@@ -38,7 +38,7 @@ const FeatureRule kRules[] = {
     {0x002C, 4, {DvdRwOverwrite, DvdRwSequential}},                  // Rigid Restricted Overwrite
     {0x002D, 4, {CdR, CdRw}},                                        // CD Track at Once
     {0x002E, 4, {CdR, CdRw}},                                        // CD Mastering
-    {0x002F, 4, {DvdR, DvdRwSequential, DvdRwOverwrite}},            // DVD-R/-RW Write
+    {0x002F, 4, {DvdR, DvdMinusRDl, DvdRwSequential, DvdRwOverwrite}},  // DVD-R/-RW Write
     {0x0037, 4, {CdRw}},                                             // CD-RW Media Write Support
     {0x003B, 4, {DvdPlusRDl}},                                       // DVD+R Dual Layer
     {0x0040, 28, {BdRom, BdR, BdRe}},                                // BD Read
@@ -61,7 +61,8 @@ bool listed(std::initializer_list<uint16_t> list, uint16_t p) {
 }
 
 // The feature-specific bytes this drive reports (offsets from the descriptor's byte 4).
-void fillFeatureData(uint16_t code, uint16_t current, std::vector<uint8_t>& d) {
+// dualLayerMinusR: the drive writes dual-layer DVD-R sequentially (RDL of feature 2Fh).
+void fillFeatureData(uint16_t code, uint16_t current, bool dualLayerMinusR, std::vector<uint8_t>& d) {
   ReplyBuilder b(d.size());
   switch (code) {
     case 0x0001: b.u32(0, 2); b.u8(4, 0x01); break;       // ATAPI, DBE
@@ -76,7 +77,7 @@ void fillFeatureData(uint16_t code, uint16_t current, std::vector<uint8_t>& d) {
     case 0x002C: b.u8(0, 0x0F); break;
     case 0x002D: b.u8(0, 0x46); b.u16(2, 0x0101); break; // BUF, test write, CD-RW
     case 0x002E: b.u8(0, 0x6E); b.u24(1, 1600); break;   // BUF, SAO, raw, test write, CD-RW; cue sheet
-    case 0x002F: b.u8(0, 0x46); break;                    // BUF, test write, DVD-RW
+    case 0x002F: b.u8(0, uint8_t(0x46 | (dualLayerMinusR ? 0x08 : 0))); break;  // BUF, RDL, test write, DVD-RW
     case 0x0037: b.u8(1, 0x03); break;
     case 0x003B: b.u8(0, 0x01); break;
     case 0x0105: b.u8(0, 0x01); b.u16(2, 512); break;
@@ -127,7 +128,8 @@ bool FeatureList::describe(uint16_t code, uint16_t currentProfile, Descriptor* o
   const FeatureRule* rule = ruleFor(code);
   out->data.assign(rule ? rule->additionalLength : 4, 0);
   out->current = !rule || rule->profiles.size() == 0 || (currentProfile && listed(rule->profiles, currentProfile));
-  fillFeatureData(code, currentProfile, out->data);
+  const bool dualLayerMinusR = std::find(profiles_.begin(), profiles_.end(), DvdMinusRDl) != profiles_.end();
+  fillFeatureData(code, currentProfile, dualLayerMinusR, out->data);
   return true;
 }
 

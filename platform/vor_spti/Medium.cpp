@@ -259,6 +259,31 @@ bool Medium::finishSessionAtOnce(bool finalize) {
   return true;
 }
 
+bool Medium::dualLayer() const {
+  return config_.profile->number == profile::DvdPlusRDl || config_.profile->number == profile::DvdMinusRDl;
+}
+
+uint32_t Medium::layerZeroBlocks() const {
+  if (!dualLayer()) return config_.capacity;
+  const uint32_t set = config_.profile->number == profile::DvdMinusRDl ? config_.layers.middleAreaStart : config_.layers.boundary;
+  return set ? set : config_.capacity / 2;
+}
+
+Failure Medium::setLayerBoundary(uint32_t blocks) {
+  if (blocks == 0 || blocks > config_.capacity) return sense::invalidFieldInParameters();
+  // The layer-0 capacity is kept in whole ECC blocks of 16.
+  config_.layers.boundary = std::min(config_.capacity, (blocks + 15) / 16 * 16);
+  config_.layers.boundarySet = true;
+  return std::nullopt;
+}
+
+Failure Medium::setMiddleAreaStart(uint32_t lba) {
+  if (lba == 0 || lba > config_.capacity) return sense::invalidFieldInParameters();
+  config_.layers.middleAreaStart = lba;
+  config_.layers.middleAreaSet = true;
+  return std::nullopt;
+}
+
 Failure Medium::reserveTrack(uint32_t blocks) {
   if (config_.profile->method != WriteMethod::Sequential || config_.status == DiscStatus::Complete)
     return sense::cannotWriteMedium();

@@ -37,6 +37,13 @@ class Medium {
   bool formatted() const { return config_.formatted; }
   uint32_t capacity() const { return config_.capacity; }
   const std::vector<TrackConfig>& tracks() const { return config_.tracks; }
+  const LayerSettings& layers() const { return config_.layers; }
+  bool dualLayer() const;
+  // Layer 0's capacity in blocks (the whole capacity of a single-layer disc).
+  uint32_t layerZeroBlocks() const;
+  // SEND DISC STRUCTURE 20h and 21h: a value of 0 or past the capacity is refused.
+  Failure setLayerBoundary(uint32_t blocks);
+  Failure setMiddleAreaStart(uint32_t lba);
   MediumConfig snapshot() const { return config_; }
   bool saoActive() const { return sao_.has_value(); }
   // The next block and the lead-out of a session-at-once run (0 without one).

@@ -24,6 +24,7 @@ const MediumProfile kProfiles[] = {
     {profile::DvdRam, "DVD-RAM", MediumFamily::Dvd, WriteMethod::Overwrite, true, kDvdRamBlocks},
     {profile::DvdRwOverwrite, "DVD-RW-RO", MediumFamily::Dvd, WriteMethod::Overwrite, true, kDvdBlocks},
     {profile::DvdRwSequential, "DVD-RW", MediumFamily::Dvd, WriteMethod::Sequential, true, kDvdBlocks},
+    {profile::DvdMinusRDl, "DVD-R-DL", MediumFamily::Dvd, WriteMethod::Sequential, false, kDvdDlBlocks},
     {profile::DvdPlusRw, "DVD+RW", MediumFamily::Dvd, WriteMethod::Overwrite, true, kDvdBlocks},
     {profile::DvdPlusR, "DVD+R", MediumFamily::Dvd, WriteMethod::Sequential, false, kDvdBlocks},
     {profile::DvdPlusRDl, "DVD+R-DL", MediumFamily::Dvd, WriteMethod::Sequential, false, kDvdDlBlocks},

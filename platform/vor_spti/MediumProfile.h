@@ -30,7 +30,7 @@ struct MediumProfile {
 namespace profile {
 constexpr uint16_t CdRom = 0x0008, CdR = 0x0009, CdRw = 0x000A;
 constexpr uint16_t DvdRom = 0x0010, DvdR = 0x0011, DvdRam = 0x0012, DvdRwOverwrite = 0x0013,
-                   DvdRwSequential = 0x0014, DvdPlusRw = 0x001A, DvdPlusR = 0x001B,
+                   DvdRwSequential = 0x0014, DvdMinusRDl = 0x0015, DvdPlusRw = 0x001A, DvdPlusR = 0x001B,
                    DvdPlusRDl = 0x002B;
 constexpr uint16_t BdRom = 0x0040, BdR = 0x0041, BdRe = 0x0043;
 }  // namespace profile

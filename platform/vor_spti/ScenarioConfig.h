@@ -32,6 +32,16 @@ struct TrackConfig {
   uint64_t imageOffset = 0;
 };
 
+// Where layer 0 of a dual-layer disc ends, as SEND DISC STRUCTURE sets it: the layer boundary
+// (format 20h, the layer-0 capacity) and the shifted middle area start (format 21h, DVD-R DL).
+// 0: the disc's own, half its capacity. Init Status is reported once the host set the value.
+struct LayerSettings {
+  uint32_t boundary = 0;
+  bool boundarySet = false;
+  uint32_t middleAreaStart = 0;
+  bool middleAreaSet = false;
+};
+
 struct MediumConfig {
   const MediumProfile* profile = nullptr;  // null: no medium in the drive
   DiscStatus status = DiscStatus::Blank;
@@ -40,6 +50,7 @@ struct MediumConfig {
   uint32_t capacity = 0;
   std::string imagePath;  // absolute
   std::vector<TrackConfig> tracks;
+  LayerSettings layers;
 };
 
 // The command set a target answers: the multimedia commands, or one of the vendor sets of

@@ -291,6 +291,16 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
     return false;
   }
   m.capacity = static_cast<uint32_t>(capacity);
+  const long long boundary = ini.number(section, "LayerBoundary", 0, &ok);
+  const long long middle = ini.number(section, "MiddleAreaStart", 0, &ok);
+  if (!ok || boundary < 0 || boundary > 0x7FFFFFFF || middle < 0 || middle > 0x7FFFFFFF) {
+    *error = section + ": bad LayerBoundary or MiddleAreaStart";
+    return false;
+  }
+  m.layers.boundary = static_cast<uint32_t>(boundary);
+  m.layers.boundarySet = ini.number(section, "LayerBoundarySet", 0, &ok) != 0;
+  m.layers.middleAreaStart = static_cast<uint32_t>(middle);
+  m.layers.middleAreaSet = ini.number(section, "MiddleAreaSet", 0, &ok) != 0;
   return readTracks(ini, section, m, error);
 }
 
@@ -427,6 +437,10 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
       ini.put(ts, "LastSession", m.lastSessionOpen ? "open" : "closed");
       ini.put(ts, "Formatted", m.formatted ? "1" : "0");
       ini.put(ts, "Capacity", std::to_string(m.capacity));
+      ini.put(ts, "LayerBoundary", std::to_string(m.layers.boundary));
+      ini.put(ts, "LayerBoundarySet", m.layers.boundarySet ? "1" : "0");
+      ini.put(ts, "MiddleAreaStart", std::to_string(m.layers.middleAreaStart));
+      ini.put(ts, "MiddleAreaSet", m.layers.middleAreaSet ? "1" : "0");
       ini.put(ts, "Tracks", std::to_string(m.tracks.size()));
       for (size_t i = 0; i < m.tracks.size(); ++i) {
         const TrackConfig& tr = m.tracks[i];

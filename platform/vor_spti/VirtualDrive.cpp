@@ -85,13 +85,15 @@ ScsiResult checkCondition(const Sense& s) {
 }
 
 bool usesWriteParameters(uint16_t p) {
-  return p == profile::CdR || p == profile::CdRw || p == profile::DvdR || p == profile::DvdRwSequential;
+  return p == profile::CdR || p == profile::CdRw || p == profile::DvdR || p == profile::DvdMinusRDl ||
+         p == profile::DvdRwSequential;
 }
 
 std::vector<uint16_t> defaultProfiles(const MediumProfile* medium) {
   std::vector<uint16_t> p = {profile::CdRom, profile::CdR, profile::CdRw, profile::DvdRom, profile::DvdR,
                              profile::DvdRam, profile::DvdRwOverwrite, profile::DvdRwSequential,
                              profile::DvdPlusRw, profile::DvdPlusR, profile::DvdPlusRDl};
+  if (medium && medium->number == profile::DvdMinusRDl) p.push_back(profile::DvdMinusRDl);
   if (medium && medium->family == MediumFamily::Bd) p.insert(p.end(), {profile::BdRom, profile::BdR, profile::BdRe});
   return p;
 }
@@ -370,7 +372,7 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::ReadBufferCapacity: f = readBufferCapacity(r, cdb, out); break;
     case op::GetPerformance: f = getPerformance(r, cdb, out); break;
     case op::ReadDiscStructure: {
-      auto s = DiscReplies::discStructure(*medium_, cdb.u8At(1) & 0x0F, cdb.u8At(7), structures_);
+      auto s = DiscReplies::discStructure(*medium_, cdb.u8At(1) & 0x0F, cdb.u8At(7));
       f = s ? reply(r, *s, cdb.u16BEAt(8), out) : Failure(Sense::of(SenseKey::IllegalRequest, 0x30, 0x02));
       break;
     }
@@ -825,10 +827,9 @@ Failure VirtualDrive::sendDiscStructure(const ScsiRequest& r, ByteCursor cdb) {
   if (medium_->profile()->family != MediumFamily::Dvd) return Sense::of(SenseKey::IllegalRequest, 0x30, 0x02);
   const uint32_t value = data.u32BEAt(8);
   if (!data.ok()) return sense::parameterListLength();
-  if (format == 0x20) structures_.layerBoundary = value;
-  else if (format == 0x21) structures_.jumpAddress = value;
-  else return sense::invalidFieldInCdb();
-  return std::nullopt;
+  if (format == 0x20) return medium_->setLayerBoundary(value);
+  if (format == 0x21) return medium_->setMiddleAreaStart(value);
+  return sense::invalidFieldInCdb();
 }
 
 DriveConfig VirtualDrive::snapshot() {

@@ -126,7 +126,6 @@ class VirtualDrive {
     std::vector<uint8_t> bytes;
   };
   std::map<uint8_t, Canned> canned_;
-  DiscStructureState structures_;
   Busy busy_;
   Sense lastSense_;
   bool trayOpen_ = false;

@@ -65,6 +65,11 @@ TEST(OperationAlternatives, StaticTablesHoldTheImplementationOfTheirDefaultPosit
         {&HdDvdReadOps, "GetCapacity", 0},          {&ScsiCdReadOps, "ReadMediaManufacturerInfo", 0},
         {&ReadOnlyGenericOps, "ReadMediaManufacturerInfo", 0}, {&BdReadOps, "ReadMediaManufacturerInfo", 4},
         {&DvdReadOps, "EnumWriteSpeeds", 0},        {&ReadOnlyGenericOps, "EnumWriteSpeeds", 0},
+        {&DvdMinusROps, "GetWriterCaps", 1},        {&DvdMinusRwOps, "GetWriterCaps", 1},
+        {&DvdPlusROps, "GetWriterCaps", 5},         {&DvdPlusRDlOps, "GetWriterCaps", 7},
+        {&DvdMinusRDlOps, "GetWriterCaps", 9},      {&DvdPlusRDlOps, "GetCapacity", 2},
+        {&BdROps, "GetCapacity", 2},                {&DvdPlusRwOps, "GetFirstWriteAddress", 1},
+        {&DvdPlusROps, "ReadMediaManufacturerInfo", 3}, {&DvdPlusRwOps, "ReadMediaManufacturerInfo", 3},
     };
     for (const Case& c : cases) {
         for (MediaOpTable*& table : record.tables)
