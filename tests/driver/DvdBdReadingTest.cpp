@@ -13,6 +13,7 @@
 #include "core/OrbxExports.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
+#include "driver/DvdRecordingOps.h"
 #include "driver/MediaBCARecord.h"
 #include "driver/MediaInfoOps.h"
 #include "driver/MediaManufacturerRecord.h"
@@ -442,7 +443,7 @@ TEST_F(DvdBdReading, BdManufacturerFromTheDiscInformationUnit)
         MediaObject* m = media(kBdR);
         ASSERT_TRUE(m->table->readMediaManufacturerInfo(m, &record));
         EXPECT_EQ(record.discType, kBdR);  // from the current profile
-        EXPECT_EQ(record.capacity, 0);
+        EXPECT_EQ(record.capacity, 12219392) << "the table's free capacity of the blank disc";
         EXPECT_EQ(std::string(record.manufacturerId, 32).c_str(), std::string(c.manufacturer));
         EXPECT_EQ(std::string(record.mediaTypeId, 8).c_str(), std::string(c.mediaType));
         EXPECT_EQ(record.productRevision | record.speedCount, 0u);
@@ -539,7 +540,7 @@ TEST(DvdBdReadingTables, EveryDvdBdAndHdDvdTableReadsWithItsOwnSlots)
         {&DvdReadOps, GetReaderCapsDVD, none, nullptr},
         {&DvdRamOps, GetReaderCapsDVD, ReadMediaManufacturerInfoPhysical, nullptr},
         {&DvdMinusRDlOps, GetReaderCapsDVD, nullptr, nullptr},
-        {&DvdPlusRwOps, GetReaderCapsDVD, nullptr, nullptr},
+        {&DvdPlusRwOps, GetReaderCapsDVD, ReadAdipManufacturerInfo, nullptr},
         {&DvdMinusRwRoOps, GetReaderCapsDVD, nullptr, nullptr},
         {&BdReadOps, GetReaderCapsBD, ReadMediaManufacturerInfoBD, ReadMediaBCAInfoBD},
         {&BdROps, GetReaderCapsBD, ReadMediaManufacturerInfoBD, ReadMediaBCAInfoBD},
