@@ -167,6 +167,17 @@ TEST_F(VendorSets, SixByteModePagesSitWhereTheOldDrivesPutThemAndKeepWhatWasSele
   ASSERT_TRUE(aspi.exec({0x1A, 0, 0x22, 0, 44, 0}, Dir::In, reply, 44).good());
   EXPECT_EQ(Bytes(reply + 25, reply + 28), (Bytes{0x4F, 0x3B, 0x4A}));
 
+  // ro1420: page 0x31 alone fills a 16-byte reply, its speed and test-write byte last; a
+  // MODE SELECT(6) without PF of header, block descriptor and the page keeps both.
+  load(scenarioWith("ro1420"));
+  ASSERT_TRUE(aspi.exec({0x1A, 0, 0x31, 0, 16, 0}, Dir::In, reply, 16).good());
+  EXPECT_EQ(Bytes(reply + 12, reply + 16), (Bytes{0x31, 2, 0, 0x10}));
+  Bytes page31{0, 0, 0, 8, 0, 0, 0, 0, 0, 0x00, 0x09, 0x30, 0x31, 2, 0, 0x41};
+  ASSERT_TRUE(aspi.exec({0x15, 0, 0, 0, 16, 0}, Dir::Out, page31.data(), 16).good());
+  ASSERT_TRUE(aspi.exec({0x1A, 0, 0x31, 0, 16, 0}, Dir::In, reply, 16).good());
+  EXPECT_EQ(be32(reply + 8) & 0xFFFFFF, 2352u);
+  EXPECT_EQ(reply[15], 0x41);
+
   // MODE SENSE(10) of one page and of all: page 0x23 at 16 alone, at 104 among all.
   load(scenarioWith("ims", "Page23=23 06 02 00 00 00 00 00\n"));
   ASSERT_TRUE(aspi.exec({0x5A, 0, 0x23, 0, 0, 0, 0, 0, 24, 0}, Dir::In, reply, 24).good());
