@@ -11,6 +11,7 @@ class IBlockReadStream;
 class ICDRom;
 class IReadStream;
 class ISession;
+class IString;
 
 class ITrack : public IInterface {
 public:
@@ -37,6 +38,18 @@ public:
     virtual std::int32_t GetControl() = 0;                                            // slot 21
     virtual ICDRom* GetDisc() = 0;                                                    // slot 22
     virtual ISession* GetSession() = 0;                                               // slot 23
+    // The layout of the blocks of the track's streams.
+    virtual std::int32_t GetSectorFormat() = 0;                                       // slot 24
+    // False for a recorded track.
+    virtual bool SetPregap(std::int64_t blocks) = 0;                                  // slot 25
+    virtual bool CanSetPregap(std::int64_t blocks) = 0;                               // slot 26
+    // 0: failed block reads are reported; 1: they deliver zero bytes.
+    virtual bool SetReadErrorMode(std::int32_t mode) = 0;                             // slot 27
+    // The format the track has on the disc or was created with.
+    virtual std::int32_t GetNativeSectorFormat() = 0;                                 // slot 28
+    virtual IString* GetLocator() = 0;                                                // slot 29
+    virtual IString* GetLocatorInFormat(std::int32_t sectorFormat) = 0;               // slot 30
+    virtual bool RebuildStreams() = 0;                                                // slot 31
 
 protected:
     ~ITrack() = default;

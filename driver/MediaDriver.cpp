@@ -7,6 +7,8 @@
 
 #include "driver/BdWriterCaps.h"
 #include "driver/CdErase.h"
+#include "driver/CdRecording.h"
+#include "driver/CdWriterCaps.h"
 #include "driver/DriveControl.h"
 #include "driver/DiscStructure.h"
 #include "driver/DriveWait.h"
@@ -193,8 +195,20 @@ MediaOpTable hdDvdReadTable()
 MediaOpTable cdWriteTable(bool legacy, bool bcaNone)
 {
     MediaOpTable t = withCdReading(withSequentialArea(baseTable()));
-    if (legacy)
+    t.getWriterCaps = GetWriterCapsCD;
+    t.getFirstWriteAddress = GetFirstWriteAddressCD;
+    if (legacy) {
+        t.setWriteOptions = SetWriteOptionsLegacy;
         t.beginTao = beginDone;
+        t.openTrack = OpenTrackLegacy;
+        t.endTao = EndTAOLegacy;
+        t.getCapacity = GetCapacityLegacy;
+    } else {
+        t.setWriteOptions = SetWriteOptionsStreaming;
+        t.beginTao = BeginTAOPage;
+        t.openTrack = OpenTrackMMC;
+        t.getCapacity = GetCapacityMMC;
+    }
     // Legacy recorders write through their drive class; a DVD drive takes a cue-sheet
     // session's sectors stripped to their payload; every other CD writer takes WRITE(10).
     t.write = legacy ? WriteDriveClass : bcaNone ? WriteMMC10 : WriteStrippedPayload;

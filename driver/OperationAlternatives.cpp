@@ -6,6 +6,8 @@
 #include "driver/BlockWriteOps.h"
 #include "driver/CdErase.h"
 #include "driver/FixedAnswerOps.h"
+#include "driver/CdRecording.h"
+#include "driver/CdWriterCaps.h"
 #include "driver/MediaInfoOps.h"
 #include "driver/WriteSpeedEnum.h"
 #include "driver/DiscStructure.h"
@@ -62,24 +64,24 @@ const AnyOperation kReadCdStructure[] = {
 
 // Media operations.
 const AnyOperation kSetWriteOptions[] = {
-    nullptr,  // 0: LegacyCdWriteOps
-    nullptr,  // 1: CD variant
-    nullptr,  // 2: CD variant
-    nullptr,  // 3: CD variant
-    nullptr,  // 4: CD variant (also at 5)
-    nullptr,  // 5: the CD variant of 4
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsLegacy),      // 0: LegacyCdWriteOps
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsBufe),        // 1: CD variant
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsPlain),       // 2: CD variant
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsLegacyBufe),  // 3: CD variant
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsReset),       // 4: CD variant (also at 5)
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsReset),       // 5: the CD variant of 4
     nullptr,  // 6: the DVD-R tables
     nullptr,  // 7: DvdRamOps
     nullptr,  // 8: the DVD+R tables, DvdPlusRwOps
     nullptr,  // 9: DVD-R variant
     nullptr,  // 10: DVD+R variant
-    nullptr,  // 11: CdWriteOps, DvdDriveCdWriteOps
-    nullptr,  // 12: CD variant
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsStreaming),             // 11: CdWriteOps, DvdDriveCdWriteOps
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsStreamingPerformance),  // 12: CD variant
     nullptr,  // 13: BdROps, BdReOps
     nullptr};
 const AnyOperation kBeginTao[] = {
     as<decltype(Op::beginTao)>(beginDone),  // 0: returns true, LegacyCdWriteOps
-    nullptr,                                // 1: CdWriteOps, DvdDriveCdWriteOps
+    as<decltype(Op::beginTao)>(BeginTAOPage),  // 1: CdWriteOps, DvdDriveCdWriteOps
     nullptr,                                // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
     nullptr,                                // 3: DvdMinusRwRoOps
     as<decltype(Op::beginTao)>(beginDone),  // 4: returns true, DvdRamOps
@@ -100,7 +102,7 @@ const AnyOperation kCloseTrack[] = {
     nullptr,                                      // 7: the DVD+R tables, BdROps
     nullptr};
 const AnyOperation kEndTao[] = {
-    nullptr,                                  // 0: LegacyCdWriteOps
+    as<decltype(Op::endTao)>(EndTAOLegacy),   // 0: LegacyCdWriteOps
     nullptr,                                  // 1: CdWriteOps, DvdDriveCdWriteOps
     nullptr,                                  // 2: DVD-R variant
     nullptr,                                  // 3: DVD-R variant
@@ -165,8 +167,8 @@ const AnyOperation kEndSao[] = {
     nullptr,  // 18: BdROps, BdReOps
     nullptr};
 const AnyOperation kOpenTrack[] = {
-    nullptr,                                    // 0: LegacyCdWriteOps
-    nullptr,                                    // 1: CdWriteOps, DvdDriveCdWriteOps
+    as<decltype(Op::openTrack)>(OpenTrackLegacy),  // 0: LegacyCdWriteOps
+    as<decltype(Op::openTrack)>(OpenTrackMMC),     // 1: CdWriteOps, DvdDriveCdWriteOps
     nullptr,                                    // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
     nullptr,                                    // 3: DvdMinusRwRoOps
     nullptr,                                    // 4: DvdRamOps
@@ -204,10 +206,10 @@ const AnyOperation kGetReaderCaps[] = {
     as<decltype(Op::getReaderCaps)>(GetReaderCapsBD),    // 3: BdReadOps, BdROps, BdReOps
     nullptr};
 const AnyOperation kGetWriterCaps[] = {
-    nullptr,  // 0: the CD write tables
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsCD),         // 0: the CD write tables
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdMinusR),  // 1: DvdMinusROps, DvdMinusRwOps
     nullptr,  // 2: DvdMinusRwRoOps
-    nullptr,  // 3: CD variant
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsCDQuickErase),  // 3: CD variant
     nullptr,  // 4: DvdRamOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusR),     // 5: DvdPlusROps
     nullptr,  // 6: DvdPlusRwOps
@@ -218,15 +220,15 @@ const AnyOperation kGetWriterCaps[] = {
     nullptr};
 const AnyOperation kGetCapacity[] = {
     as<decltype(Op::getCapacity)>(noCapacity),  // 0: returns 0, the read tables
-    nullptr,                                   // 1: CdWriteOps, DvdDriveCdWriteOps
+    as<decltype(Op::getCapacity)>(GetCapacityMMC),   // 1: CdWriteOps, DvdDriveCdWriteOps
     as<decltype(Op::getCapacity)>(GetFreeCapacity),  // 2: the DVD-R and DVD+R tables, DvdPlusRwOps, BdROps
     nullptr,                                   // 3: DvdRamOps
-    nullptr,                                   // 4: CD variant
+    as<decltype(Op::getCapacity)>(GetCapacityResetPage),  // 4: CD variant
     as<decltype(Op::getCapacity)>(GetAdipCapacity),  // 5: DVD+R variant: the ADIP's data zone
     nullptr,                                   // 6: BdReOps
     nullptr};
 const AnyOperation kGetFirstWriteAddress[] = {
-    nullptr,                                                     // 0: the CD write tables
+    as<decltype(Op::getFirstWriteAddress)>(GetFirstWriteAddressCD),  // 0: the CD write tables
     as<decltype(Op::getFirstWriteAddress)>(GetNextWritableAddress),  // 1: the DVD-R and DVD+R tables,
                                                                      //    DvdPlusRwOps, BdROps
     as<decltype(Op::getFirstWriteAddress)>(noFirstWriteAddress),  // 2: returns false, DvdRamOps, BdReOps

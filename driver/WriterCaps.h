@@ -33,3 +33,5 @@ struct WriterCaps {
     std::uint32_t maxTransferLength;
 };
 #pragma pack(pop)
+
+static_assert(sizeof(WriterCaps) == 57, "the record's layout is shared with the drive object");

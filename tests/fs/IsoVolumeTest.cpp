@@ -74,6 +74,14 @@ public:
     std::int32_t GetControl() override { return 4; }
     ICDRom* GetDisc() override { return nullptr; }
     ISession* GetSession() override { return nullptr; }
+    std::int32_t GetSectorFormat() override { return 8; }
+    bool SetPregap(std::int64_t) override { return false; }
+    bool CanSetPregap(std::int64_t) override { return false; }
+    bool SetReadErrorMode(std::int32_t) override { return true; }
+    std::int32_t GetNativeSectorFormat() override { return 8; }
+    IString* GetLocator() override { return nullptr; }
+    IString* GetLocatorInFormat(std::int32_t) override { return nullptr; }
+    bool RebuildStreams() override { return false; }
 
 private:
     std::int32_t count_ = 1;

@@ -93,12 +93,21 @@ public:
             session->AddRef();
         return session;
     }
+    std::int32_t GetSectorFormat() override { return sectorFormat; }
+    bool SetPregap(std::int64_t) override { return false; }
+    bool CanSetPregap(std::int64_t) override { return false; }
+    bool SetReadErrorMode(std::int32_t) override { return true; }
+    std::int32_t GetNativeSectorFormat() override { return sectorFormat; }
+    orbx::IString* GetLocator() override { return nullptr; }
+    orbx::IString* GetLocatorInFormat(std::int32_t) override { return nullptr; }
+    bool RebuildStreams() override { return false; }
 
     std::int32_t count = 1;
     std::int32_t number = 1;
     std::int32_t type = 1;
     std::int64_t start = 0;
     std::int64_t length = 0;
+    std::int32_t sectorFormat = 8;
     orbx::ISession* session = nullptr;  // not owned
 };
 
