@@ -57,7 +57,7 @@ TEST(MediaDriver, BlockingFactorAndConstantSlotsFollowTheDiscCategory)
     }
     EXPECT_EQ(ReadOnlyGenericOps.getBlockingFactor, nullptr);
     EXPECT_TRUE(LegacyCdWriteOps.beginTao(nullptr, nullptr, nullptr));
-    EXPECT_EQ(CdWriteOps.beginTao, nullptr);  // its own implementation comes with the CD writer
+    EXPECT_NE(CdWriteOps.beginTao, LegacyCdWriteOps.beginTao);  // its own page set-up
     EXPECT_FALSE(DvdRamOps.getFirstWriteAddress(nullptr, 0, 0, 1, nullptr));
     EXPECT_TRUE(DvdRamOps.closeRaSession(nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(CdReadOps.getCapacity(nullptr), 0);
@@ -85,7 +85,7 @@ TEST(MediaDriver, PerDriveCopyGivesEveryDiscTypeItsOwnTable)
     EXPECT_EQ(context.driver, &copy);
     EXPECT_EQ(context.mediaObjects[kCdR]->table->beginTao, LegacyCdWriteOps.beginTao);
     EXPECT_EQ(std::memcmp(context.mediaObjects[kCdRw]->table, &CdWriteOps, sizeof(MediaOpTable)), 0);
-    EXPECT_EQ(CdWriteOps.beginTao, nullptr);  // the static table is untouched
+    EXPECT_NE(CdWriteOps.beginTao, LegacyCdWriteOps.beginTao);  // the static table is untouched
 
     // Rebinding to the static record before the copy goes.
     BindDriverContext(&context, &kMmcWriterDriver);

@@ -57,7 +57,7 @@ TEST(OperationAlternatives, StaticTablesHoldTheImplementationOfTheirDefaultPosit
     };
     const Case cases[] = {
         {&LegacyCdWriteOps, "BeginTAO", 0},         {&DvdRamOps, "BeginTAO", 0},  // 4 is the same "true"
-        {&CdWriteOps, "BeginTAO", -1},              {&DvdRamOps, "BeginSAO", 8},
+        {&CdWriteOps, "BeginTAO", 1},               {&DvdRamOps, "BeginSAO", 8},
         {&DvdPlusRwOps, "OpenTrack", 5},            {&DvdPlusRwOps, "CloseTrack", 5},
         {&DvdRamOps, "EndTAO", 4},                  {&DvdRamOps, "CloseRASession", 2},
         {&BdReOps, "CloseRASession", 2},            {&DvdRamOps, "GetFirstWriteAddress", 2},
@@ -110,7 +110,7 @@ TEST(OperationAlternatives, AChoiceChangesOneDiscTypeOfAPerDriveCopy)
 
     // Outside the list, a position without an implementation here, no table: nothing changes.
     const auto before = copy.tables[kCdR]->getFirstWriteAddress;
-    for (int position : {-1, 3, 0})
+    for (int position : {-1, 3, 1})
         EXPECT_FALSE(SetAlternative(&copy, firstWritable, kCdR, position)) << position;
     EXPECT_FALSE(SetAlternative(&copy, firstWritable, kDiscTypeCount, 2));
     EXPECT_EQ(copy.tables[kCdR]->getFirstWriteAddress, before);
