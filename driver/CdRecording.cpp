@@ -12,6 +12,8 @@
 #include "disc/ISession.h"
 #include "disc/ITrack.h"
 #include "driver/DriveWait.h"
+#include "driver/RecordingCommands.h"
+#include "driver/RecordingWaits.h"
 #include "driver/TrackWriteCodes.h"
 #include "driver/WriteOptions.h"
 #include "driver/WriterCaps.h"
@@ -79,13 +81,6 @@ private:
     DriverContext* context_;
     std::uint8_t* page_ = nullptr;
 };
-
-// The disc is closed after the session: it is to be finalized and no session follows.
-bool closesDisc(orbx::ISession& session)
-{
-    Ref<orbx::ICDR> disc = Ref<orbx::ICDR>::adopt(session.GetDisc());
-    return disc && disc->IsFinalized() && disc->GetSessionCount() <= session.GetNumber();
-}
 
 // The drive class's underrun protection for a write: on when the table reports it and the
 // options do not switch it off.
@@ -167,7 +162,7 @@ TrackSessionFacts sessionFacts(orbx::ITrack& track)
     if (!session)
         return facts;
     facts.valid = true;
-    facts.closesDisc = closesDisc(*session);
+    facts.closesDisc = IsLastSessionToFinalize(session.get());
     if (const std::int32_t count = session->GetTrackCount(); count > 0)
         if (Ref<orbx::ITrack> last = Ref<orbx::ITrack>::adopt(session->GetTrack(count - 1)))
             facts.lastTrackNumber = last->GetTrackNumber();
@@ -231,6 +226,15 @@ bool BeginTAOPage(MediaObject* object, orbx::IInterface*, const WriteOptions*)
     if (!page.write())
         return false;
     page.readBack();
+    return true;
+}
+
+bool BeginTAOPageOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options)
+{
+    if (!BeginTAOPage(object, session, options))
+        return false;
+    // Calibration is the drive's business when it asks for it; its outcome does not stop the write.
+    MMCPerformOPCIfNeeded(contextOf(object));
     return true;
 }
 
@@ -359,7 +363,7 @@ bool EndTAOLegacy(MediaObject* object, orbx::IInterface* sessionObject, MediaPro
     const std::int32_t type = last->GetTrackType();
     const auto writeMode = static_cast<std::uint8_t>(TrackTypeToDevWriteMode(object, type));
     const auto trackMode = static_cast<std::uint8_t>(TrackModeFromSectorFormat(object, type, last->GetSectorFormat()));
-    const std::uint8_t flags = closesDisc(*session) ? 0 : 8;
+    const std::uint8_t flags = IsLastSessionToFinalize(session.get()) ? 0 : 8;
     const std::int32_t status =
         context->recorder->fixation(writeMode, trackMode, flags, static_cast<std::uint8_t>(last->GetTrackNumber()));
     if (context->driver && context->driver->waitForCompletion)
@@ -370,6 +374,29 @@ bool EndTAOLegacy(MediaObject* object, orbx::IInterface* sessionObject, MediaPro
         return false;
     }
     return true;
+}
+
+bool CloseTrackFlush(MediaObject* object, orbx::IInterface* trackObject, const WriteOptions*, bool, std::uint32_t,
+                     std::uint32_t lastTrack)
+{
+    DriverContext* context = contextOf(object);
+    if (!context)
+        return false;
+    Ref<orbx::ITrack> track = orbx::queryAs<orbx::ITrack>(trackObject, orbx::iid::Track);
+    return FlushRecorder(context, track.get(), lastTrack != 0);
+}
+
+bool CloseTrackFlushWait(MediaObject* object, orbx::IInterface* trackObject, const WriteOptions* options,
+                         bool lastSession, std::uint32_t status, std::uint32_t lastTrack)
+{
+    return CloseTrackFlush(object, trackObject, options, lastSession, status, lastTrack) &&
+           MMCWaitDiscInformation(contextOf(object), 4);
+}
+
+bool EndTAOCloseSession(MediaObject* object, orbx::IInterface*, MediaProgress, void*)
+{
+    DriverContext* context = contextOf(object);
+    return context && MMCCloseSession(context);
 }
 
 std::int32_t GetCapacityMMC(MediaObject* object)

@@ -48,6 +48,7 @@ std::int32_t LegacySpeedCode(std::int32_t factor);
 // "BeginTAO": page 0x05 with write type 1 and an audio pause of 150 blocks. The Opc form then
 // calibrates the laser when the drive asks for it.
 bool BeginTAOPage(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginTAOPageOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
 
 // "OpenTrack": reserved is set to 0 and firstWriteAddress receives the track's first
 // writable address. The disc is closed after the track's session only when final is set and
@@ -57,6 +58,15 @@ bool OpenTrackMMC(MediaObject* object, orbx::IInterface* track, const WriteOptio
 bool OpenTrackLegacy(MediaObject* object, orbx::IInterface* track, const WriteOptions* options, bool final,
                      std::uint32_t* reserved, std::uint32_t* firstWriteAddress);
 
+// "CloseTrack": the recorder's cache flushed for the track (the last argument tells whether
+// it is the last of its session); the Wait form then waits for the disc information.
+bool CloseTrackFlush(MediaObject* object, orbx::IInterface* track, const WriteOptions* options, bool lastSession,
+                     std::uint32_t status, std::uint32_t lastTrack);
+bool CloseTrackFlushWait(MediaObject* object, orbx::IInterface* track, const WriteOptions* options,
+                         bool lastSession, std::uint32_t status, std::uint32_t lastTrack);
+
+// "EndTAO" of the MMC tables: CLOSE SESSION and its wait.
+bool EndTAOCloseSession(MediaObject* object, orbx::IInterface* session, MediaProgress progress, void* argument);
 // "EndTAO" of the older drives: fixation of the session, closing the disc when it is to be
 // finalized and no session follows. True only when the drive took the fixation.
 bool EndTAOLegacy(MediaObject* object, orbx::IInterface* session, MediaProgress progress, void* argument);
@@ -72,3 +82,16 @@ std::int32_t GetCapacityLegacy(MediaObject* object);
 // it has none.
 bool GetFirstWriteAddressCD(MediaObject* object, std::int32_t trackType, std::int32_t sectorType,
                             std::int32_t trackNumber, std::uint32_t* address);
+
+// "BeginSAO" of the MMC tables: page 0x05 for session-at-once, then the cue sheet of the
+// session sent with SEND CUE SHEET and kept for "Write". The options' readMode must be 0, 2
+// (whole sectors) or 4 (user data); any other fails before the drive is touched. The forms
+// differ in the lead-in's control, the lead-in and lead-out data forms (0xFF: by the first
+// and last track), stripping the caller's sectors to their payload, and laser calibration.
+bool BeginSAOCue(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginSAOCueNoControl(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginSAOCueLeadIn41(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginSAOCueAutoForms(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginSAOCueStripped(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginSAOCueForcedOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginSAOCueThenOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);

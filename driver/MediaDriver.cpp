@@ -205,10 +205,13 @@ MediaOpTable cdWriteTable(bool legacy, bool bcaNone)
         t.getCapacity = GetCapacityLegacy;
     } else {
         t.setWriteOptions = SetWriteOptionsStreaming;
+        t.beginSao = bcaNone ? BeginSAOCue : BeginSAOCueStripped;
         t.beginTao = BeginTAOPage;
         t.openTrack = OpenTrackMMC;
+        t.endTao = EndTAOCloseSession;
         t.getCapacity = GetCapacityMMC;
     }
+    t.closeTrack = CloseTrackFlush;
     // Legacy recorders write through their drive class; a DVD drive takes a cue-sheet
     // session's sectors stripped to their payload; every other CD writer takes WRITE(10).
     t.write = legacy ? WriteDriveClass : bcaNone ? WriteMMC10 : WriteStrippedPayload;

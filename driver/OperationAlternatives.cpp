@@ -86,15 +86,15 @@ const AnyOperation kBeginTao[] = {
     nullptr,                                // 3: DvdMinusRwRoOps
     as<decltype(Op::beginTao)>(beginDone),  // 4: returns true, DvdRamOps
     nullptr,                                // 5: DvdPlusRwOps
-    nullptr,                                // 6: CD variant
+    as<decltype(Op::beginTao)>(BeginTAOPageOpc),  // 6: CD variant
     nullptr,                                // 7: BdROps, BdReOps
     nullptr,                                // 8: the implementation of 2
     nullptr,                                // 9: BD variant
     nullptr};
 const AnyOperation kCloseTrack[] = {
-    nullptr,                                      // 0: the CD write tables
-    nullptr,                                      // 1: the implementation of 0
-    nullptr,                                      // 2: CD variant
+    as<decltype(Op::closeTrack)>(CloseTrackFlush),      // 0: the CD write tables
+    as<decltype(Op::closeTrack)>(CloseTrackFlush),      // 1: the implementation of 0
+    as<decltype(Op::closeTrack)>(CloseTrackFlushWait),  // 2: CD variant
     nullptr,                                      // 3: the DVD-R tables, BdReOps
     nullptr,                                      // 4: DvdRamOps
     as<decltype(Op::closeTrack)>(closeTrackDone),  // 5: returns true, DvdPlusRwOps
@@ -103,7 +103,7 @@ const AnyOperation kCloseTrack[] = {
     nullptr};
 const AnyOperation kEndTao[] = {
     as<decltype(Op::endTao)>(EndTAOLegacy),   // 0: LegacyCdWriteOps
-    nullptr,                                  // 1: CdWriteOps, DvdDriveCdWriteOps
+    as<decltype(Op::endTao)>(EndTAOCloseSession),  // 1: CdWriteOps, DvdDriveCdWriteOps
     nullptr,                                  // 2: DVD-R variant
     nullptr,                                  // 3: DVD-R variant
     as<decltype(Op::endTao)>(endTaoDone),     // 4: returns true, DvdRamOps
@@ -122,18 +122,18 @@ const AnyOperation kEndTao[] = {
     nullptr};
 const AnyOperation kBeginSao[] = {
     nullptr,                                // 0: LegacyCdWriteOps
-    nullptr,                                // 1: CdWriteOps
-    nullptr,                                // 2: CD variant
-    nullptr,                                // 3: CD variant
-    nullptr,                                // 4: CD variant
-    nullptr,                                // 5: DvdDriveCdWriteOps
+    as<decltype(Op::beginSao)>(BeginSAOCue),           // 1: CdWriteOps
+    as<decltype(Op::beginSao)>(BeginSAOCueNoControl),  // 2: CD variant
+    as<decltype(Op::beginSao)>(BeginSAOCueLeadIn41),   // 3: CD variant
+    as<decltype(Op::beginSao)>(BeginSAOCueAutoForms),  // 4: CD variant
+    as<decltype(Op::beginSao)>(BeginSAOCueStripped),   // 5: DvdDriveCdWriteOps
     nullptr,                                // 6: CD variant
     nullptr,                                // 7: DvdMinusROps, DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::beginSao)>(beginDone),  // 8: returns true, DvdRamOps
     nullptr,                                // 9: DvdPlusROps
     nullptr,                                // 10: DvdPlusRwOps
-    nullptr,                                // 11: CD variant
-    nullptr,                                // 12: CD variant
+    as<decltype(Op::beginSao)>(BeginSAOCueThenOpc),    // 11: CD variant
+    as<decltype(Op::beginSao)>(BeginSAOCueForcedOpc),  // 12: CD variant
     nullptr,                                // 13: DvdPlusRDlOps
     nullptr,                                // 14: DVD+R variant
     nullptr,                                // 15: BdROps, BdReOps

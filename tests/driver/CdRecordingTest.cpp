@@ -412,6 +412,7 @@ TEST_F(CdRecording, OlderDriveOpensATrackThroughItsClass)
         spy.given.vendorBytes[legacy_track::kClearedByte] = 0x5A;
         spy.nextWritable = 11400;
         disc.finalized = c.finalized;
+        disc.sessionCount = 2;
         orbx::SessionLayoutPtr layout = orbx::MakeDefaultLayout(2);
         layout->blockSize = 2352;
         layout->track(0) = {c.mode, 150, 11400, 3000, c.sectorFormat, c.control, 2};
