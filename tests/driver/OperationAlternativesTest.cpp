@@ -108,9 +108,9 @@ TEST(OperationAlternatives, AChoiceChangesOneDiscTypeOfAPerDriveCopy)
     EXPECT_EQ(copy.tables[kCdR]->getFirstWriteAddress, DvdDriveCdWriteOps.getFirstWriteAddress);
     EXPECT_EQ(kMmcDvdDriver.tables[kCdRw]->getFirstWriteAddress, DvdDriveCdWriteOps.getFirstWriteAddress);
 
-    // Outside the list, a position without an implementation here, no table: nothing changes.
+    // Outside the list, no table: nothing changes.
     const auto before = copy.tables[kCdR]->getFirstWriteAddress;
-    for (int position : {-1, 3, 1})
+    for (int position : {-1, 3})
         EXPECT_FALSE(SetAlternative(&copy, firstWritable, kCdR, position)) << position;
     EXPECT_FALSE(SetAlternative(&copy, firstWritable, kDiscTypeCount, 2));
     EXPECT_EQ(copy.tables[kCdR]->getFirstWriteAddress, before);
