@@ -15,6 +15,7 @@
 #include "driver/DriverOpen.h"
 #include "driver/DriverContext.h"
 #include "driver/BlockWriteOps.h"
+#include "driver/DvdPlusClosing.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/FixedAnswerOps.h"
 #include "driver/MediaInfoOps.h"
@@ -262,6 +263,8 @@ MediaOpTable dvdPlusR(bool (*writerCaps)(MediaObject*, WriterCaps*))
 {
     MediaOpTable t = dvdMinusR(dvdSequentialWriteTable(), writerCaps);
     t.readMediaManufacturerInfo = ReadAdipManufacturerInfo;
+    t.endTao = CloseDvdPlusSession;
+    t.endSao = EndDvdPlusSAO;
     return t;
 }
 

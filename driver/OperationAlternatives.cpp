@@ -13,6 +13,7 @@
 #include "driver/DiscStructure.h"
 #include "driver/BdWriterCaps.h"
 #include "driver/DriveControl.h"
+#include "driver/DvdPlusClosing.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/MmcModePageOps.h"
 #include "driver/ReadMediaOps.h"
@@ -107,16 +108,16 @@ const AnyOperation kEndTao[] = {
     nullptr,                                  // 2: DVD-R variant
     nullptr,                                  // 3: DVD-R variant
     as<decltype(Op::endTao)>(endTaoDone),     // 4: returns true, DvdRamOps
-    nullptr,                                  // 5: DVD+R variant
+    as<decltype(Op::endTao)>(CloseSessionOrFinalizeSlot<true, false>),  // 5: DVD+R variant
     nullptr,                                  // 6: DvdPlusRwOps
-    nullptr,                                  // 7: DVD+R variant
+    as<decltype(Op::endTao)>(PadAndCloseSessionSlot<true, false>),  // 7: DVD+R variant
     nullptr,                                  // 8: the implementation of 6
-    nullptr,                                  // 9: DVD+R variant
-    nullptr,                                  // 10: DVD+R variant
-    nullptr,                                  // 11: the DVD+R tables
-    nullptr,                                  // 12: DVD+R variant
-    nullptr,                                  // 13: DVD+R variant
-    nullptr,                                  // 14: DVD+R variant
+    as<decltype(Op::endTao)>(CloseSessionOrFinalizeSlot<false, false>),  // 9: DVD+R variant
+    as<decltype(Op::endTao)>(PadAndCloseSessionSlot<false, false>),  // 10: DVD+R variant
+    as<decltype(Op::endTao)>(CloseDvdPlusSession),  // 11: the DVD+R tables
+    as<decltype(Op::endTao)>(FinalizeOrCloseSession),  // 12: DVD+R variant
+    as<decltype(Op::endTao)>(CloseSessionOrFinalizeSlot<false, true>),  // 13: DVD+R variant
+    as<decltype(Op::endTao)>(PadAndCloseSessionSlot<false, true>),  // 14: DVD+R variant
     nullptr,                                  // 15: the DVD-R tables
     nullptr,                                  // 16: BdROps, BdReOps
     nullptr};
@@ -152,18 +153,18 @@ const AnyOperation kEndSao[] = {
     nullptr,  // 3: DVD-R variant
     nullptr,  // 4: DVD-R variant
     nullptr,  // 5: DvdRamOps
-    nullptr,  // 6: DVD+R variant
+    as<decltype(Op::endSao)>(CloseTrackThenSessionSlot<true, false>),  // 6: DVD+R variant
     nullptr,  // 7: DvdPlusRwOps
-    nullptr,  // 8: DVD+R variant
+    as<decltype(Op::endSao)>(CloseTrackThenPaddedSlot<true, false>),  // 8: DVD+R variant
     nullptr,  // 9: DVD-R variant
-    nullptr,  // 10: DVD+R variant
-    nullptr,  // 11: DVD+R variant
-    nullptr,  // 12: the implementation at position 11 of "EndTAO"
-    nullptr,  // 13: the implementation at position 12 of "EndTAO"
-    nullptr,  // 14: DVD+R variant
-    nullptr,  // 15: DVD+R variant
+    as<decltype(Op::endSao)>(CloseTrackThenSessionSlot<false, false>),  // 10: DVD+R variant
+    as<decltype(Op::endSao)>(CloseTrackThenPaddedSlot<false, false>),  // 11: DVD+R variant
+    as<decltype(Op::endSao)>(CloseDvdPlusSession),  // 12: the implementation at position 11 of "EndTAO"
+    as<decltype(Op::endSao)>(FinalizeOrCloseSession),  // 13: the implementation at position 12 of "EndTAO"
+    as<decltype(Op::endSao)>(CloseTrackThenSessionSlot<false, true>),  // 14: DVD+R variant
+    as<decltype(Op::endSao)>(CloseTrackThenPaddedSlot<false, true>),  // 15: DVD+R variant
     nullptr,  // 16: the DVD-R tables
-    nullptr,  // 17: the DVD+R tables
+    as<decltype(Op::endSao)>(EndDvdPlusSAO),  // 17: the DVD+R tables
     nullptr,  // 18: BdROps, BdReOps
     nullptr};
 const AnyOperation kOpenTrack[] = {

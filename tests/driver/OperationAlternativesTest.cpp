@@ -70,6 +70,7 @@ TEST(OperationAlternatives, StaticTablesHoldTheImplementationOfTheirDefaultPosit
         {&DvdMinusRDlOps, "GetWriterCaps", 9},      {&DvdPlusRDlOps, "GetCapacity", 2},
         {&BdROps, "GetCapacity", 2},                {&DvdPlusRwOps, "GetFirstWriteAddress", 1},
         {&DvdPlusROps, "ReadMediaManufacturerInfo", 3}, {&DvdPlusRwOps, "ReadMediaManufacturerInfo", 3},
+        {&DvdPlusROps, "EndTAO", 11},               {&DvdPlusRDlOps, "EndSAO", 17},
     };
     for (const Case& c : cases) {
         for (MediaOpTable*& table : record.tables)
