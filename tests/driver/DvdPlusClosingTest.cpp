@@ -219,6 +219,45 @@ TEST_F(DvdPlusClosing, RefusedFinalizeFallsBackOrStillWaits)
     EXPECT_EQ(opcodes().back(), 0x5B) << "nothing after the refused close";
 }
 
+TEST_F(DvdPlusClosing, RefusedCloseIsMendedByPaddingLayerZeroToItsCompatibleEnd)
+{
+    loadDvd("Medium=DVD+R\nStatus=appendable\nLastSession=open\nImmediatePolls=0\nTracks=1\n"
+            "[Adapter0.Target0.Track1]\nSize=1000\nWritten=32\nState=open\n");
+    session.length = 16;  // with the 16 blocks after it, the data ends at 32
+    // The invisible track: next writable address 32, read compatibility address 64.
+    Bytes track(40);
+    track[1] = 38;
+    track[2] = 1;
+    track[7] = 0x01;
+    track[15] = 32;
+    track[39] = 64;
+    ASSERT_TRUE(answer(0x52, track));
+    inject(0x5B, FaultKind::Sense, 5, 0x2C, 0, 1);
+    EXPECT_TRUE(PadAndCloseSession(plusR(), &session, nullptr, nullptr, true, false));
+    const auto sends = sent(0xBF);
+    ASSERT_EQ(sends.size(), 1u) << "layer 0 moved down to the compatible end";
+    EXPECT_EQ(be32(sends[0].data() + 8), 64u);
+    std::vector<std::uint32_t> writes;
+    for (const Bytes& cdb : cdbsOf(0x2A)) {
+        writes.push_back(be32(cdb.data() + 2));
+        EXPECT_EQ(cdb[7] << 8 | cdb[8], 16);
+    }
+    EXPECT_EQ(writes, (std::vector<std::uint32_t>{32, 48})) << "zero blocks from the data's end up to 64";
+    for (const Bytes& data : sent(0x2A))
+        EXPECT_EQ(data, Bytes(data.size(), 0));
+    EXPECT_EQ(closes(), (std::vector<Bytes>{cdb10({0x5B, 0x01, 5}), cdb10({0x5B, 0x01, 5})}));
+    EXPECT_EQ(discStatus(), 2);
+
+    // Data already past the compatible end: nothing to pad, the refusal stands.
+    loadDvd(kOpenDvdPlusR);
+    session.length = 100;
+    track[39] = 16;
+    ASSERT_TRUE(answer(0x52, track));
+    inject(0x5B, FaultKind::Sense, 5, 0x2C, 0, 1);
+    EXPECT_FALSE(PadAndCloseSession(plusR(), &session, nullptr, nullptr, true, false));
+    EXPECT_TRUE(cdbsOf(0x2A).empty());
+}
+
 TEST_F(DvdPlusClosing, LayerStepsRunOnlyForTheFirstAndFinalSession)
 {
     struct Case {
