@@ -61,8 +61,10 @@ bool listed(std::initializer_list<uint16_t> list, uint16_t p) {
 }
 
 // The feature-specific bytes this drive reports (offsets from the descriptor's byte 4).
-// dualLayerMinusR: the drive writes dual-layer DVD-R sequentially (RDL of feature 2Fh).
-void fillFeatureData(uint16_t code, uint16_t current, bool dualLayerMinusR, std::vector<uint8_t>& d) {
+// dualLayerMinusR: the drive writes dual-layer DVD-R sequentially (RDL of feature 2Fh); lastLba:
+// the formatted medium's last block.
+void fillFeatureData(uint16_t code, uint16_t current, bool dualLayerMinusR, uint32_t lastLba,
+                     std::vector<uint8_t>& d) {
   ReplyBuilder b(d.size());
   switch (code) {
     case 0x0001: b.u32(0, 2); b.u8(4, 0x01); break;       // ATAPI, DBE
@@ -70,7 +72,7 @@ void fillFeatureData(uint16_t code, uint16_t current, bool dualLayerMinusR, std:
     case 0x0003: b.u8(0, 0x29); break;                    // tray, eject, lock
     case 0x0010: b.u32(0, 2048); b.u16(4, (current >= DvdRom) ? (current >= BdRom ? 32 : 16) : 1); break;
     case 0x001E: b.u8(0, 0x03); break;                    // C2 flags, CD-Text
-    case 0x0020: b.u32(0, 0); b.u32(4, 2048); b.u16(8, current >= BdRom ? 32 : 16); break;
+    case 0x0020: b.u32(0, lastLba); b.u32(4, 2048); b.u16(8, current >= BdRom ? 32 : 16); break;
     case 0x0021: b.u16(0, 0x0001 | 0x0100); b.u8(2, 0x01); b.u8(3, 1); b.u8(4, current >= DvdRom ? 16 : 7); break;
     case 0x002A: b.u8(0, 0x01); b.u8(1, 0x01); break;
     case 0x002B: b.u8(0, 0x01); break;
@@ -111,7 +113,7 @@ bool FeatureList::offers(uint16_t code) const {
   return std::binary_search(features_.begin(), features_.end(), code);
 }
 
-bool FeatureList::describe(uint16_t code, uint16_t currentProfile, Descriptor* out) const {
+bool FeatureList::describe(uint16_t code, uint16_t currentProfile, uint32_t lastLba, Descriptor* out) const {
   if (!offers(code)) return false;
   out->code = code;
   if (code == 0x0000) {
@@ -129,11 +131,12 @@ bool FeatureList::describe(uint16_t code, uint16_t currentProfile, Descriptor* o
   out->data.assign(rule ? rule->additionalLength : 4, 0);
   out->current = !rule || rule->profiles.size() == 0 || (currentProfile && listed(rule->profiles, currentProfile));
   const bool dualLayerMinusR = std::find(profiles_.begin(), profiles_.end(), DvdMinusRDl) != profiles_.end();
-  fillFeatureData(code, currentProfile, dualLayerMinusR, out->data);
+  fillFeatureData(code, currentProfile, dualLayerMinusR, lastLba, out->data);
   return true;
 }
 
-std::vector<uint8_t> FeatureList::reply(ConfigurationRequest rt, uint16_t startingFeature, uint16_t currentProfile) const {
+std::vector<uint8_t> FeatureList::reply(ConfigurationRequest rt, uint16_t startingFeature, uint16_t currentProfile,
+                                        uint32_t lastLba) const {
   ReplyBuilder b(8);
   b.u16(6, currentProfile);
   auto append = [&](const Descriptor& d) {
@@ -146,10 +149,10 @@ std::vector<uint8_t> FeatureList::reply(ConfigurationRequest rt, uint16_t starti
   };
   Descriptor d;
   if (rt == ConfigurationRequest::One) {
-    if (describe(startingFeature, currentProfile, &d)) append(d);
+    if (describe(startingFeature, currentProfile, lastLba, &d)) append(d);
   } else {
     for (uint16_t code : features_) {
-      if (code < startingFeature || !describe(code, currentProfile, &d)) continue;
+      if (code < startingFeature || !describe(code, currentProfile, lastLba, &d)) continue;
       if (rt == ConfigurationRequest::Current && !d.current) continue;
       append(d);
     }

@@ -17,6 +17,7 @@ enum class SenseKey : uint8_t {
   DataProtect = 0x7,
   BlankCheck = 0x8,
   AbortedCommand = 0xB,
+  Miscompare = 0xE,
 };
 
 struct Sense {
@@ -77,6 +78,7 @@ inline Sense blankCheck() { return Sense::of(SenseKey::BlankCheck, 0x64, 0x00); 
 inline Sense writeError() { return Sense::of(SenseKey::MediumError, 0x0C, 0x00); }
 inline Sense unrecoveredRead() { return Sense::of(SenseKey::MediumError, 0x11, 0x00); }
 inline Sense hardwareError() { return Sense::of(SenseKey::HardwareError, 0x44, 0x00); }
+inline Sense miscompare() { return Sense::of(SenseKey::Miscompare, 0x1D, 0x00); }
 }  // namespace sense
 
 }  // namespace vor_spti

@@ -279,7 +279,6 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::SetCdSpeed:
     case op::PlayAudio10:
     case op::PauseResume:
-    case op::Verify10:
       if (opcode == op::PreventAllow) preventRemoval_ = (cdb.u8At(4) & 0x01) != 0;
       break;
     case op::RequestSense: f = requestSense(r, cdb, out); break;
@@ -322,6 +321,7 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
     case op::Write10:
     case op::Write12:
     case op::WriteVerify10: f = write(r, cdb, out, plan); break;
+    case op::Verify10: f = verify10(r, cdb); break;
     case op::SynchronizeCache:
       if (config_.commandSet != CommandSet::Ims && VendorCommandSet::layoutSet(config_.commandSet) && !layout_.empty() &&
           position_ >= layout_.back().end) {
@@ -435,7 +435,32 @@ Failure VirtualDrive::requestSense(const ScsiRequest& r, ByteCursor cdb, ScsiRes
 Failure VirtualDrive::getConfiguration(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out) {
   const uint8_t rt = cdb.u8At(1) & 0x03;
   if (rt == 3) return sense::invalidFieldInCdb();
-  return reply(r, features_.reply(ConfigurationRequest(rt), cdb.u16BEAt(2), currentProfile()), cdb.u16BEAt(7), out);
+  return reply(r, features_.reply(ConfigurationRequest(rt), cdb.u16BEAt(2), currentProfile(), formattedLastLba()),
+               cdb.u16BEAt(7), out);
+}
+
+// The last block of a formatted overwrite medium; 0 when it is not formatted.
+uint32_t VirtualDrive::formattedLastLba() const {
+  if (!medium_->present() || !medium_->formatted()) return 0;
+  const auto& tracks = medium_->tracks();
+  const uint32_t blocks = tracks.empty() ? medium_->capacity() : tracks.front().size;
+  return blocks ? blocks - 1 : 0;
+}
+
+// SBC-3 VERIFY (10): without BYTCHK every block is taken as readable; with it the data out
+// is compared with the stored blocks.
+Failure VirtualDrive::verify10(const ScsiRequest& r, ByteCursor cdb) {
+  const Address a = addressOf(cdb);
+  if (!a.present) return sense::invalidFieldInCdb();
+  if (!(cdb.u8At(1) & 0x02) || a.blocks == 0) return std::nullopt;
+  const TrackConfig* t = medium_->recordedTrackAt(a.lba);
+  if (!t) return sense::lbaOutOfRange();
+  const uint64_t needed = uint64_t(a.blocks) * t->blockSize;
+  if (r.direction != DataDirection::Out || r.length < needed) return sense::invalidFieldInCdb();
+  std::vector<uint8_t> stored(static_cast<size_t>(needed));
+  if (Failure f = medium_->readBlocks(a.lba, a.blocks, stored.data(), static_cast<uint32_t>(stored.size()))) return f;
+  if (std::memcmp(stored.data(), r.buffer, stored.size()) != 0) return sense::miscompare();
+  return std::nullopt;
 }
 
 // SPC-4 6.12 MODE SENSE(10)

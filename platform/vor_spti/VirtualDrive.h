@@ -86,6 +86,8 @@ class VirtualDrive {
   Failure rawSector(const TrackConfig& t, int64_t lba, uint8_t* out);
   void formattedQ(const TrackConfig& t, int64_t lba, uint8_t* q) const;
   Failure write(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out, const std::optional<FaultPlan>& plan);
+  Failure verify10(const ScsiRequest& r, ByteCursor cdb);
+  uint32_t formattedLastLba() const;
   Failure write6(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure closeTrackSession(ByteCursor cdb);
   Failure sendCueSheet(const ScsiRequest& r, ByteCursor cdb);

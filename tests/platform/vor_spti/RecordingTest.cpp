@@ -389,6 +389,51 @@ TEST_F(Recording, FormattedOverwriteDiscTakesWritesAnywhere) {
   EXPECT_EQ(be32(trackInformation(0, 1).data() + 24), 4096u);
 }
 
+TEST_F(Recording, RandomWritableFeatureGivesTheFormattedMediumsLastBlock) {
+  struct Case {
+    const char* name;
+    const char* medium;
+    uint32_t formatBlocks;  // a FORMAT UNIT of 0x26 first when not 0
+    uint32_t lastLba;
+  };
+  const Case cases[] = {
+      {"formatted DVD-RAM", "Medium=DVD-RAM\nFormatted=1\nCapacity=2236704\n", 0, 2236703},
+      {"unformatted DVD+RW", "Medium=DVD+RW\nCapacity=4096\n", 0, 0},
+      {"DVD+RW formatted here", "Medium=DVD+RW\nCapacity=8192\n", 4096, 4095},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nImage=ra.img\n"
+                     "ImmediatePolls=0\n") + c.medium);
+    if (c.formatBlocks) {
+      const auto n = be32Bytes(c.formatBlocks);
+      std::vector<uint8_t> params = {0, 0x02, 0, 8, n[0], n[1], n[2], n[3], 0x26 << 2, 0, 0, 0};
+      ASSERT_TRUE(aspi.exec({0x04, 0x11, 0, 0, 0, 0}, Dir::Out, params.data(), uint32_t(params.size())).good());
+    }
+    const auto feature = info(0, {0x46, 0x02, 0x00, 0x20, 0, 0, 0, 0, 24, 0}, 24);
+    ASSERT_EQ(be16(feature.data() + 8), 0x0020);
+    EXPECT_EQ(be32(feature.data() + 12), c.lastLba);
+    EXPECT_EQ(be32(feature.data() + 16), kBlock);
+  }
+}
+
+TEST_F(Recording, VerifyWithByteCheckComparesTheDataOutWithTheMedium) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+       "[Adapter0.Target0]\nMedium=DVD+RW\nFormatted=1\nImage=v.img\nCapacity=4096\n");
+  const auto data = pattern(4, 7);
+  ASSERT_TRUE(writeAll(0, 20, data).good());
+  const std::vector<uint8_t> check = {0x2F, 0x02, 0, 0, 0, 20, 0, 0, 4, 0};
+  auto changed = data;
+  changed[3 * kBlock + 100] ^= 0x01;
+  EXPECT_TRUE(aspi.exec(check, Dir::Out, const_cast<uint8_t*>(data.data()), uint32_t(data.size())).good());
+  const CommandOutcome differs = aspi.exec(check, Dir::Out, changed.data(), uint32_t(changed.size()));
+  EXPECT_EQ((std::vector<int>{differs.key, differs.asc, differs.ascq}), (std::vector<int>{0x0E, 0x1D, 0x00}));
+  // Too little data out for the blocks named.
+  EXPECT_EQ(aspi.exec(check, Dir::Out, changed.data(), 3 * kBlock).asc, 0x24);
+  // Without byte check the drive only reads the blocks: no data goes out.
+  EXPECT_TRUE(aspi.exec({0x2F, 0x00, 0, 0, 0, 20, 0, 0, 4, 0}).good());
+}
+
 }  // namespace
 }  // namespace vor_spti_test
 
