@@ -20,6 +20,7 @@
 #include "driver/FixedAnswerOps.h"
 #include "driver/MediaInfoOps.h"
 #include "driver/MmcModePageOps.h"
+#include "driver/RandomAccessOps.h"
 #include "driver/ReadMediaOps.h"
 #include "driver/ScsiModePageOps.h"
 #include "driver/TrayCaps.h"
@@ -268,10 +269,23 @@ MediaOpTable dvdPlusR(bool (*writerCaps)(MediaObject*, WriterCaps*))
     return t;
 }
 
+// The operations every random-access table shares; flushOnlyClose for the tables whose track
+// close is a flush.
+MediaOpTable withRandomAccess(MediaOpTable t, bool flushOnlyClose)
+{
+    t.flushRaTrack = FlushRATrackRecorder;
+    t.verify = VerifyMMC10;
+    t.writeAndVerify = WriteAndVerifyMMC10;
+    if (flushOnlyClose)
+        t.closeRaTrack = CloseRATrackFlush;
+    return t;
+}
+
 MediaOpTable dvdPlusRw()
 {
-    MediaOpTable t = withFreeCapacity(dvdWriteTable());
+    MediaOpTable t = withRandomAccess(withFreeCapacity(dvdWriteTable()), true);
     t.readMediaManufacturerInfo = ReadAdipManufacturerInfo;
+    t.eraseDisc = EraseByFormattingOnly;
     t.openTrack = openTrackDone;
     t.closeTrack = closeTrackDone;
     return t;
@@ -279,7 +293,7 @@ MediaOpTable dvdPlusRw()
 
 MediaOpTable dvdRam()
 {
-    MediaOpTable t = dvdWriteTable();
+    MediaOpTable t = withRandomAccess(dvdWriteTable(), true);
     t.readMediaManufacturerInfo = ReadMediaManufacturerInfoPhysical;
     t.getFirstWriteAddress = noFirstWriteAddress;
     t.beginSao = beginDone;
@@ -298,8 +312,9 @@ MediaOpTable bdR()
 
 MediaOpTable bdRe()
 {
-    MediaOpTable t = withPerformanceSpeeds(withBdReading(writeTable(kBdBlocking)));
+    MediaOpTable t = withRandomAccess(withPerformanceSpeeds(withBdReading(writeTable(kBdBlocking))), true);
     t.getWriterCaps = GetWriterCapsBdRe;
+    t.eraseDisc = EraseOverwritableDisc;
     t.getFirstWriteAddress = noFirstWriteAddress;
     t.closeRaSession = closeRaSessionDone;
     return t;
@@ -328,8 +343,8 @@ MediaOpTable gDvdMinusRDlOps = dvdMinusR(dvdSequentialWriteTable(), GetWriterCap
 MediaOpTable gDvdPlusROps = withBlankErase(dvdPlusR(GetWriterCapsDvdPlusR));
 MediaOpTable gDvdPlusRDlOps = withBlankErase(dvdPlusR(GetWriterCapsDvdPlusRDl));
 MediaOpTable gBdROps = withBlankErase(withFreeCapacity(bdR()));
-MediaOpTable gDvdMinusRwOps = dvdMinusR(dvdWriteTable(), GetWriterCapsDvdMinusR);
-MediaOpTable gDvdMinusRwRoOps = withFreeCapacity(dvdWriteTable());
+MediaOpTable gDvdMinusRwOps = withRandomAccess(dvdMinusR(dvdWriteTable(), GetWriterCapsDvdMinusR), false);
+MediaOpTable gDvdMinusRwRoOps = withRandomAccess(withFreeCapacity(dvdWriteTable()), false);
 MediaOpTable gDvdPlusRwOps = dvdPlusRw();
 MediaOpTable gDvdRamOps = dvdRam();
 MediaOpTable gBdReOps = bdRe();

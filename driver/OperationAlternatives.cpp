@@ -9,6 +9,7 @@
 #include "driver/CdRecording.h"
 #include "driver/CdWriterCaps.h"
 #include "driver/MediaInfoOps.h"
+#include "driver/RandomAccessOps.h"
 #include "driver/WriteSpeedEnum.h"
 #include "driver/DiscStructure.h"
 #include "driver/BdWriterCaps.h"
@@ -237,12 +238,12 @@ const AnyOperation kGetFirstWriteAddress[] = {
 const AnyOperation kEraseDisc[] = {
     as<decltype(Op::eraseDisc)>(EraseDiscDriveClass),  // 0: CD variant, a full erase by the drive class
     nullptr,  // 1: DvdRamOps
-    nullptr,  // 2: DvdPlusRwOps
+    as<decltype(Op::eraseDisc)>(EraseByFormattingOnly),  // 2: DvdPlusRwOps
     as<decltype(Op::eraseDisc)>(EraseDiscBlank),  // 3: LegacyCdWriteOps, CdWriteOps, the DVD+R tables, BdROps
-    nullptr,  // 4: variant
-    nullptr,  // 5: variant
+    as<decltype(Op::eraseDisc)>(EraseByFormattingAndClose),  // 4: variant
+    as<decltype(Op::eraseDisc)>(EraseByOverwriting),  // 5: variant
     nullptr,  // 6: DvdDriveCdWriteOps and the DVD-R tables
-    nullptr,  // 7: BdReOps
+    as<decltype(Op::eraseDisc)>(EraseOverwritableDisc),  // 7: BdReOps
     nullptr};
 const AnyOperation kGetRaCaps[] = {
     nullptr,  // 0: DvdPlusRwOps
@@ -299,18 +300,18 @@ const AnyOperation kOpenRaTrack[] = {
     nullptr,  // 4: variant
     nullptr};
 const AnyOperation kFlushRaTrack[] = {
-    nullptr,  // 0: the random-access tables
+    as<decltype(Op::flushRaTrack)>(FlushRATrackRecorder),  // 0: the random-access tables
     nullptr};
 const AnyOperation kVerify[] = {
-    nullptr,  // 0: the random-access tables
+    as<decltype(Op::verify)>(VerifyMMC10),  // 0: the random-access tables
     nullptr};
 const AnyOperation kWriteAndVerify[] = {
     as<decltype(Op::writeAndVerify)>(WriteAndVerifyMMC10),  // 0: the random-access tables
     nullptr};
 const AnyOperation kCloseRaTrack[] = {
-    nullptr,  // 0: DvdRamOps, DvdPlusRwOps, BdReOps
+    as<decltype(Op::closeRaTrack)>(CloseRATrackFlush),  // 0: DvdRamOps, DvdPlusRwOps, BdReOps
     nullptr,  // 1: variant
-    nullptr,  // 2: the implementation of 0
+    as<decltype(Op::closeRaTrack)>(CloseRATrackFlush),  // 2: the implementation of 0
     nullptr,  // 3: the variant of 1
     nullptr,  // 4: DvdMinusRwOps, DvdMinusRwRoOps
     nullptr};
