@@ -42,6 +42,24 @@
 #include "drives/Dev_Yamaha400.h"
 #include "drives/Dev_Yamaha4260.h"
 #include "drives/Dev_Yamaha4416.h"
+#include "drives/Dev_Yamaha401.h"
+#include "drives/Dev_Yamaha4001.h"
+#include "drives/Dev_HP8100.h"
+#include "drives/Dev_SonyCRX100.h"
+#include "drives/Dev_MP7040A.h"
+#include "drives/Dev_Phi_Pca460.h"
+#include "drives/Dev_SonyCRX140E.h"
+#include "drives/Dev_LG8042B.h"
+#include "drives/Dev_YAMAHA_CRW2100E.h"
+#include "drives/Dev_Waitec_WT3284.h"
+#include "drives/Dev_SonyCRX160E.h"
+#include "drives/Dev_Generic_CRD_BP1400P.h"
+#include "drives/Dev_LiteOn_Ltr_12101B.h"
+#include "drives/Dev_Samsung_SW408B.h"
+#include "drives/Dev_TDK_CDRW161040X.h"
+#include "drives/Dev_SonyCRX145E.h"
+#include "drives/Dev_LG8120B.h"
+#include "drives/Dev_NEC_NR7500A.h"
 #include "drives/ScsiDevice.h"
 
 namespace {
@@ -74,6 +92,8 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 23: return new Dev_Delta(manager);
     case 24: return new Dev_RO1420(manager);
     case 25: return new Dev_HP3100(manager);
+    case 26: return new Dev_Yamaha401(manager);
+    case 27: return new Dev_Yamaha4001(manager);
     case 28: return new Dev_MP6200A(manager);
     case 29: return new Dev_Yamaha4260(manager);
     case 30: return new Dev_TEAC55S(manager);
@@ -82,18 +102,34 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 33: return new Dev_Panasonic7502(manager);
     case 34: return new Dev_JVC2042(manager);
     case 35: return new Dev_HP3200(manager);
+    case 36: return new Dev_HP8100(manager);
     case 37: return new Dev_Philips3600(manager);
     case 38: return new Dev_Plextor412(manager);
     case 40: return new Dev_Yamaha4416(manager);
     case 41: return new Dev_Mitsumi4801(manager);
+    case 42: return new Dev_SonyCRX100(manager);
+    case 46: return new Dev_MP7040A(manager);
+    case 47: return new Dev_Phi_Pca460(manager);
+    case 49: return new Dev_SonyCRX140E(manager);
     case 50: return new Dev_Plextor8220(manager);
     case 51: return new Dev_Mitsumi4804USB(manager);
+    case 52: return new Dev_LG8042B(manager);
     case 53: return new Dev_Phi_PRW404(manager);
     case 54: return new Dev_IDE_4x4x32(manager);
     case 55: return new Dev_Mitsumi4802(manager);
     case 56: return new Dev_Teac_CD_512EB(manager);
+    case 58: return new Dev_YAMAHA_CRW2100E(manager);
+    case 61: return new Dev_Waitec_WT3284(manager);
     case 62: return new Dev_Waitec_Shuttle(manager);
+    case 63: return new Dev_SonyCRX160E(manager);
+    case 64: return new Dev_Generic_CRD_BP1400P(manager);
+    case 65: return new Dev_LiteOn_Ltr_12101B(manager);
+    case 66: return new Dev_Samsung_SW408B(manager);
     case 67: return new Dev_Cyber_CW018(manager);
+    case 68: return new Dev_TDK_CDRW161040X(manager);
+    case 69: return new Dev_SonyCRX145E(manager);
+    case 70: return new Dev_LG8120B(manager);
+    case 72: return new Dev_NEC_NR7500A(manager);
     case 73: return new Dev_Phi_PRW1208(manager);
     default: return nullptr;
     }
@@ -103,9 +139,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {1,  2,  3,  4,  5,  9,  11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                                            23, 24, 25, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 40, 41, 50, 51, 53,
-                                            54, 55, 56, 62, 67, 73};
+    static constexpr std::int32_t kOwn[] = {1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 42, 46, 47, 49, 50, 51, 52, 53, 54, 55, 56, 58, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 72, 73};
     for (std::int32_t i : kOwn)
         if (i == index)
             return true;

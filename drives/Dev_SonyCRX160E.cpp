@@ -1,0 +1,21 @@
+#include "drives/Dev_SonyCRX160E.h"
+
+namespace {
+
+const std::uint32_t kSpeeds[] = {1, 2, 4, 6, 8, 10, 12, 0};
+
+AtapiMmcRecorder::Profile makeProfile()
+{
+    using R = AtapiMmcRecorder;
+    R::Profile p;
+    p.name = "Dev_SonyCRX160E";
+    p.speeds = kSpeeds;
+    p.fixation = R::Fixation::Sony;
+    p.dao = R::Dao::SonyLeadIn;
+    return p;
+}
+
+} // namespace
+
+Dev_SonyCRX160E::Dev_SonyCRX160E(ScsiManager* manager) : AtapiMmcRecorder(manager, makeProfile()) {}
+Dev_SonyCRX160E::~Dev_SonyCRX160E() = default;
