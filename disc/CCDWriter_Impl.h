@@ -1,79 +1,102 @@
 #pragma once
-// The drive object, one per drive the device enumeration found: a writer face (interface
-// numbers 0, 5 and 7), an internal reader face (6 and 22) and the drive's own status device
-// (19), which forwards to the status devices it was made with. This is the part that the
-// enumeration relies on: it owns the drive's copy of the media-driver record and the open
-// driver, and decides once, when it is made, whether the drive reads and writes. The slots
-// of reading, writing and drive control answer false or null.
-#include "core/CMultiInterface_Impl.h"
+// The drive object, one per drive the device enumeration found. Four tables: the writer
+// (interface numbers 0, 5 and 7), the internal reader (6 and 22), the drive's own status
+// device (19) and the guard through which other objects reach the open driver under the
+// drive's lock (139). It owns the drive's copy of the media-driver record and the open
+// driver; every operation that reaches the drive takes the object lock, which is re-entrant.
+// Reference counting has a lock of its own so that it never waits for the drive.
+#include "core/Win32.h"
+
 #include "core/IStatusDevice.h"
 #include "disc/ICDReader_Internal.h"
 #include "disc/ICDWriter.h"
+#include "disc/IDriverContextGuard.h"
 #include "driver/MediaDriver.h"
+#include "driver/ReaderCaps.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 class TiXmlElement;
 
 namespace orbx {
 
+class IBuffer;
 class IManager;
 class IStatusDeviceManager;
 
-class CCDWriter_Impl final : public CMultiInterface_Impl<ICDWriter, ICDReader_Internal, IStatusDevice> {
+class CCDWriter_Impl final : public ICDWriter,
+                             public ICDReader_Internal,
+                             public IStatusDevice,
+                             public IDriverContextGuard {
 public:
     // The object has one reference. It references manager and statusDevices, copies driver
     // into a record of its own, binds context to that copy and takes the context over (closed
     // with the object). identification is not used.
     CCDWriter_Impl(IManager* manager, IStatusDeviceManager* statusDevices, const MediaDriver* driver,
                    DriverContext* context, TiXmlElement* identification, std::string name);
+    CCDWriter_Impl(const CCDWriter_Impl&) = delete;
+    CCDWriter_Impl& operator=(const CCDWriter_Impl&) = delete;
+
+    // IInterface (every table)
+    std::int32_t AddRef() override;                                          // slot 0
+    std::int32_t Release() override;                                         // slot 1
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;  // slot 2
 
     // ICDReader (both drive faces)
     bool GetDeviceInfo(DriveInfo* out) override;                             // slot 3
-    bool CanRead() override { return reader_; }                              // slot 4
+    bool CanRead() override { return canRead_; }                             // slot 4
     void Close() override;                                                   // slot 5
-    IString* GetDriverXML() override { return nullptr; }                     // slot 6
+    IString* GetDriverXML() override;                                        // slot 6
     ICDR* CreateDisc(std::uint32_t flags, std::int32_t* error) override;     // slot 7
     bool GetReadCaps(std::int32_t discType, ReaderCaps* out) override;       // slot 8
-    bool OpenTray() override { return false; }                               // slot 9
-    bool CloseTray() override { return false; }                              // slot 10
-    bool LockTray(bool) override { return false; }                           // slot 11
-    void Nop() override {}                                                   // slot 12
-    bool GetMechanismStatus(MechanismStatus*) override { return false; }     // slot 13
-    bool PlayAudio(ITrack*, std::int32_t, std::int32_t) override { return false; }  // slot 14
-    bool StopAudio() override { return false; }                              // slot 15
-    bool PauseAudio() override { return false; }                             // slot 16
-    bool ResumeAudio() override { return false; }                            // slot 17
-    bool SetReadOptions(std::int32_t, const ReadOptions*) override { return false; }  // slot 18
-    bool GetReadOptions(std::int32_t, ReadOptions*) override { return false; }  // slot 19
+    bool OpenTray() override;                                                // slot 9
+    bool CloseTray() override;                                               // slot 10
+    bool LockTray(bool lock) override;                                       // slot 11
+    void Nop() override;                                                     // slot 12
+    bool GetMechanismStatus(MechanismStatus* out) override;                  // slot 13
+    bool PlayAudio(ITrack* track, std::int32_t offset, std::int32_t length) override;  // slot 14
+    bool StopAudio() override;                                               // slot 15
+    bool PauseAudio() override;                                              // slot 16
+    bool ResumeAudio() override;                                             // slot 17
+    bool SetReadOptions(std::int32_t discType, const ReadOptions* options) override;  // slot 18
+    bool GetReadOptions(std::int32_t discType, ReadOptions* out) override;   // slot 19
     void GetDriveStatus(DriveStatus*, std::int32_t) override {}              // slot 20
-    IEnum* EnumReadSpeeds(std::int32_t) override { return nullptr; }         // slot 21
-    bool GetTrayCaps(TrayCaps*) override { return false; }                   // slot 22
-    bool CanWrite() override { return writer_; }                             // slot 23
+    IEnum* EnumReadSpeeds(std::int32_t discType) override;                   // slot 21
+    bool GetTrayCaps(TrayCaps* out) override;                                // slot 22
+    bool CanWrite() override { return canWrite_; }                           // slot 23
 
     // ICDWriter
     bool GetWriterCaps(std::int32_t discType, WriterCaps* out) override;     // slot 24
     bool WriteDisc(ICDR*, const WriteOptions*) override { return false; }    // slot 25
     bool EraseDisc(ICDR*, std::uint8_t) override { return false; }          // slot 26
     bool CanDiscBeWritten(ICDR*, const WriteOptions*, std::uint32_t) override { return false; }  // slot 27
-    bool FlushCache() override { return false; }                             // slot 28
+    bool FlushCache() override;                                              // slot 28
     void DeletingDestructor(std::uint32_t flags) override;                   // slot 29
 
+    // The drive's own, after the writer's slots; called only by the drive itself.
+    virtual void CreateStatusSyncObjects() {}                                // slot 30
+    virtual bool WriteBlocks(std::int32_t, std::uint32_t, std::uint32_t*, IBuffer*) { return false; }  // slot 31
+    virtual bool WriteSessionSAO(ICDR*, std::int32_t, const WriteOptions*) { return false; }  // slot 32
+    virtual bool WriteSessionTAO(ICDR*, std::int32_t, const WriteOptions*) { return false; }  // slot 33
+    // The transfer buffer of a write: blocks of blockSize for bytes, more than one drive
+    // transfer holds; the cached one while the block size stays. One reference for the caller.
+    virtual IBuffer* GetWriteBuffer(std::int32_t discType, std::int32_t bytes, std::int32_t blockSize);  // slot 34
+
     // ICDReader_Internal
-    IModePage* ModeSense(std::int32_t, std::int32_t) override { return nullptr; }  // slot 24
-    bool ModeSelect(IModePage*) override { return false; }                   // slot 25
-    ICDInfo* ReadDiscInfo(std::uint32_t) override { return nullptr; }        // slot 26
-    bool ReadSectors(std::int32_t, void*, std::uint32_t, const ReadRequest*, std::uint32_t*,
-                     std::uint32_t*) override { return false; }              // slot 27
-    std::int32_t GetBlockingFactor(std::int32_t) override { return 0; }      // slot 28
+    IModePage* ModeSense(std::int32_t pageCode, std::int32_t length) override;  // slot 24
+    bool ModeSelect(IModePage* page) override;                               // slot 25
+    // Flags bit 0x800 lets only errors through while the structure is read.
+    ICDInfo* ReadDiscInfo(std::uint32_t flags) override;                     // slot 26
+    bool ReadSectors(std::int32_t discType, void* destination, std::uint32_t size, const ReadRequest* request,
+                     std::uint32_t* bytesRead, std::uint32_t* bytesPerSector) override;  // slot 27
+    std::int32_t GetBlockingFactor(std::int32_t discType) override;          // slot 28
     IInterface* CreateMediaManufacturerInfo(std::int32_t) override { return nullptr; }  // slot 29
     IInterface* CreateMediaBCAInfo(std::int32_t) override { return nullptr; }  // slot 30
-    IEnum* EnumWriteSpeeds(std::int32_t) override { return nullptr; }        // slot 31
+    IEnum* EnumWriteSpeeds(std::int32_t discType) override;                  // slot 31
 
-    // IStatusDevice: the drive's own class filter; everything else goes to the status
-    // devices it was made with, naming the drive as sender.
+    // IStatusDevice: the drive's own class filter; everything else goes to the status-device
+    // manager it was made with, naming the drive as sender. No lock.
     void SetClassFilter(std::int32_t messageClass, std::uint8_t filtered) override;  // slot 3
     std::uint8_t GetClassFilter(std::int32_t messageClass) override;         // slot 4
     bool IsFiltered(std::int32_t messageId) override;                        // slot 5
@@ -85,27 +108,51 @@ public:
     IProperties* CreateProperties() override;                                // slot 10
     void SetSpeed(std::int32_t kind, std::uint64_t value) override;          // slot 11
 
+    // IDriverContextGuard
+    void Lock() override;                                                    // slot 3
+    DriverContext* GetDriverContext() override { return context_; }          // slot 4
+    void Unlock() override;                                                  // slot 5
+
     // Inside the library: the drive's name ("Host:%d, Target:%d") and its open driver.
     const std::string& name() const { return name_; }
     DriverContext* driverContext() const { return context_; }
 
 private:
-    ~CCDWriter_Impl() override;
-    void* face(std::int32_t interfaceNumber) override;
-    IInterface* sender() { return static_cast<ICDWriter*>(this); }
-    // The disc type's media table, null for a type outside 0-19 or a closed drive.
-    MediaOpTable* table(std::int32_t discType) const;
-    void probeCapabilities();
+    ~CCDWriter_Impl();
+    class Hold;
 
-    std::recursive_mutex lock_;
-    IManager* manager_;
-    IStatusDeviceManager* statusDevices_;
+    IInterface* sender() { return static_cast<ICDWriter*>(this); }
+    IStatusDevice* statusDevice() { return static_cast<IStatusDevice*>(this); }
+    // The disc type's media table and object: null for a type outside 0-19, a closed drive
+    // or a driver without a table for it.
+    MediaOpTable* table(std::int32_t discType) const;
+    MediaObject* media(std::int32_t discType) const;
+    void probeCapabilities();
+    void closeHandle(HANDLE& handle);
+
+    std::int32_t references_ = 1;
+    IBuffer* writeBuffer_ = nullptr;
     MediaDriver driver_{};
     DriverContext* context_;
+    ReadOptions readOptions_[kDiscTypeCount] = {};
+    IManager* manager_;
+    IStatusDeviceManager* statusDevices_;
+    std::uint8_t classFilter_[5] = {};
+    CRITICAL_SECTION objectLock_;
+    CRITICAL_SECTION referenceLock_;
+    CRITICAL_SECTION statusLock_;
+    bool statusLockLive_ = true;
+    HANDLE statusThread_ = INVALID_HANDLE_VALUE;
+    HANDLE stopEvent_ = INVALID_HANDLE_VALUE;
+    HANDLE replySemaphore_ = INVALID_HANDLE_VALUE;
+    HANDLE requestSemaphore_ = INVALID_HANDLE_VALUE;
+    struct Address {
+        bool known = false;
+        std::int32_t hostAdapter = 0, target = 0, lun = 0;
+    } address_;
+    bool canWrite_ = false;
+    bool canRead_ = false;
     std::string name_;
-    std::uint8_t classFilters_[5] = {};
-    bool reader_ = false;
-    bool writer_ = false;
 };
 
 } // namespace orbx

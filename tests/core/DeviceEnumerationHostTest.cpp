@@ -5,6 +5,7 @@
 #include "OrbxDll.h"
 
 #include "core/IManagerCallbacks.h"
+#include "driver/DriveInfo.h"
 
 #include <algorithm>
 
@@ -204,6 +205,39 @@ TEST_F(DeviceEnumerationPair, AnInquiryRefusedAfterTheTypeProbeLeavesTheDeviceOu
     const auto second = std::find(lines.rbegin(), lines.rend(), "Enumerate begin").base();
     EXPECT_NE(std::find(second, lines.end(), "ORBX_GetId(0,1):failed"), lines.end());
     EXPECT_EQ(std::count(second, lines.end(), "new CCDWriter_Impl"), 1);
+}
+
+TEST_F(DeviceEnumerationPair, TheWriterAnswersForItsDriveUntilItIsClosed)
+{
+    // A BD-R in the drive: its writer capabilities come from the drive's profiles.
+    create(scenario({"Vendor=EMUDRV\nProduct=DVD WRITER\nRevision=1.00\nMedium=BD-R\n"}));
+    ASSERT_EQ(enumerate(), 0);
+    void* writer = callSlot<void*>(manager, 15, std::int32_t(0));
+    ASSERT_NE(writer, nullptr);
+    DriveInfo info{};
+    ASSERT_TRUE(callSlot<bool>(writer, 3, &info));
+    EXPECT_EQ(info.deviceType, 5);
+    EXPECT_STREQ(info.vendor, "EMUDRV  ");
+    EXPECT_STREQ(info.product, "DVD WRITER      ");
+    EXPECT_STREQ(info.revision, "1.00");
+    EXPECT_EQ(info.hostAdapter, 0);
+    EXPECT_EQ(info.target, 0);
+    EXPECT_TRUE(callSlot<bool>(writer, 4)) << "CanRead";
+    EXPECT_TRUE(callSlot<bool>(writer, 23)) << "CanWrite";
+    const Module module;
+    int locks = -1, unlocks = -2;
+    module.get<int(__cdecl*)(int, int, int*, int*)>("VorSpti_GetLockCounts")(0, 0, &locks, &unlocks);
+    EXPECT_GT(locks, 0) << "the probe ran under exclusive access";
+    EXPECT_EQ(locks, unlocks);
+
+    // Closed, it reaches the drive no more.
+    callSlot<void>(writer, 5);
+    const int commands = module.logCount(0, 0);
+    EXPECT_FALSE(callSlot<bool>(writer, 3, &info));
+    EXPECT_FALSE(callSlot<bool>(writer, 9)) << "OpenTray";
+    EXPECT_EQ(module.logCount(0, 0), commands);
+    EXPECT_TRUE(callSlot<bool>(writer, 4));
+    releaseSlot(writer);
 }
 
 } // namespace
