@@ -17,6 +17,7 @@
 #include "driver/ReadRequest.h"
 #include "driver/ReaderCaps.h"
 #include "tests/device/MmcDriveFixture.h"
+#include "tests/support/SessionStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -29,39 +30,6 @@ namespace {
 
 using devtest::Bytes;
 using devtest::FaultKind;
-
-// A track that gives its start and nothing else.
-class StartOnlyTrack final : public orbx::ITrack {
-public:
-    explicit StartOnlyTrack(std::int64_t start) : start_(start) {}
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    bool QueryInterface(std::int32_t, void** out) override { return *out = nullptr, false; }
-    bool IsReserved3() override { return false; }
-    bool IsReserved4() override { return false; }
-    std::int32_t GetReserved5() override { return 0; }
-    std::int32_t GetTrackNumber() override { return 1; }
-    void GetLengthMSF(std::uint32_t*, std::uint32_t*, std::uint32_t*) override {}
-    std::int64_t GetLength() override { return 0; }
-    void GetStartMSF(std::uint32_t*, std::uint32_t*, std::uint32_t*) override {}
-    std::int64_t GetStart() override { return start_; }
-    std::int32_t GetTrackType() override { return 3; }
-    bool IsAudio() override { return true; }
-    bool IsData() override { return false; }
-    bool IsReserved14() override { return false; }
-    bool IsRecorded() override { return true; }
-    orbx::IReadStream* GetReadStream() override { return nullptr; }
-    orbx::IBlockReadStream* GetBlockReadStream() override { return nullptr; }
-    std::int64_t GetBlockSize() override { return 2352; }
-    std::int64_t GetReserved19() override { return 0; }
-    std::int64_t GetPregap() override { return 0; }
-    std::int32_t GetControl() override { return 0; }
-    orbx::ICDRom* GetDisc() override { return nullptr; }
-    orbx::ISession* GetSession() override { return nullptr; }
-
-private:
-    std::int64_t start_;
-};
 
 class DriveObjectCommands : public devtest::MmcDriveTest {
 protected:
@@ -120,7 +88,9 @@ TEST_F(DriveObjectCommands, AudioPlaybackCommands)
     EXPECT_EQ(pauses[0][8], 0) << "pause: resume bit clear";
     EXPECT_EQ(pauses[1][8], 1) << "resume bit set";
 
-    StartOnlyTrack track(1000);
+    orbxtest::TrackStub track;
+    track.type = 3;
+    track.start = 1000;
     drive->PlayAudio(&track, 10, 75);
     const std::vector<Bytes> plays = cdbsOf(0x45);
     ASSERT_EQ(plays.size(), 1u);
