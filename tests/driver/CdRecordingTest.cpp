@@ -510,4 +510,126 @@ TEST_F(CdRecording, OlderDriveCapacityWithTheSpeedLeftAtItsMaximum)
     restoreRecorder();
 }
 
+TEST_F(CdRecording, BeginSaoRefusesALayoutOtherThanWholeSectorsOrUserDataBeforeTouchingTheDrive)
+{
+    ASSERT_TRUE(loadCdR(kPage05));
+    FakeSession session(&disc, OneTrackLayout(3, 150, 0, 1000, -3, 0, 2352));
+    for (std::int32_t layout : {1, 3, 5, -1}) {
+        options.readMode = layout;
+        context()->cueSheetSent = 1;
+        EXPECT_FALSE(BeginSAOCue(cdr(), &session, &options)) << layout;
+        EXPECT_EQ(context()->cueSheetSent, 0);
+    }
+    EXPECT_FALSE(BeginSAOCue(cdr(), &session, nullptr));
+    EXPECT_TRUE(cdbs().empty());
+}
+
+TEST_F(CdRecording, BeginSaoSendsTheCueSheetItBuiltAfterSettingPageFive)
+{
+    ASSERT_TRUE(loadCdR(kPage05));
+    disc.sessionFormat = 0x00;
+    FakeSession session(&disc, OneTrackLayout(3, 150, 0, 1000, -3, 0, 2352));
+    options.readMode = 0;
+    ASSERT_TRUE(BeginSAOCue(cdr(), &session, &options));
+
+    const std::vector<Bytes> pages = pagesSelected();
+    ASSERT_EQ(pages.size(), 1u);
+    const Bytes& page = pages[0];
+    EXPECT_EQ(page[2], 0x52) << "session-at-once, BUFE and test write kept";
+    EXPECT_EQ(page[3], 0x00) << "no next session on the disc's last, finalized session; track mode 0";
+    EXPECT_EQ(page[4], 0xA0) << "data block type 0";
+    EXPECT_EQ(page[8], 0x00);
+    EXPECT_EQ(Bytes(page.begin() + 10, page.begin() + 16), Bytes(6, 0)) << "no packet size, no audio pause";
+
+    // The invisible track is read before the sheet goes out; the sheet is the builder's.
+    const std::vector<devtest::LogEntry> entries = log();
+    int sheetAt = -1, trackInfoAt = -1;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        if (entries[static_cast<std::size_t>(i)].opcode == 0x5D)
+            sheetAt = i;
+        if (entries[static_cast<std::size_t>(i)].opcode == 0x52 && entries[static_cast<std::size_t>(i)].cdb[5] == 0xFF)
+            trackInfoAt = i;
+    }
+    ASSERT_GE(sheetAt, 0);
+    EXPECT_LT(trackInfoAt, sheetAt);
+    const Bytes cdb = entries[static_cast<std::size_t>(sheetAt)].cdbBytes();
+    EXPECT_EQ(cdb, (Bytes{0x5D, 0, 0, 0, 0, 0, 0, 0, 32, 0}));
+    const Bytes sent = bus.logDataOut(sheetAt);
+    const Bytes expected = {0x01, 0x00, 0x00, 0x01, 0, 0, 0, 0,    0x01, 0x01, 0x00, 0x00, 0, 0, 0,  0,
+                            0x01, 0x01, 0x01, 0x00, 0, 0, 2, 0,    0x01, 0xAA, 0x01, 0x01, 0, 0, 15, 25};
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(Bytes(context()->cueSheet, context()->cueSheet + 32), expected);
+    EXPECT_EQ(context()->cueSheetLength, 32);
+    EXPECT_EQ(context()->cueSheetSent, 1);
+    EXPECT_EQ(context()->firstWritePending, 1);
+    EXPECT_EQ(context()->writeDataMode, 0);
+    EXPECT_EQ(context()->sectorLayout, 0);
+}
+
+TEST_F(CdRecording, BeginSaoFormsDifferInControlFormsStrippingAndCalibration)
+{
+    using Fn = bool (*)(MediaObject*, orbx::IInterface*, const WriteOptions*);
+    struct Case {
+        const char* name;
+        Fn fn;
+        std::int32_t readMode;
+        std::uint8_t leadInCtlAdr, leadInForm, trackForm, leadOutForm;
+        std::int32_t writeDataMode;
+        bool forcedCalibration;
+    };
+    // One mode-1 data track of a second session, kept open for a third.
+    const Case cases[] = {
+        {"cue", BeginSAOCue, 0, 0x41, 0x01, 0x11, 0x01, 0, false},
+        {"cue of user data", BeginSAOCue, 4, 0x41, 0x01, 0x10, 0x01, 5, false},
+        {"no control", BeginSAOCueNoControl, 2, 0x01, 0x01, 0x11, 0x01, 2, false},
+        {"lead-in 41", BeginSAOCueLeadIn41, 0, 0x41, 0x41, 0x11, 0x01, 0, false},
+        {"forms by the tracks", BeginSAOCueAutoForms, 0, 0x41, 0x14, 0x11, 0x14, 0, false},
+        {"stripped", BeginSAOCueStripped, 0, 0x41, 0x14, 0x10, 0x14, 4, false},
+        {"forced calibration", BeginSAOCueForcedOpc, 0, 0x41, 0x01, 0x11, 0x01, 0, true},
+        {"calibration if needed", BeginSAOCueThenOpc, 0, 0x41, 0x01, 0x11, 0x01, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loadCdR(kPage05));
+        disc.sessionFormat = 0x20;
+        disc.sessionCount = 2;
+        disc.finalized = false;
+        FakeSession session(&disc, OneTrackLayout(1, 0, 11400, 600, 8, 4, 2048), 2);
+        options.readMode = c.readMode;
+        ASSERT_TRUE(c.fn(cdr(), &session, &options));
+        const Bytes page = pagesSelected().at(0);
+        EXPECT_EQ(page[3], 0xC0) << "a next session stays possible";
+        EXPECT_EQ(page[8], 0x20);
+        const std::vector<Bytes> sheets = cdbsOf(0x5D);
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(sheets[0][8], 24) << "no index 0 for a second session without pregap";
+        const Bytes sheet(context()->cueSheet, context()->cueSheet + 24);
+        EXPECT_EQ(sheet[0], c.leadInCtlAdr);
+        EXPECT_EQ(sheet[3], c.leadInForm);
+        EXPECT_EQ(sheet[11], c.trackForm);
+        EXPECT_EQ(sheet[19], c.leadOutForm);
+        EXPECT_EQ(context()->writeDataMode, c.writeDataMode);
+        EXPECT_EQ(context()->sectorLayout, c.readMode);
+        EXPECT_EQ(count(0x54), c.forcedCalibration ? 1 : 0) << "the virtual disc asks for no calibration";
+    }
+}
+
+TEST_F(CdRecording, BeginSaoSendsNothingWhenTheSheetCannotBeBuilt)
+{
+    ASSERT_TRUE(loadCdR(kPage05));
+    // A mode-2 track of sub-form 12 has no data form in a cue sheet.
+    FakeSession session(&disc, OneTrackLayout(2, 150, 0, 1000, 12, 4, 2352));
+    options.readMode = 0;
+    EXPECT_FALSE(BeginSAOCue(cdr(), &session, &options));
+    EXPECT_EQ(count(0x5D), 0);
+    EXPECT_EQ(context()->cueSheetSent, 0);
+
+    FakeSession fine(&disc, OneTrackLayout(1, 150, 0, 1000, 8, 4, 2352));
+    fail(0x5D, FaultKind::Sense, 5, 0x24, 0x00);
+    messages.clear();
+    EXPECT_FALSE(BeginSAOCue(cdr(), &fine, &options));
+    EXPECT_EQ(context()->cueSheetSent, 0);
+    EXPECT_GE(messages.countOf(59), 1);
+}
+
 } // namespace
