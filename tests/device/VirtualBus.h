@@ -193,6 +193,11 @@ public:
         return fn<int(__cdecl*)(int, int, int)>("VorSpti_SetLogDataOutLimit")(adapter, target, bytes) != 0;
     }
     void advanceClock(std::uint32_t ms) { fn<void(__cdecl*)(std::uint32_t)>("VorSpti_AdvanceClock")(ms); }
+    // Writes the drives and their media as they are now; a later load reads them back.
+    bool saveScenario(const std::string& path)
+    {
+        return fn<int(__cdecl*)(const char*)>("VorSpti_SaveScenario")(path.c_str()) != 0;
+    }
 
     TempFolder folder;
 
