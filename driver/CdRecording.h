@@ -95,3 +95,11 @@ bool BeginSAOCueAutoForms(MediaObject* object, orbx::IInterface* session, const 
 bool BeginSAOCueStripped(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
 bool BeginSAOCueForcedOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
 bool BeginSAOCueThenOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+
+// "BeginSAO" of the older drives: the drive class's disc-at-once from the session's track
+// list, with the cue sheet kept for "Write" and the first 150 blocks (the pregap the drive
+// makes itself) skipped. The Raw form has "Write" complete raw sectors itself.
+bool BeginSAOLegacy(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginSAOLegacyRaw(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+// "EndSAO" of the CD tables: the drive class ends its disc-at-once write of the session.
+bool EndSAOTrackList(MediaObject* object, orbx::IInterface* session, MediaProgress progress, void* argument);

@@ -13,6 +13,9 @@
 #include "driver/CueSheet.h"
 #include "driver/RecordingCommands.h"
 #include "driver/RecordingSectors.h"
+#include "driver/SessionTrackList.h"
+#include "driver/WriterCaps.h"
+#include "drives/TrackList.h"
 #include "driver/WriteOptions.h"
 #include "drives/ScsiDevice.h"
 
@@ -151,4 +154,78 @@ bool BeginSAOCueThenOpc(MediaObject* object, orbx::IInterface* session, const Wr
     if (DriverContext* context = object ? object->context : nullptr)
         MMCPerformOPCIfNeeded(context);
     return started;
+}
+
+namespace {
+
+constexpr std::int32_t kDriveMadePregap = 150;
+
+bool beginSaoLegacy(MediaObject* object, orbx::IInterface* sessionObject, const WriteOptions* options)
+{
+    DriverContext* context = object ? object->context : nullptr;
+    Ref<orbx::ISession> session = orbx::queryAs<orbx::ISession>(sessionObject, orbx::iid::Session);
+    if (!context || !context->recorder || !session)
+        return false;
+    TrackList tracks;
+    SessionCueSource source(*session);
+    context->cueSheetLength = static_cast<std::int32_t>(
+        BuildCueSheet(object, context->writeDataMode, source, context->cueSheet, false, 0x01, 0x01));
+    if (!BuildSessionTrackList(context, session.get(), &tracks) || !options || !acceptedLayout(options->readMode))
+        return false;
+    context->sectorLayout = options->readMode;
+
+    ScsiDevice* recorder = context->recorder;
+    WriteParameters parameters{};
+    if (recorder->getWriteParameters(0, &parameters) != 0) {
+        PostPlainMessage(context, FormatScsiError(context));
+        return false;
+    }
+    parameters.speedCode = -1;  // the drive's maximum
+    parameters.blockLength = static_cast<std::uint16_t>(session->GetReadModeBlockSize(options->readMode));
+    parameters.testWrite = options->simulate;
+    WriterCaps caps{};
+    const bool burnProof = object->table && object->table->getWriterCaps &&
+                           object->table->getWriterCaps(object, &caps) && caps.burnProof;
+    parameters.underrunProtection = burnProof && !options->underrunProtectionOff;
+    if (recorder->setWriteParameters(&parameters, 0) != 0) {
+        PostPlainMessage(context, FormatScsiError(context));
+        return false;
+    }
+    const bool prepared = recorder->prepareDao(&tracks, IsLastSessionToFinalize(session.get()) ? 0 : 1);
+    context->skipBlocks = kDriveMadePregap;
+    context->firstWritePending = 0;
+    context->cueSheetSent = 1;
+    PostPlainMessage(context, FormatScsiError(context));
+    return prepared;
+}
+
+} // namespace
+
+bool BeginSAOLegacy(MediaObject* object, orbx::IInterface* session, const WriteOptions* options)
+{
+    return beginSaoLegacy(object, session, options);
+}
+
+bool BeginSAOLegacyRaw(MediaObject* object, orbx::IInterface* session, const WriteOptions* options)
+{
+    if (DriverContext* context = object ? object->context : nullptr)
+        context->writeDataMode = 2;
+    return beginSaoLegacy(object, session, options);
+}
+
+bool EndSAOTrackList(MediaObject* object, orbx::IInterface* sessionObject, MediaProgress, void*)
+{
+    DriverContext* context = object ? object->context : nullptr;
+    Ref<orbx::ISession> session = orbx::queryAs<orbx::ISession>(sessionObject, orbx::iid::Session);
+    if (!context || !context->recorder)
+        return false;
+    context->cueSheetSent = 0;
+    TrackList tracks;
+    if (!session || !BuildSessionTrackList(context, session.get(), &tracks))
+        return false;
+    context->skipBlocks = 0;
+    const bool ended = context->recorder->endDao(&tracks);
+    if (!ended)
+        PostPlainMessage(context, FormatScsiError(context));
+    return ended;
 }

@@ -213,6 +213,8 @@ MediaOpTable cdWriteTable(bool legacy, bool bcaNone)
         t.endTao = EndTAOCloseSession;
         t.getCapacity = GetCapacityMMC;
     }
+    t.beginSao = legacy ? BeginSAOLegacy : t.beginSao;
+    t.endSao = EndSAOTrackList;
     t.closeTrack = CloseTrackFlush;
     // Legacy recorders write through their drive class; a DVD drive takes a cue-sheet
     // session's sectors stripped to their payload; every other CD writer takes WRITE(10).

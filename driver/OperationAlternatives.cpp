@@ -123,13 +123,13 @@ const AnyOperation kEndTao[] = {
     nullptr,                                  // 16: BdROps, BdReOps
     nullptr};
 const AnyOperation kBeginSao[] = {
-    nullptr,                                // 0: LegacyCdWriteOps
+    as<decltype(Op::beginSao)>(BeginSAOLegacy),        // 0: LegacyCdWriteOps
     as<decltype(Op::beginSao)>(BeginSAOCue),           // 1: CdWriteOps
     as<decltype(Op::beginSao)>(BeginSAOCueNoControl),  // 2: CD variant
     as<decltype(Op::beginSao)>(BeginSAOCueLeadIn41),   // 3: CD variant
     as<decltype(Op::beginSao)>(BeginSAOCueAutoForms),  // 4: CD variant
     as<decltype(Op::beginSao)>(BeginSAOCueStripped),   // 5: DvdDriveCdWriteOps
-    nullptr,                                // 6: CD variant
+    as<decltype(Op::beginSao)>(BeginSAOLegacyRaw),     // 6: CD variant
     nullptr,                                // 7: DvdMinusROps, DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::beginSao)>(beginDone),  // 8: returns true, DvdRamOps
     nullptr,                                // 9: DvdPlusROps
@@ -148,7 +148,7 @@ const AnyOperation kBeginSao[] = {
     nullptr,                                // 22: the implementation of 15
     nullptr};
 const AnyOperation kEndSao[] = {
-    nullptr,  // 0: the CD write tables
+    as<decltype(Op::endSao)>(EndSAOTrackList),  // 0: the CD write tables
     nullptr,  // 1: DVD-R variant
     nullptr,  // 2: DVD-R variant
     nullptr,  // 3: DVD-R variant

@@ -12,6 +12,7 @@
 #include "core/OrbxExports.h"
 #include "driver/CdRecording.h"
 #include "driver/WriteOptions.h"
+#include "drives/TrackList.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/driver/RecordingFakes.h"
@@ -68,6 +69,20 @@ public:
         return fixationStatus;
     }
 
+    bool prepareDao(TrackList* tracks, std::uint32_t multisession) override
+    {
+        prepared = {tracks ? tracks->count : -1, static_cast<std::int32_t>(multisession)};
+        return daoResult;
+    }
+    bool endDao(TrackList* tracks) override
+    {
+        ended = tracks ? tracks->count : -1;
+        return daoResult;
+    }
+
+    bool daoResult = true;
+    std::vector<std::int32_t> prepared;
+    std::int32_t ended = 0;
     WriteParameters given{};
     std::int32_t getStatus = 0, setStatus = 0, trackStatus = 0, fixationStatus = 0;
     std::int32_t nextWritable = 0;
@@ -630,6 +645,60 @@ TEST_F(CdRecording, BeginSaoSendsNothingWhenTheSheetCannotBeBuilt)
     EXPECT_FALSE(BeginSAOCue(cdr(), &fine, &options));
     EXPECT_EQ(context()->cueSheetSent, 0);
     EXPECT_GE(messages.countOf(59), 1);
+}
+
+TEST_F(CdRecording, OlderDriveWritesASessionAtOnceThroughItsClass)
+{
+    struct Case {
+        const char* name;
+        bool raw;
+        std::int32_t readMode;
+        bool finalized;
+        std::int32_t writeDataMode, blockLength, multisession;
+    };
+    const Case cases[] = {
+        {"whole sectors, disc closed", false, 0, true, 0, 2352, 0},
+        {"user data, disc kept open", false, 4, false, 0, 2048, 1},
+        {"raw sectors completed by Write", true, 2, true, 2, 2352, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loadCdR("", &kCwDriver));
+        SpyRecorder spy(&orbx::scsiManager());
+        useRecorder(spy);
+        disc.finalized = c.finalized;
+        FakeSession session(&disc, OneTrackLayout(3, 150, 0, 1000, -3, 0, 2352));
+        options.readMode = c.readMode;
+        options.simulate = 1;
+        ASSERT_TRUE((c.raw ? BeginSAOLegacyRaw : BeginSAOLegacy)(cdr(), &session, &options));
+        EXPECT_EQ(spy.prepared, (std::vector<std::int32_t>{1, c.multisession}));
+        ASSERT_EQ(spy.sent.size(), 1u);
+        EXPECT_EQ(spy.sent[0].blockLength, c.blockLength);
+        EXPECT_EQ(spy.sent[0].speedCode, -1);
+        EXPECT_EQ(spy.sent[0].testWrite, 1);
+        EXPECT_EQ(context()->skipBlocks, 150) << "the drive makes the first pregap";
+        EXPECT_EQ(context()->cueSheetSent, 1);
+        EXPECT_EQ(context()->cueSheetLength, 32) << "kept for Write, not sent";
+        EXPECT_EQ(context()->firstWritePending, 0);
+        EXPECT_EQ(context()->writeDataMode, c.writeDataMode);
+        EXPECT_EQ(context()->sectorLayout, c.readMode);
+        EXPECT_EQ(count(0x5D), 0);
+
+        ASSERT_TRUE(EndSAOTrackList(cdr(), &session, nullptr, nullptr));
+        EXPECT_EQ(spy.ended, 1);
+        EXPECT_EQ(context()->cueSheetSent, 0);
+        EXPECT_EQ(context()->skipBlocks, 0);
+        spy.daoResult = false;
+        EXPECT_FALSE(EndSAOTrackList(cdr(), &session, nullptr, nullptr));
+        EXPECT_FALSE(BeginSAOLegacy(cdr(), &session, &options));
+        spy.daoResult = true;
+        spy.prepared.clear();
+        options.readMode = 3;
+        EXPECT_FALSE(BeginSAOLegacy(cdr(), &session, &options));
+        EXPECT_TRUE(spy.prepared.empty()) << "a layout other than 0, 2 and 4 never reaches the drive class";
+        context()->writeDataMode = 0;
+        restoreRecorder();
+    }
 }
 
 } // namespace
