@@ -4,6 +4,7 @@
 
 #include "device/DriverCommand.h"
 #include "device/MmcDiscInfo.h"
+#include "device/MmcModePages.h"
 #include "device/SenseInfo.h"
 #include "disc/ISession.h"
 #include "disc/ITrack.h"
@@ -303,4 +304,80 @@ bool DvdPlusRDlLayerStep(MediaObject* object, orbx::ISession* session, const Wri
     const std::uint32_t target = DvdPlusLayerTarget(context, static_cast<std::uint64_t>(session->GetLength()),
                                                     options->layerBreak, forceMinimum);
     return SetDvdPlusLayerBoundary(context, target);
+}
+
+bool BeginDvdPlusSAO(MediaObject* object, orbx::IInterface* session, const WriteOptions* options, bool forceOpc)
+{
+    DriverContext* context = contextOf(object);
+    std::uint8_t* page = nullptr;
+    if (!context || !options || !GetWriteParametersPage(context, &page))
+        return false;
+    orbx::ISession* node = sessionOf(session);
+    // MMC-6 7.5 write parameters page: byte 2 BUFE, LS_V and Test Write kept, Write Type 2
+    // (session at once); byte 3 Multi-session, FP 0, Track Mode 5; Audio Pause Length 0.
+    page[2] = static_cast<std::uint8_t>((page[2] & 0xF0) | 0x02);
+    page[3] = static_cast<std::uint8_t>((isFinal(node) ? 0x00 : 0xC0) | (page[3] & 0x10) | 0x05);
+    page[14] = page[15] = 0;
+    const bool written = SetWriteParametersPage(context, page);
+    FreeReply(page);
+    if (!written)
+        return false;
+    if (GetWriteParametersPage(context, &page))  // the drive's page as it stands now, for the trace
+        FreeReply(page);
+    const MediaDriver* driver = context->driver;
+    if (!driver || !driver->waitForCompletion ||
+        !driver->waitForCompletion(context, 0, 4, nullptr, nullptr, nullptr, nullptr, 0))
+        return false;
+    MMCPerformOPC(context, forceOpc);
+    orbx::ITrack* first = firstTrack(node);
+    context->skipBlocks = first ? static_cast<std::int32_t>(first->GetStart()) : 0;
+    context->sectorLayout = options->readMode;
+    std::uint32_t address = 0;
+    const bool addressed = object->table && object->table->getFirstWriteAddress &&
+                           object->table->getFirstWriteAddress(object, first ? first->GetTrackType() : 0, 0,
+                                                               first ? first->GetTrackNumber() : 0, &address);
+    if (first)
+        first->Release();
+    if (!addressed || !WaitDriveBufferEmpty(context, 120000, 50, nullptr, nullptr, nullptr))
+        return false;
+    context->firstWritePending = 1;
+    context->writeDataMode = 5;
+    return true;
+}
+
+bool BeginDvdPlusSAOSlot(MediaObject* object, orbx::IInterface* session, const WriteOptions* options)
+{
+    return BeginDvdPlusSAO(object, session, options, false);
+}
+
+bool BeginDvdPlusSAOForcedOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options)
+{
+    return BeginDvdPlusSAO(object, session, options, true);
+}
+
+namespace {
+
+bool dualLayerStart(MediaObject* object, orbx::IInterface* session, const WriteOptions* options, bool forceOpc,
+                    bool forceMinimum)
+{
+    // A layer that cannot be set leaves the drive's own boundary; the write goes on.
+    DvdPlusRDlLayerStep(object, sessionOf(session), options, forceMinimum);
+    return BeginDvdPlusSAO(object, session, options, forceOpc);
+}
+
+} // namespace
+
+bool BeginDvdPlusRDlSAO(MediaObject* object, orbx::IInterface* session, const WriteOptions* options)
+{
+    return dualLayerStart(object, session, options, false, false);
+}
+
+bool BeginDvdPlusRDlSAOForcedOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options)
+{
+    return dualLayerStart(object, session, options, true, false);
+}
+
+bool BeginDvdPlusRDlSAOMinimum(MediaObject* object, orbx::IInterface* session, const WriteOptions* options)
+{
+    return dualLayerStart(object, session, options, false, true);
 }

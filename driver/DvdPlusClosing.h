@@ -60,3 +60,16 @@ bool CloseTrackThenPaddedSlot(MediaObject* object, orbx::IInterface* session, Me
 bool DvdMinusRDlLayerStep(MediaObject* object, orbx::ISession* session, const WriteOptions* options, bool minimum);
 bool DvdPlusRDlLayerStep(MediaObject* object, orbx::ISession* session, const WriteOptions* options,
                          bool forceMinimum);
+
+// "BeginSAO" of DVD+R: page 05 for a session written at once (Multi-session from the final
+// test), the readiness test, OPC (forced or not; its result does not decide), the first track's
+// start as skipBlocks and its first writable address asked, the buffer wait; then the write
+// loop's first write is pending in data mode 5. No track is reserved.
+bool BeginDvdPlusSAO(MediaObject* object, orbx::IInterface* session, const WriteOptions* options, bool forceOpc);
+// The "BeginSAO" slots: DVD+R without and with forced OPC; DVD+R DL with the layer step first
+// (OPC not forced, forced, and with the minimum layer 0).
+bool BeginDvdPlusSAOSlot(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginDvdPlusSAOForcedOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginDvdPlusRDlSAO(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginDvdPlusRDlSAOForcedOpc(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);
+bool BeginDvdPlusRDlSAOMinimum(MediaObject* object, orbx::IInterface* session, const WriteOptions* options);

@@ -262,12 +262,25 @@ MediaOpTable dvdMinusR(MediaOpTable t, bool (*writerCaps)(MediaObject*, WriterCa
     return t;
 }
 
+MediaOpTable withBeginSao(MediaOpTable t, bool (*beginSao)(MediaObject*, orbx::IInterface*, const WriteOptions*))
+{
+    t.beginSao = beginSao;
+    return t;
+}
+
 MediaOpTable dvdPlusR(bool (*writerCaps)(MediaObject*, WriterCaps*))
 {
     MediaOpTable t = dvdMinusR(dvdSequentialWriteTable(), writerCaps);
     t.readMediaManufacturerInfo = ReadAdipManufacturerInfo;
     t.endTao = CloseDvdPlusSession;
     t.endSao = EndDvdPlusSAO;
+    return t;
+}
+
+MediaOpTable dvdPlusRDl()
+{
+    MediaOpTable t = dvdPlusR(GetWriterCapsDvdPlusRDl);
+    t.beginSao = BeginDvdPlusRDlSAO;
     return t;
 }
 
@@ -342,8 +355,8 @@ MediaOpTable gDvdDriveCdWriteOps = cdWriteTable(false, false);
 MediaOpTable gLegacyCdWriteOps = withBlankErase(cdWriteTable(true, true));
 MediaOpTable gDvdMinusROps = dvdMinusR(dvdSequentialWriteTable(), GetWriterCapsDvdMinusR);
 MediaOpTable gDvdMinusRDlOps = dvdMinusR(dvdSequentialWriteTable(), GetWriterCapsDvdMinusRDl);
-MediaOpTable gDvdPlusROps = withBlankErase(dvdPlusR(GetWriterCapsDvdPlusR));
-MediaOpTable gDvdPlusRDlOps = withBlankErase(dvdPlusR(GetWriterCapsDvdPlusRDl));
+MediaOpTable gDvdPlusROps = withBlankErase(withBeginSao(dvdPlusR(GetWriterCapsDvdPlusR), BeginDvdPlusSAOSlot));
+MediaOpTable gDvdPlusRDlOps = withBlankErase(dvdPlusRDl());
 MediaOpTable gBdROps = withBlankErase(withFreeCapacity(bdR()));
 MediaOpTable gDvdMinusRwOps = withRandomAccess(dvdMinusR(dvdWriteTable(), GetWriterCapsDvdMinusR), false);
 MediaOpTable gDvdMinusRwRoOps = withRandomAccess(withFreeCapacity(dvdWriteTable()), false);

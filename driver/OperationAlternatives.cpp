@@ -132,18 +132,18 @@ const AnyOperation kBeginSao[] = {
     as<decltype(Op::beginSao)>(BeginSAOLegacyRaw),     // 6: CD variant
     nullptr,                                // 7: DvdMinusROps, DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::beginSao)>(beginDone),  // 8: returns true, DvdRamOps
-    nullptr,                                // 9: DvdPlusROps
+    as<decltype(Op::beginSao)>(BeginDvdPlusSAOSlot),  // 9: DvdPlusROps
     nullptr,                                // 10: DvdPlusRwOps
     as<decltype(Op::beginSao)>(BeginSAOCueThenOpc),    // 11: CD variant
     as<decltype(Op::beginSao)>(BeginSAOCueForcedOpc),  // 12: CD variant
-    nullptr,                                // 13: DvdPlusRDlOps
-    nullptr,                                // 14: DVD+R variant
+    as<decltype(Op::beginSao)>(BeginDvdPlusRDlSAO),  // 13: DvdPlusRDlOps
+    as<decltype(Op::beginSao)>(BeginDvdPlusRDlSAOMinimum),  // 14: DVD+R variant
     nullptr,                                // 15: BdROps, BdReOps
     nullptr,                                // 16: DvdMinusRDlOps
     nullptr,                                // 17: DVD-R variant
     nullptr,                                // 18: DVD-R variant
-    nullptr,                                // 19: DVD+R variant
-    nullptr,                                // 20: DVD+R variant
+    as<decltype(Op::beginSao)>(BeginDvdPlusSAOForcedOpc),  // 19: DVD+R variant
+    as<decltype(Op::beginSao)>(BeginDvdPlusRDlSAOForcedOpc),  // 20: DVD+R variant
     nullptr,                                // 21: DVD-R variant
     nullptr,                                // 22: the implementation of 15
     nullptr};

@@ -306,4 +306,47 @@ TEST_F(DvdPlusClosing, LayerStepsRunOnlyForTheFirstAndFinalSession)
     EXPECT_FALSE(DvdPlusRDlLayerStep(media(kDvdPlusRDl), &session, nullptr, false)) << "no options";
 }
 
+TEST_F(DvdPlusClosing, DiscAtOnceStartOfADualLayerDiscSetsItsBoundaryFirst)
+{
+    struct Case {
+        std::int32_t sessions;
+        bool finalize;
+        std::uint8_t multiSession;  // byte 3 bits 7-6 of the page sent
+        bool boundary;
+    };
+    for (const Case c : {Case{1, true, 0x00, true}, Case{1, false, 0xC0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.sessions << " " << c.finalize);
+        loadDvd("Medium=DVD+R-DL\nImmediatePolls=0\n");
+        disc->sessions = c.sessions;
+        disc->finalize = c.finalize;
+        session.length = 3000000;
+        session.track.start = 16;
+        session.track.number = 1;
+        WriteOptions options{};
+        options.readMode = 3;
+        MediaObject* m = media(kDvdPlusRDl);
+        ASSERT_EQ(m->table->beginSao, BeginDvdPlusRDlSAO);
+        EXPECT_TRUE(m->table->beginSao(m, &session, &options));
+        const auto boundaries = sent(0xBF);
+        ASSERT_EQ(boundaries.size(), c.boundary ? 1u : 0u);
+        if (c.boundary)
+            EXPECT_EQ(be32(boundaries[0].data() + 8), 1500000u);
+        const auto pages = sent(0x55);
+        ASSERT_EQ(pages.size(), 1u);
+        // After the mode parameter header and its block descriptors.
+        const std::uint8_t* page = pages[0].data() + 8 + (pages[0][6] << 8 | pages[0][7]);
+        ASSERT_EQ(page[0] & 0x3F, 0x05);
+        EXPECT_EQ(page[2] & 0x0F, 2) << "session at once";
+        EXPECT_EQ(page[3] & 0xC0, c.multiSession);
+        EXPECT_EQ(page[3] & 0x2F, 0x05) << "FP 0, track mode 5";
+        EXPECT_EQ(page[14] << 8 | page[15], 0);
+        EXPECT_TRUE(cdbsOf(0x53).empty()) << "no track reserved";
+        EXPECT_EQ(context()->skipBlocks, 16);
+        EXPECT_EQ(context()->sectorLayout, 3);
+        EXPECT_EQ(context()->firstWritePending, 1);
+        EXPECT_EQ(context()->writeDataMode, 5);
+    }
+    EXPECT_FALSE(BeginDvdPlusSAO(plusR(), &session, nullptr, false)) << "no options";
+}
+
 } // namespace

@@ -71,6 +71,7 @@ TEST(OperationAlternatives, StaticTablesHoldTheImplementationOfTheirDefaultPosit
         {&BdROps, "GetCapacity", 2},                {&DvdPlusRwOps, "GetFirstWriteAddress", 1},
         {&DvdPlusROps, "ReadMediaManufacturerInfo", 3}, {&DvdPlusRwOps, "ReadMediaManufacturerInfo", 3},
         {&DvdPlusROps, "EndTAO", 11},               {&DvdPlusRDlOps, "EndSAO", 17},
+        {&DvdPlusROps, "BeginSAO", 9},              {&DvdPlusRDlOps, "BeginSAO", 13},
     };
     for (const Case& c : cases) {
         for (MediaOpTable*& table : record.tables)
