@@ -13,9 +13,6 @@
 namespace {
 
 constexpr std::uint32_t kIsoLevel1 = 1;
-constexpr const char kEmptyMediaLabel[] = "EMPTY MEDIA";
-constexpr std::size_t kVolumeIdentifierOffset = 40;
-constexpr std::size_t kVolumeIdentifierBytes = 32;
 
 } // namespace
 
@@ -36,15 +33,6 @@ bool DiscFilesystemAccess::open()
 {
     if (!volume_ || !volume_->Build(0))
         return false;
-    // Readers of the disc take its label from the primary descriptor's volume identifier,
-    // where the level-1 names would turn the space into an underscore: it goes there as it
-    // stands, into the laid-out descriptor that the image stream reads.
-    auto volume = orbx::queryAs<orbx::CISOVolume>(volume_.get(), orbx::kCISOVolumeIdentity);
-    if (!volume || !volume->GetPrimaryDescriptor())
-        return false;
-    auto* identifier = const_cast<std::uint8_t*>(volume->GetPrimaryDescriptor()) + kVolumeIdentifierOffset;
-    std::memset(identifier, ' ', kVolumeIdentifierBytes);
-    std::memcpy(identifier, kEmptyMediaLabel, sizeof kEmptyMediaLabel - 1);
     auto image = orbx::Ref<orbx::IReadStream>::adopt(volume_->GetContentStream());
     if (!image)
         return false;

@@ -233,7 +233,10 @@ void CISOVolume::CISODirectoryHierachy::FillVolumeDescriptor()
     const std::uint32_t key = std::uint32_t(reinterpret_cast<std::uintptr_t>(this));
     Ref<IString> label = Ref<IString>::adopt(volume_->GetLabel());
     std::memset(d + kVolumeId, ' ', 32);
-    convertLabel(factory_.get(), key, label.get(), d + kVolumeId, 32);
+    if (kind_ == 0 && volume_->HasEmptyMediaLabel())
+        std::memcpy(d + kVolumeId, "EMPTY MEDIA", 11);
+    else
+        convertLabel(factory_.get(), key, label.get(), d + kVolumeId, 32);
 
     std::memset(d + kSystemId, ' ', 32);
     if (xa_)

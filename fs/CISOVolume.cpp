@@ -1007,6 +1007,7 @@ void CISOVolume::SetEmptyMediaLabel()
 {
     terminator_[7] = 0;
     std::memcpy(&terminator_[8], "EMPTY MEDIA", 11);
+    emptyMediaLabel_ = true;
 }
 
 IFilesystem* CISOVolume::GetFilesystem()

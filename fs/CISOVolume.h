@@ -128,8 +128,11 @@ public:
     // Held with a reference, the old one released; null clears it.
     void SetContinuedDiscInfo(IFilesystemDiscInfo* info) { continuedDiscInfo_ = Ref<IFilesystemDiscInfo>(info); }
     IFilesystemDiscInfo* GetContinuedDiscInfo() const { return continuedDiscInfo_.get(); }
-    // Written into the terminator when the target disc is blank.
+    // Written into the terminator when the target disc is blank, and kept as the primary
+    // volume identifier of the next build as it stands: readers show the label from there,
+    // and the level-1 names would turn its space into an underscore.
     void SetEmptyMediaLabel();
+    bool HasEmptyMediaLabel() const { return emptyMediaLabel_; }
     // The disc-information file's sector and length in sectors; -1 and 0 without one.
     std::int64_t GetDiscInfoLocation() const { return discInfoLocation_; }
     std::int64_t GetDiscInfoSectors() const { return discInfoSectors_; }
@@ -235,6 +238,7 @@ private:
     Ref<IStatusDevice> status_;
     std::vector<IsoRecord> descriptors_;
     Descriptor terminator_{};
+    bool emptyMediaLabel_ = false;
     std::vector<std::uint8_t> recognition_;
     std::unique_ptr<Descriptor> bootRecord_;
     std::int64_t volumeBytes_ = 0;
