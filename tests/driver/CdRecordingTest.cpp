@@ -10,9 +10,12 @@
 
 #include "core/IProperties.h"
 #include "core/OrbxExports.h"
+#include "device/MmcDiscInfo.h"
 #include "driver/CdRecording.h"
 #include "driver/WriteOptions.h"
+#include "drives/Dev_Teac_CD_512EB.h"
 #include "drives/TrackList.h"
+#include "driver/CueSheet.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/driver/RecordingFakes.h"
@@ -699,6 +702,58 @@ TEST_F(CdRecording, OlderDriveWritesASessionAtOnceThroughItsClass)
         context()->writeDataMode = 0;
         restoreRecorder();
     }
+}
+
+TEST_F(CdRecording, ASessionAtOnceFromTheCueSheetToAClosedDisc)
+{
+    ASSERT_TRUE(loadCdR());
+    Dev_Teac_CD_512EB teac(&orbx::scsiManager());  // ends disc-at-once with SYNCHRONIZE CACHE
+    useRecorder(teac);
+    bus.setLogDataOutLimit(0, 0, 65536);
+    const std::int32_t blocks = 300;
+    FakeSession session(&disc, OneTrackLayout(1, 150, 0, blocks, 8, 4, 2048));
+    options.readMode = 4;
+    MediaObject* m = cdr();
+    ASSERT_TRUE(m->table->beginSao(m, &session, &options));
+
+    // The sheet the drive received is the builder's for the same session.
+    struct Source final : ICueLayoutSource {
+        explicit Source(FakeSession& s) : s(s) {}
+        const orbx::SessionLayout* GetCueLayout() override { return s.GetLayout(); }
+        std::int32_t GetCueSessionNumber() override { return s.GetNumber(); }
+        FakeSession& s;
+    } source(session);
+    Bytes built(kMaxCueSheetBytes);
+    const std::uint32_t size = BuildCueSheet(m, 5, source, built.data(), false, 1, 1);
+    built.resize(size);
+    const std::vector<devtest::LogEntry> entries = log();
+    int sheetAt = -1;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+        if (entries[static_cast<std::size_t>(i)].opcode == 0x5D)
+            sheetAt = i;
+    ASSERT_GE(sheetAt, 0);
+    EXPECT_EQ(bus.logDataOut(sheetAt), built);
+
+    // The caller's pregap from -150, then the track.
+    std::uint8_t* buffer = context()->recorder->getTransferBuffer();
+    for (std::int32_t lba = -150; lba < 0; lba += 30) {
+        std::memset(buffer, 0, 30 * 2048);
+        ASSERT_TRUE(m->table->write(m, static_cast<std::uint32_t>(lba), 30, 2048, false)) << lba;
+    }
+    for (std::int32_t done = 0; done < blocks; done += 30) {
+        for (int i = 0; i < 30 * 2048; ++i)
+            buffer[i] = static_cast<std::uint8_t>(done + i / 2048);
+        ASSERT_TRUE(m->table->write(m, static_cast<std::uint32_t>(done), 30, 2048, done + 30 == blocks));
+    }
+    const std::vector<Bytes> writes = cdbsOf(0x2A);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(Bytes(writes[0].begin() + 2, writes[0].begin() + 6), (Bytes{0xFF, 0xFF, 0xFF, 0x6A}));
+    ASSERT_TRUE(m->table->endSao(m, &session, nullptr, nullptr));
+    std::uint8_t* info = nullptr;
+    ASSERT_TRUE(MMCReadDiscInformation(context(), &info, false, true));
+    EXPECT_EQ(info[2] & 3, 2) << "a complete disc";
+    FreeReply(info);
+    restoreRecorder();
 }
 
 } // namespace
