@@ -5,6 +5,7 @@
 #include "drives/Dev_ATAPIRecorder.h"
 #include "drives/Dev_Cyber_CW018.h"
 #include "drives/Dev_Delta.h"
+#include "drives/Dev_Generic_CRD_BP4.h"
 #include "drives/Dev_HP3100.h"
 #include "drives/Dev_HP3200.h"
 #include "drives/Dev_HP4020.h"
@@ -28,7 +29,9 @@
 #include "drives/Dev_Plasmon.h"
 #include "drives/Dev_Plextor412.h"
 #include "drives/Dev_Plextor8220.h"
+#include "drives/Dev_Plextor_PX_W1210S.h"
 #include "drives/Dev_RO1420.h"
+#include "drives/Dev_SanyoR800.h"
 #include "drives/Dev_Sony924.h"
 #include "drives/Dev_Sony926.h"
 #include "drives/Dev_Sony928.h"
@@ -108,6 +111,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 40: return new Dev_Yamaha4416(manager);
     case 41: return new Dev_Mitsumi4801(manager);
     case 42: return new Dev_SonyCRX100(manager);
+    case 43: return new Dev_SanyoR800(manager);
     case 46: return new Dev_MP7040A(manager);
     case 47: return new Dev_Phi_Pca460(manager);
     case 49: return new Dev_SonyCRX140E(manager);
@@ -118,6 +122,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 54: return new Dev_IDE_4x4x32(manager);
     case 55: return new Dev_Mitsumi4802(manager);
     case 56: return new Dev_Teac_CD_512EB(manager);
+    case 57: return new Dev_Plextor_PX_W1210S(manager);
     case 58: return new Dev_YAMAHA_CRW2100E(manager);
     case 61: return new Dev_Waitec_WT3284(manager);
     case 62: return new Dev_Waitec_Shuttle(manager);
@@ -129,6 +134,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 68: return new Dev_TDK_CDRW161040X(manager);
     case 69: return new Dev_SonyCRX145E(manager);
     case 70: return new Dev_LG8120B(manager);
+    case 71: return new Dev_Generic_CRD_BP4(manager);
     case 72: return new Dev_NEC_NR7500A(manager);
     case 73: return new Dev_Phi_PRW1208(manager);
     default: return nullptr;
@@ -139,7 +145,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 42, 46, 47, 49, 50, 51, 52, 53, 54, 55, 56, 58, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 72, 73};
+    static constexpr std::int32_t kOwn[] = {1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 42, 43, 46, 47, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73};
     for (std::int32_t i : kOwn)
         if (i == index)
             return true;

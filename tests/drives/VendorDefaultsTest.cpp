@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "drives/Dev_ATAPIRecorder.h"
+#include "drives/Dev_Generic_CRD_BP4.h"
 #include "drives/Dev_IMS521.h"
 #include "drives/Dev_JVC2010.h"
 #include "drives/Dev_Philips3600.h"
@@ -87,6 +88,9 @@ TEST_F(VendorDefaults, EachIndexCreatesItsClassWithItsSpeedsAndDefaultSpeed)
         {62, "Dev_Waitec_Shuttle", "philips", to8, kGenericDefault},
         {67, "Dev_Cyber_CW018", "philips", to8, kGenericDefault},
         {73, "Dev_Phi_PRW1208", "philips", {1, 2, 4, 6, 8, 10, 12}, kGenericDefault},
+        {71, "Dev_Generic_CRD_BP4", "mmc", {1, 2, 4, 6, 8, 10, 12, 14, 16}, 1},
+        {57, "Dev_Plextor_PX_W1210S", "mmc", {1, 2, 4, 6, 8, 10, 12}, 1},
+        {43, "Dev_SanyoR800", "mmc", to8, 1},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(bus.load(vendorScenario(c.set)));
@@ -128,6 +132,15 @@ TEST_F(VendorDefaults, ADriveThatNeverGetsReadyFailsTheFixationAtTheBound)
          [](ScsiDevice* d) { return d->fixation(1, 0, 0, 1); }},
         {"sony", [](VendorDefaults& t) -> ScsiDevice* { return t.open<Dev_Sony924>(vendorScenario("sony")); },
          [](ScsiDevice* d) { return d->fixation(1, 0, 0, 1); }},
+        {"mmc",
+         [](VendorDefaults& t) -> ScsiDevice* {
+             Dev_Generic_CRD_BP4* d = t.open<Dev_Generic_CRD_BP4>(vendorScenario("mmc", "ImmediatePolls=0\n"));
+             d->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0);
+             d->writeBlocks(0, 16, 0, 2048);
+             d->closeTrack(0, 0, 0, 0, 0, 0);
+             return d;
+         },
+         [](ScsiDevice* d) { return d->fixation(0, 0, 0, 1); }},
     };
     for (const Case& c : cases) {
         ScsiDevice* d = c.make(*this);
