@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "driver/BdRecording.h"
 #include "driver/BdWriterCaps.h"
 #include "driver/CdErase.h"
 #include "driver/CdRecording.h"
@@ -14,6 +15,7 @@
 #include "driver/DriveWait.h"
 #include "driver/DriverOpen.h"
 #include "driver/DriverContext.h"
+#include "driver/DvdMinusRecording.h"
 #include "driver/BlockWriteOps.h"
 #include "driver/DvdPlusClosing.h"
 #include "driver/DvdRecordingOps.h"
@@ -268,6 +270,33 @@ MediaOpTable withBeginSao(MediaOpTable t, bool (*beginSao)(MediaObject*, orbx::I
     return t;
 }
 
+// The DVD-R family's recording: incremental through page 05 and track reservation, or at once.
+MediaOpTable withDvdMinusRecording(MediaOpTable t, bool (*beginSao)(MediaObject*, orbx::IInterface*, const WriteOptions*))
+{
+    t.setWriteOptions = SetWriteOptionsDvdMinusR;
+    t.beginSao = beginSao;
+    t.endSao = EndSaoSynchronizeWait;
+    t.beginTao = BeginTaoDvdOpc;
+    t.openTrack = OpenTrackDvdMinusR;
+    t.closeTrack = CloseTrackDvdMinusR;
+    t.endTao = EndTaoCloseSessionWait;
+    return t;
+}
+
+// BD is written without a write parameters page; every track is reserved.
+MediaOpTable withBdRecording(MediaOpTable t, bool (*closeTrack)(MediaObject*, orbx::IInterface*, const WriteOptions*,
+                                                                bool, std::uint32_t, std::uint32_t))
+{
+    t.setWriteOptions = SetWriteOptionsBd;
+    t.beginSao = BeginSaoBd;
+    t.endSao = EndSessionBd;
+    t.beginTao = BeginTaoBd;
+    t.openTrack = OpenTrackBd;
+    t.closeTrack = closeTrack;
+    t.endTao = EndSessionBd;
+    return t;
+}
+
 MediaOpTable dvdPlusR(bool (*writerCaps)(MediaObject*, WriterCaps*))
 {
     MediaOpTable t = dvdMinusR(dvdSequentialWriteTable(), writerCaps);
@@ -353,16 +382,19 @@ MediaOpTable gHdDvdReadOps = hdDvdReadTable();
 MediaOpTable gCdWriteOps = withBlankErase(cdWriteTable(false, true));
 MediaOpTable gDvdDriveCdWriteOps = cdWriteTable(false, false);
 MediaOpTable gLegacyCdWriteOps = withBlankErase(cdWriteTable(true, true));
-MediaOpTable gDvdMinusROps = dvdMinusR(dvdSequentialWriteTable(), GetWriterCapsDvdMinusR);
-MediaOpTable gDvdMinusRDlOps = dvdMinusR(dvdSequentialWriteTable(), GetWriterCapsDvdMinusRDl);
+MediaOpTable gDvdMinusROps = withDvdMinusRecording(dvdMinusR(dvdSequentialWriteTable(), GetWriterCapsDvdMinusR),
+                                                   BeginSaoDvdMinusR);
+MediaOpTable gDvdMinusRDlOps =
+    withDvdMinusRecording(dvdMinusR(dvdSequentialWriteTable(), GetWriterCapsDvdMinusRDl), BeginSaoDvdMinusRDl);
 MediaOpTable gDvdPlusROps = withBlankErase(withBeginSao(dvdPlusR(GetWriterCapsDvdPlusR), BeginDvdPlusSAOSlot));
 MediaOpTable gDvdPlusRDlOps = withBlankErase(dvdPlusRDl());
-MediaOpTable gBdROps = withBlankErase(withFreeCapacity(bdR()));
-MediaOpTable gDvdMinusRwOps = withRandomAccess(dvdMinusR(dvdWriteTable(), GetWriterCapsDvdMinusR), false);
+MediaOpTable gBdROps = withBdRecording(withBlankErase(withFreeCapacity(bdR())), CloseTrackImmedWait);
+MediaOpTable gDvdMinusRwOps = withDvdMinusRecording(
+    withRandomAccess(dvdMinusR(dvdWriteTable(), GetWriterCapsDvdMinusR), false), BeginSaoDvdMinusR);
 MediaOpTable gDvdMinusRwRoOps = withRandomAccess(withFreeCapacity(dvdWriteTable()), false);
 MediaOpTable gDvdPlusRwOps = dvdPlusRw();
 MediaOpTable gDvdRamOps = dvdRam();
-MediaOpTable gBdReOps = bdRe();
+MediaOpTable gBdReOps = withBdRecording(bdRe(), CloseTrackDvdMinusR);
 
 std::uint8_t* recorderTransferBuffer(DriverContext* context)
 {

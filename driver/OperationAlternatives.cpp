@@ -12,7 +12,9 @@
 #include "driver/RandomAccessOps.h"
 #include "driver/WriteSpeedEnum.h"
 #include "driver/DiscStructure.h"
+#include "driver/BdRecording.h"
 #include "driver/BdWriterCaps.h"
+#include "driver/DvdMinusRecording.h"
 #include "driver/DriveControl.h"
 #include "driver/DvdPlusClosing.h"
 #include "driver/DvdRecordingOps.h"
@@ -72,55 +74,55 @@ const AnyOperation kSetWriteOptions[] = {
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsLegacyBufe),  // 3: CD variant
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsReset),       // 4: CD variant (also at 5)
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsReset),       // 5: the CD variant of 4
-    nullptr,  // 6: the DVD-R tables
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdMinusR),  // 6: the DVD-R tables
     nullptr,  // 7: DvdRamOps
     nullptr,  // 8: the DVD+R tables, DvdPlusRwOps
-    nullptr,  // 9: DVD-R variant
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdMinusRCdSpeed),  // 9: DVD-R variant
     nullptr,  // 10: DVD+R variant
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsStreaming),             // 11: CdWriteOps, DvdDriveCdWriteOps
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsStreamingPerformance),  // 12: CD variant
-    nullptr,  // 13: BdROps, BdReOps
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsBd),  // 13: BdROps, BdReOps
     nullptr};
 const AnyOperation kBeginTao[] = {
     as<decltype(Op::beginTao)>(beginDone),  // 0: returns true, LegacyCdWriteOps
     as<decltype(Op::beginTao)>(BeginTAOPage),  // 1: CdWriteOps, DvdDriveCdWriteOps
-    nullptr,                                // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
+    as<decltype(Op::beginTao)>(BeginTaoDvdOpc),  // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
     nullptr,                                // 3: DvdMinusRwRoOps
     as<decltype(Op::beginTao)>(beginDone),  // 4: returns true, DvdRamOps
     nullptr,                                // 5: DvdPlusRwOps
     as<decltype(Op::beginTao)>(BeginTAOPageOpc),  // 6: CD variant
-    nullptr,                                // 7: BdROps, BdReOps
-    nullptr,                                // 8: the implementation of 2
-    nullptr,                                // 9: BD variant
+    as<decltype(Op::beginTao)>(BeginTaoBd),  // 7: BdROps, BdReOps
+    as<decltype(Op::beginTao)>(BeginTaoDvdOpc),  // 8: the implementation of 2
+    as<decltype(Op::beginTao)>(BeginTaoBdOpcForced),  // 9: BD variant
     nullptr};
 const AnyOperation kCloseTrack[] = {
     as<decltype(Op::closeTrack)>(CloseTrackFlush),      // 0: the CD write tables
     as<decltype(Op::closeTrack)>(CloseTrackFlush),      // 1: the implementation of 0
     as<decltype(Op::closeTrack)>(CloseTrackFlushWait),  // 2: CD variant
-    nullptr,                                      // 3: the DVD-R tables, BdReOps
+    as<decltype(Op::closeTrack)>(CloseTrackDvdMinusR),  // 3: the DVD-R tables, BdReOps
     nullptr,                                      // 4: DvdRamOps
     as<decltype(Op::closeTrack)>(closeTrackDone),  // 5: returns true, DvdPlusRwOps
-    nullptr,                                      // 6: DVD-R variant
-    nullptr,                                      // 7: the DVD+R tables, BdROps
+    as<decltype(Op::closeTrack)>(CloseTrackDvdMinusRTimed),  // 6: DVD-R variant
+    as<decltype(Op::closeTrack)>(CloseTrackImmedWait),  // 7: the DVD+R tables, BdROps
     nullptr};
 const AnyOperation kEndTao[] = {
     as<decltype(Op::endTao)>(EndTAOLegacy),   // 0: LegacyCdWriteOps
     as<decltype(Op::endTao)>(EndTAOCloseSession),  // 1: CdWriteOps, DvdDriveCdWriteOps
-    nullptr,                                  // 2: DVD-R variant
-    nullptr,                                  // 3: DVD-R variant
+    as<decltype(Op::endTao)>(EndTaoCloseSession420),  // 2: DVD-R variant
+    as<decltype(Op::endTao)>(EndTaoCloseSession1200),  // 3: DVD-R variant
     as<decltype(Op::endTao)>(endTaoDone),     // 4: returns true, DvdRamOps
     as<decltype(Op::endTao)>(CloseSessionOrFinalizeSlot<true, false>),  // 5: DVD+R variant
-    nullptr,                                  // 6: DvdPlusRwOps
+    as<decltype(Op::endTao)>(EndTaoCloseSessionChecked),  // 6: DvdPlusRwOps
     as<decltype(Op::endTao)>(PadAndCloseSessionSlot<true, false>),  // 7: DVD+R variant
-    nullptr,                                  // 8: the implementation of 6
+    as<decltype(Op::endTao)>(EndTaoCloseSessionChecked),  // 8: the implementation of 6
     as<decltype(Op::endTao)>(CloseSessionOrFinalizeSlot<false, false>),  // 9: DVD+R variant
     as<decltype(Op::endTao)>(PadAndCloseSessionSlot<false, false>),  // 10: DVD+R variant
     as<decltype(Op::endTao)>(CloseDvdPlusSession),  // 11: the DVD+R tables
     as<decltype(Op::endTao)>(FinalizeOrCloseSession),  // 12: DVD+R variant
     as<decltype(Op::endTao)>(CloseSessionOrFinalizeSlot<false, true>),  // 13: DVD+R variant
     as<decltype(Op::endTao)>(PadAndCloseSessionSlot<false, true>),  // 14: DVD+R variant
-    nullptr,                                  // 15: the DVD-R tables
-    nullptr,                                  // 16: BdROps, BdReOps
+    as<decltype(Op::endTao)>(EndTaoCloseSessionWait),  // 15: the DVD-R tables
+    as<decltype(Op::endTao)>(EndSessionBd),  // 16: BdROps, BdReOps
     nullptr};
 const AnyOperation kBeginSao[] = {
     as<decltype(Op::beginSao)>(BeginSAOLegacy),        // 0: LegacyCdWriteOps
@@ -130,7 +132,7 @@ const AnyOperation kBeginSao[] = {
     as<decltype(Op::beginSao)>(BeginSAOCueAutoForms),  // 4: CD variant
     as<decltype(Op::beginSao)>(BeginSAOCueStripped),   // 5: DvdDriveCdWriteOps
     as<decltype(Op::beginSao)>(BeginSAOLegacyRaw),     // 6: CD variant
-    nullptr,                                // 7: DvdMinusROps, DvdMinusRwOps, DvdMinusRwRoOps
+    as<decltype(Op::beginSao)>(BeginSaoDvdMinusR),  // 7: DvdMinusROps, DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::beginSao)>(beginDone),  // 8: returns true, DvdRamOps
     as<decltype(Op::beginSao)>(BeginDvdPlusSAOSlot),  // 9: DvdPlusROps
     nullptr,                                // 10: DvdPlusRwOps
@@ -138,44 +140,44 @@ const AnyOperation kBeginSao[] = {
     as<decltype(Op::beginSao)>(BeginSAOCueForcedOpc),  // 12: CD variant
     as<decltype(Op::beginSao)>(BeginDvdPlusRDlSAO),  // 13: DvdPlusRDlOps
     as<decltype(Op::beginSao)>(BeginDvdPlusRDlSAOMinimum),  // 14: DVD+R variant
-    nullptr,                                // 15: BdROps, BdReOps
-    nullptr,                                // 16: DvdMinusRDlOps
-    nullptr,                                // 17: DVD-R variant
-    nullptr,                                // 18: DVD-R variant
+    as<decltype(Op::beginSao)>(BeginSaoBd),  // 15: BdROps, BdReOps
+    as<decltype(Op::beginSao)>(BeginSaoDvdMinusRDl),  // 16: DvdMinusRDlOps
+    as<decltype(Op::beginSao)>(BeginSaoDvdMinusRDlMinimum),  // 17: DVD-R variant
+    as<decltype(Op::beginSao)>(BeginSaoDvdMinusROpcForced),  // 18: DVD-R variant
     as<decltype(Op::beginSao)>(BeginDvdPlusSAOForcedOpc),  // 19: DVD+R variant
     as<decltype(Op::beginSao)>(BeginDvdPlusRDlSAOForcedOpc),  // 20: DVD+R variant
-    nullptr,                                // 21: DVD-R variant
-    nullptr,                                // 22: the implementation of 15
+    as<decltype(Op::beginSao)>(BeginSaoDvdMinusRDlOpcForced),  // 21: DVD-R variant
+    as<decltype(Op::beginSao)>(BeginSaoBd),  // 22: the implementation of 15
     nullptr};
 const AnyOperation kEndSao[] = {
     as<decltype(Op::endSao)>(EndSAOTrackList),  // 0: the CD write tables
     nullptr,  // 1: DVD-R variant
     nullptr,  // 2: DVD-R variant
-    nullptr,  // 3: DVD-R variant
-    nullptr,  // 4: DVD-R variant
+    as<decltype(Op::endSao)>(EndSaoSynchronizeImmed180),  // 3: DVD-R variant
+    as<decltype(Op::endSao)>(EndSaoSynchronizeImmed1800),  // 4: DVD-R variant
     nullptr,  // 5: DvdRamOps
     as<decltype(Op::endSao)>(CloseTrackThenSessionSlot<true, false>),  // 6: DVD+R variant
-    nullptr,  // 7: DvdPlusRwOps
+    as<decltype(Op::endSao)>(EndTaoCloseSessionChecked),  // 7: DvdPlusRwOps
     as<decltype(Op::endSao)>(CloseTrackThenPaddedSlot<true, false>),  // 8: DVD+R variant
-    nullptr,  // 9: DVD-R variant
+    as<decltype(Op::endSao)>(EndSaoSynchronize1800),  // 9: DVD-R variant
     as<decltype(Op::endSao)>(CloseTrackThenSessionSlot<false, false>),  // 10: DVD+R variant
     as<decltype(Op::endSao)>(CloseTrackThenPaddedSlot<false, false>),  // 11: DVD+R variant
     as<decltype(Op::endSao)>(CloseDvdPlusSession),  // 12: the implementation at position 11 of "EndTAO"
     as<decltype(Op::endSao)>(FinalizeOrCloseSession),  // 13: the implementation at position 12 of "EndTAO"
     as<decltype(Op::endSao)>(CloseTrackThenSessionSlot<false, true>),  // 14: DVD+R variant
     as<decltype(Op::endSao)>(CloseTrackThenPaddedSlot<false, true>),  // 15: DVD+R variant
-    nullptr,  // 16: the DVD-R tables
+    as<decltype(Op::endSao)>(EndSaoSynchronizeWait),  // 16: the DVD-R tables
     as<decltype(Op::endSao)>(EndDvdPlusSAO),  // 17: the DVD+R tables
-    nullptr,  // 18: BdROps, BdReOps
+    as<decltype(Op::endSao)>(EndSessionBd),  // 18: BdROps, BdReOps
     nullptr};
 const AnyOperation kOpenTrack[] = {
     as<decltype(Op::openTrack)>(OpenTrackLegacy),  // 0: LegacyCdWriteOps
     as<decltype(Op::openTrack)>(OpenTrackMMC),     // 1: CdWriteOps, DvdDriveCdWriteOps
-    nullptr,                                    // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
+    as<decltype(Op::openTrack)>(OpenTrackDvdMinusR),  // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
     nullptr,                                    // 3: DvdMinusRwRoOps
     nullptr,                                    // 4: DvdRamOps
     as<decltype(Op::openTrack)>(openTrackDone),  // 5: returns true, DvdPlusRwOps
-    nullptr,                                    // 6: BdROps, BdReOps
+    as<decltype(Op::openTrack)>(OpenTrackBd),  // 6: BdROps, BdReOps
     nullptr};
 const AnyOperation kWrite[] = {
     as<decltype(Op::write)>(WriteDriveClassNoRetry),      // 0: sent once, no retries
