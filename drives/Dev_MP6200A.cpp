@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint16_t kFailedStatus = 65535;
 
 constexpr int kOut = 1;
-constexpr int kNone = 2;
 constexpr std::uint32_t kRawBlockBytes = 2352;
 constexpr std::uint32_t kListBytes = 60;
 constexpr std::uint32_t kPageBytes = kListBytes - 8;
@@ -102,23 +101,10 @@ bool Dev_MP6200A::prepareDao(TrackList* tracks, std::uint32_t)
     DriveTrace(" leadInLen: %ld", static_cast<long>(leadIn));
     if (!dao.sendLayout(*tracks))
         return false;
-    if (dao.writeLeadInAndPregap(tracks->entries[0], leadIn) != HostLeadDao::Outcome::Done) {
-        closeKeepingError();
-        return false;
-    }
-    return true;
+    return dao.startWriting(tracks->entries[0], leadIn);
 }
 
 bool Dev_MP6200A::endDao(TrackList* tracks)
 {
-    if (!tracks || tracks->count <= 0 || tracks->count > TrackList::kMaxEntries)
-        return false;
-    DriveTrace("write leadout %li", static_cast<long>(leadOutLength_));
-    if (HostLeadDao(*this, kForm).writeLeadOut(*tracks, leadOutLength_, kLeadOutPiece) != HostLeadDao::Outcome::Done) {
-        closeKeepingError();
-        return false;
-    }
-    DriveTrace("Flush Cache");
-    const std::uint8_t sync[10] = {0x35, 0};
-    return executeCdb(10, sync, 0, kNone) == 0;
+    return HostLeadDao(*this, kForm).finish(tracks, leadOutLength_, kLeadOutPiece);
 }

@@ -205,23 +205,10 @@ bool Dev_MP6200S::prepareDao(TrackList* tracks, std::uint32_t)
     const std::uint8_t select[6] = {0x15, 0x10, 0, 0, 12, 0};
     if (executeCdb(6, select, 12, kOut) != 0 || !dao.sendLayout(*tracks))
         return false;
-    if (dao.writeLeadInAndPregap(tracks->entries[0], leadIn) != HostLeadDao::Outcome::Done) {
-        closeKeepingError();
-        return false;
-    }
-    return true;
+    return dao.startWriting(tracks->entries[0], leadIn);
 }
 
 bool Dev_MP6200S::endDao(TrackList* tracks)
 {
-    if (!tracks || tracks->count <= 0 || tracks->count > TrackList::kMaxEntries)
-        return false;
-    DriveTrace("write leadout %li", static_cast<long>(leadOutLength_));
-    if (HostLeadDao(*this, kForm).writeLeadOut(*tracks, leadOutLength_, kLeadOutPiece) != HostLeadDao::Outcome::Done) {
-        closeKeepingError();
-        return false;
-    }
-    DriveTrace("Flush Cache");
-    const std::uint8_t sync[10] = {0x35, 0};
-    return executeCdb(10, sync, 0, kNone) == 0;
+    return HostLeadDao(*this, kForm).finish(tracks, leadOutLength_, kLeadOutPiece);
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kIn = 0;
 constexpr int kOut = 1;
+constexpr int kNone = 2;
 constexpr std::uint32_t kEntryBytes = 20;
 
 void putBcdMsf(std::uint8_t* at, const Msf& m)
@@ -125,4 +126,26 @@ HostLeadDao::Outcome HostLeadDao::writeLeadOut(const TrackList& tracks, std::uin
             return Outcome::WriteFailed;
     }
     return Outcome::Done;
+}
+
+bool HostLeadDao::startWriting(const TrackEntry& first, std::uint32_t leadIn)
+{
+    if (writeLeadInAndPregap(first, leadIn) == Outcome::Done)
+        return true;
+    device_.closeKeepingError();
+    return false;
+}
+
+bool HostLeadDao::finish(const TrackList* tracks, std::uint32_t leadOut, std::int32_t piece)
+{
+    if (!tracks || tracks->count <= 0 || tracks->count > TrackList::kMaxEntries)
+        return false;
+    DriveTrace("write leadout %li", static_cast<long>(leadOut));
+    if (writeLeadOut(*tracks, leadOut, piece) != Outcome::Done) {
+        device_.closeKeepingError();
+        return false;
+    }
+    DriveTrace("Flush Cache");
+    const std::uint8_t sync[10] = {0x35, 0};
+    return device_.executeCdb(10, sync, 0, kNone) == 0;
 }

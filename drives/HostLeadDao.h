@@ -45,6 +45,12 @@ public:
     Outcome writeLeadInAndPregap(const TrackEntry& first, std::uint32_t leadIn);
     // length blocks of zeros from the block after the last track, in pieces of `piece`.
     Outcome writeLeadOut(const TrackList& tracks, std::uint32_t length, std::int32_t piece);
+    // The end of a disc-at-once prepare: writeLeadInAndPregap, and after a refused write the
+    // track is closed with the write's error text kept.
+    bool startWriting(const TrackEntry& first, std::uint32_t leadIn);
+    // The recorders' endDao: the lead-out (a refused write closes the track, keeping its
+    // error text), then SYNCHRONIZE CACHE, which closes the disc.
+    bool finish(const TrackList* tracks, std::uint32_t leadOut, std::int32_t piece);
 
     // The block after the track's last one, as a logical block address.
     static std::int32_t endOf(const TrackEntry& track);

@@ -149,6 +149,7 @@ protected:
     // After a refused write of a lead-in, pregap or lead-out: closeTrack with six zero
     // arguments, the refused write's error text kept for the caller.
     void closeKeepingError();
+    friend class HostLeadDao;
 
     static constexpr std::uint32_t kReadyWaitLimitMs = 720000;
 
