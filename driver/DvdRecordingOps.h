@@ -20,6 +20,8 @@ bool GetWriterCapsDvdMinusRDl(MediaObject* object, WriterCaps* caps);
 bool GetDvdPlusWriterCaps(MediaObject* object, WriterCaps* caps, bool dualLayer);
 bool GetWriterCapsDvdPlusR(MediaObject* object, WriterCaps* caps);
 bool GetWriterCapsDvdPlusRDl(MediaObject* object, WriterCaps* caps);
+// DVD+RW (feature 2Ah): written at random, quickly erased; no track-at-once by default.
+bool GetWriterCapsDvdPlusRw(MediaObject* object, WriterCaps* caps);
 
 // "GetCapacity": the free blocks of the last track (the invisible one when that fails), else
 // the lead-out less the last recorded block; 0 for a closed disc and for every failure.

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kDvdMinusWriteFeature = 0x2F, kDvdPlusRFeature = 0x2B, kDvdPlusRDlFeature = 0x3B;
+constexpr int kDvdMinusWriteFeature = 0x2F, kDvdPlusRFeature = 0x2B, kDvdPlusRDlFeature = 0x3B,
+              kDvdPlusRwFeature = 0x2A;
 constexpr int kDvdMinusRDlLayerJumpProfile = 0x16;
 constexpr int kFeatureReplyBytes = 16;  // header, descriptor header and its first four bytes
 
@@ -151,3 +152,30 @@ bool GetDvdPlusWriterCaps(MediaObject* object, WriterCaps* caps, bool dualLayer)
 bool GetWriterCapsDvdPlusR(MediaObject* object, WriterCaps* caps) { return GetDvdPlusWriterCaps(object, caps, false); }
 
 bool GetWriterCapsDvdPlusRDl(MediaObject* object, WriterCaps* caps) { return GetDvdPlusWriterCaps(object, caps, true); }
+
+bool GetWriterCapsDvdPlusRw(MediaObject* object, WriterCaps* caps)
+{
+    if (!caps)
+        return true;
+    clearKeepingQuery(caps);
+    if (!object)
+        return true;
+    std::uint8_t features = 0;
+    caps->write = featureByte4(object->context, kDvdPlusRwFeature, &features) && (features & 0x01) != 0;
+    flag(object, "Caps_Write", caps->write);
+    maxSpeedSetting(object, caps);
+    maxSpeed(object, caps, caps->maxSpeedSetting != 0, kDvdPlusRw);
+    flag(object, "Caps_WriteBurnProof", caps->burnProof);
+    // A DVD+RW is written at random once formatted: one pass over the disc, and its erase is
+    // a format.
+    caps->dao = caps->quickErase = caps->randomWritable = 1;
+    flag(object, "Caps_QuickErase", caps->quickErase);
+    flag(object, "Caps_WriteTAO", caps->tao, caps->taoMs);
+    flag(object, "Caps_WriteTAOMS", caps->taoMs);
+    flag(object, "Caps_WriteDAO", caps->dao);
+    flag(object, "Caps_WriteSAO", caps->sao);
+    flag(object, "Caps_WriteREALSAO", caps->realSao);
+    flag(object, "Caps_Simulate", caps->simulate);
+    caps->maxTransferLength = maxTransferLength(object);
+    return true;
+}

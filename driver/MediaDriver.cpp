@@ -18,6 +18,7 @@
 #include "driver/DvdMinusRecording.h"
 #include "driver/BlockWriteOps.h"
 #include "driver/DvdPlusClosing.h"
+#include "driver/DvdPlusRwOps.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/FixedAnswerOps.h"
 #include "driver/MediaInfoOps.h"
@@ -332,6 +333,15 @@ MediaOpTable dvdPlusRw()
     t.eraseDisc = EraseByFormattingOnly;
     t.openTrack = openTrackDone;
     t.closeTrack = closeTrackDone;
+    t.getWriterCaps = GetWriterCapsDvdPlusRw;
+    t.beginSao = StartDvdPlusRwFormat;
+    t.beginTao = StartDvdPlusRwFormat;
+    t.enumFormats = EnumFormatsDvdPlusRw;
+    t.formatRaTrack = FormatRATrackDvdPlusRw;
+    t.closeRaSession = CloseRASessionDvdPlusRw;
+    t.openRaTrack = OpenRATrackDvdPlusRw;
+    t.getRaCaps = GetRACapsDvdPlusRw;
+    t.readTrackState = ReadTrackStateDvdPlusRw;
     return t;
 }
 

@@ -17,6 +17,7 @@
 #include "driver/DvdMinusRecording.h"
 #include "driver/DriveControl.h"
 #include "driver/DvdPlusClosing.h"
+#include "driver/DvdPlusRwOps.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/MmcModePageOps.h"
 #include "driver/ReadMediaOps.h"
@@ -89,7 +90,7 @@ const AnyOperation kBeginTao[] = {
     as<decltype(Op::beginTao)>(BeginTaoDvdOpc),  // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
     nullptr,                                // 3: DvdMinusRwRoOps
     as<decltype(Op::beginTao)>(beginDone),  // 4: returns true, DvdRamOps
-    nullptr,                                // 5: DvdPlusRwOps
+    as<decltype(Op::beginTao)>(StartDvdPlusRwFormat),  // 5: DvdPlusRwOps
     as<decltype(Op::beginTao)>(BeginTAOPageOpc),  // 6: CD variant
     as<decltype(Op::beginTao)>(BeginTaoBd),  // 7: BdROps, BdReOps
     as<decltype(Op::beginTao)>(BeginTaoDvdOpc),  // 8: the implementation of 2
@@ -135,7 +136,7 @@ const AnyOperation kBeginSao[] = {
     as<decltype(Op::beginSao)>(BeginSaoDvdMinusR),  // 7: DvdMinusROps, DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::beginSao)>(beginDone),  // 8: returns true, DvdRamOps
     as<decltype(Op::beginSao)>(BeginDvdPlusSAOSlot),  // 9: DvdPlusROps
-    nullptr,                                // 10: DvdPlusRwOps
+    as<decltype(Op::beginSao)>(StartDvdPlusRwFormat),  // 10: DvdPlusRwOps
     as<decltype(Op::beginSao)>(BeginSAOCueThenOpc),    // 11: CD variant
     as<decltype(Op::beginSao)>(BeginSAOCueForcedOpc),  // 12: CD variant
     as<decltype(Op::beginSao)>(BeginDvdPlusRDlSAO),  // 13: DvdPlusRDlOps
@@ -216,7 +217,7 @@ const AnyOperation kGetWriterCaps[] = {
     as<decltype(Op::getWriterCaps)>(GetWriterCapsCDQuickErase),  // 3: CD variant
     nullptr,  // 4: DvdRamOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusR),     // 5: DvdPlusROps
-    nullptr,  // 6: DvdPlusRwOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusRw),  // 6: DvdPlusRwOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusRDl),   // 7: DvdPlusRDlOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsBdR),          // 8: BdROps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdMinusRDl),  // 9: DvdMinusRDlOps
@@ -248,7 +249,7 @@ const AnyOperation kEraseDisc[] = {
     as<decltype(Op::eraseDisc)>(EraseOverwritableDisc),  // 7: BdReOps
     nullptr};
 const AnyOperation kGetRaCaps[] = {
-    nullptr,  // 0: DvdPlusRwOps
+    as<decltype(Op::getRaCaps)>(GetRACapsDvdPlusRw),  // 0: DvdPlusRwOps
     nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::getRaCaps)>(SequentialRACaps),  // 2: the read tables, the CD write tables, DvdMinusROps,
                                                    //    DvdMinusRDlOps, the DVD+R tables, BdROps
@@ -256,50 +257,50 @@ const AnyOperation kGetRaCaps[] = {
     nullptr,  // 4: BdReOps
     nullptr};
 const AnyOperation kReadTrackState[] = {
-    nullptr,  // 0: DvdPlusRwOps
+    as<decltype(Op::readTrackState)>(ReadTrackStateDvdPlusRw),  // 0: DvdPlusRwOps
     nullptr,  // 1: DvdMinusRwRoOps
     as<decltype(Op::readTrackState)>(ReadTrackStateFromTrackInfo),  // 2: the read tables, the CD write tables,
                                                                    //    DvdMinusROps, DvdMinusRDlOps, the DVD+R
                                                                    //    tables, BdROps
-    nullptr,  // 3: variant
+    as<decltype(Op::readTrackState)>(ReadTrackStateDvdPlusRwIncomplete),  // 3: DVD+RW variant
     nullptr,  // 4: DvdRamOps
     nullptr,  // 5: DvdMinusRwOps
     nullptr,  // 6: BdReOps
     nullptr};
 const AnyOperation kEnumFormats[] = {
-    nullptr,  // 0: DvdPlusRwOps
+    as<decltype(Op::enumFormats)>(EnumFormatsDvdPlusRw),  // 0: DvdPlusRwOps
     nullptr,  // 1: DvdMinusRwRoOps
     as<decltype(Op::enumFormats)>(NoFormats),  // 2: the tables of "ReadTrackState" position 2, ReadOnlyGenericOps
-    nullptr,  // 3: variant
+    as<decltype(Op::enumFormats)>(EnumFormatsDvdPlusRwToFormat),  // 3: DVD+RW variant
     nullptr,  // 4: DvdRamOps
     nullptr,  // 5: DvdMinusRwOps
     nullptr,  // 6: BdReOps
     nullptr};
 const AnyOperation kFormatRaTrack[] = {
-    nullptr,  // 0: DvdPlusRwOps
+    as<decltype(Op::formatRaTrack)>(FormatRATrackDvdPlusRw),  // 0: DvdPlusRwOps
     nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
     nullptr,  // 2: DvdRamOps
     nullptr,  // 3: variant
     nullptr,  // 4: BdReOps
-    nullptr,  // 5: variant
+    as<decltype(Op::formatRaTrack)>(FormatRATrackDvdPlusRwNoImmed),  // 5: DVD+RW variant
     nullptr};
 const AnyOperation kCloseRaSession[] = {
-    nullptr,                                            // 0: variant
+    as<decltype(Op::closeRaSession)>(CloseRASessionImmedBufferWait),  // 0: DVD+RW variant
     nullptr,                                            // 1: variant
     as<decltype(Op::closeRaSession)>(closeRaSessionDone),  // 2: returns true, DvdRamOps, BdReOps
-    nullptr,                                            // 3: variant
+    as<decltype(Op::closeRaSession)>(CloseRASessionBufferWait),  // 3: DVD+RW variant
     nullptr,                                            // 4: variant
     nullptr,                                            // 5: variant
     nullptr,                                            // 6: variant
     nullptr,                                            // 7: DvdMinusRwOps, DvdMinusRwRoOps
-    nullptr,                                            // 8: DvdPlusRwOps
+    as<decltype(Op::closeRaSession)>(CloseRASessionDvdPlusRw),  // 8: DvdPlusRwOps
     nullptr};
 const AnyOperation kOpenRaTrack[] = {
-    nullptr,  // 0: DvdPlusRwOps, BdReOps
+    as<decltype(Op::openRaTrack)>(OpenRATrackDvdPlusRw),  // 0: DvdPlusRwOps, BdReOps
     nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
     nullptr,  // 2: DvdRamOps
-    nullptr,  // 3: variant
-    nullptr,  // 4: variant
+    as<decltype(Op::openRaTrack)>(OpenRATrackSpeedOnly),  // 3: variant: speed and OPC only
+    as<decltype(Op::openRaTrack)>(OpenRATrackDvdPlusRwRestart),  // 4: DVD+RW variant: the restart always tried
     nullptr};
 const AnyOperation kFlushRaTrack[] = {
     as<decltype(Op::flushRaTrack)>(FlushRATrackRecorder),  // 0: the random-access tables

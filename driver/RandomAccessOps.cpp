@@ -1,12 +1,18 @@
 #include "driver/RandomAccessOps.h"
 
+#include <new>
+#include <utility>
+
+#include "core/CEnumInterfaceCollHolder.h"
 #include "core/IEnum.h"
+#include "core/IProperties.h"
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
 #include "device/DriverCommand.h"
 #include "device/IRAAreaFormat.h"
 #include "device/MmcDiscInfo.h"
 #include "driver/DiscFilesystemAccess.h"
+#include "driver/RACaps.h"
 #include "driver/RecordingCommands.h"
 #include "driver/TrackState.h"
 
@@ -224,4 +230,31 @@ bool EraseByFormattingOnly(MediaObject* object, bool quick, MediaProgress progre
 bool EraseByFormattingAndClose(MediaObject* object, bool quick, MediaProgress progress, void* argument)
 {
     return EraseByFormatting(object, quick, progress, argument, true);
+}
+
+orbx::IEnum* EnumerateFormats(std::vector<orbx::IInterface*> entries)
+{
+    using List = std::vector<orbx::IInterface*>;
+    // The allocation comes before the arguments: when it fails, the entries are still here.
+    orbx::IEnum* formats = new (std::nothrow) orbx::CEnumInterfaceCollHolder<List>(std::move(entries));
+    if (!formats)
+        for (orbx::IInterface* entry : entries)
+            entry->Release();
+    return formats;
+}
+
+void ApplyRACapsProperties(MediaObject* object, RACaps* caps)
+{
+    orbx::IProperties* properties = object ? object->properties : nullptr;
+    auto set = [&](const char* name, std::uint8_t& field) {
+        float value = 0;
+        if (properties && properties->GetFloatA(name, &value))
+            field = value != 0;
+    };
+    set("Caps_Write", caps->write);
+    set("Caps_Read", caps->read);
+    set("Caps_WriteAndVerify", caps->writeAndVerify);
+    set("Caps_Verify", caps->verify);
+    caps->flushAfterWriteBeforeRead = 0;
+    set("Caps_FlushAfterWriteBeforeRead", caps->flushAfterWriteBeforeRead);
 }

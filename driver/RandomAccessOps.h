@@ -3,9 +3,16 @@
 // share: flush, verify, the flush-only track close, and the erasing of overwritable discs by
 // formatting, by overwriting the disc's start with an empty volume, or both.
 #include <cstdint>
+#include <vector>
 
 #include "driver/DriverContext.h"
 #include "driver/ProgressRelay.h"
+
+namespace orbx {
+class IEnum;
+class IInterface;
+} // namespace orbx
+struct RACaps;
 
 // The recorder's cache flush.
 bool FlushRATrackRecorder(MediaObject* object);
@@ -28,3 +35,10 @@ bool EraseOverwritableDisc(MediaObject* object, bool quick, MediaProgress progre
 // EraseByFormatting without and with the session close.
 bool EraseByFormattingOnly(MediaObject* object, bool quick, MediaProgress progress, void* argument);
 bool EraseByFormattingAndClose(MediaObject* object, bool quick, MediaProgress progress, void* argument);
+
+// The enumeration "EnumFormats" returns: it adopts the one reference each entry carries, so
+// that it holds the only ones. Null when it cannot be made (the entries are then released).
+orbx::IEnum* EnumerateFormats(std::vector<orbx::IInterface*> entries);
+// The "Caps_Write", "Caps_Read", "Caps_WriteAndVerify" and "Caps_Verify" properties over what
+// the drive said, and "Caps_FlushAfterWriteBeforeRead" (0 when absent).
+void ApplyRACapsProperties(MediaObject* object, RACaps* caps);
