@@ -13,6 +13,7 @@
 #include "core/OrbxExports.h"
 #include "device/CReadSpeedDescriptor.h"
 #include "device/SenseInfo.h"
+#include "disc/CCD_Impl.h"
 #include "disc/DriveExports.h"
 #include "disc/DriveObjectFactory.h"
 #include "disc/ITrack.h"
@@ -25,6 +26,7 @@
 #include "tinyxml.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <utility>
 #include <vector>
@@ -238,10 +240,38 @@ bool CCDWriter_Impl::GetDeviceInfo(DriveInfo* out)
     return context_ && driver_.getDeviceInfo && driver_.getDeviceInfo(context_, out);
 }
 
-ICDR* CCDWriter_Impl::CreateDisc(std::uint32_t, std::int32_t* error)
+ICDR* CCDWriter_Impl::CreateDisc(std::uint32_t flags, std::int32_t* error)
 {
+    // What the caller learns when making the disc object threw.
+    constexpr std::int32_t kStandardException = 800, kOtherException = 801;
+    constexpr std::uint32_t kUnattached = 0x3, kKeepWhenAttachFails = 0x1, kDetectAtAttach = 0x4,
+                            kDetectOnFormattedMedia = 0x8, kFilesystemInfoStale = 0x10;
     if (error)
         *error = 0;
+    Hold hold(*this);
+    ICDReader_Internal* reader = this;
+    CCD_Impl* disc = nullptr;
+    std::int32_t code = kOtherException;
+    try {
+        if ((flags & kUnattached) == kUnattached)
+            return new CCD_Impl(manager_, reader, {false, (flags & kDetectAtAttach) != 0, false});
+        disc = new CCD_Impl(manager_, reader,
+                            {(flags & kFilesystemInfoStale) != 0, (flags & kDetectAtAttach) != 0,
+                             (flags & kDetectOnFormattedMedia) != 0});
+        if (disc->Attach() || (flags & kKeepWhenAttachFails))
+            return disc;
+        disc->Release();
+        return nullptr;
+    } catch (const std::exception&) {
+        code = kStandardException;
+    } catch (...) {
+        code = kOtherException;
+    }
+    // An Attach that threw leaves an object nobody else holds.
+    if (disc)
+        disc->Release();
+    if (error)
+        *error = code;
     return nullptr;
 }
 

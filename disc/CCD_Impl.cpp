@@ -1,0 +1,653 @@
+#include "disc/CCD_Impl.h"
+
+#include "core/IManager.h"
+#include "core/IStatusDevice.h"
+#include "core/InterfaceNumbers.h"
+#include "core/MessageReport.h"
+#include "core/OrbxExports.h"
+#include "device/ICDInfo.h"
+#include "disc/CSessionDescriptor2STStruct.h"
+#include "disc/ICDReader_Internal.h"
+#include "disc/IQuickFilesystemInfo.h"
+#include "disc/ISession.h"
+#include "driver/DriveInfo.h"
+#include "fs/IFilesystemDiscInfo.h"
+#include "record/ISessionTrackModel.h"
+
+#include <cstring>
+
+namespace orbx {
+
+namespace {
+
+constexpr std::int32_t kNotPseudoAttached = -41;  // "CD: CD not pseudo attached"
+constexpr std::int32_t kNotAttached = -40;        // "CD: CD not attached"
+constexpr std::int32_t kStateMessageContext = 22;
+constexpr std::int32_t kStateMessageLevel = 1;
+constexpr std::int32_t kFirstTrackOffset = 150;
+constexpr std::int32_t kSessionFormatUnknown = 0xFF;
+// READ DISC INFORMATION only (the disc's identity), letting only errors through.
+constexpr std::uint32_t kIdentityReadQuiet = 0x802;
+
+template <class T> void releaseField(T*& p)
+{
+    if (T* old = p) {
+        p = nullptr;
+        old->Release();
+    }
+}
+
+template <class T> T* withReference(T* p)
+{
+    if (p)
+        p->AddRef();
+    return p;
+}
+
+} // namespace
+
+// The object lock for one operation, left on every way out.
+class CCD_Impl::Hold {
+public:
+    explicit Hold(CCD_Impl& disc) : lock_(disc.objectLock_) { EnterCriticalSection(&lock_); }
+    ~Hold() { LeaveCriticalSection(&lock_); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    CRITICAL_SECTION& lock_;
+};
+
+CCD_Impl::CCD_Impl(IManager* manager, ICDReader_Internal* drive, const DiscCreation& creation)
+    : detectAtAttach_(creation.detectAtAttach),
+      detectOnFormattedMedia_(creation.detectOnFormattedMedia),
+      filesystemInfoStale_(creation.filesystemInfoStale)
+{
+    drive_ = withReference(drive);
+    try {
+        DriveInfo info{};
+        if (drive_)
+            drive_->GetDeviceInfo(&info);
+        hostAdapter_ = static_cast<std::int8_t>(info.hostAdapter);
+        manager_ = withReference(manager);
+        void* device = nullptr;
+        if (drive_ && drive_->QueryInterface(iid::StatusDevice, &device))
+            statusDevice_ = static_cast<IStatusDevice*>(device);
+    } catch (...) {
+        releaseField(manager_);
+        releaseField(drive_);
+        throw;
+    }
+    InitializeCriticalSection(&objectLock_);
+    InitializeCriticalSection(&referenceLock_);
+}
+
+CCD_Impl::~CCD_Impl()
+{
+    {
+        Hold hold(*this);
+        releaseQuickFilesystemInfos();
+        releaseField(filesystemInfo_);
+        filesystemInfoStale_ = true;
+        attached_ = pseudoAttached_ = false;
+        releaseSessions();
+        releaseField(discInfo_);
+        releaseField(discInfoCopy_);
+        releaseField(identityInfo_);
+    }
+    releaseField(statusDevice_);
+    releaseField(drive_);
+    releaseField(manager_);
+    releaseField(model_);
+    releaseField(structureHolder_);
+    DeleteCriticalSection(&objectLock_);
+    DeleteCriticalSection(&referenceLock_);
+}
+
+std::int32_t CCD_Impl::AddRef()
+{
+    EnterCriticalSection(&referenceLock_);
+    const std::int32_t n = InterlockedIncrement(reinterpret_cast<volatile LONG*>(&references_));
+    LeaveCriticalSection(&referenceLock_);
+    return n;
+}
+
+std::int32_t CCD_Impl::Release()
+{
+    EnterCriticalSection(&referenceLock_);
+    const std::int32_t n = InterlockedDecrement(reinterpret_cast<volatile LONG*>(&references_));
+    LeaveCriticalSection(&referenceLock_);
+    if (n == 0)
+        DeletingDestructor(1);
+    return n;
+}
+
+bool CCD_Impl::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    EnterCriticalSection(&referenceLock_);
+    if (interfaceNumber == iid::Main || interfaceNumber == iid::CDRom || interfaceNumber == iid::CDR)
+        *out = static_cast<ICDR*>(this);
+    else if (interfaceNumber == iid::SessionTrackStructureHolder)
+        *out = static_cast<ISessionTrackStructureHolder*>(this);
+    else
+        *out = nullptr;
+    if (*out)
+        AddRef();
+    LeaveCriticalSection(&referenceLock_);
+    return *out != nullptr;
+}
+
+void CCD_Impl::DeletingDestructor(std::uint32_t flags)
+{
+    if (flags & 1) {
+        delete this;
+    } else {
+        this->~CCD_Impl();
+    }
+}
+
+bool CCD_Impl::requirePseudoAttached()
+{
+    if (pseudoAttached_)
+        return true;
+    reportMessage(statusDevice_, kStateMessageContext, kStateMessageLevel, kNotPseudoAttached, {});
+    return false;
+}
+
+bool CCD_Impl::requireAttached()
+{
+    if (attached_)
+        return true;
+    reportMessage(statusDevice_, kStateMessageContext, kStateMessageLevel, kNotAttached, {});
+    return false;
+}
+
+void CCD_Impl::releaseSessions()
+{
+    std::vector<ISession*> sessions;
+    sessions.swap(sessions_);
+    for (ISession* s : sessions)
+        s->Release();
+}
+
+void CCD_Impl::releaseQuickFilesystemInfos()
+{
+    std::vector<IQuickFilesystemInfo*> infos;
+    infos.swap(quickFilesystemInfos_);
+    for (IQuickFilesystemInfo* q : infos)
+        q->Release();
+}
+
+ICDReader_Internal* CCD_Impl::GetDrive()
+{
+    Hold hold(*this);
+    return withReference(drive_);
+}
+
+// Reading the disc's structure comes with a later step; until then the answer is that of a
+// drive whose structure read finds no medium: detached, false, and no message of the disc's.
+bool CCD_Impl::Attach()
+{
+    Hold hold(*this);
+    Detach();
+    return false;
+}
+
+bool CCD_Impl::Detach()
+{
+    Hold hold(*this);
+    releaseQuickFilesystemInfos();
+    releaseField(filesystemInfo_);
+    filesystemInfoStale_ = true;
+    attached_ = pseudoAttached_ = false;
+    releaseSessions();
+    releaseField(discInfo_);
+    releaseField(discInfoCopy_);
+    releaseField(identityInfo_);
+    return true;
+}
+
+bool CCD_Impl::IsAttached()
+{
+    Hold hold(*this);
+    return attached_;
+}
+
+bool CCD_Impl::IsPseudoAttached()
+{
+    Hold hold(*this);
+    return pseudoAttached_;
+}
+
+bool CCD_Impl::IsMultisession()
+{
+    Hold hold(*this);
+    return sessions_.size() >= 2 || (sessions_.size() == 1 && multisession_);
+}
+
+bool CCD_Impl::IsFinalized()
+{
+    Hold hold(*this);
+    return finalized_;
+}
+
+bool CCD_Impl::HasDiscChanged()
+{
+    Hold hold(*this);
+    if (!attached_)
+        return true;
+    ICDInfo* now = drive_->ReadDiscInfo(kIdentityReadQuiet);
+    if (!now)
+        return true;
+    const bool same = IsSameDisc(now);
+    now->Release();
+    return !same;
+}
+
+std::int32_t CCD_Impl::GetSessionCount()
+{
+    Hold hold(*this);
+    if (!requirePseudoAttached())
+        return 0;
+    return static_cast<std::int32_t>(sessions_.size());
+}
+
+ISession* CCD_Impl::GetSession(std::int32_t index)
+{
+    Hold hold(*this);
+    if (!requirePseudoAttached() || index < 0 || static_cast<std::size_t>(index) >= sessions_.size())
+        return nullptr;
+    return withReference(sessions_[static_cast<std::size_t>(index)]);
+}
+
+ISession* CCD_Impl::GetSessionByNumber(std::int32_t number)
+{
+    Hold hold(*this);
+    for (ISession* s : sessions_)
+        if (s->GetNumber() == number)
+            return withReference(s);
+    return nullptr;
+}
+
+ITrack* CCD_Impl::GetTrackByNumber(std::int32_t number)
+{
+    Hold hold(*this);
+    if (!requirePseudoAttached())
+        return nullptr;
+    for (ISession* s : sessions_)
+        if (ITrack* t = s->GetTrackByNumber(number))
+            return t;
+    return nullptr;
+}
+
+std::int32_t CCD_Impl::GetTrackCount()
+{
+    Hold hold(*this);
+    if (!requirePseudoAttached())
+        return 0;
+    std::int32_t n = 0;
+    for (ISession* s : sessions_)
+        n += s->GetTrackCount();
+    return n;
+}
+
+ITrack* CCD_Impl::GetTrack(std::int32_t index)
+{
+    Hold hold(*this);
+    if (!requirePseudoAttached())
+        return nullptr;
+    for (ISession* s : sessions_) {
+        const std::int32_t n = s->GetTrackCount();
+        if (index < n)
+            return s->GetTrack(index);
+        index -= n;
+    }
+    return nullptr;
+}
+
+std::int32_t CCD_Impl::GetDiscType()
+{
+    Hold hold(*this);
+    return discInfo_ ? discInfo_->GetDiscTypeIndex() : -1;
+}
+
+std::uint32_t CCD_Impl::GetMaxTransferLength()
+{
+    Hold hold(*this);
+    return maxTransferLength_;
+}
+
+std::int32_t CCD_Impl::GetLayerCount()
+{
+    Hold hold(*this);
+    return discInfo_ ? static_cast<std::int32_t>(discInfo_->GetLayerCount()) : 0;
+}
+
+std::int64_t CCD_Impl::GetDiscInfoValue()
+{
+    Hold hold(*this);
+    return discInfo_ ? static_cast<std::int64_t>(discInfo_->GetReadCompatibilityAddress()) : 0;
+}
+
+bool CCD_Impl::WasErased()
+{
+    Hold hold(*this);
+    return erased_;
+}
+
+std::int32_t CCD_Impl::GetFirstTrackOffset()
+{
+    Hold hold(*this);
+    return kFirstTrackOffset;
+}
+
+std::int32_t CCD_Impl::GetReservedValue()
+{
+    Hold hold(*this);
+    return 0;
+}
+
+IManager* CCD_Impl::GetManager()
+{
+    Hold hold(*this);
+    return withReference(manager_);
+}
+
+// MMC-6 6.22 READ DISC INFORMATION: the bytes that tell one disc from another (erasable bit,
+// first track, session and last-session track numbers, disc identification, last lead-in and
+// last possible lead-out), leaving the status bytes that change with recording.
+bool CCD_Impl::IsSameDisc(ICDInfo* info)
+{
+    Hold hold(*this);
+    if (!identityInfo_ || !info)
+        return false;
+    const std::uint8_t* a = identityInfo_->GetDiscInformation();
+    const std::uint8_t* b = info->GetDiscInformation();
+    if (!a || !b)
+        return false;
+    if ((a[2] & 0x10) != (b[2] & 0x10))
+        return false;
+    for (int i : {3, 4, 5, 6, 9, 10, 11})
+        if (a[i] != b[i])
+            return false;
+    return std::memcmp(a + 12, b + 12, 12) == 0;
+}
+
+bool CCD_Impl::IsBlank()
+{
+    Hold hold(*this);
+    if (!requirePseudoAttached())
+        return false;
+    return GetDiscStatus() == 0;
+}
+
+bool CCD_Impl::IsErasable()
+{
+    Hold hold(*this);
+    if (!requirePseudoAttached())
+        return false;
+    return ORBX_IsDiscTypeEraseable(GetDiscType());
+}
+
+ISessionTrackStructure* CCD_Impl::GetSessionTrackStructure()
+{
+    Hold hold(*this);
+    return withReference(static_cast<ISessionTrackStructure*>(model_));
+}
+
+ICDInfo* CCD_Impl::GetDiscInformationCopy()
+{
+    Hold hold(*this);
+    return withReference(discInfoCopy_);
+}
+
+// The operations below read or lay out the disc's structure and come with the later steps
+// that read it; until then they answer as on an object that was never refreshed, and those
+// that need an attached or pseudo-attached disc say so.
+
+std::int32_t CCD_Impl::GetSessionFormat()
+{
+    Hold hold(*this);
+    return kSessionFormatUnknown;
+}
+
+IInterface* CCD_Impl::GetDiscInfo(std::int32_t, std::int32_t)
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+IReadStream* CCD_Impl::CreateDiscByteStream(std::int32_t)
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+IBlockReadStream* CCD_Impl::CreateSessionsBlockStream(std::int32_t)
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+std::int64_t CCD_Impl::GetFirstSessionDataStart()
+{
+    Hold hold(*this);
+    return 0;
+}
+
+IBlockReadStream* CCD_Impl::CreateDiscReadStream(std::int32_t)
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+std::int64_t CCD_Impl::GetLastSessionEnd()
+{
+    Hold hold(*this);
+    return 0;
+}
+
+bool CCD_Impl::IsSameDiscAs(ICDR*)
+{
+    Hold hold(*this);
+    return false;
+}
+
+IString* CCD_Impl::GetLocator(std::int32_t)
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+IString* CCD_Impl::GetDiscId()
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+bool CCD_Impl::MatchesDiscId(IString*)
+{
+    Hold hold(*this);
+    return false;
+}
+
+std::int32_t CCD_Impl::GetBlockingFactor()
+{
+    Hold hold(*this);
+    return 1;
+}
+
+std::int64_t CCD_Impl::GetLayerSize(std::int32_t)
+{
+    Hold hold(*this);
+    return 0;
+}
+
+std::int32_t CCD_Impl::GetFilesystemState()
+{
+    Hold hold(*this);
+    return -1;
+}
+
+IEnum* CCD_Impl::EnumQuickFilesystemInfos()
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+std::int32_t CCD_Impl::GetMaxSessionCount()
+{
+    Hold hold(*this);
+    return 0;
+}
+
+std::int32_t CCD_Impl::GetMaxTrackCount()
+{
+    Hold hold(*this);
+    return 0;
+}
+
+IString* CCD_Impl::GetFilesystemURL()
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+IString* CCD_Impl::CreateXMLReport(std::uint32_t)
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+bool CCD_Impl::CanBeWritten()
+{
+    Hold hold(*this);
+    return false;
+}
+
+std::int32_t CCD_Impl::GetLayoutValue()
+{
+    Hold hold(*this);
+    return 0;
+}
+
+bool CCD_Impl::IsArchivalMedia()
+{
+    Hold hold(*this);
+    return false;
+}
+
+ICDR* CCD_Impl::Clone()
+{
+    Hold hold(*this);
+    requirePseudoAttached();
+    return nullptr;
+}
+
+std::int64_t CCD_Impl::GetCapacity()
+{
+    Hold hold(*this);
+    requireAttached();
+    return 0;
+}
+
+std::int64_t CCD_Impl::GetCapacityBytes() { return GetCapacity() << 11; }
+
+std::int64_t CCD_Impl::GetFreeBlocks()
+{
+    Hold hold(*this);
+    requireAttached();
+    return 0;
+}
+
+std::int64_t CCD_Impl::GetFreeBytes() { return GetFreeBlocks() << 11; }
+
+std::int64_t CCD_Impl::GetWritableBlocks()
+{
+    Hold hold(*this);
+    requireAttached();
+    return 0;
+}
+
+bool CCD_Impl::Erase()
+{
+    Hold hold(*this);
+    requirePseudoAttached();
+    return false;
+}
+
+bool CCD_Impl::SetFinalized(bool)
+{
+    Hold hold(*this);
+    requirePseudoAttached();
+    return false;
+}
+
+bool CCD_Impl::SetMultisession(bool)
+{
+    Hold hold(*this);
+    requirePseudoAttached();
+    return false;
+}
+
+std::int32_t CCD_Impl::GetFirstWritableSession()
+{
+    Hold hold(*this);
+    return -1;
+}
+
+ISession* CCD_Impl::CreateSession()
+{
+    Hold hold(*this);
+    requirePseudoAttached();
+    return nullptr;
+}
+
+bool CCD_Impl::RemoveSession(ISession*)
+{
+    Hold hold(*this);
+    requirePseudoAttached();
+    return false;
+}
+
+IEnum* CCD_Impl::EnumWriteSpeeds()
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+bool CCD_Impl::IsHeuristicallyBlank()
+{
+    Hold hold(*this);
+    return heuristicBlankMode_ != 1 && (heuristicBlankMode_ != 0 || IsBlank());
+}
+
+IBlockReadStream* CCD_Impl::CreateReadStream(std::int32_t, std::int32_t, std::int32_t)
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+bool CCD_Impl::Refresh(ICDInfo*, bool)
+{
+    Hold hold(*this);
+    return false;
+}
+
+std::int32_t CCD_Impl::GetDiscStatus()
+{
+    Hold hold(*this);
+    return 0;
+}
+
+const std::uint8_t* CCD_Impl::GetPmaEntry(std::int32_t)
+{
+    Hold hold(*this);
+    return nullptr;
+}
+
+void CCD_Impl::RebuildLayout() { Hold hold(*this); }
+
+void CCD_Impl::PrepareSessions(std::int32_t) { Hold hold(*this); }
+
+} // namespace orbx
