@@ -166,8 +166,9 @@ TEST_F(StreamOnVirtualCd, ShortChunkReadsStillGiveTheTrack)
     for (const auto& [lba, count] : readCds())
         EXPECT_EQ(count, lba + 27 <= 302 ? 13u : std::min<std::uint32_t>(13, 302 - lba)) << lba;
     const std::wstring out = disctest::windowsPathFromEnv("ORBX_DISC_STREAM_OUT");
-    if (!out.empty())
+    if (!out.empty()) {
         ASSERT_TRUE(disctest::writeFile(out + L"\\cdda-jitter.bin", got));
+    }
 }
 
 TEST_F(StreamOnVirtualCd, PlainReadsStopAtTheEndOfTheRun)
@@ -261,10 +262,10 @@ protected:
     void TearDown() override
     {
         s.reset();
-        if (reader)
+        if (reader) {
             EXPECT_EQ(disctest::countOf(reader->internalFace()), 1) << "the stream gave its reference back";
-        if (reader)
             reader->Release();
+        }
         status->Release();
     }
     void make(Bytes image, bool jitter = true, std::int32_t maxTransfer = 65536)
@@ -329,6 +330,7 @@ TEST_F(StreamOnTestReader, JoinedChunksGiveTheImageWhateverTheCallsAndTheDrivesS
 TEST_F(StreamOnTestReader, AnOverlapChangeCountsFromTheNextRead)
 {
     make(noise(100 * kAudio, 4));
+    reader->perRead = 100;
     reader->overlap = 0;
     Bytes part(30 * kAudio);
     ASSERT_EQ(s->Read(part.data(), 30), 30u * kAudio);

@@ -201,7 +201,7 @@ TEST_F(DiscObject, TheHolderFaceSharesTheCountAndItsLastReleaseDestroysTheDisc)
     std::int32_t error = 0;
     orbx::ICDR* disc = create(3, &error);
     ASSERT_NE(disc, nullptr);
-    EXPECT_EQ(countOf(drive), 2) << "the disc holds the drive";
+    EXPECT_EQ(countOf(drive), 3) << "the disc holds the drive and its status device";
     void* asCdRom = nullptr;
     void* asCdr = nullptr;
     void* main = nullptr;
@@ -248,7 +248,7 @@ TEST_F(DiscObject, TheDiscReportsThroughTheDrivesStatusDeviceAndWithoutOneOnlyRe
     EXPECT_EQ(reader, bare->internalFace());
     reader->Release();
     disc->Release();
-    EXPECT_EQ(countOf(bare), 1);
+    EXPECT_EQ(countOf(bare->internalFace()), 1);
     bare->Release();
     EXPECT_TRUE(relay.messages.empty());
 }
