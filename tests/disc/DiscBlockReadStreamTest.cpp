@@ -446,6 +446,9 @@ TEST_F(StreamOnTestReader, TheStreamAnswersItsOwnNumbersAndAsksTheReaderForOther
     EXPECT_EQ(drive, reader->internalFace());
     reader->Release();
     EXPECT_EQ(s->QuerySource(orbx::iid::Track), nullptr);
+    EXPECT_EQ(disctest::callSlot<std::uint64_t>(s.get(), 4), kAudio);
+    EXPECT_EQ(disctest::callSlot<std::uint64_t>(s.get(), 5), 10u);
+    EXPECT_EQ(disctest::callSlot<std::uint64_t>(s.get(), 15), 27u);
 }
 
 } // namespace

@@ -193,6 +193,10 @@ TEST_F(DiscObject, AnUnattachedDiscSaysWhichStateAnOperationNeeds)
         EXPECT_EQ(ORBX_GetLastError(), c.message);
         EXPECT_EQ(ORBX_GetLastErrorProperties(), nullptr) << "the state messages carry no parameters";
     }
+    // The same answers through the raw table, as a host calls them.
+    EXPECT_EQ(disctest::callSlot<std::int32_t>(disc, 11), 0);
+    EXPECT_EQ(disctest::callSlot<std::int32_t>(disc, 36), -1);
+    EXPECT_EQ(disctest::callSlot<std::int32_t>(disc, 66), 150);
     disc->Release();
 }
 
@@ -225,7 +229,7 @@ TEST_F(DiscObject, TheHolderFaceSharesTheCountAndItsLastReleaseDestroysTheDisc)
     // Only the holder's reference is left: its model is not there yet, and its release is the
     // last one.
     auto* face = static_cast<orbx::ISessionTrackStructureHolder*>(holder);
-    EXPECT_EQ(face->GetSessionTrackStructure(), nullptr);
+    EXPECT_EQ(disctest::callSlot<void*>(holder, 3), nullptr);
     void* back = nullptr;
     ASSERT_TRUE(face->QueryInterface(9, &back));
     EXPECT_EQ(back, static_cast<void*>(disc));
