@@ -16,6 +16,9 @@ bool GetWriterCapsDvdMinusR(MediaObject* object, WriterCaps* caps);
 // Of DVD-R DL: written when feature 2Fh names a dual-layer mode or the drive has the
 // layer-jump profile; no track-at-once by default.
 bool GetWriterCapsDvdMinusRDl(MediaObject* object, WriterCaps* caps);
+// Of DVD-RW in restricted overwrite: feature 2Fh's DVD-RW bit, "Caps_WriteMaxSpeedKBS", and
+// neither track-at-once nor a following disc-at-once session by default.
+bool GetWriterCapsDvdMinusRwRo(MediaObject* object, WriterCaps* caps);
 // DVD+R (feature 2Bh) and, with dualLayer, DVD+R DL (feature 3Bh).
 bool GetDvdPlusWriterCaps(MediaObject* object, WriterCaps* caps, bool dualLayer);
 bool GetWriterCapsDvdPlusR(MediaObject* object, WriterCaps* caps);

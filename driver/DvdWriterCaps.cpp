@@ -50,12 +50,12 @@ void clearKeepingQuery(WriterCaps* caps)
     caps->queryFlags = queryFlags;
 }
 
-// "Caps_WriteMaxSpeed" as the integer and the floating-point setting with their rows; true
-// when the property is present.
-bool maxSpeedSetting(MediaObject* object, WriterCaps* caps)
+// "Caps_WriteMaxSpeed" (or the key given) as the integer and the floating-point setting with
+// their rows; true when the property is present.
+bool maxSpeedSetting(MediaObject* object, WriterCaps* caps, const char* key = "Caps_WriteMaxSpeed")
 {
     float value = 0;
-    const bool present = property(object, "Caps_WriteMaxSpeed", &value);
+    const bool present = property(object, key, &value);
     caps->maxSpeedSetting = present ? static_cast<std::int32_t>(value) : 0;
     caps->maxSpeedSettingF = present ? value : 0.0;
     caps->speedSteps = orbx::FindStandardSpeedRow(caps->maxSpeedSetting);
@@ -115,7 +115,40 @@ bool dvdMinusCaps(MediaObject* object, WriterCaps* caps, bool dualLayer)
     return true;
 }
 
+// A DVD-RW in restricted overwrite: written where feature 2Fh allows DVD-RW, never track at
+// once or in a following session of a disc-at-once write unless a property says so.
+bool dvdMinusRwRoCaps(MediaObject* object, WriterCaps* caps)
+{
+    if (!caps)
+        return true;
+    clearKeepingQuery(caps);
+    if (!object)
+        return true;
+    std::uint8_t features = 0;
+    if (featureByte4(object->context, kDvdMinusWriteFeature, &features)) {
+        caps->write = (features & 0x02) != 0;
+        caps->burnProof = (features & 0x40) != 0;
+        caps->simulate = (features & 0x04) != 0;
+    }
+    flag(object, "Caps_Write", caps->write);
+    maxSpeedSetting(object, caps, "Caps_WriteMaxSpeedKBS");
+    maxSpeed(object, caps, caps->maxSpeedSetting != 0, kDvdMinusRw);
+    flag(object, "Caps_WriteBurnProof", caps->burnProof);
+    caps->dao = caps->quickErase = caps->randomWritable = 1;
+    flag(object, "Caps_QuickErase", caps->quickErase);
+    flag(object, "Caps_WriteTAO", caps->tao, caps->taoMs);
+    flag(object, "Caps_WriteTAOMS", caps->taoMs);
+    flag(object, "Caps_WriteDAO", caps->dao);
+    flag(object, "Caps_WriteSAO", caps->sao);
+    flag(object, "Caps_WriteREALSAO", caps->realSao);
+    flag(object, "Caps_Simulate", caps->simulate);
+    caps->maxTransferLength = maxTransferLength(object);
+    return true;
+}
+
 } // namespace
+
+bool GetWriterCapsDvdMinusRwRo(MediaObject* object, WriterCaps* caps) { return dvdMinusRwRoCaps(object, caps); }
 
 bool GetWriterCapsDvdMinusR(MediaObject* object, WriterCaps* caps) { return dvdMinusCaps(object, caps, false); }
 

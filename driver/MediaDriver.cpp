@@ -16,6 +16,7 @@
 #include "driver/DriverOpen.h"
 #include "driver/DriverContext.h"
 #include "driver/DvdMinusRecording.h"
+#include "driver/DvdMinusRwOverwrite.h"
 #include "driver/BlockWriteOps.h"
 #include "driver/DvdPlusClosing.h"
 #include "driver/DvdPlusRwOps.h"
@@ -326,6 +327,31 @@ MediaOpTable withRandomAccess(MediaOpTable t, bool flushOnlyClose)
     return t;
 }
 
+// The random-access area of a DVD-RW, sequential or in restricted overwrite.
+MediaOpTable withDvdMinusRwArea(MediaOpTable t, bool restrictedOverwrite)
+{
+    t.enumFormats = restrictedOverwrite ? EnumFormatsDvdMinusRwRo : EnumFormatsDvdMinusRw;
+    t.formatRaTrack = FormatRATrackDvdMinusRw;
+    t.closeRaSession = CloseRASessionDvdMinusRw;
+    t.openRaTrack = OpenRATrackDvdMinusRw;
+    t.closeRaTrack = CloseRATrackDvdMinusRw;
+    t.getRaCaps = GetRACapsDvdMinusRw;
+    t.readTrackState = restrictedOverwrite ? ReadTrackStateDvdMinusRwRo : ReadTrackStateDvdMinusRw;
+    return t;
+}
+
+// Restricted overwrite records like the DVD-R family, but formats quickly before a track at
+// once and writes its tracks in fixed packets.
+MediaOpTable dvdMinusRwRo()
+{
+    MediaOpTable t = withDvdMinusRecording(
+        withDvdMinusRwArea(withRandomAccess(withFreeCapacity(dvdWriteTable()), false), true), BeginSaoDvdMinusR);
+    t.getWriterCaps = GetWriterCapsDvdMinusRwRo;
+    t.beginTao = BeginTaoDvdMinusRwRo;
+    t.openTrack = OpenTrackDvdMinusRwRo;
+    return t;
+}
+
 MediaOpTable dvdPlusRw()
 {
     MediaOpTable t = withRandomAccess(withFreeCapacity(dvdWriteTable()), true);
@@ -400,8 +426,9 @@ MediaOpTable gDvdPlusROps = withBlankErase(withBeginSao(dvdPlusR(GetWriterCapsDv
 MediaOpTable gDvdPlusRDlOps = withBlankErase(dvdPlusRDl());
 MediaOpTable gBdROps = withBdRecording(withBlankErase(withFreeCapacity(bdR())), CloseTrackImmedWait);
 MediaOpTable gDvdMinusRwOps = withDvdMinusRecording(
-    withRandomAccess(dvdMinusR(dvdWriteTable(), GetWriterCapsDvdMinusR), false), BeginSaoDvdMinusR);
-MediaOpTable gDvdMinusRwRoOps = withRandomAccess(withFreeCapacity(dvdWriteTable()), false);
+    withDvdMinusRwArea(withRandomAccess(dvdMinusR(dvdWriteTable(), GetWriterCapsDvdMinusR), false), false),
+    BeginSaoDvdMinusR);
+MediaOpTable gDvdMinusRwRoOps = dvdMinusRwRo();
 MediaOpTable gDvdPlusRwOps = dvdPlusRw();
 MediaOpTable gDvdRamOps = dvdRam();
 MediaOpTable gBdReOps = withBdRecording(bdRe(), CloseTrackDvdMinusR);

@@ -15,6 +15,7 @@
 #include "driver/BdRecording.h"
 #include "driver/BdWriterCaps.h"
 #include "driver/DvdMinusRecording.h"
+#include "driver/DvdMinusRwOverwrite.h"
 #include "driver/DriveControl.h"
 #include "driver/DvdPlusClosing.h"
 #include "driver/DvdPlusRwOps.h"
@@ -88,7 +89,7 @@ const AnyOperation kBeginTao[] = {
     as<decltype(Op::beginTao)>(beginDone),  // 0: returns true, LegacyCdWriteOps
     as<decltype(Op::beginTao)>(BeginTAOPage),  // 1: CdWriteOps, DvdDriveCdWriteOps
     as<decltype(Op::beginTao)>(BeginTaoDvdOpc),  // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
-    nullptr,                                // 3: DvdMinusRwRoOps
+    as<decltype(Op::beginTao)>(BeginTaoDvdMinusRwRo),  // 3: DvdMinusRwRoOps
     as<decltype(Op::beginTao)>(beginDone),  // 4: returns true, DvdRamOps
     as<decltype(Op::beginTao)>(StartDvdPlusRwFormat),  // 5: DvdPlusRwOps
     as<decltype(Op::beginTao)>(BeginTAOPageOpc),  // 6: CD variant
@@ -175,7 +176,7 @@ const AnyOperation kOpenTrack[] = {
     as<decltype(Op::openTrack)>(OpenTrackLegacy),  // 0: LegacyCdWriteOps
     as<decltype(Op::openTrack)>(OpenTrackMMC),     // 1: CdWriteOps, DvdDriveCdWriteOps
     as<decltype(Op::openTrack)>(OpenTrackDvdMinusR),  // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
-    nullptr,                                    // 3: DvdMinusRwRoOps
+    as<decltype(Op::openTrack)>(OpenTrackDvdMinusRwRo),  // 3: DvdMinusRwRoOps
     nullptr,                                    // 4: DvdRamOps
     as<decltype(Op::openTrack)>(openTrackDone),  // 5: returns true, DvdPlusRwOps
     as<decltype(Op::openTrack)>(OpenTrackBd),  // 6: BdROps, BdReOps
@@ -213,7 +214,7 @@ const AnyOperation kGetReaderCaps[] = {
 const AnyOperation kGetWriterCaps[] = {
     as<decltype(Op::getWriterCaps)>(GetWriterCapsCD),         // 0: the CD write tables
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdMinusR),  // 1: DvdMinusROps, DvdMinusRwOps
-    nullptr,  // 2: DvdMinusRwRoOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdMinusRwRo),  // 2: DvdMinusRwRoOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsCDQuickErase),  // 3: CD variant
     nullptr,  // 4: DvdRamOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusR),     // 5: DvdPlusROps
@@ -250,7 +251,7 @@ const AnyOperation kEraseDisc[] = {
     nullptr};
 const AnyOperation kGetRaCaps[] = {
     as<decltype(Op::getRaCaps)>(GetRACapsDvdPlusRw),  // 0: DvdPlusRwOps
-    nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
+    as<decltype(Op::getRaCaps)>(GetRACapsDvdMinusRw),  // 1: DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::getRaCaps)>(SequentialRACaps),  // 2: the read tables, the CD write tables, DvdMinusROps,
                                                    //    DvdMinusRDlOps, the DVD+R tables, BdROps
     nullptr,  // 3: DvdRamOps
@@ -258,46 +259,46 @@ const AnyOperation kGetRaCaps[] = {
     nullptr};
 const AnyOperation kReadTrackState[] = {
     as<decltype(Op::readTrackState)>(ReadTrackStateDvdPlusRw),  // 0: DvdPlusRwOps
-    nullptr,  // 1: DvdMinusRwRoOps
+    as<decltype(Op::readTrackState)>(ReadTrackStateDvdMinusRwRo),  // 1: DvdMinusRwRoOps
     as<decltype(Op::readTrackState)>(ReadTrackStateFromTrackInfo),  // 2: the read tables, the CD write tables,
                                                                    //    DvdMinusROps, DvdMinusRDlOps, the DVD+R
                                                                    //    tables, BdROps
     as<decltype(Op::readTrackState)>(ReadTrackStateDvdPlusRwIncomplete),  // 3: DVD+RW variant
     nullptr,  // 4: DvdRamOps
-    nullptr,  // 5: DvdMinusRwOps
+    as<decltype(Op::readTrackState)>(ReadTrackStateDvdMinusRw),  // 5: DvdMinusRwOps
     nullptr,  // 6: BdReOps
     nullptr};
 const AnyOperation kEnumFormats[] = {
     as<decltype(Op::enumFormats)>(EnumFormatsDvdPlusRw),  // 0: DvdPlusRwOps
-    nullptr,  // 1: DvdMinusRwRoOps
+    as<decltype(Op::enumFormats)>(EnumFormatsDvdMinusRwRo),  // 1: DvdMinusRwRoOps
     as<decltype(Op::enumFormats)>(NoFormats),  // 2: the tables of "ReadTrackState" position 2, ReadOnlyGenericOps
     as<decltype(Op::enumFormats)>(EnumFormatsDvdPlusRwToFormat),  // 3: DVD+RW variant
     nullptr,  // 4: DvdRamOps
-    nullptr,  // 5: DvdMinusRwOps
+    as<decltype(Op::enumFormats)>(EnumFormatsDvdMinusRw),  // 5: DvdMinusRwOps
     nullptr,  // 6: BdReOps
     nullptr};
 const AnyOperation kFormatRaTrack[] = {
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdPlusRw),  // 0: DvdPlusRwOps
-    nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
+    as<decltype(Op::formatRaTrack)>(FormatRATrackDvdMinusRw),  // 1: DvdMinusRwOps, DvdMinusRwRoOps
     nullptr,  // 2: DvdRamOps
-    nullptr,  // 3: variant
+    as<decltype(Op::formatRaTrack)>(FormatRATrackDvdMinusRwNoImmed),  // 3: variant
     nullptr,  // 4: BdReOps
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdPlusRwNoImmed),  // 5: DVD+RW variant
     nullptr};
 const AnyOperation kCloseRaSession[] = {
     as<decltype(Op::closeRaSession)>(CloseRASessionImmedBufferWait),  // 0: DVD+RW variant
-    nullptr,                                            // 1: variant
+    as<decltype(Op::closeRaSession)>(CloseRASessionDvdMinusRwImmed),  // 1: DVD-RW variant
     as<decltype(Op::closeRaSession)>(closeRaSessionDone),  // 2: returns true, DvdRamOps, BdReOps
     as<decltype(Op::closeRaSession)>(CloseRASessionBufferWait),  // 3: DVD+RW variant
-    nullptr,                                            // 4: variant
-    nullptr,                                            // 5: variant
-    nullptr,                                            // 6: variant
-    nullptr,                                            // 7: DvdMinusRwOps, DvdMinusRwRoOps
+    as<decltype(Op::closeRaSession)>(CloseRASessionDvdMinusRwTimed),  // 4: DVD-RW variant
+    as<decltype(Op::closeRaSession)>(CloseRASessionDvdMinusRwCheckedImmed),  // 5: DVD-RW variant
+    as<decltype(Op::closeRaSession)>(CloseRASessionDvdMinusRwCheckedTimed),  // 6: DVD-RW variant
+    as<decltype(Op::closeRaSession)>(CloseRASessionDvdMinusRw),  // 7: DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::closeRaSession)>(CloseRASessionDvdPlusRw),  // 8: DvdPlusRwOps
     nullptr};
 const AnyOperation kOpenRaTrack[] = {
     as<decltype(Op::openRaTrack)>(OpenRATrackDvdPlusRw),  // 0: DvdPlusRwOps, BdReOps
-    nullptr,  // 1: DvdMinusRwOps, DvdMinusRwRoOps
+    as<decltype(Op::openRaTrack)>(OpenRATrackDvdMinusRw),  // 1: DvdMinusRwOps, DvdMinusRwRoOps
     nullptr,  // 2: DvdRamOps
     as<decltype(Op::openRaTrack)>(OpenRATrackSpeedOnly),  // 3: variant: speed and OPC only
     as<decltype(Op::openRaTrack)>(OpenRATrackDvdPlusRwRestart),  // 4: DVD+RW variant: the restart always tried
@@ -313,10 +314,10 @@ const AnyOperation kWriteAndVerify[] = {
     nullptr};
 const AnyOperation kCloseRaTrack[] = {
     as<decltype(Op::closeRaTrack)>(CloseRATrackFlush),  // 0: DvdRamOps, DvdPlusRwOps, BdReOps
-    nullptr,  // 1: variant
+    as<decltype(Op::closeRaTrack)>(CloseRATrackDvdMinusRwClose),  // 1: DVD-RW variant
     as<decltype(Op::closeRaTrack)>(CloseRATrackFlush),  // 2: the implementation of 0
-    nullptr,  // 3: the variant of 1
-    nullptr,  // 4: DvdMinusRwOps, DvdMinusRwRoOps
+    as<decltype(Op::closeRaTrack)>(CloseRATrackDvdMinusRwClose),  // 3: the variant of 1
+    as<decltype(Op::closeRaTrack)>(CloseRATrackDvdMinusRw),  // 4: DvdMinusRwOps, DvdMinusRwRoOps
     nullptr};
 const AnyOperation kReadMediaManufacturerInfo[] = {
     as<decltype(Op::readMediaManufacturerInfo)>(noManufacturer),  // 0: returns false, the CD and DVD read tables,
