@@ -18,10 +18,13 @@
 #include "driver/DriverContext.h"
 #include "driver/MediaDriver.h"
 #include "tavu/CException.h"
+#include "driver/DriverOpen.h"
+#include "tests/device/MmcDriveFixture.h"
 #include "tests/support/CDWriterStub.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -284,6 +287,43 @@ TEST_F(DiscObject, AThrowingConstructionGivesItsCodeAndLeavesTheDriveFree)
         EXPECT_TRUE(answered);
         EXPECT_EQ(info.hostAdapter, 0xFE);
     }
+}
+
+// The same drive stack as a host meets it: the MMC writer driver on a virtual drive without
+// a medium, whose messages reach the manager's feedback.
+class DiscOnVirtualDrive : public devtest::MmcDriveTest {};
+
+TEST_F(DiscOnVirtualDrive, AnUnattachedDiscNeedsNoMediumAndReportsThroughTheManager)
+{
+    targets = 1;
+    ASSERT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nVendor=EMUDRV\n"
+                         "Product=VIRTUAL RW\nMedium=none\n"));
+    orbx::IProperties* properties = ORBX_CreateProperties();
+    properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
+    DriverContext* context = OpenDriver(&kMmcWriterDriver, 0, 0, manager, properties);
+    properties->Release();
+    ASSERT_NE(context, nullptr);
+    void* devices = nullptr;
+    ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDeviceManager, &devices));
+    auto* relay = static_cast<orbx::IStatusDeviceManager*>(devices);
+    orbx::ICDWriter* drive = orbx::CreateDriveObject(manager, relay, &kMmcWriterDriver, context, nullptr, "");
+    relay->Release();
+    ASSERT_NE(drive, nullptr);
+    messages.clear();
+
+    std::int32_t error = -1;
+    orbx::ICDR* disc = drive->CreateDisc(3, &error);
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(disc->IsAttached());
+    EXPECT_EQ(disc->GetSessionCount(), 0);
+    ASSERT_EQ(messages.countOf(-41), 1);
+    EXPECT_EQ(messages.pairs.back(), (std::pair<std::int32_t, std::int32_t>{22, 1}));
+    EXPECT_EQ(ORBX_GetLastError(), -41);
+    EXPECT_EQ(disc->GetDiscType(), -1);
+    disc->Release();
+    EXPECT_EQ(countOf(drive), 1);
+    drive->Release();
 }
 
 } // namespace
