@@ -20,3 +20,9 @@
 #ifdef SetVolumeLabel
 #undef SetVolumeLabel
 #endif
+#ifdef CreateDirectory
+#undef CreateDirectory
+#endif
+#ifdef GetFreeSpace
+#undef GetFreeSpace
+#endif
