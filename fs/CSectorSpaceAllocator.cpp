@@ -256,4 +256,15 @@ IReadStream* CSectorSpaceAllocator::GetComposedStream()
     return composed_.get();
 }
 
+bool CSectorSpaceAllocator::FindItem(const IReadStream* item, std::int32_t& sector) const
+{
+    for (const SRecord& r : records_) {
+        if (item && r.item.get() == item) {
+            sector = r.start;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace orbx

@@ -42,6 +42,9 @@ public:
     bool SetItem(IReadStream* item, std::int32_t sector);
     // The sector a first fit with that lower bound would choose, without taking it.
     bool Probe(std::int32_t length, std::int32_t& sector) const;
+    // Where the item was placed already (files that share one data stream, as copies do,
+    // share its sectors); false when it is not recorded.
+    bool FindItem(const IReadStream* item, std::int32_t& sector) const;
 
     std::int32_t GetAllocationCount() const { return static_cast<std::int32_t>(records_.size()); }
     std::int32_t GetAllocationStart(std::int32_t i) const { return records_[i].start; }

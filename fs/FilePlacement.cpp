@@ -75,6 +75,9 @@ bool allocatePlain(CISOVolume* volume, CISOFile* file, std::int32_t& sector)
 {
     Ref<IReadStream> data = Ref<IReadStream>::adopt(file->GetDataStream());
     CSectorSpaceAllocator* space = volume->GetAllocator();
+    // A copy's data is the original's: written once, both records point at it.
+    if (space->FindItem(data.get(), sector))
+        return true;
     bool placed;
     if (volume->GetFlags() & fsflags::AnyUdf) {
         sector = std::int32_t(volume->GetBaseSector() + volume->GetStartSector());

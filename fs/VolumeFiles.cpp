@@ -238,7 +238,7 @@ void CheckDVDVideoFolder(INode* node)
     Ref<IDirectory> grandParent = Ref<IDirectory>::adopt(parent->GetParent());
     if (grandParent && !sameObject(grandParent.get(), parent.get()))
         return;
-    const std::uint8_t wanted = narrowName(directory.get()) == "VIDEO_TS" ? kEightBitNames : kSixteenBitNames;
+    const std::uint8_t wanted = narrowName(directory->directoryFace()) == "VIDEO_TS" ? kEightBitNames : kSixteenBitNames;
     if (wanted == kEightBitNames ? directory->GetNameEncoding() == kEightBitNames
                                  : directory->GetNameEncoding() != kEightBitNames)
         return;
@@ -253,10 +253,10 @@ void CheckDVDVideoFile(INode* node)
     CISOFile* file = FileOf(node);
     if (!file)
         return;
-    Ref<CISODirectory> parent = parentDirectory(file);
+    Ref<CISODirectory> parent = parentDirectory(file->fileFace());
     if (!parent)
         return;
-    const std::string name = narrowName(file);
+    const std::string name = narrowName(file->fileFace());
     DVDVideoFileKind kind{};
     std::int32_t titleSet = 0, part = 0;
     bool registered = false, looked = false;
@@ -299,14 +299,14 @@ void UncheckDVDVideoFile(INode* node)
     CISOFile* file = FileOf(node);
     if (!file)
         return;
-    Ref<CISODirectory> parent = parentDirectory(file);
+    Ref<CISODirectory> parent = parentDirectory(file->fileFace());
     Ref<CISOVolume> volume = Ref<CISOVolume>::adopt(file->GetVolume());
     if (!parent || !volume || !isTopLevel(parent.get(), volume.get()))
         return;
     DVDVideoFileKind kind{};
     std::int32_t titleSet = 0, part = 0;
     IDVDVideoFolderLayout* layout = volume->GetDVDVideoFolderLayout();
-    if (!layout || !ClassifyDVDVideoFileName(narrowName(file).c_str(), &kind, &titleSet, &part))
+    if (!layout || !ClassifyDVDVideoFileName(narrowName(file->fileFace()).c_str(), &kind, &titleSet, &part))
         return;
     switch (kind) {
     case DVDVideoFileKind::IFO:

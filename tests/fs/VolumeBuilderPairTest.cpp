@@ -50,9 +50,10 @@ TEST(VolumeBuilderPair, WritesVolumesForIsoinfo)
         Ref<StreamCreator> text = Ref<StreamCreator>::adopt(new StreamCreator(std::string(3000, 'a')));
         w.file(docs.get(), "A.TXT", "A.TXT", text.get());
         w.link(w.root.get(), "OLD.BIN", "OLD.BIN", "embobj:MMCDISC:/1/2/0#flat:slice(1048576,4096)");
-        w.link(w.root.get(), "COPY.TXT", "COPY.TXT", "/DOCS/A.TXT");
         w.builder->SetBaseDiscLocator(str("mmcdisc:/1/2/0").get());
         w.attach();
+        // Added once A.TXT has its volume file, which the copy shares.
+        w.link(w.root.get(), "COPY.TXT", "COPY.TXT", "/DOCS/A.TXT");
         ASSERT_TRUE(w.at("OLD.BIN"));
         ASSERT_TRUE(w.volume->Build(0));
         writeSparse(w.volume.get(), std::string(out) + "/sources.iso");

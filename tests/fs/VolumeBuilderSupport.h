@@ -25,6 +25,8 @@
 #include "project/IDataComponentFile.h"
 #include "project/IDataComponentFolder.h"
 #include "project/IDataComponentLink.h"
+#include "project/IElToritoComponent.h"
+#include "project/IProjectParams.h"
 
 #include <cstdint>
 #include <string>

@@ -123,6 +123,10 @@ TEST(VolumeFiles, AProjectPathSharesTheNamedFilesData)
     ASSERT_TRUE(alone);
     EXPECT_FALSE(alone->IsUncounted());
     EXPECT_EQ(d.w.status->count(MessageId::FileIoError), 1);
+    // The build writes the shared data once, at one extent for both.
+    ASSERT_TRUE(d.w.volume->Build(0));
+    EXPECT_GE(FileOf(original.get())->GetLocation(), 0);
+    EXPECT_EQ(FileOf(copy.get())->GetLocation(), FileOf(original.get())->GetLocation());
 }
 
 // ---- DVD-video tagging ----
