@@ -22,6 +22,7 @@
 #include "project/IProjectParams.h"
 #include "stream/IReadStreamLocator.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -180,9 +181,12 @@ void CISOVolumeBuilder::rebuild(bool clear)
 }
 
 // Depth by stack: a folder's directory is made when the folder is met as a child, before
-// its own children are entered.
+// its own children are entered. Files and links whose source is a path of the project share
+// the data of the node it names, so they are entered once every other node has its volume
+// file, wherever in the tree that node lies.
 void CISOVolumeBuilder::walk(IDataComponentFolder* root, std::int32_t kinds, bool relink)
 {
+    std::vector<Ref<IInterface>> sharing;
     std::vector<Ref<IDataComponentFolder>> stack{Ref<IDataComponentFolder>(root)};
     while (!stack.empty()) {
         Ref<IDataComponentFolder> folder = std::move(stack.back());
@@ -194,17 +198,39 @@ void CISOVolumeBuilder::walk(IDataComponentFolder* root, std::int32_t kinds, boo
                 stack.push_back(sub);
                 if (!relink)
                     folderAdded(sub.get());
-            } else if (Ref<IDataComponentFile> file = queryAs<IDataComponentFile>(child.get(), iid::DataComponentFile)) {
-                if (!relink)
-                    fileAdded(component_.get(), file.get());
-            } else if (Ref<IDataComponentLink> link = queryAs<IDataComponentLink>(child.get(), iid::DataComponentLink)) {
-                // Each step refreshes as an event of its own would.
-                if (relink && refresh() != Refreshed::None)
-                    nodeRemoved(folder.get(), nodeFace(link.get()).get());
-                linkAdded(component_.get(), link.get());
+                continue;
             }
+            if (relink) {
+                // Each step refreshes as an event of its own would.
+                if (Ref<IDataComponentLink> link = queryAs<IDataComponentLink>(child.get(), iid::DataComponentLink)) {
+                    if (refresh() != Refreshed::None)
+                        nodeRemoved(folder.get(), nodeFace(link.get()).get());
+                    linkAdded(component_.get(), link.get());
+                }
+                continue;
+            }
+            if (namesProjectPath(nodeFace(child.get()).get()))
+                sharing.push_back(child);
+            else
+                enterChild(child.get());
         }
     }
+    for (const Ref<IInterface>& child : sharing)
+        enterChild(child.get());
+}
+
+bool CISOVolumeBuilder::namesProjectPath(IDataComponentNode* node)
+{
+    Ref<IString> source = node ? Ref<IString>::adopt(node->GetSource()) : Ref<IString>();
+    return source && source->GetA() && !std::strchr(source->GetA(), ':');
+}
+
+void CISOVolumeBuilder::enterChild(IInterface* child)
+{
+    if (Ref<IDataComponentFile> file = queryAs<IDataComponentFile>(child, iid::DataComponentFile))
+        fileAdded(component_.get(), file.get());
+    else if (Ref<IDataComponentLink> link = queryAs<IDataComponentLink>(child, iid::DataComponentLink))
+        linkAdded(component_.get(), link.get());
 }
 
 // ---- Flags and boot settings ----

@@ -160,6 +160,8 @@ private:
     void forget(IDataComponentNode* node);
     void removeFolderTree(IDataComponentNode* folder);
     void walk(IDataComponentFolder* root, std::int32_t kinds, bool relink);
+    static bool namesProjectPath(IDataComponentNode* node);
+    void enterChild(IInterface* child);
     void detachComponent();
     // A failure of the flags provider during a slot becomes the thread's last error when
     // the slot ends.

@@ -65,6 +65,22 @@ TEST(VolumeBuilder, MirrorsFoldersFilesAndLinksWithDiscNamesAndTimes)
     EXPECT_EQ(take(w.volume->GetLabel()), "NEWLABEL");
 }
 
+// A link named by a project path shares the file's data wherever the file lies, also when
+// the walk meets the link first.
+TEST(VolumeBuilder, LinksToProjectPathsShareTheDataWhereverTheFileLies)
+{
+    BuilderWorld w;
+    w.link(w.root.get(), "A-COPY", "A-COPY", "/Z/a.txt");
+    Ref<IDataComponentFolder> z = w.folder(w.root.get(), "Z", "Z");
+    w.file(z.get(), "a.txt", "A.TXT", bytes("shared").get());
+    w.attach();
+    Ref<INode> copy = w.at("A-COPY");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetSize(), 6u);
+    EXPECT_TRUE(queryAs<IFile>(copy.get(), iid::File)->IsUncounted());
+    EXPECT_EQ(w.status->count(MessageId::FileIoError), 0);
+}
+
 TEST(VolumeBuilder, ANewVolumeFromTheProviderGetsTheWholeTreeOnce)
 {
     BuilderWorld w;
