@@ -519,13 +519,9 @@ IProperties* CManager_Impl::CreateProperties()
     return guarded<IProperties*>(nullptr, [] { return new CProperties_Impl; });
 }
 
-// The system report, projects and the administrator check answer null or false: their
-// layers sit above this one.
+// Projects answer null: their layer sits above this one.
 
-IString* CManager_Impl::CreateSystemInfoReport(std::uint32_t) { return nullptr; }
-void CManager_Impl::GetProcessorInfo(ProcessorInfoRecord*) {}
 ICDProject* CManager_Impl::CreateCDProject() { return nullptr; }
-bool CManager_Impl::IsUserAdmin() { return false; }
 
 // URL services.
 

@@ -11,6 +11,7 @@ class IProperties;
 
 // The namespaces of the report documents.
 inline constexpr const char kOrbxReportNamespace[] = "http://vortanix.com/report/orbx/1.0";
+inline constexpr const char kOrbxDriverReportNamespace[] = "http://vortanix.com/report/orbx/driver/1.0";
 inline constexpr const char kWin32ReportNamespace[] = "http://vortanix.com/report/win32/1.0";
 inline constexpr const char kScsiReportNamespace[] = "http://vortanix.com/report/scsi/1.0";
 // The disc report and its "orbx:disc" element: no version, and a host of its own.

@@ -64,6 +64,11 @@ __declspec(dllexport) vor_spti::ICdRomObject* __cdecl GetWmiCDRomObject(int inde
   return ModuleState::instance().cdRomObject(index);
 }
 
+// Both texts belong to the module and stay valid until another scenario is loaded.
+__declspec(dllexport) const wchar_t* __cdecl GetInitLogXml() { return ModuleState::instance().initLog(true); }
+
+__declspec(dllexport) const wchar_t* __cdecl GetInitLog() { return ModuleState::instance().initLog(false); }
+
 // ---- test-only entry points ----
 
 __declspec(dllexport) int __cdecl VorSpti_LoadScenario(const char* path) {

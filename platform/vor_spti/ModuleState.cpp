@@ -51,6 +51,7 @@ bool ModuleState::loadLocked(const std::string& path) {
   bool ok = true;
   if (path.empty()) {
     backend_ = std::make_unique<PassThroughBackend>();
+    describeStart(path, nullptr);
   } else {
     auto config = ScenarioFile::read(path, &error_);
     ok = config.has_value();
@@ -62,6 +63,7 @@ bool ModuleState::loadLocked(const std::string& path) {
     }
     virtual_ = v.get();
     backend_ = std::move(v);
+    describeStart(path, ok ? &*config : nullptr);
   }
   dispatcher_ = std::make_unique<AspiDispatcher>(*backend_);
   return ok;
@@ -97,7 +99,10 @@ bool ModuleState::loadScenario(const char* path) {
 bool ModuleState::saveScenario(const char* path) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!virtual_ || !path) return false;
-  return ScenarioFile::write(path, virtual_->snapshot());
+  ScenarioConfig config = virtual_->snapshot();
+  config.initLogXml = givenInitLogXml_;
+  config.initLog = givenInitLog_;
+  return ScenarioFile::write(path, config);
 }
 
 VirtualBackend* ModuleState::virtualBackend() {
@@ -135,6 +140,57 @@ ICdRomObject* ModuleState::cdRomObject(int index) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   ensureCdRoms();
   return index >= 0 && index < static_cast<int>(cdRoms_.size()) ? cdRoms_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+namespace {
+
+std::string xmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+}  // namespace
+
+void ModuleState::describeStart(const std::string& path, const ScenarioConfig* config) {
+  givenInitLogXml_ = config ? config->initLogXml : std::nullopt;
+  givenInitLog_ = config ? config->initLog : std::nullopt;
+  std::string xml, text;
+  if (path.empty()) {
+    xml = "<backend name=\"pass-through\"/>";
+    text = "no scenario: the system's drives through the pass-through back end";
+  } else if (config) {
+    const std::string adapters = std::to_string(config->adapters.size());
+    xml = "<scenario path=\"" + xmlEscaped(path) + "\" adapters=\"" + adapters + "\"/>";
+    text = "scenario " + path + ": " + adapters + " adapters";
+  } else {
+    xml = "<scenario path=\"" + xmlEscaped(path) + "\" error=\"" + xmlEscaped(error_) + "\"/>";
+    text = "scenario " + path + " refused: " + error_;
+  }
+  initLogXml_ = wide(givenInitLogXml_.value_or(xml));
+  initLog_ = wide(givenInitLog_.value_or(text));
+}
+
+const wchar_t* ModuleState::initLog(bool xml) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ensureLoaded();
+  return xml ? initLogXml_.c_str() : initLog_.c_str();
 }
 
 void ModuleState::deinit() {

@@ -4,11 +4,13 @@
 // scenario, the system's drives through the pass-through back end.
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/vor_spti/AspiDispatcher.h"
 #include "platform/vor_spti/IScsiBackend.h"
+#include "platform/vor_spti/ScenarioConfig.h"
 #include "platform/vor_spti/VirtualBackend.h"
 
 namespace vor_spti {
@@ -33,6 +35,9 @@ class ModuleState {
   // scenario is loaded or the module is unloaded.
   int cdRomCount();
   ICdRomObject* cdRomObject(int index);
+  // What the module says of its start, as XML fragments (xml) or plain text: the scenario's
+  // [InitLog] texts, else a line on the back end it chose. Valid until the next load.
+  const wchar_t* initLog(bool xml);
   void deinit();
   // Closes the back end (its image files) when the module is freed; worker threads hold a
   // reference on the module, so none is running by then.
@@ -41,6 +46,7 @@ class ModuleState {
  private:
   void ensureLoaded();
   void ensureCdRoms();
+  void describeStart(const std::string& path, const ScenarioConfig* config);
   bool loadLocked(const std::string& path);
   static std::string defaultScenarioPath();
 
@@ -52,6 +58,8 @@ class ModuleState {
   std::vector<std::unique_ptr<CdRomObject>> cdRoms_;
   bool cdRomsMade_ = false;
   int extendedDriveSearch_ = 0;
+  std::optional<std::string> givenInitLogXml_, givenInitLog_;
+  std::wstring initLogXml_, initLog_;
 };
 
 }  // namespace vor_spti

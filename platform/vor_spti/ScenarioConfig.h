@@ -93,6 +93,9 @@ struct ScenarioConfig {
   // The system CD-ROM objects: -1 gives one per drive; settings[i] changes object i.
   int cdRomCount = -1;
   std::vector<CdRomSettings> cdRoms;
+  // The texts of GetInitLogXml and GetInitLog; unset: the module describes its start.
+  std::optional<std::string> initLogXml;
+  std::optional<std::string> initLog;
 };
 
 }  // namespace vor_spti

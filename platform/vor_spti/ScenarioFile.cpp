@@ -375,7 +375,10 @@ std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::s
     }
     config.adapters.push_back(std::move(adapter));
   }
-  return readCdRoms(ini, config, error) ? std::optional<ScenarioConfig>(std::move(config)) : std::nullopt;
+  if (!readCdRoms(ini, config, error)) return std::nullopt;
+  if (ini.has("InitLog", "Xml")) config.initLogXml = ini.get("InitLog", "Xml");
+  if (ini.has("InitLog", "Text")) config.initLog = ini.get("InitLog", "Text");
+  return config;
 }
 
 bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) {
@@ -459,6 +462,8 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
   if (config.cdRomCount >= 0) ini.put("CdRoms", "Count", std::to_string(config.cdRomCount));
   for (size_t i = 0; i < config.cdRoms.size(); ++i)
     for (const auto& [key, value] : config.cdRoms[i]) ini.put("CdRom" + std::to_string(i), key.c_str(), value);
+  if (config.initLogXml) ini.put("InitLog", "Xml", *config.initLogXml);
+  if (config.initLog) ini.put("InitLog", "Text", *config.initLog);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // flush the cache
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
