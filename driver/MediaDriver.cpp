@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/BdRecording.h"
+#include "driver/BdReOps.h"
 #include "driver/BdWriterCaps.h"
 #include "driver/CdErase.h"
 #include "driver/CdRecording.h"
@@ -397,6 +398,12 @@ MediaOpTable bdRe()
     t.eraseDisc = EraseOverwritableDisc;
     t.getFirstWriteAddress = noFirstWriteAddress;
     t.closeRaSession = closeRaSessionDone;
+    t.getCapacity = GetCapacityBdRe;
+    t.enumFormats = EnumFormatsBdRe;
+    t.formatRaTrack = FormatRATrackBdRe;
+    t.openRaTrack = OpenRATrackDvdPlusRw;
+    t.getRaCaps = GetRACapsBdRe;
+    t.readTrackState = ReadTrackStateBdRe;
     return t;
 }
 

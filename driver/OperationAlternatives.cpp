@@ -13,6 +13,7 @@
 #include "driver/WriteSpeedEnum.h"
 #include "driver/DiscStructure.h"
 #include "driver/BdRecording.h"
+#include "driver/BdReOps.h"
 #include "driver/BdWriterCaps.h"
 #include "driver/DvdMinusRecording.h"
 #include "driver/DvdMinusRwOverwrite.h"
@@ -231,7 +232,7 @@ const AnyOperation kGetCapacity[] = {
     nullptr,                                   // 3: DvdRamOps
     as<decltype(Op::getCapacity)>(GetCapacityResetPage),  // 4: CD variant
     as<decltype(Op::getCapacity)>(GetAdipCapacity),  // 5: DVD+R variant: the ADIP's data zone
-    nullptr,                                   // 6: BdReOps
+    as<decltype(Op::getCapacity)>(GetCapacityBdRe),  // 6: BdReOps
     nullptr};
 const AnyOperation kGetFirstWriteAddress[] = {
     as<decltype(Op::getFirstWriteAddress)>(GetFirstWriteAddressCD),  // 0: the CD write tables
@@ -255,7 +256,7 @@ const AnyOperation kGetRaCaps[] = {
     as<decltype(Op::getRaCaps)>(SequentialRACaps),  // 2: the read tables, the CD write tables, DvdMinusROps,
                                                    //    DvdMinusRDlOps, the DVD+R tables, BdROps
     nullptr,  // 3: DvdRamOps
-    nullptr,  // 4: BdReOps
+    as<decltype(Op::getRaCaps)>(GetRACapsBdRe),  // 4: BdReOps
     nullptr};
 const AnyOperation kReadTrackState[] = {
     as<decltype(Op::readTrackState)>(ReadTrackStateDvdPlusRw),  // 0: DvdPlusRwOps
@@ -266,7 +267,7 @@ const AnyOperation kReadTrackState[] = {
     as<decltype(Op::readTrackState)>(ReadTrackStateDvdPlusRwIncomplete),  // 3: DVD+RW variant
     nullptr,  // 4: DvdRamOps
     as<decltype(Op::readTrackState)>(ReadTrackStateDvdMinusRw),  // 5: DvdMinusRwOps
-    nullptr,  // 6: BdReOps
+    as<decltype(Op::readTrackState)>(ReadTrackStateBdRe),  // 6: BdReOps
     nullptr};
 const AnyOperation kEnumFormats[] = {
     as<decltype(Op::enumFormats)>(EnumFormatsDvdPlusRw),  // 0: DvdPlusRwOps
@@ -275,14 +276,14 @@ const AnyOperation kEnumFormats[] = {
     as<decltype(Op::enumFormats)>(EnumFormatsDvdPlusRwToFormat),  // 3: DVD+RW variant
     nullptr,  // 4: DvdRamOps
     as<decltype(Op::enumFormats)>(EnumFormatsDvdMinusRw),  // 5: DvdMinusRwOps
-    nullptr,  // 6: BdReOps
+    as<decltype(Op::enumFormats)>(EnumFormatsBdRe),  // 6: BdReOps
     nullptr};
 const AnyOperation kFormatRaTrack[] = {
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdPlusRw),  // 0: DvdPlusRwOps
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdMinusRw),  // 1: DvdMinusRwOps, DvdMinusRwRoOps
     nullptr,  // 2: DvdRamOps
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdMinusRwNoImmed),  // 3: variant
-    nullptr,  // 4: BdReOps
+    as<decltype(Op::formatRaTrack)>(FormatRATrackBdRe),  // 4: BdReOps
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdPlusRwNoImmed),  // 5: DVD+RW variant
     nullptr};
 const AnyOperation kCloseRaSession[] = {

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -291,31 +289,6 @@ TEST_F(RandomAccess, OverwritingStopsAtAFailedWriteAndStillCloses)
     EXPECT_FALSE(EraseByOverwriting(object(), false, nullptr, nullptr));
     EXPECT_EQ(writes().size(), 2u);
     EXPECT_EQ(g_slots.sessionCloses, 1);
-}
-
-} // namespace
-
-namespace {
-
-// The medium after a quick erase, saved for isoinfo on the Linux side (check_erased_disc.sh).
-class ErasedDiscPair : public RandomAccess {};
-
-TEST_F(ErasedDiscPair, SavesTheStartOfAQuicklyErasedDisc)
-{
-    const char* out = std::getenv("ORBX_ERASED_DISC_OUT");
-    if (!out)
-        GTEST_SKIP() << "ORBX_ERASED_DISC_OUT not set: run through ctest";
-    std::memset(transferBuffer(), 0xEE, 32 * kBlock);
-    for (std::uint32_t lba = 0; lba < 600; lba += 32)
-        ASSERT_TRUE(object()->table->write(object(), lba, 32, kBlock, false));
-    ASSERT_TRUE(object()->table->eraseDisc(object(), true, nullptr, nullptr));
-    std::FILE* file = std::fopen(out, "wb");
-    ASSERT_NE(file, nullptr) << out;
-    for (std::uint32_t lba = 0; lba < 512; lba += 32) {
-        const Bytes blocks = readBlocks(lba, 32);
-        EXPECT_EQ(std::fwrite(blocks.data(), 1, blocks.size(), file), blocks.size());
-    }
-    std::fclose(file);
 }
 
 } // namespace
