@@ -205,6 +205,22 @@ TEST_F(StreamOnVirtualCd, AfterASkipTheFirstChunkStartsAnOverlapEarlierAndDelive
     EXPECT_EQ(rest.size(), 175u * kAudio);
 }
 
+TEST_F(StreamOnVirtualCd, AProbeThatChecksTheSectorTypeFailsOnATrackOfAnotherType)
+{
+    open(noise(30 * kAudio, 10), 65536);
+    for (bool audio : {true, false}) {
+        SCOPED_TRACE(audio);
+        ReadRequest run = audioRun(0, 30);
+        run.sectorType = audio ? sector_type::kAudio : sector_type::kMode1;
+        run.checkSectorType = 1;
+        auto s = orbx::Ref<orbx::IBlockReadStream>::adopt(
+            new CCDBlockReadStream(nullptr, reader, run, false, kCdRom, 65536));
+        EXPECT_EQ(s->HasFailed(), !audio);
+        EXPECT_EQ(s->GetBlockSize(), audio ? kAudio : 0u);
+        EXPECT_EQ(s->GetReadGranularity(), audio ? 27u : 1u);
+    }
+}
+
 // A reader of the test's own: the image's blocks, at most perRead of them a call, or noise,
 // or a success without bytes; the overlap it reports, and the reads it saw.
 class TestReader final : public orbxtest::CDWriterStub {
