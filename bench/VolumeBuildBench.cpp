@@ -2,8 +2,10 @@
 // system and its volume from the exports, every file read through the manager's file
 // streams, the volume built and its content stream written to a file. Prints the seconds
 // from the tree walk to the last byte written and the process's peak working set, which
-// bench/volume_build_bench.sh compares with genisoimage. Run under Wine:
-//   scripts/wine-run.sh build/bin/VolumeBuildBench.exe <folder> <image>
+// bench/volume_build_bench.sh compares with genisoimage. With "sessioned" the volume goes
+// through the data-disc image of one session, and its session stream (the volume and the
+// padding behind it) is what is written. Run under Wine:
+//   scripts/wine-run.sh build/bin/VolumeBuildBench.exe <folder> <image> [sessioned]
 #include <windows.h>
 #include <psapi.h>
 
@@ -15,10 +17,15 @@
 #include "fs/FilesystemExports.h"
 #include "fs/IDirectory.h"
 #include "fs/IFile.h"
+#include "fs/CISOVolume.h"
 #include "fs/IVolume.h"
+#include "image/CISOMSDiscImage.h"
+#include "image/ISessionData.h"
+#include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +82,32 @@ bool addTree(IManager* manager, IDirectory* directory, const std::wstring& folde
     return ok;
 }
 
+// The image's one session, read in runs of 2,048 blocks.
+bool writeSession(IVolume* volume, HANDLE out, std::uint64_t& written)
+{
+    void* p = nullptr;
+    if (!volume->QueryInterface(kCISOVolumeIdentity, &p))
+        return false;
+    Ref<CISOVolume> iso = Ref<CISOVolume>::adopt(static_cast<CISOVolume*>(p));
+    Ref<CISOMSDiscImage> image = Ref<CISOMSDiscImage>::adopt(new CISOMSDiscImage(nullptr, iso.get(), nullptr));
+    if (!image->Build())
+        return false;
+    Ref<ISessionData> data = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<IBlockReadStream> session = Ref<IBlockReadStream>::adopt(data->GetStream());
+    constexpr std::uint64_t kRun = 2048;
+    std::vector<unsigned char> buffer(kRun * 2048);
+    while (!session->IsEOF()) {
+        const std::uint64_t n = session->Read(buffer.data(), kRun);
+        DWORD done = 0;
+        if (session->HasFailed() || (n && (!WriteFile(out, buffer.data(), DWORD(n), &done, nullptr) || done != n)))
+            return false;
+        if (!n)
+            break;
+        written += n;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,12 +130,30 @@ int main(int argc, char** argv)
     }
     Ref<IDirectory> root = Ref<IDirectory>::adopt(volume->GetRootDirectory());
     std::uint64_t bytes = 0;
-    if (!addTree(manager.get(), root.get(), widen(argv[1]), bytes) || !volume->Build(0)) {
+    const bool sessioned = argc > 3 && std::strcmp(argv[3], "sessioned") == 0;
+    if (!addTree(manager.get(), root.get(), widen(argv[1]), bytes) || (!sessioned && !volume->Build(0))) {
         std::fprintf(stderr, "the volume was not built\n");
         return 1;
     }
-    Ref<IReadStream> content = Ref<IReadStream>::adopt(volume->GetContentStream());
     HANDLE out = CreateFileW(widen(argv[2]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (sessioned) {
+        std::uint64_t written = 0;
+        const bool ok = out != INVALID_HANDLE_VALUE && writeSession(volume.get(), out, written);
+        if (out != INVALID_HANDLE_VALUE)
+            CloseHandle(out);
+        if (!ok) {
+            std::fprintf(stderr, "the session was not written\n");
+            return 1;
+        }
+        const double seconds = now() - start;
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof memory;
+        GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+        std::printf("seconds %.3f bytes %llu peak_ws_mb %.1f\n", seconds, static_cast<unsigned long long>(written),
+                    static_cast<double>(memory.PeakWorkingSetSize) / 1048576.0);
+        return 0;
+    }
+    Ref<IReadStream> content = Ref<IReadStream>::adopt(volume->GetContentStream());
     if (!content || out == INVALID_HANDLE_VALUE || !content->Rewind()) {
         std::fprintf(stderr, "cannot write the image\n");
         return 1;

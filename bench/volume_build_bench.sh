@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ISO 9660 + Joliet images of one tree by genisoimage -J and by the library
 # (VolumeBuildBench.exe under Wine), three runs each with a warm page cache: medians, MB/s
-# and the ratio, and the library's peak working set for the tree and for a quarter of it.
+# and the ratio, and the library's peak working set for the tree and for a quarter of it;
+# the row "orbx session" writes the same volume through the one-session data-disc image.
 #   bench/volume_build_bench.sh [build folder] [work folder]
 # The tree: 2,000 files, 1 GB, in 40 folders with long names (made once, kept in the work
 # folder).
@@ -46,6 +47,11 @@ for run in 1 2 3; do
   orbx+=("$(echo "$line" | awk '{print $2}')")
   ws+=("$(echo "$line" | awk '{print $6}')")
 done
+image=()
+for run in 1 2 3; do
+  line=$("$here/scripts/wine-run.sh" "$exe" "Z:$work/tree" "Z:$work/orbx-session.iso" sessioned)
+  image+=("$(echo "$line" | awk '{print $2}')")
+done
 quarter=$("$here/scripts/wine-run.sh" "$exe" "Z:$work/quarter" "Z:$work/orbx-quarter.iso" | awk '{print $6}')
 
 g=$(printf '%s\n' "${geniso[@]}" | median)
@@ -54,6 +60,8 @@ mb=$(echo "$bytes / 1000000" | bc -l)
 printf '%-12s %10s %10s %14s\n' tool median_s MB/s peak_ws_MB
 printf '%-12s %10.2f %10.1f %14s\n' genisoimage "$g" "$(echo "$mb / $g" | bc -l)" -
 printf '%-12s %10.2f %10.1f %14s\n' orbx "$o" "$(echo "$mb / $o" | bc -l)" "$(printf '%s\n' "${ws[@]}" | median)"
+i=$(printf '%s\n' "${image[@]}" | median)
+printf '%-12s %10.2f %10.1f %14s\n' "orbx session" "$i" "$(echo "$mb / $i" | bc -l)" -
 printf '%-12s %10s %10s %14s\n' "orbx 1/4" - - "$quarter"
 printf 'speed ratio orbx / genisoimage: %.2f\n' "$(echo "$g / $o" | bc -l)"
 cmp -s <(isoinfo -f -i "$work/orbx.iso" | sort) <(isoinfo -f -i "$work/genisoimage.iso" | sort) \

@@ -131,7 +131,10 @@ void CISOFile::SetPresetSector(std::int32_t sector, bool fixed)
 
 void CISOFile::SetZeroData(std::uint64_t size)
 {
+    // A placeholder whose contents reach the disc by another road: it reads as zeros and
+    // records the size, as a file made with a size alone does.
     data_ = Ref<IReadStream>::adopt(volume()->manager()->CreateNullStream(size, volume()->statusDevice()));
+    source_ = data_;
 }
 
 void CISOFile::ResetLocation()

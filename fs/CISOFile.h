@@ -48,7 +48,7 @@ public:
     virtual std::int32_t GetPresetSector() { return presetSector_; }         // slot 22
     virtual bool IsPresetSectorFixed() { return presetFixed_; }              // slot 23
     virtual void SetPresetSector(std::int32_t sector, bool fixed);           // slot 24
-    // The volume writes zeros of that size for the file.
+    // The volume writes zeros of that size for the file and records that size.
     virtual void SetZeroData(std::uint64_t size);                            // slot 25
     virtual std::int32_t Reserved26(std::uint32_t, std::uint32_t) { return -1; }  // slot 26
 
