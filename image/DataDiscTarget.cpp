@@ -5,7 +5,7 @@
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "disc/ICDR.h"
-#include "disc/ISessionTrackStateHolder.h"
+#include "disc/ISessionTrackStructureHolder.h"
 #include "record/ISessionTrackModel.h"
 #include "record/SessionTrackModelFactories.h"
 
@@ -18,9 +18,9 @@ namespace {
 // the model takes no further track.
 bool nextTrackOfModel(ICDR* target, DataDiscTrackPlace& place)
 {
-    Ref<ISessionTrackStateHolder> holder = queryAs<ISessionTrackStateHolder>(target, iid::SessionTrackStructureHolder);
+    Ref<ISessionTrackStructureHolder> holder = queryAs<ISessionTrackStructureHolder>(target, iid::SessionTrackStructureHolder);
     Ref<ISessionTrackStructure> state =
-        holder ? Ref<ISessionTrackStructure>::adopt(holder->GetSessionTrackState()) : Ref<ISessionTrackStructure>();
+        holder ? Ref<ISessionTrackStructure>::adopt(holder->GetSessionTrackStructure()) : Ref<ISessionTrackStructure>();
     if (!state)
         return false;
     Ref<ISessionTrackModel> model = Ref<ISessionTrackModel>::adopt(CreateBlankDiscSessionTrackModel(state->GetDiscType()));

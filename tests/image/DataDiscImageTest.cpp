@@ -9,7 +9,7 @@
 
 #include "core/IString.h"
 #include "core/OrbxExports.h"
-#include "disc/ISessionTrackStateHolder.h"
+#include "disc/ISessionTrackStructureHolder.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOFile.h"
 #include "fs/CISOFilesystem.h"
@@ -140,10 +140,10 @@ private:
     bool failed_ = false;
 };
 
-class StateHolder final : public CInterface_Impl<ISessionTrackStateHolder, iid::SessionTrackStructureHolder> {
+class StateHolder final : public CInterface_Impl<ISessionTrackStructureHolder, iid::SessionTrackStructureHolder> {
 public:
     explicit StateHolder(ISessionTrackStructure* state) : state_(state) {}
-    ISessionTrackStructure* GetSessionTrackState() override { return Ref<ISessionTrackStructure>(state_).detach(); }
+    ISessionTrackStructure* GetSessionTrackStructure() override { return Ref<ISessionTrackStructure>(state_).detach(); }
 
 private:
     Ref<ISessionTrackStructure> state_;
@@ -165,7 +165,7 @@ public:
     bool QueryInterface(std::int32_t n, void** out) override
     {
         if (n == iid::SessionTrackStructureHolder) {
-            *out = static_cast<ISessionTrackStateHolder*>(holder_.get());
+            *out = static_cast<ISessionTrackStructureHolder*>(holder_.get());
             holder_->AddRef();
             return true;
         }
