@@ -278,8 +278,12 @@ bool CISOMSFragmentedDiscImage::BeforeNextFragment()
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (fragmentsDone_ || !descriptor_)
         return true;
-    if (!listenerAccepts())
-        return false;
+    // The listener says yes once more before the streams are read, not before every chunk.
+    if (!readingStarted_) {
+        if (!listenerAccepts())
+            return false;
+        readingStarted_ = true;
+    }
     while (current_ < weakStreams_.size()) {
         bool made = false;
         if (!readNextChunk(made))

@@ -90,8 +90,8 @@ protected:
     ~CISOMSFragmentedDiscImage() override;
 
     // The next chunk of the current weak stream becomes a fragment; after the last one the
-    // volume's fragments are made and the queue ends. False on the listener's refusal, a
-    // failed stream or volume build.
+    // volume's fragments are made and the queue ends. False on the listener's refusal (it is
+    // asked before the first chunk), a failed stream or volume build.
     bool BeforeNextFragment() override;
     // Once the fragments are complete: a verifier per weak stream that can make one, then
     // the end of the queue.
@@ -157,6 +157,7 @@ private:
     // Guards the weak-stream list, which the host may add to from its own thread; taken
     // inside the base's lock, never around it.
     std::recursive_mutex lock_;
+    bool readingStarted_ = false;
     bool fragmentsDone_ = false;
     bool verifiersDone_ = false;
 };

@@ -575,6 +575,19 @@ TEST(DataDiscImage, ListenerRegistersStreamsAndMayStopTheImage)
     EXPECT_STREQ(name->GetA(), expected);
     image->SelectQueue(0);
     EXPECT_EQ(image->Next(-1), kNextRefused);
+
+    // A listener that agrees is asked at the layout and once more before the streams are
+    // read, however many chunks they take.
+    Volume third(kIsoJoliet);
+    Ref<Listener> yes = Ref<Listener>::adopt(new Listener({}));
+    Ref<CISOMSFragmentedDiscImage> agreed = fragmented(nullptr, third, map, nullptr, yes.get());
+    ASSERT_TRUE(agreed->Layout());
+    const Bytes big = pattern(3 << 20);
+    Ref<IWeakReadStream> bigStream = weak(big);
+    Ref<IString> bigName = Ref<IString>::adopt(yes->controls[0]->RegisterStream(bigStream.get(), 1.0));
+    const Bytes disc = joined(drainFragments(agreed.get()));
+    EXPECT_EQ(yes->calls, 2u);
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), disc.begin() + std::ptrdiff_t(agreed->GetDataStart() * kBlock)));
 }
 
 TEST(DataDiscImage, AFailingWeakStreamStopsTheFragments)
