@@ -9,13 +9,15 @@
 #include "device/DriverCommand.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
+#include "driver/MediaBCARecord.h"
+#include "driver/MediaInfoOps.h"
 #include "driver/MediaManufacturerRecord.h"
 #include "tavu/ByteReader.h"
 
 namespace {
 
-constexpr int kAdipFormat = 0x11, kPhysicalFormat = 0x00;
-constexpr int kAdipBytes = 260, kPhysicalFormatBytes = 21;
+constexpr int kAdipFormat = 0x11, kPhysicalFormat = 0x00, kPreRecordedFormat = 0x0E, kBcaFormat = 0x03;
+constexpr int kAdipBytes = 260, kPhysicalFormatBytes = 21, kPreRecordedBytes = 44, kBcaBytes = 68;
 constexpr int kInvisibleTrack = 0xFF;
 
 // A READ DISC STRUCTURE copy, exactly as long as its length field says.
@@ -38,11 +40,12 @@ std::int64_t tableCapacity(MediaObject* object)
     return object->table && object->table->getCapacity ? object->table->getCapacity(object) : 0;
 }
 
-void detectDiscType(DriverContext* context, MediaManufacturerRecord* record)
+// The disc type of the current profile, when the drive can tell it.
+void detectDiscType(DriverContext* context, std::int32_t* discType)
 {
     orbx::CDInfoRecord info;
     if (DetectDiscType(context, &info))
-        record->discType = info.discTypeIndex;
+        *discType = info.discTypeIndex;
 }
 
 // ADIP byte n is reply byte n + 4: the maker's id, the media type and the revision.
@@ -132,7 +135,7 @@ bool ReadAdipManufacturerInfo(MediaObject* object, MediaManufacturerRecord* reco
             addSpeed(record, r.u8At(102) / 54.0 * 6.0);
             addSpeed(record, r.u8At(103) / 70.0 * 8.0);
         }
-        detectDiscType(context, record);
+        detectDiscType(context, &record->discType);
         return true;
     }
     Structure pfi;
@@ -146,6 +149,46 @@ bool ReadAdipManufacturerInfo(MediaObject* object, MediaManufacturerRecord* reco
             PostPlainMessage(context, dump);
         identification(r, record);
     }
-    detectDiscType(context, record);
+    detectDiscType(context, &record->discType);
+    return true;
+}
+
+bool ReadPreRecordedManufacturerInfo(MediaObject* object, MediaManufacturerRecord* record)
+{
+    if (!record)
+        return false;
+    std::memset(record, 0, sizeof *record);
+    DriverContext* context = object ? object->context : nullptr;
+    if (!context)
+        return false;
+    detectDiscType(context, &record->discType);
+    Structure lead;
+    if (!readStructure(context, kPreRecordedFormat, kPreRecordedBytes, &lead))
+        return ReadMediaManufacturerInfoPhysical(object, record);
+    tavu::ByteReader r = lead.reader();
+    record->capacity = tableCapacity(object);
+    // Fields 3 and 4 of the pre-pits, each behind its field number: the maker's name in two
+    // halves of six characters.
+    if (r.u8At(20) == 3)
+        r.bytesAt(21, record->manufacturerId, 6);
+    if (r.u8At(28) == 4)
+        r.bytesAt(29, record->manufacturerId + 6, 6);
+    return true;
+}
+
+bool ReadMediaBCAInfoDVD(MediaObject* object, MediaBCARecord* record)
+{
+    if (!record)
+        return false;
+    *record = MediaBCARecord{};
+    DriverContext* context = object ? object->context : nullptr;
+    if (!context)
+        return false;
+    std::uint8_t* reply = nullptr;
+    if (!MMCReadDiscStructure(context, 1, kBcaFormat, 0, 0, 0, &reply, kBcaBytes, 10))
+        return false;
+    tavu::ByteReader(reply, kBcaBytes).bytesAt(4, record->bca, sizeof record->bca);
+    FreeReply(reply);
+    detectDiscType(context, &record->discType);
     return true;
 }

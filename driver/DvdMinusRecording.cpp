@@ -430,3 +430,47 @@ bool EndSaoSynchronize1800(MediaObject* object, orbx::IInterface*, MediaProgress
     context->cueSheetSent = 0;
     return MMCSynchronizeCache(object, 1800) && MMCWaitDiscInformation(context, kDiscInformationWaitMs);
 }
+
+namespace {
+
+// SYNCHRONIZE CACHE under the opcode's own time-out, its failure reported.
+bool synchronizeCache(DriverContext* context)
+{
+    const std::uint8_t cdb[10] = {0x35};
+    return ExecuteDriverCommand(context, 10, cdb, 0, 2, 0, true);
+}
+
+bool readyAfterFlush(DriverContext* context)
+{
+    const MediaDriver* driver = context->driver;
+    if (driver && driver->waitForCompletion &&
+        driver->waitForCompletion(context, 4, 4, nullptr, nullptr, nullptr, nullptr, 0))
+        return true;
+    return reported(context);
+}
+
+} // namespace
+
+bool EndSaoSynchronizeReady(MediaObject* object, orbx::IInterface*, MediaProgress, void*)
+{
+    DriverContext* context = object ? object->context : nullptr;
+    if (!context)
+        return false;
+    context->cueSheetSent = 0;
+    return synchronizeCache(context) && readyAfterFlush(context) &&
+           MMCWaitDiscInformation(context, kDiscInformationWaitMs);
+}
+
+bool EndSaoSynchronizeDiscInformation(MediaObject* object, orbx::IInterface*, MediaProgress, void*)
+{
+    DriverContext* context = object ? object->context : nullptr;
+    return context && synchronizeCache(context) && MMCWaitDiscInformation(context, kDiscInformationWaitMs) &&
+           readyAfterFlush(context);
+}
+
+bool EraseDiscDvdBlank(MediaObject* object, bool quick, MediaProgress progress, void* argument)
+{
+    DriverContext* context = object ? object->context : nullptr;
+    // BLANK type 1 blanks the minimal area a recorder needs, type 0 the whole disc.
+    return context && MMCBlank(context, quick ? 1 : 0, 50, progress, argument);
+}

@@ -78,3 +78,13 @@ bool EndSaoSynchronizeImmed180(MediaObject* object, orbx::IInterface* session, M
 bool EndSaoSynchronizeImmed1800(MediaObject* object, orbx::IInterface* session, MediaProgress progress,
                                 void* argument);
 bool EndSaoSynchronize1800(MediaObject* object, orbx::IInterface* session, MediaProgress progress, void* argument);
+// SYNCHRONIZE CACHE under the opcode's own time-out, then one readiness test and the
+// disc-information wait; the second waits for the disc information before the readiness
+// test and leaves the session-at-once flag alone.
+bool EndSaoSynchronizeReady(MediaObject* object, orbx::IInterface* session, MediaProgress progress, void* argument);
+bool EndSaoSynchronizeDiscInformation(MediaObject* object, orbx::IInterface* session, MediaProgress progress,
+                                      void* argument);
+
+// "EraseDisc" of the DVD-R tables and of CD on DVD writers: BLANK, minimal when quick, else
+// the whole disc, and up to 50 minutes for the drive to be ready again.
+bool EraseDiscDvdBlank(MediaObject* object, bool quick, MediaProgress progress, void* argument);

@@ -5,15 +5,18 @@
 #include "device/DriverCommand.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"
+#include "device/MmcSpeeds.h"
 #include "device/SenseInfo.h"
 #include "disc/ISession.h"
 #include "disc/ITrack.h"
+#include "driver/DvdMinusRecording.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/ProgressRelay.h"
 #include "driver/RecordingCommands.h"
 #include "driver/RecordingSectors.h"
 #include "driver/RecordingWaits.h"
 #include "driver/WriteOptions.h"
+#include "driver/WriterCaps.h"
 #include "tavu/ByteReader.h"
 #include "tavu/win32/sleep.h"
 
@@ -304,6 +307,49 @@ bool DvdPlusRDlLayerStep(MediaObject* object, orbx::ISession* session, const Wri
     const std::uint32_t target = DvdPlusLayerTarget(context, static_cast<std::uint64_t>(session->GetLength()),
                                                     options->layerBreak, forceMinimum);
     return SetDvdPlusLayerBoundary(context, target);
+}
+
+namespace {
+
+// Page 05 for incremental writing of DVD+R: the drive links the blocks itself, so there are
+// no packets, link size or pause; only BUFE survives the clearing, and then only where the
+// drive cannot say whether it protects against underruns.
+bool setDvdPlusWriteOptions(MediaObject* object, orbx::IInterface* disc, const WriteOptions* options, int speedMode)
+{
+    DriverContext* context = contextOf(object);
+    if (!context || !options || !MMCSetSpeed(object, options, LastSessionEnd(disc), speedMode))
+        return false;
+    std::uint8_t* page = nullptr;
+    if (!GetWriteParametersPage(context, &page))
+        return false;
+    const std::uint8_t bufe = page[2] & 0x40;
+    ClearWriteParametersPage(page);
+    page[2] = bufe;  // write type 0
+    page[3] = 0x05;  // track mode 5, no next session, no fixed packets
+    page[4] = 0x08;  // 2048-byte blocks
+    WriterCaps caps{};
+    if (GetDvdPlusWriterCaps(object, &caps, false) && caps.burnProof)
+        page[2] = options->underrunProtectionOff ? 0x00 : 0x40;
+    if (options->simulate)
+        page[2] |= 0x10;
+    // A drive that refuses the page writes with its own: the options are a wish here.
+    const bool written = SetWriteParametersPage(context, page);
+    FreeReply(page);
+    if (written && GetWriteParametersPage(context, &page))  // for the trace
+        FreeReply(page);
+    return true;
+}
+
+} // namespace
+
+bool SetWriteOptionsDvdPlusR(MediaObject* object, orbx::IInterface* disc, const WriteOptions* options)
+{
+    return setDvdPlusWriteOptions(object, disc, options, kSpeedModePerformance);
+}
+
+bool SetWriteOptionsDvdPlusRCdSpeed(MediaObject* object, orbx::IInterface* disc, const WriteOptions* options)
+{
+    return setDvdPlusWriteOptions(object, disc, options, kSpeedModeCdSpeed);
 }
 
 bool BeginDvdPlusSAO(MediaObject* object, orbx::IInterface* session, const WriteOptions* options, bool forceOpc)

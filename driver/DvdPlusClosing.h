@@ -1,5 +1,5 @@
 #pragma once
-// The ends of a DVD+R or DVD+R DL write: the session closed, or the disc finalized when the
+// The write options and the ends of a DVD+R or DVD+R DL write: the session closed, or the disc finalized when the
 // session is the disc's last one to be finalized, with the drive database's alternatives
 // (retries while the drive is not ready, a plain close when finalizing is refused, zero blocks
 // up to the compatible size of layer 0), and the layer steps that run before a dual-layer
@@ -60,6 +60,12 @@ bool CloseTrackThenPaddedSlot(MediaObject* object, orbx::IInterface* session, Me
 bool DvdMinusRDlLayerStep(MediaObject* object, orbx::ISession* session, const WriteOptions* options, bool minimum);
 bool DvdPlusRDlLayerStep(MediaObject* object, orbx::ISession* session, const WriteOptions* options,
                          bool forceMinimum);
+
+// "SetWriteOptions" of DVD+R, DVD+R DL and DVD+RW: the speed (from the drive's own write
+// performances, or SET CD SPEED first), then page 05 cleared for incremental writing with the
+// options' test write and underrun protection. A drive that refuses the page still gives true.
+bool SetWriteOptionsDvdPlusR(MediaObject* object, orbx::IInterface* disc, const WriteOptions* options);
+bool SetWriteOptionsDvdPlusRCdSpeed(MediaObject* object, orbx::IInterface* disc, const WriteOptions* options);
 
 // "BeginSAO" of DVD+R: page 05 for a session written at once (Multi-session from the final
 // test), the readiness test, OPC (forced or not; its result does not decide), the first track's

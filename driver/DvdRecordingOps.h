@@ -10,6 +10,7 @@
 
 struct WriterCaps;
 struct MediaManufacturerRecord;
+struct MediaBCARecord;
 
 // "GetWriterCaps" of DVD-R and DVD-RW: feature 2Fh, then the "Caps_*" properties; always true.
 bool GetWriterCapsDvdMinusR(MediaObject* object, WriterCaps* caps);
@@ -37,6 +38,13 @@ bool GetNextWritableAddress(MediaObject* object, std::int32_t trackType, std::in
 // "ReadMediaManufacturerInfo" of the DVD+R family from the ADIP (the physical format
 // information when the ADIP cannot be read).
 bool ReadAdipManufacturerInfo(MediaObject* object, MediaManufacturerRecord* record);
+
+// "ReadMediaManufacturerInfo" of the DVD-R family: the maker from the pre-recorded lead-in
+// information, the free capacity; the physical format information's when that cannot be read.
+bool ReadPreRecordedManufacturerInfo(MediaObject* object, MediaManufacturerRecord* record);
+// "ReadMediaBCAInfo" of the DVD tables: 64 bytes of burst cutting area behind the 4-byte
+// header, asked as the BD form of the structure; false, the record cleared, for a shorter one.
+bool ReadMediaBCAInfoDVD(MediaObject* object, MediaBCARecord* record);
 
 // The shifted middle area start a dual-layer DVD-R gets for a session of sessionBlocks
 // written at once, from the free blocks and the current start: layer 0 takes half the

@@ -124,10 +124,11 @@ MediaOpTable withDvdReadSpeed(MediaOpTable t)
     return t;
 }
 
-// Every DVD table: the DVD reader capabilities.
+// Every DVD table: the DVD reader capabilities and the burst cutting area.
 MediaOpTable withDvdReading(MediaOpTable t)
 {
     t.getReaderCaps = GetReaderCapsDVD;
+    t.readMediaBcaInfo = ReadMediaBCAInfoDVD;
     return withDvdReadSpeed(t);
 }
 
@@ -226,8 +227,13 @@ MediaOpTable cdWriteTable(bool legacy, bool bcaNone)
     t.write = legacy ? WriteDriveClass : bcaNone ? WriteMMC10 : WriteStrippedPayload;
     t.getBlockingFactor = kCdBlocking;
     t.readMediaManufacturerInfo = noManufacturer;
-    if (bcaNone)
+    // A DVD writer blanks CD-RW with BLANK alone and asks for a burst cutting area as on DVD.
+    if (bcaNone) {
         t.readMediaBcaInfo = NoMediaBCAInfo;
+    } else {
+        t.readMediaBcaInfo = ReadMediaBCAInfoDVD;
+        t.eraseDisc = EraseDiscDvdBlank;
+    }
     t.enumWriteSpeeds = legacy ? EnumWriteSpeedsFromSpeedRow : EnumWriteSpeedsFromCapabilities;
     return t;
 }
@@ -273,6 +279,14 @@ MediaOpTable withBeginSao(MediaOpTable t, bool (*beginSao)(MediaObject*, orbx::I
     return t;
 }
 
+// The DVD-R tables: BLANK, and the maker from the pre-recorded lead-in.
+MediaOpTable withDvdMinusIdentification(MediaOpTable t)
+{
+    t.eraseDisc = EraseDiscDvdBlank;
+    t.readMediaManufacturerInfo = ReadPreRecordedManufacturerInfo;
+    return t;
+}
+
 // The DVD-R family's recording: incremental through page 05 and track reservation, or at once.
 MediaOpTable withDvdMinusRecording(MediaOpTable t, bool (*beginSao)(MediaObject*, orbx::IInterface*, const WriteOptions*))
 {
@@ -283,7 +297,7 @@ MediaOpTable withDvdMinusRecording(MediaOpTable t, bool (*beginSao)(MediaObject*
     t.openTrack = OpenTrackDvdMinusR;
     t.closeTrack = CloseTrackDvdMinusR;
     t.endTao = EndTaoCloseSessionWait;
-    return t;
+    return withDvdMinusIdentification(t);
 }
 
 // BD is written without a write parameters page; every track is reserved.
@@ -304,6 +318,12 @@ MediaOpTable dvdPlusR(bool (*writerCaps)(MediaObject*, WriterCaps*))
 {
     MediaOpTable t = dvdMinusR(dvdSequentialWriteTable(), writerCaps);
     t.readMediaManufacturerInfo = ReadAdipManufacturerInfo;
+    // Incremental writing as on DVD-R, but without a page of packets and with the track
+    // closed at once.
+    t.setWriteOptions = SetWriteOptionsDvdPlusR;
+    t.beginTao = BeginTaoDvdOpc;
+    t.openTrack = OpenTrackDvdMinusR;
+    t.closeTrack = CloseTrackImmedWait;
     t.endTao = CloseDvdPlusSession;
     t.endSao = EndDvdPlusSAO;
     return t;
@@ -357,6 +377,7 @@ MediaOpTable dvdPlusRw()
 {
     MediaOpTable t = withRandomAccess(withFreeCapacity(dvdWriteTable()), true);
     t.readMediaManufacturerInfo = ReadAdipManufacturerInfo;
+    t.setWriteOptions = SetWriteOptionsDvdPlusR;
     t.eraseDisc = EraseByFormattingOnly;
     t.openTrack = openTrackDone;
     t.closeTrack = closeTrackDone;

@@ -79,9 +79,9 @@ const AnyOperation kSetWriteOptions[] = {
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsReset),       // 5: the CD variant of 4
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdMinusR),  // 6: the DVD-R tables
     nullptr,  // 7: DvdRamOps
-    nullptr,  // 8: the DVD+R tables, DvdPlusRwOps
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdPlusR),  // 8: the DVD+R tables, DvdPlusRwOps
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdMinusRCdSpeed),  // 9: DVD-R variant
-    nullptr,  // 10: DVD+R variant
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdPlusRCdSpeed),  // 10: DVD+R variant
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsStreaming),             // 11: CdWriteOps, DvdDriveCdWriteOps
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsStreamingPerformance),  // 12: CD variant
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsBd),  // 13: BdROps, BdReOps
@@ -154,8 +154,8 @@ const AnyOperation kBeginSao[] = {
     nullptr};
 const AnyOperation kEndSao[] = {
     as<decltype(Op::endSao)>(EndSAOTrackList),  // 0: the CD write tables
-    nullptr,  // 1: DVD-R variant
-    nullptr,  // 2: DVD-R variant
+    as<decltype(Op::endSao)>(EndSaoSynchronizeReady),  // 1: DVD-R variant
+    as<decltype(Op::endSao)>(EndSaoSynchronizeDiscInformation),  // 2: DVD-R variant
     as<decltype(Op::endSao)>(EndSaoSynchronizeImmed180),  // 3: DVD-R variant
     as<decltype(Op::endSao)>(EndSaoSynchronizeImmed1800),  // 4: DVD-R variant
     nullptr,  // 5: DvdRamOps
@@ -247,7 +247,7 @@ const AnyOperation kEraseDisc[] = {
     as<decltype(Op::eraseDisc)>(EraseDiscBlank),  // 3: LegacyCdWriteOps, CdWriteOps, the DVD+R tables, BdROps
     as<decltype(Op::eraseDisc)>(EraseByFormattingAndClose),  // 4: variant
     as<decltype(Op::eraseDisc)>(EraseByOverwriting),  // 5: variant
-    nullptr,  // 6: DvdDriveCdWriteOps and the DVD-R tables
+    as<decltype(Op::eraseDisc)>(EraseDiscDvdBlank),  // 6: DvdDriveCdWriteOps and the DVD-R tables
     as<decltype(Op::eraseDisc)>(EraseOverwritableDisc),  // 7: BdReOps
     nullptr};
 const AnyOperation kGetRaCaps[] = {
@@ -324,7 +324,7 @@ const AnyOperation kReadMediaManufacturerInfo[] = {
     as<decltype(Op::readMediaManufacturerInfo)>(noManufacturer),  // 0: returns false, the CD and DVD read tables,
                                                                 // the CD write tables, ReadOnlyGenericOps
     as<decltype(Op::readMediaManufacturerInfo)>(ReadMediaManufacturerInfoPhysical),  // 1: DvdRamOps, HdDvdReadOps
-    nullptr,  // 2: the DVD-R tables
+    as<decltype(Op::readMediaManufacturerInfo)>(ReadPreRecordedManufacturerInfo),  // 2: the DVD-R tables
     as<decltype(Op::readMediaManufacturerInfo)>(ReadAdipManufacturerInfo),  // 3: the DVD+R tables, DvdPlusRwOps
     as<decltype(Op::readMediaManufacturerInfo)>(ReadMediaManufacturerInfoBD),  // 4: BdReadOps, BdROps, BdReOps
     nullptr};
@@ -338,7 +338,8 @@ const AnyOperation kReadMediaBcaInfo[] = {
     as<decltype(Op::readMediaBcaInfo)>(NoMediaBCAInfo),  // 0: reports nothing: CdReadOps, ScsiCdReadOps,
                                                         //    LegacyCdWriteOps, CdWriteOps, HdDvdReadOps,
                                                         //    ReadOnlyGenericOps
-    nullptr,  // 1: DvdReadOps, every DVD write table, DvdDriveCdWriteOps
+    as<decltype(Op::readMediaBcaInfo)>(ReadMediaBCAInfoDVD),  // 1: DvdReadOps, every DVD write table,
+                                                               //    DvdDriveCdWriteOps
     as<decltype(Op::readMediaBcaInfo)>(ReadMediaBCAInfoBD),  // 2: BdReadOps, BdROps, BdReOps
     nullptr};
 

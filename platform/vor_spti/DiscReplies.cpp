@@ -288,7 +288,14 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
   const uint32_t cap = m.capacity();
   ReplyBuilder b(4);
   if (mediaType == 1) {
-    if (p.family != MediumFamily::Bd || format != 0x00) return std::nullopt;
+    if (p.family != MediumFamily::Bd || (format != 0x00 && format != 0x03)) return std::nullopt;
+    if (format == 0x03) {
+      // BD burst cutting area: 64 bytes, here 01h to 40h so that every byte shows its place.
+      b.resize(4 + 64);
+      for (uint32_t i = 0; i < 64; ++i) b.u8(4 + i, static_cast<uint8_t>(i + 1));
+      b.u16(0, static_cast<uint32_t>(b.size() - 2));
+      return b.take();
+    }
     // BD disc information: one 112-byte DI unit.
     b.resize(4 + 112);
     b.text(4, "DI", 2);

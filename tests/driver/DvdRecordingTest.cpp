@@ -14,6 +14,7 @@
 #include "device/MmcDiscInfo.h"
 #include "device/SpeedFactor.h"
 #include "driver/DvdRecordingOps.h"
+#include "driver/MediaBCARecord.h"
 #include "driver/MediaManufacturerRecord.h"
 #include "driver/WriterCaps.h"
 #include "tests/device/MmcDriveFixture.h"
@@ -293,6 +294,75 @@ TEST_F(DvdRecording, WithoutAdipTheIdentificationComesFromThePhysicalFormat)
     for (const std::string& text : messages.texts)
         dumped = dumped || text == zeros + zeros;
     EXPECT_TRUE(dumped) << "16 bytes of the physical format information as a hex dump";
+}
+
+TEST_F(DvdRecording, DvdMinusIdentificationFromThePreRecordedLeadIn)
+{
+    ASSERT_TRUE(loadDrive("Medium=DVD-R\nStatus=blank\n"));
+    MediaObject* m = media(kDvdMinusR);
+    MediaManufacturerRecord record;
+    std::memset(&record, 0xA5, sizeof record);
+    ASSERT_TRUE(m->table->readMediaManufacturerInfo(m, &record));
+    EXPECT_EQ(record.discType, kDvdMinusR);
+    EXPECT_GT(record.capacity, 0);
+    EXPECT_EQ(record.capacity, m->table->getCapacity(m));
+    // Fields 3 and 4 of the lead-in, six characters each.
+    EXPECT_EQ(std::string(record.manufacturerId, 12), "EMUDISC00001");
+    EXPECT_EQ(std::string(record.manufacturerId + 12, 20), std::string(20, '\0'));
+    EXPECT_EQ(std::string(record.mediaTypeId, 8), std::string(8, '\0'));
+    EXPECT_EQ(record.speedCount, 0u);
+    EXPECT_EQ(structureFormats().front(), 0x0E);
+
+    // A half whose field number is not in its place is not taken.
+    Bytes lead(44);
+    lead[1] = 42;
+    lead[20] = 3;
+    std::memcpy(&lead[21], "ABCDEF", 6);
+    lead[28] = 7;
+    std::memcpy(&lead[29], "GHIJKL", 6);
+    ASSERT_TRUE(answer(0xAD, lead));
+    ASSERT_TRUE(m->table->readMediaManufacturerInfo(m, &record));
+    EXPECT_EQ(std::string(record.manufacturerId, 7), std::string("ABCDEF\0", 7));
+
+    // Without the lead-in information: the physical format information's.
+    ASSERT_TRUE(loadDrive("Medium=DVD-RW\nStatus=blank\n"));
+    m = media(kDvdMinusRw);
+    fail(0xAD, FaultKind::Refuse, 0, 0, 0, 1);
+    std::memset(&record, 0xA5, sizeof record);
+    ASSERT_TRUE(m->table->readMediaManufacturerInfo(m, &record));
+    EXPECT_EQ(record.discType, kDvdMinusRw);
+    EXPECT_EQ(std::string(record.manufacturerId, 32), std::string(32, '\0'));
+    EXPECT_EQ(structureFormats(), (std::vector<int>{0x0E, 0x00, 0x00}));
+}
+
+TEST_F(DvdRecording, DvdBcaIsAskedInTheBdFormOfTheStructure)
+{
+    // A DVD drive refuses the BD form: false, and nothing of the record is left.
+    ASSERT_TRUE(loadDrive("Medium=DVD-R\n"));
+    MediaObject* m = media(kDvdMinusR);
+    MediaBCARecord record;
+    std::memset(&record, 0xA5, sizeof record);
+    EXPECT_FALSE(m->table->readMediaBcaInfo(m, &record));
+    EXPECT_EQ(record.discType, 0);
+    EXPECT_EQ(Bytes(record.bca, record.bca + 64), Bytes(64, 0));
+    EXPECT_EQ(cdbsOf(0xAD), (std::vector<Bytes>{{0xAD, 0x01, 0, 0, 0, 0, 0, 0x03, 0, 4, 0, 0}}));
+
+    // A drive that answers it: the 64 bytes behind the header, the disc type of the profile.
+    ASSERT_TRUE(loadDrive("Medium=BD-R\n"));
+    m = media(kDvdMinusR);
+    ASSERT_TRUE(m->table->readMediaBcaInfo(m, &record));
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(record.bca[i], i + 1) << i;
+    EXPECT_EQ(record.discType, kBdR);
+
+    // A reply shorter than header and 64 bytes is not taken.
+    Bytes shortReply(40);
+    shortReply[1] = 38;
+    ASSERT_TRUE(answer(0xAD, shortReply));
+    std::memset(&record, 0xA5, sizeof record);
+    EXPECT_FALSE(m->table->readMediaBcaInfo(m, &record));
+    EXPECT_EQ(record.discType, 0);
+    EXPECT_EQ(Bytes(record.bca, record.bca + 64), Bytes(64, 0));
 }
 
 TEST(DvdMinusRDlLayerBreak, HalfTheSessionOrTheAskedBreakUnlessLayerZeroIsAhead)

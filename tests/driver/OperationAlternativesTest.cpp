@@ -121,4 +121,42 @@ TEST(OperationAlternatives, AChoiceChangesOneDiscTypeOfAPerDriveCopy)
     EXPECT_EQ(AlternativePosition(copy, firstWritable, kCdR), -1);
 }
 
+TEST(OperationAlternatives, SequentialDvdAndBdTablesHoldTheirRecordingDefaults)
+{
+    const char* operations[] = {"SetWriteOptions", "BeginTAO", "OpenTrack", "CloseTrack", "EndTAO", "BeginSAO",
+                                "EndSAO", "GetWriterCaps", "GetCapacity", "GetFirstWriteAddress", "EraseDisc",
+                                "ReadMediaManufacturerInfo", "ReadMediaBCAInfo", "EnumWriteSpeeds"};
+    constexpr int kOperations = sizeof operations / sizeof operations[0];
+    struct Case {
+        const char* name;
+        const MediaOpTable* table;
+        int positions[kOperations];  // in the order of operations; -2: not this test's concern
+    };
+    const Case cases[] = {
+        {"DvdMinusROps", &DvdMinusROps, {6, 2, 2, 3, 15, 7, 16, 1, 2, 1, 6, 2, 1, 2}},
+        {"DvdMinusRDlOps", &DvdMinusRDlOps, {6, 2, 2, 3, 15, 16, 16, 9, 2, 1, 6, 2, 1, 2}},
+        {"DvdMinusRwOps", &DvdMinusRwOps, {6, 2, 2, 3, 15, 7, 16, 1, 2, 1, 6, 2, 1, 2}},
+        {"DvdPlusROps", &DvdPlusROps, {8, 2, 2, 7, 11, 9, 17, 5, 2, 1, 3, 3, 1, 2}},
+        {"DvdPlusRDlOps", &DvdPlusRDlOps, {8, 2, 2, 7, 11, 13, 17, 7, 2, 1, 3, 3, 1, 2}},
+        {"BdROps", &BdROps, {13, 7, 6, 7, 16, 15, 18, 8, 2, 1, 3, 4, 2, 2}},
+        {"DvdMinusRwRoOps", &DvdMinusRwRoOps, {-2, -2, -2, -2, -2, -2, -2, -2, 2, 1, 6, 2, 1, 2}},
+        {"DvdPlusRwOps", &DvdPlusRwOps, {8, -2, 5, 5, -2, -2, -2, -2, 2, 1, 2, 3, 1, 2}},
+        {"DvdRamOps", &DvdRamOps, {-2, -2, -2, -2, -2, -2, -2, -2, -2, 2, -2, 1, 1, 2}},
+        {"DvdReadOps", &DvdReadOps, {-2, -2, -2, -2, -2, -2, -2, -2, 0, -2, -2, 0, 1, 0}},
+        {"DvdDriveCdWriteOps", &DvdDriveCdWriteOps, {11, 1, 1, 0, 1, 5, 0, 0, 1, 0, 6, 0, 1, 3}},
+    };
+    MediaDriver record{};
+    for (const Case& c : cases) {
+        for (MediaOpTable*& table : record.tables)
+            table = const_cast<MediaOpTable*>(c.table);
+        for (int i = 0; i < kOperations; ++i) {
+            if (c.positions[i] == -2)
+                continue;
+            const OperationAlternatives* list = FindOperationAlternatives(operations[i]);
+            ASSERT_NE(list, nullptr) << operations[i];
+            EXPECT_EQ(AlternativePosition(record, *list, kDvdMinusR), c.positions[i]) << c.name << " " << operations[i];
+        }
+    }
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // write an image through the block write loop and read it back from the medium's image file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/IProperties.h"
+#include "core/OrbxExports.h"
 #include "device/SenseInfo.h"
 #include "driver/DriverContext.h"
+#include "driver/DvdMinusRecording.h"
 #include "driver/MediaDriver.h"
+#include "driver/OperationAlternatives.h"
 #include "driver/WriteOptions.h"
 #include "driver/WriterCaps.h"
 #include "tests/driver/RecordingDriveTest.h"
@@ -27,7 +33,8 @@ namespace {
 using recordingtest::Bytes;
 using recordingtest::FaultKind;
 
-constexpr int kModeSelect10 = 0x55, kReserveTrack = 0x53, kCloseTrackSession = 0x5B, kTestUnitReady = 0x00,
+constexpr int kModeSense10 = 0x5A, kBlank = 0xA1, kReadDiscInformation = 0x51, kSetStreaming = 0xB6,
+              kSetCdSpeed = 0xBB, kModeSelect10 = 0x55, kReserveTrack = 0x53, kCloseTrackSession = 0x5B, kTestUnitReady = 0x00,
               kWrite10 = 0x2A, kReadTrackInfo = 0x52, kSynchronizeCache = 0x35;
 
 // A disc of `sessions` sessions, to be finalized or not.
@@ -119,6 +126,38 @@ std::uint32_t be32(const std::uint8_t* p) { return (p[0] << 24) | (p[1] << 16) |
 
 class SequentialRecording : public recordingtest::RecordingDriveTest {
 protected:
+    void TearDown() override
+    {
+        if (object && object->properties) {
+            object->properties->Release();
+            object->properties = nullptr;
+        }
+        if (copy.tables[0]) {
+            BindDriverContext(context(), &kMmcDvdDriver);
+            FreeMediaOpTables(&copy);
+        }
+        recordingtest::RecordingDriveTest::TearDown();
+    }
+    // The drive database's choice of position for the operation on the disc type, in a
+    // per-drive copy of the record bound from now on.
+    void choose(const char* operation, int discType, int position)
+    {
+        if (!copy.tables[0]) {
+            AllocMediaOpTables(&copy);
+            CopyMediaDriver(&copy, &kMmcDvdDriver);
+        }
+        const OperationAlternatives* list = FindOperationAlternatives(operation);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(SetAlternative(&copy, *list, discType, position));
+        BindDriverContext(context(), &copy);
+        object = media(discType);
+    }
+    void setProperty(const char* name, float value)
+    {
+        if (!object->properties)
+            object->properties = ORBX_CreateProperties();
+        object->properties->SetFloat(name, std::bit_cast<std::uint32_t>(value));
+    }
     // One drive with the medium of the section; image: where the medium is kept (absolute),
     // by default a file of the scenario's folder.
     void useMedium(const std::string& section, int discType, const std::string& image = "t0.img")
@@ -180,9 +219,11 @@ protected:
     }
 
     MediaObject* object = nullptr;
+    MediaDriver copy{};
 };
 
 const std::string kBlankDvdR = "Medium=DVD-R\nStatus=blank\nImmediatePolls=0\n";
+const std::string kBlankDvdPlusR = "Medium=DVD+R\nStatus=blank\nImmediatePolls=0\n";
 constexpr const char* kBlankBdR = "Medium=BD-R\nStatus=blank\nImmediatePolls=0\n";
 
 TEST_F(SequentialRecording, SetWriteOptionsGivesUpPacketFieldsOneRefusalAtATime)
@@ -251,6 +292,80 @@ TEST_F(SequentialRecording, SetWriteOptionsTakesTestWriteAndUnderrunProtectionFr
     EXPECT_FALSE(t.setWriteOptions(object, nullptr, nullptr));
     EXPECT_FALSE(t.openTrack(object, nullptr, nullptr, false, nullptr, nullptr));
     EXPECT_FALSE(t.beginSao(object, nullptr, nullptr));
+}
+
+TEST_F(SequentialRecording, DvdPlusRSetWriteOptionsClearsThePageForIncrementalWriting)
+{
+    // A page of the drive's with packets, a link size, a pause, a next session and a catalogue
+    // number: only BUFE may survive the clearing.
+    std::string dirty = "Page05=05 36 61 E5 0A 10 00 00 00 00 00 00 00 10 00 96 00 00 00 00 80";
+    for (int i = 21; i < 56; ++i)
+        dirty += " 00";
+    dirty += "\n";
+    struct Case {
+        std::string page;
+        float burnProof;  // "Caps_WriteBurnProof"; negative: absent
+        bool simulate, protectionOff;
+        std::uint8_t byte2;
+    };
+    const Case cases[] = {
+        {dirty, -1, false, false, 0x40},
+        {dirty, -1, true, true, 0x10},
+        // A drive that cannot say whether it protects keeps its own BUFE, whatever the option.
+        {page05(0x40), 0, false, true, 0x40},
+        {page05(0x00), 0, true, false, 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.burnProof) + std::to_string(c.simulate) + std::to_string(c.protectionOff));
+        useMedium(kBlankDvdPlusR + c.page, kDvdPlusR);
+        if (c.burnProof >= 0)
+            setProperty("Caps_WriteBurnProof", c.burnProof);
+        const WriteOptions o = options(c.simulate, c.protectionOff);
+        ASSERT_TRUE(ops().setWriteOptions(object, nullptr, &o));
+        const auto pages = pagesSent();
+        ASSERT_EQ(pages.size(), 1u);
+        const Bytes& p = pages[0];
+        EXPECT_EQ(p[2], c.byte2);  // LS_V 0, write type 0
+        EXPECT_EQ(p[3], 0x05);     // no next session, no fixed packets, track mode 5
+        EXPECT_EQ(p[4], 0x08);
+        EXPECT_EQ(p[5], 0);
+        EXPECT_EQ(be32(&p[10]), 0u);
+        EXPECT_EQ((p[14] << 8) | p[15], 0);
+        EXPECT_EQ(p[20], 0);
+        EXPECT_EQ(opcodes().back(), kModeSense10) << "the page is read back for the trace";
+        if (object->properties) {
+            object->properties->Release();
+            object->properties = nullptr;
+        }
+    }
+
+    // A refused page is neither retried nor a failure; it is not read back either.
+    useMedium(kBlankDvdPlusR, kDvdPlusR);
+    fail(kModeSelect10, FaultKind::Sense, 5, 0x26, 0, 2);
+    const WriteOptions o = options();
+    EXPECT_TRUE(ops().setWriteOptions(object, nullptr, &o));
+    EXPECT_EQ(pagesSent().size(), 2u);  // the driver's two forms of one page
+    EXPECT_EQ(opcodes().back(), kModeSelect10);
+    EXPECT_FALSE(ops().setWriteOptions(object, nullptr, nullptr));
+
+    // The default asks the drive's own performances and streams; position 10 sets the CD speed
+    // first.
+    struct Speed {
+        int position, first;
+    };
+    for (const Speed sp : {Speed{8, kSetStreaming}, Speed{10, kSetCdSpeed}}) {
+        SCOPED_TRACE(sp.position);
+        useMedium(kBlankDvdPlusR, kDvdPlusR);
+        choose("SetWriteOptions", kDvdPlusR, sp.position);
+        ASSERT_TRUE(ops().setWriteOptions(object, nullptr, &o));
+        const auto sent = opcodes();
+        const auto first = std::find_if(sent.begin(), sent.end(),
+                                        [](int op) { return op == kSetStreaming || op == kSetCdSpeed; });
+        ASSERT_NE(first, sent.end());
+        EXPECT_EQ(*first, sp.first);
+        ASSERT_EQ(pagesSent().size(), 1u);
+        EXPECT_EQ(pagesSent()[0][3], 0x05);
+    }
 }
 
 TEST_F(SequentialRecording, OpenTrackAsksANextBorderUnlessTheSessionClosesTheDisc)
@@ -452,22 +567,109 @@ TEST_F(SequentialRecording, BdREndTaoFinalizesOnlyTheLastSessionOfADiscToBeFinal
     }
 }
 
+TEST_F(SequentialRecording, DvdMinusEndSaoAlternativesFlushThenWaitInTheirOrder)
+{
+    struct Case {
+        int position;
+        std::vector<int> after;  // the opcodes after SYNCHRONIZE CACHE
+        std::uint8_t flag;       // the session-at-once flag afterwards
+    };
+    const Case cases[] = {
+        {1, {kTestUnitReady, kReadDiscInformation}, 0},
+        {2, {kReadDiscInformation, kTestUnitReady}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        useMedium(kBlankDvdR, kDvdMinusR);
+        choose("EndSAO", kDvdMinusR, c.position);
+        const std::uint32_t timeout = timeoutOf(kSynchronizeCache);
+        context()->cueSheetSent = 1;
+        ASSERT_TRUE(ops().endSao(object, nullptr, nullptr, nullptr));
+        const auto sent = opcodes();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), kSynchronizeCache);
+        EXPECT_EQ(std::vector<int>(sent.begin() + 1, sent.end()), c.after);
+        EXPECT_EQ(cdbsOf(kSynchronizeCache)[0][1], 0) << "without Immed";
+        EXPECT_EQ(timeoutOf(kSynchronizeCache), timeout);
+        EXPECT_EQ(context()->cueSheetSent, c.flag);
+
+        // A refused flush ends it with the command's own report; a drive not ready after it
+        // with the sense.
+        bus.clearLog(0, 0);
+        messages.clear();
+        fail(kSynchronizeCache, FaultKind::Sense, 5, 0x24, 0, 1);
+        EXPECT_FALSE(ops().endSao(object, nullptr, nullptr, nullptr));
+        EXPECT_EQ(opcodes(), std::vector<int>{kSynchronizeCache});
+        EXPECT_FALSE(messages.texts.empty());
+        bus.clearLog(0, 0);
+        messages.clear();
+        fail(kTestUnitReady, FaultKind::Sense, 2, 0x3A, 0, 8);
+        EXPECT_FALSE(ops().endSao(object, nullptr, nullptr, nullptr));
+        EXPECT_TRUE(reportedScsiError());
+        bus.clearFaults(0, 0);
+    }
+}
+
+TEST_F(SequentialRecording, BlankOfTheDvdMinusTablesIsMinimalWhenQuick)
+{
+    struct Case {
+        std::string medium;
+        int discType;
+        bool quick;
+        std::uint8_t byte1;  // Immed and the blanking type
+    };
+    const Case cases[] = {
+        {"Medium=DVD-RW\nStatus=complete\nImmediatePolls=2\n", kDvdMinusRw, true, 0x11},
+        {"Medium=DVD-RW\nStatus=complete\nImmediatePolls=2\n", kDvdMinusRw, false, 0x10},
+        {"Medium=CD-RW\nStatus=complete\nImmediatePolls=2\n", kCdRw, true, 0x11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.medium + std::to_string(c.quick));
+        useMedium(c.medium, c.discType);
+        recordingtest::g_percents.clear();
+        ASSERT_TRUE(ops().eraseDisc(object, c.quick, recordingtest::recordPercent, nullptr));
+        const auto blanks = cdbsOf(kBlank);
+        ASSERT_EQ(blanks.size(), 1u);
+        EXPECT_EQ(blanks[0][1], c.byte1);
+        // The drive's progress reaches the caller while it blanks.
+        EXPECT_FALSE(recordingtest::g_percents.empty());
+        EXPECT_EQ(opcodes().back(), kReadDiscInformation) << "the wait ends when the disc reads";
+    }
+    useMedium("Medium=DVD-RW\nStatus=complete\nImmediatePolls=0\n", kDvdMinusRw);
+    fail(kBlank, FaultKind::Sense, 5, 0x24, 0, 1);
+    EXPECT_FALSE(ops().eraseDisc(object, true, nullptr, nullptr));
+    EXPECT_EQ(opcodes(), std::vector<int>{kBlank});
+    EXPECT_TRUE(reportedScsiError());
+}
+
 // The Wine half of a pair: the image made by genisoimage written incrementally to a blank
-// virtual DVD-R whose medium is saved where ORBX_DVD_WRITE_OUT says; the Linux half compares
-// it with the image and lists its tracks.
-class DvdWritePair : public SequentialRecording {};
+// virtual DVD-R and to a blank DVD+R whose media are saved where ORBX_DVD_WRITE_OUT says; the
+// Linux half compares them with the image and lists their tracks.
+class DvdWritePair : public SequentialRecording {
+protected:
+    // The image's blocks and the medium's file, removed first.
+    Bytes imageFor(const char* name, std::string* path)
+    {
+        const char* out = std::getenv("ORBX_DVD_WRITE_OUT");
+        EXPECT_NE(out, nullptr);
+        EXPECT_FALSE(std::string(ORBX_DISC_READ_ISO).empty()) << "genisoimage was missing at build time";
+        if (!out)
+            return {};
+        std::ifstream in(ORBX_DISC_READ_ISO, std::ios::binary);
+        Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(image.size() % 2048, 0u);
+        *path = std::string(out) + "/" + name;
+        std::remove(path->c_str());
+        return image;
+    }
+};
 
 TEST_F(DvdWritePair, WritesAnIsoImageIncrementallyToABlankDvdR)
 {
-    const char* out = std::getenv("ORBX_DVD_WRITE_OUT");
-    ASSERT_NE(out, nullptr);
-    ASSERT_FALSE(std::string(ORBX_DISC_READ_ISO).empty()) << "genisoimage was missing at build time";
-    std::ifstream in(ORBX_DISC_READ_ISO, std::ios::binary);
-    Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(image.size() % 2048, 0u);
+    std::string path;
+    const Bytes image = imageFor("dvdr.img", &path);
+    ASSERT_FALSE(image.empty());
     const auto blocks = static_cast<std::uint32_t>(image.size() / 2048);
-    std::string path = std::string(out) + "/dvdr.img";
-    std::remove(path.c_str());
     useMedium(kBlankDvdR, kDvdMinusR, path);
 
     Layout layout({blocks});
@@ -501,6 +703,45 @@ TEST_F(DvdWritePair, WritesAnIsoImageIncrementallyToABlankDvdR)
     const auto writes = cdbsOf(kWrite10);
     for (std::size_t i = 0; i + 1 < writes.size(); ++i)
         EXPECT_EQ(((writes[i][7] << 8) | writes[i][8]) % 16, 0);
+}
+
+TEST_F(DvdWritePair, WritesAnIsoImageIncrementallyToABlankDvdPlusR)
+{
+    std::string path;
+    const Bytes image = imageFor("dvdplusr.img", &path);
+    ASSERT_FALSE(image.empty());
+    const auto blocks = static_cast<std::uint32_t>(image.size() / 2048);
+    useMedium(kBlankDvdPlusR, kDvdPlusR, path);
+
+    Layout layout({blocks});
+    const WriteOptions o = options();
+    ASSERT_TRUE(ops().setWriteOptions(object, nullptr, &o));
+    ASSERT_TRUE(ops().beginTao(object, &layout.session, &o));
+    std::uint32_t status = 1, nwa = 1;
+    ASSERT_TRUE(ops().openTrack(object, &layout.tracks[0], &o, false, &status, &nwa));
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(nwa, 0u);
+    const auto reserves = cdbsOf(kReserveTrack);
+    ASSERT_EQ(reserves.size(), 1u);
+    EXPECT_EQ(be32(&reserves[0][5]), blocks);
+    writeBlocks(image, nwa, blocks, 32);
+    bus.clearLog(0, 0);
+    ASSERT_TRUE(ops().closeTrack(object, &layout.tracks[0], &o, false, 0, 1));
+    ASSERT_TRUE(ops().endTao(object, &layout.session, nullptr, nullptr));
+    // The track closed with Immed, then the disc finalized: its only session is its last.
+    const auto closes = cdbsOf(kCloseTrackSession);
+    ASSERT_EQ(closes.size(), 2u);
+    EXPECT_EQ(closes[0][1] & 1, 1);
+    EXPECT_EQ(closes[0][2], 1);
+    EXPECT_EQ(closes[0][5], 1);
+    EXPECT_EQ(closes[1][2], 5);
+    // The cache is flushed again between the track's close and the session's.
+    const auto sent = opcodes();
+    std::vector<int> order;
+    for (auto op = std::find(sent.begin(), sent.end(), kCloseTrackSession); op != sent.end(); ++op)
+        if (*op == kCloseTrackSession || *op == kSynchronizeCache)
+            order.push_back(*op);
+    EXPECT_EQ(order, (std::vector<int>{kCloseTrackSession, kSynchronizeCache, kCloseTrackSession}));
 }
 
 } // namespace

@@ -218,6 +218,38 @@ TEST_F(WriteSpeedEnum, PerformanceIsAskedAgainAtTheNextWritableAddressOnlyWhenTh
     EXPECT_EQ(cdbsOf(0xAC).size(), 1u);
 }
 
+TEST_F(WriteSpeedEnum, TheTablesOwnNextWritableAddressDecidesWhetherPerformanceIsAskedAgain)
+{
+    // An appendable DVD-R after one closed track of 1024 blocks; DVD-RAM and BD-RE have no
+    // next writable address to give.
+    const std::string appendable = "Status=appendable\nTracks=1\n[Adapter0.Target0.Track1]\nSession=1\nStart=0\n"
+                                   "Size=1024\nWritten=1024\nState=complete\n";
+    struct Case {
+        std::string section;
+        int discType;
+        std::vector<std::uint32_t> starts;  // of the GET PERFORMANCE requests
+    };
+    const Case cases[] = {
+        {"Medium=DVD-R\n" + page2A({11080}) + appendable, kDvdMinusR, {0, 1024}},
+        {"Medium=DVD-R\nStatus=blank\n" + page2A({11080}), kDvdMinusR, {0}},
+        {"Medium=DVD-RAM\nFormatted=1\n" + page2A({11080}), kDvdRam, {0}},
+        {"Medium=BD-RE\nFormatted=1\n" + page2A({11080}), kBdRe, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        ASSERT_TRUE(loadDrive(c.section));
+        refuse(0xAC, 1);
+        speeds(c.discType);
+        std::vector<std::uint32_t> starts;
+        for (const Bytes& cdb : cdbsOf(0xAC))
+            starts.push_back(std::uint32_t(cdb[2]) << 24 | cdb[3] << 16 | cdb[4] << 8 | cdb[5]);
+        // The second request at the address is answered and read whole: two commands there.
+        if (starts.size() == 3 && starts[1] == starts[2])
+            starts.pop_back();
+        EXPECT_EQ(starts, c.starts);
+    }
+}
+
 TEST_F(WriteSpeedEnum, CapabilitiesPageSpeedsSkipWhatIsOffTheSteps)
 {
     // 7,056 is 40.09x, 8,467 48.1x; 1,000 kB/s is no CD step and is passed over.

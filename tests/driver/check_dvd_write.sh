@@ -1,5 +1,5 @@
 #!/bin/sh
-# Judges the medium the Wine side wrote incrementally to a virtual DVD-R: its saved image must
+# Judges a medium the Wine side wrote incrementally to a virtual DVD-R or DVD+R: its saved image must
 # equal the source image (cmp) and xorriso must find one track on it.
 # Usage: check_dvd_write.sh <iso image> <saved medium>
 command -v cmp >/dev/null 2>&1 || { echo "cmp not installed: skipped"; exit 77; }

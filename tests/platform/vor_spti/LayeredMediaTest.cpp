@@ -157,5 +157,18 @@ TEST_F(LayeredMedia, BdRTracksReservedAheadAreWrittenInTurnAndClosedAsAsked) {
   }
 }
 
+TEST_F(LayeredMedia, BdStructuresOfMediaTypeOneGiveTheBurstCuttingArea) {
+  loadMedium("BD-R");
+  const auto bca = in({0xAD, 0x01, 0, 0, 0, 0, 0, 0x03, 0, 68, 0, 0}, 68);
+  EXPECT_EQ(be16(bca.data()), 66);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(bca[4 + i], i + 1) << i;
+  CommandOutcome o;
+  in({0xAD, 0x01, 0, 0, 0, 0, 0, 0x11, 0, 68, 0, 0}, 68, &o);
+  EXPECT_EQ(o.key, 5) << "no ADIP on BD";
+  loadMedium("DVD+R");
+  in({0xAD, 0x01, 0, 0, 0, 0, 0, 0x03, 0, 68, 0, 0}, 68, &o);
+  EXPECT_EQ(o.key, 5) << "the BD form of the structure on a DVD";
+}
+
 }  // namespace
 }  // namespace vor_spti_test
