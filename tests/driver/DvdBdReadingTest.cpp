@@ -537,11 +537,11 @@ TEST(DvdBdReadingTables, EveryDvdBdAndHdDvdTableReadsWithItsOwnSlots)
     };
     const auto none = DvdReadOps.readMediaManufacturerInfo;  // answers false
     const Case cases[] = {
-        {&DvdReadOps, GetReaderCapsDVD, none, nullptr},
-        {&DvdRamOps, GetReaderCapsDVD, ReadMediaManufacturerInfoPhysical, nullptr},
-        {&DvdMinusRDlOps, GetReaderCapsDVD, nullptr, nullptr},
-        {&DvdPlusRwOps, GetReaderCapsDVD, ReadAdipManufacturerInfo, nullptr},
-        {&DvdMinusRwRoOps, GetReaderCapsDVD, nullptr, nullptr},
+        {&DvdReadOps, GetReaderCapsDVD, none, ReadMediaBCAInfoDVD},
+        {&DvdRamOps, GetReaderCapsDVD, ReadMediaManufacturerInfoPhysical, ReadMediaBCAInfoDVD},
+        {&DvdMinusRDlOps, GetReaderCapsDVD, ReadPreRecordedManufacturerInfo, ReadMediaBCAInfoDVD},
+        {&DvdPlusRwOps, GetReaderCapsDVD, ReadAdipManufacturerInfo, ReadMediaBCAInfoDVD},
+        {&DvdMinusRwRoOps, GetReaderCapsDVD, ReadPreRecordedManufacturerInfo, ReadMediaBCAInfoDVD},
         {&BdReadOps, GetReaderCapsBD, ReadMediaManufacturerInfoBD, ReadMediaBCAInfoBD},
         {&BdROps, GetReaderCapsBD, ReadMediaManufacturerInfoBD, ReadMediaBCAInfoBD},
         {&BdReOps, GetReaderCapsBD, ReadMediaManufacturerInfoBD, ReadMediaBCAInfoBD},
@@ -551,9 +551,7 @@ TEST(DvdBdReadingTables, EveryDvdBdAndHdDvdTableReadsWithItsOwnSlots)
         EXPECT_EQ(c.table->getReaderCaps, c.readerCaps);
         EXPECT_EQ(c.table->setReadOptions, SetReadOptionsDVD);
         EXPECT_EQ(c.table->readMediaManufacturerInfo, c.manufacturer);
-        if (c.bca) {
-            EXPECT_EQ(c.table->readMediaBcaInfo, c.bca);
-        }
+        EXPECT_EQ(c.table->readMediaBcaInfo, c.bca);
     }
     EXPECT_FALSE(none(nullptr, nullptr));
     EXPECT_EQ(BdReadOps.getCapacity(nullptr), 0);
