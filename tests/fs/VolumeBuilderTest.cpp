@@ -5,6 +5,7 @@
 
 #include "core/ErrorBoundary.h"
 #include "core/MessageId.h"
+#include "project/CDataComponent_Impl.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,47 @@ TEST(VolumeBuilder, ANewVolumeFromTheProviderGetsTheWholeTreeOnce)
     // The old volume keeps what it had and hears nothing more.
     Ref<IDirectory> oldRoot = Ref<IDirectory>::adopt(first->GetRootDirectory());
     EXPECT_EQ(w.childNames(oldRoot.get()), (std::vector<std::string>{"DOCS"}));
+}
+
+// Events that the component sends while the old value is still in place go on with a new
+// volume after its re-entry; the others stop there, the walk having entered them.
+TEST(VolumeBuilder, AfterARebuildTheChangingEventsGoOnWithTheNewVolume)
+{
+    BuilderWorld w;
+    Ref<IDataComponentFile> a = w.file(w.root.get(), "a", "A", bytes("a").get());
+    Ref<IDataComponentFile> b = w.file(w.root.get(), "b", "B", bytes("b").get());
+    w.attach();
+
+    w.newVolume();
+    a->SetTime(FileTimeValue{0, 77}, 1);
+    EXPECT_EQ(timeOf(w.at("A").get(), 1).utc, 77u);
+
+    w.newVolume();
+    w.component->SetLabel(str("AFTER").get());
+    EXPECT_EQ(take(w.volume->GetLabel()), "AFTER");
+
+    w.newVolume();
+    w.root->RemoveChild(b.get());
+    EXPECT_EQ(w.childNames(Ref<IDirectory>::adopt(w.volume->GetRootDirectory()).get()),
+              (std::vector<std::string>{"A"}));
+
+    w.newVolume();
+    a->SetNames(str("a2").get(), str("A2").get());
+    EXPECT_EQ(w.childNames(Ref<IDirectory>::adopt(w.volume->GetRootDirectory()).get()),
+              (std::vector<std::string>{"A2"}));
+}
+
+// A node without a disc name is named on the disc by its project name.
+TEST(VolumeBuilder, ANodeWithoutADiscNameKeepsItsProjectName)
+{
+    BuilderWorld w;
+    w.component = Ref<IDataComponent>::adopt(CDataComponent_Impl::create(manager(), nullptr, false));
+    w.root = Ref<IDataComponentFolder>::adopt(w.component->GetRootFolder());
+    Ref<IDataComponentFolder> folder = Ref<IDataComponentFolder>::adopt(
+        w.root->CreateFolder(str("Plain Folder").get(), nullptr, str("null:").get()));
+    ASSERT_TRUE(folder);
+    w.attach();
+    EXPECT_TRUE(w.at("Plain Folder"));
 }
 
 // A file counts as large from the threshold on. The component asks each new file of the
