@@ -1,8 +1,9 @@
 // Throughput of a random-access area: 1 GiB (or the MiB given) written through the area of a
 // virtual formatted BD-RE of vor_spti.dll in calls of 1 MiB (the drive object, its lock, the
 // chunking into whole blocking factors, the copy into the transfer buffer, one WRITE(10) per
-// chunk), beside a plain WriteFile loop of the same bytes in the same calls to a file in the
-// same folder. Each way runs on a fresh medium or file; the ways alternate and the best run of
+// chunk), beside the media table's "Write" called with the same chunks (what the drive
+// path costs without the area) and a plain WriteFile loop of the same bytes in the same calls
+// to a file in the same folder. Each way runs on a fresh medium or file; the ways alternate and the best run of
 // each counts. Printed: rates, seconds, CPU seconds, the ratio and the machine's load before
 // and after. Run under Wine:
 //   scripts/wine-run.sh build/bin/RAAreaBench.exe [MiB]
@@ -87,8 +88,8 @@ struct Run {
 
 std::uint64_t g_capacity = 0;
 
-// Stand-ins for a driver whose BD-RE table does not describe the area yet: the whole
-// formatted disc, readable and writable.
+// Stand-ins for a driver whose BD-RE table does not describe or open the area yet: the whole
+// formatted disc, readable and writable, opened without a command.
 bool wholeDiscCaps(MediaObject*, RACaps* caps)
 {
     *caps = RACaps{1, 1, 1, 1, 0};
@@ -103,6 +104,7 @@ bool wholeDiscState(MediaObject*, std::int32_t, TrackState* state)
         state->flags[f] = 1;
     return true;
 }
+bool openAtOnce(MediaObject*, std::int32_t, std::uint32_t, std::uint32_t) { return true; }
 
 class Bench {
 public:
@@ -113,7 +115,9 @@ public:
             source_[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
 
-    Run throughArea(bool& standIns)
+    // direct: the table's "Write" called with the same chunks the area sends, each copied
+    // into the transfer buffer first, without the area, its lock and its bookkeeping.
+    Run throughArea(bool& standIns, bool direct)
     {
         Run run;
         const std::string image = folder_ + "\\bdre" + std::to_string(media_++) + ".img";
@@ -143,21 +147,36 @@ public:
         Ref<IStatusDevice> status = queryAs<IStatusDevice>(drive.get(), iid::StatusDevice);
         DriverContext* c = guard->GetDriverContext();
         MediaOpTable* table = c->mediaObjects[kBdRe]->table;
-        standIns = !table->getRaCaps || !table->readTrackState;
+        standIns = !table->getRaCaps || !table->readTrackState || !table->openRaTrack;
         if (!table->getRaCaps)
             table->getRaCaps = wholeDiscCaps;
         if (!table->readTrackState)
             table->readTrackState = wholeDiscState;
+        if (!table->openRaTrack)
+            table->openRaTrack = openAtOnce;
         Ref<ICDInfo> info = Ref<ICDInfo>::adopt(c->driver->readCdStructure(c, 0x53E));
         if (!info)
             return run;
         Ref<IRADisc> area = Ref<IRADisc>::adopt(CreateRAArea(guard.get(), info.get(), kBdRe, 1, 1, status.get()));
         IRAArea* blocks = static_cast<IRAArea*>(area.get());
         const std::uint64_t perCall = kCallBytes / kBlock;
+        const std::uint32_t chunk = static_cast<std::uint32_t>(area->GetMaxTransferBlocks());
+        MediaObject* object = c->mediaObjects[kBdRe];
+        std::uint8_t* transfer = c->driver->getTransferBuffer(c);
         const double cpu0 = cpuSeconds(), t0 = now();
         run.ok = area->Open(ra_mode::kWrite);
-        for (std::uint32_t i = 0; run.ok && i < mib_; ++i)
-            run.ok = blocks->Write(i * perCall, source_.data(), perCall);
+        for (std::uint32_t i = 0; run.ok && i < mib_; ++i) {
+            if (!direct) {
+                run.ok = blocks->Write(i * perCall, source_.data(), perCall);
+                continue;
+            }
+            guard->Lock();
+            for (std::uint32_t b = 0; run.ok && b < perCall; b += chunk) {
+                std::memcpy(transfer, source_.data() + std::size_t(b) * kBlock, std::size_t(chunk) * kBlock);
+                run.ok = table->write(object, std::uint32_t(i * perCall + b), chunk, kBlock, false);
+            }
+            guard->Unlock();
+        }
         run.ok = area->Close() && run.ok;
         run.seconds = now() - t0;
         run.cpu = cpuSeconds() - cpu0;
@@ -222,14 +241,17 @@ int main(int argc, char** argv)
 
     const std::string loadBefore = loadAverage();
     Bench bench(manager.get(), folder, mib);
-    Run bestArea, bestPlain;
+    Run bestArea, bestDirect, bestPlain;
     bool standIns = false, ok = true;
     for (int round = 0; ok && round < kRounds; ++round) {
-        const Run a = bench.throughArea(standIns);
+        const Run a = bench.throughArea(standIns, false);
+        const Run d = bench.throughArea(standIns, true);
         const Run p = bench.plainWriteFile();
-        ok = a.ok && p.ok;
+        ok = a.ok && d.ok && p.ok;
         if (!bestArea.ok || a.seconds < bestArea.seconds)
             bestArea = a;
+        if (!bestDirect.ok || d.seconds < bestDirect.seconds)
+            bestDirect = d;
         if (!bestPlain.ok || p.seconds < bestPlain.seconds)
             bestPlain = p;
     }
@@ -245,9 +267,13 @@ int main(int argc, char** argv)
     std::printf("%u MiB in 1 MiB calls, best of %d runs%s\n", mib, kRounds,
                 standIns ? " (the BD-RE table's area description stood in by the bench)" : "");
     std::printf("area Write to a virtual BD-RE: %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", area, bestArea.seconds, bestArea.cpu);
+    const double direct = mibPerSecond(bytes, bestDirect.seconds);
+    std::printf("the table's Write, same chunks: %7.1f MiB/s  %6.2f s  cpu %6.2f s\n", direct, bestDirect.seconds,
+                bestDirect.cpu);
     std::printf("plain WriteFile loop:          %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", plain, bestPlain.seconds,
                 bestPlain.cpu);
     std::printf("ratio area / WriteFile:        %8.3f\n", plain > 0 ? area / plain : 0.0);
+    std::printf("ratio area / table's Write:    %8.3f\n", direct > 0 ? area / direct : 0.0);
     std::printf("load average before: %s\nload average after:  %s\n", loadBefore.c_str(), loadAfter.c_str());
     manager.reset();
     ORBX_Cleanup();
