@@ -3,6 +3,7 @@
 #include "core/IString.h"
 #include "core/OrbxExports.h"
 #include "disc/SectorFormat.h"
+#include "fs/CVolumeFilesystem.h"
 #include "image/CDiscImageFragment_Impl.h"
 #include "image/CDiscImageVerifier_Impl.h"
 #include "image/DataDiscTarget.h"
@@ -54,7 +55,7 @@ bool CISOMSFragmentedDiscImage::CPostGapBuffer::CreateVerifier(IVerifier** out)
 }
 
 CISOMSFragmentedDiscImage::CISOMSFragmentedDiscImage(IDataDiscImageOwner* owner, CISOVolume* volume,
-                                                     const StreamToNodeMap& streamToNodes,
+                                                     const CStreamToNodeMap& streamToNodes,
                                                      IReadStreamLocatorMap* locatorMap, IString* baseDiscLocator,
                                                      ICDR* target, IFilesystemDiscInfo* continuedDisc,
                                                      IImageStreamListener* listener, IStatusDevice* sd)
@@ -192,6 +193,14 @@ bool CISOMSFragmentedDiscImage::Layout()
         return false;
     volume_->SetStartSector(std::int32_t(dataStart_ - sessionStart_));
 
+    if (listener_) {
+        // The map it registers weak-stream files in is the image's own copy.
+        filesystemControl_ = Ref<IFilesystemControl>::adopt(CreateVolumeFilesystem(
+            status_.get(), baseDiscLocator_.get(), volume_.get(), locatorMap_.get(), &streamToNodes_,
+            owner_ ? owner_->GetFreeSpaceInBytes() : ~std::uint64_t(0)));
+        if (!filesystemControl_)
+            return false;
+    }
     if (owner_)
         for (std::int32_t i = 0; i < owner_->GetWeakStreamCount(); ++i)
             weakStreams_.push_back({Ref<IWeakReadStream>(owner_->GetWeakStream(i)), owner_->GetWeakStreamWeight(i)});
@@ -332,7 +341,7 @@ bool CISOMSFragmentedDiscImage::makeVolumeFragments()
         const std::uint64_t length = blocksOf(e.size);
         if (length)
             volume_->AddExtent(std::uint32_t(e.address), std::uint32_t(length));
-        if (const StreamToNodeMap::Files* files = streamToNodes_.Find(e.stream.get()))
+        if (const CStreamToNodeMap::Files* files = streamToNodes_.Find(e.stream.get()))
             for (const Ref<CISOFile>& f : *files) {
                 f->SetPresetSector(std::int32_t(e.address), true);
                 f->SetZeroData(e.size);

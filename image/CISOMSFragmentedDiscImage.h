@@ -12,8 +12,9 @@
 #include "disc/ICDR.h"
 #include "fs/CISOVolume.h"
 #include "fs/CSectorSpaceAllocator.h"
+#include "fs/IFilesystemControl.h"
 #include "fs/IFilesystemDiscInfo.h"
-#include "fs/StreamToNodeMap.h"
+#include "fs/CStreamToNodeMap.h"
 #include "image/CFragmentedDiscImage_Impl.h"
 #include "image/CSessionDesc_Impl.h"
 #include "image/IImageStreamListener.h"
@@ -63,7 +64,7 @@ public:
     // The owner is not counted; everything else is, and may be null but the volume. The map
     // is copied. locatorMap and baseDiscLocator are what the volume's file-system control
     // resolves sources with.
-    CISOMSFragmentedDiscImage(IDataDiscImageOwner* owner, CISOVolume* volume, const StreamToNodeMap& streamToNodes,
+    CISOMSFragmentedDiscImage(IDataDiscImageOwner* owner, CISOVolume* volume, const CStreamToNodeMap& streamToNodes,
                               IReadStreamLocatorMap* locatorMap, IString* baseDiscLocator, ICDR* target,
                               IFilesystemDiscInfo* continuedDisc, IImageStreamListener* listener, IStatusDevice* sd);
 
@@ -131,14 +132,14 @@ private:
     CControl control_{*this};
     IDataDiscImageOwner* owner_;
     Ref<CISOVolume> volume_;
-    StreamToNodeMap streamToNodes_;
+    CStreamToNodeMap streamToNodes_;
     Ref<IReadStreamLocatorMap> locatorMap_;
     Ref<IString> baseDiscLocator_;
     Ref<ICDR> target_;
     Ref<IFilesystemDiscInfo> continuedDisc_;
     Ref<IImageStreamListener> listener_;
     Ref<IStatusDevice> status_;
-    Ref<IInterface> filesystemControl_;
+    Ref<IFilesystemControl> filesystemControl_;
     Ref<CSessionDesc_Impl> descriptor_;
     CSectorSpaceAllocator space_;
 

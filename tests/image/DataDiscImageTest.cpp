@@ -18,6 +18,7 @@
 #include "fs/DiscInfoFile.h"
 #include "fs/IDirectory.h"
 #include "fs/IFile.h"
+#include "fs/IFilesystemControl.h"
 #include "image/CISOMSDiscImage.h"
 #include "image/CISOMSFragmentedDiscImage.h"
 #include "image/IDataDiscImageOwner.h"
@@ -198,7 +199,7 @@ Ref<CISOMSDiscImage> sessioned(Owner* owner, Volume& vol, ICDR* disc = nullptr)
     return Ref<CISOMSDiscImage>::adopt(new CISOMSDiscImage(owner, vol.v.get(), disc));
 }
 
-Ref<CISOMSFragmentedDiscImage> fragmented(Owner* owner, Volume& vol, const StreamToNodeMap& map, ICDR* disc = nullptr,
+Ref<CISOMSFragmentedDiscImage> fragmented(Owner* owner, Volume& vol, const CStreamToNodeMap& map, ICDR* disc = nullptr,
                                           IImageStreamListener* listener = nullptr)
 {
     return Ref<CISOMSFragmentedDiscImage>::adopt(new CISOMSFragmentedDiscImage(
@@ -349,7 +350,7 @@ TEST(DataDiscImage, RefusalsLeaveNoSession)
         Volume vol(kIsoJoliet);
         vol.file("A.TXT", Bytes(10, 'a'));
         Ref<ICDR> notReady = target(1, 0, false);
-        StreamToNodeMap map;
+        CStreamToNodeMap map;
         Ref<CISOMSFragmentedDiscImage> image = fragmented(nullptr, vol, map, notReady.get());
         EXPECT_FALSE(image->Layout());
     }
@@ -373,7 +374,7 @@ TEST(DataDiscImage, OwnerHearsWhenOnlyItHoldsTheImageUntilItDetaches)
     // Without its creator the image dropped the volume's build.
     EXPECT_FALSE(vol.v->IsBuilt());
 
-    StreamToNodeMap map;
+    CStreamToNodeMap map;
     Volume other(kIsoJoliet);
     CISOMSFragmentedDiscImage* streamed = new CISOMSFragmentedDiscImage(&owner, other.v.get(), map, nullptr, nullptr,
                                                                        nullptr, nullptr, nullptr, nullptr);
@@ -418,7 +419,7 @@ struct Streamed {
     Owner owner;
     Volume vol;
     Bytes first = pattern(5000), second = pattern(100, 77);
-    StreamToNodeMap map;
+    CStreamToNodeMap map;
     Ref<CISOMSFragmentedDiscImage> image;
 
     Streamed(std::uint32_t flags, ICDR* disc) : vol(flags)
@@ -502,7 +503,7 @@ TEST(DataDiscImage, WeakStreamsAreReadInAlignedChunksOfTheirOwn)
     Volume vol(kIsoJoliet);
     const Bytes big = pattern(5 << 20);
     owner.streams = {weak(big)};
-    StreamToNodeMap map;
+    CStreamToNodeMap map;
     map.Add(owner.streams[0].get(), vol.placeholder("BIG.BIN"));
     Ref<CISOMSFragmentedDiscImage> image = fragmented(&owner, vol, map);
     ASSERT_TRUE(image->Layout());
@@ -536,15 +537,17 @@ TEST(DataDiscImage, WeakStreamsAreReadInAlignedChunksOfTheirOwn)
 class Listener final : public CInterface_Impl<IImageStreamListener, 0> {
 public:
     explicit Listener(std::vector<bool> answers) : answers_(std::move(answers)) {}
-    bool Accept(IInterface*, IWeakReadStreamControl* control) override
+    bool Accept(IFilesystemControl* filesystem, IWeakReadStreamControl* control) override
     {
         controls.push_back(control);
+        filesystems.push_back(filesystem);
         const bool yes = calls < answers_.size() ? answers_[calls] : true;
         ++calls;
         return yes;
     }
     std::size_t calls = 0;
     std::vector<IWeakReadStreamControl*> controls;
+    std::vector<IFilesystemControl*> filesystems;
 
 private:
     std::vector<bool> answers_;
@@ -553,7 +556,7 @@ private:
 TEST(DataDiscImage, ListenerRegistersStreamsAndMayStopTheImage)
 {
     Volume vol(kIsoJoliet);
-    StreamToNodeMap map;
+    CStreamToNodeMap map;
     {
         Ref<Listener> no = Ref<Listener>::adopt(new Listener({false}));
         Ref<CISOMSFragmentedDiscImage> image = fragmented(nullptr, vol, map, nullptr, no.get());
@@ -585,9 +588,16 @@ TEST(DataDiscImage, ListenerRegistersStreamsAndMayStopTheImage)
     const Bytes big = pattern(3 << 20);
     Ref<IWeakReadStream> bigStream = weak(big);
     Ref<IString> bigName = Ref<IString>::adopt(yes->controls[0]->RegisterStream(bigStream.get(), 1.0));
+    // The host adds the file that the stream fills through the volume's control.
+    ASSERT_NE(yes->filesystems[0], nullptr);
+    ASSERT_TRUE(yes->filesystems[0]->AddFile(str("/").get(), str("BIG.BIN").get(), bigName.get()));
     const Bytes disc = joined(drainFragments(agreed.get()));
     EXPECT_EQ(yes->calls, 2u);
     EXPECT_TRUE(std::equal(big.begin(), big.end(), disc.begin() + std::ptrdiff_t(agreed->GetDataStart() * kBlock)));
+    const Extent placed = rootEntry(disc, 0, "BIG.BIN");
+    EXPECT_EQ(placed.lba, agreed->GetDataStart());
+    EXPECT_EQ(placed.size, big.size());
+    EXPECT_FALSE(yes->filesystems[0]->Exists(str("/BIG.BIN").get())) << "the volume is built";
 }
 
 TEST(DataDiscImage, AFailingWeakStreamStopsTheFragments)
@@ -595,7 +605,7 @@ TEST(DataDiscImage, AFailingWeakStreamStopsTheFragments)
     Owner owner;
     Volume vol(kIsoJoliet);
     owner.streams = {Ref<IWeakReadStream>::adopt(new FailingWeakStream)};
-    StreamToNodeMap map;
+    CStreamToNodeMap map;
     Ref<CISOMSFragmentedDiscImage> image = fragmented(&owner, vol, map);
     ASSERT_TRUE(image->Layout());
     std::int32_t end = 0;
@@ -609,7 +619,7 @@ TEST(DataDiscImage, WithoutStreamsTheFragmentsAreTheVolumesSections)
 {
     Volume vol(kIsoJoliet);
     vol.file("README.TXT", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-    StreamToNodeMap map;
+    CStreamToNodeMap map;
     Ref<CISOMSFragmentedDiscImage> image = fragmented(nullptr, vol, map);
     ASSERT_TRUE(image->Layout());
     ASSERT_TRUE(vol.v->IsBuilt()) << "made at once";
@@ -683,7 +693,7 @@ TEST(DataDiscImage, AContinuedDiscKeepsItsRegionsAndListsBothSessions)
 
     Volume vol(kIsoJoliet);
     vol.file("NEW.TXT", Bytes(3000, 'n'));
-    StreamToNodeMap map;
+    CStreamToNodeMap map;
     Ref<CISOMSFragmentedDiscImage> image = Ref<CISOMSFragmentedDiscImage>::adopt(new CISOMSFragmentedDiscImage(
         nullptr, vol.v.get(), map, nullptr, nullptr, nullptr, info.get(), nullptr, nullptr));
     ASSERT_TRUE(image->Layout());
