@@ -20,6 +20,7 @@
 #include "driver/DvdMinusRwOverwrite.h"
 #include "driver/BlockWriteOps.h"
 #include "driver/DvdPlusClosing.h"
+#include "driver/DvdRamRecording.h"
 #include "driver/DvdPlusRwOps.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/FixedAnswerOps.h"
@@ -397,7 +398,19 @@ MediaOpTable dvdRam()
 {
     MediaOpTable t = withRandomAccess(dvdWriteTable(), true);
     t.readMediaManufacturerInfo = ReadMediaManufacturerInfoPhysical;
+    t.getWriterCaps = GetWriterCapsDvdRam;
+    t.getCapacity = GetCapacityDvdRam;
     t.getFirstWriteAddress = noFirstWriteAddress;
+    t.setWriteOptions = SetWriteOptionsDvdRam;
+    t.endSao = EndSaoDvdRam;
+    t.openTrack = OpenTrackDvdRam;
+    t.closeTrack = CloseTrackDvdRam;
+    t.eraseDisc = EraseDiscDvdRam;
+    t.enumFormats = EnumFormatsDvdRam;
+    t.formatRaTrack = FormatRATrackDvdRam;
+    t.openRaTrack = OpenRATrackDvdRam;
+    t.getRaCaps = GetRACapsDvdRam;
+    t.readTrackState = ReadTrackStateDvdRam;
     t.beginSao = beginDone;
     t.beginTao = beginDone;
     t.endTao = endTaoDone;

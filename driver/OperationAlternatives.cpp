@@ -19,6 +19,7 @@
 #include "driver/DvdMinusRwOverwrite.h"
 #include "driver/DriveControl.h"
 #include "driver/DvdPlusClosing.h"
+#include "driver/DvdRamRecording.h"
 #include "driver/DvdPlusRwOps.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/MmcModePageOps.h"
@@ -78,7 +79,7 @@ const AnyOperation kSetWriteOptions[] = {
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsReset),       // 4: CD variant (also at 5)
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsReset),       // 5: the CD variant of 4
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdMinusR),  // 6: the DVD-R tables
-    nullptr,  // 7: DvdRamOps
+    as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdRam),  // 7: DvdRamOps
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdPlusR),  // 8: the DVD+R tables, DvdPlusRwOps
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdMinusRCdSpeed),  // 9: DVD-R variant
     as<decltype(Op::setWriteOptions)>(SetWriteOptionsDvdPlusRCdSpeed),  // 10: DVD+R variant
@@ -103,7 +104,7 @@ const AnyOperation kCloseTrack[] = {
     as<decltype(Op::closeTrack)>(CloseTrackFlush),      // 1: the implementation of 0
     as<decltype(Op::closeTrack)>(CloseTrackFlushWait),  // 2: CD variant
     as<decltype(Op::closeTrack)>(CloseTrackDvdMinusR),  // 3: the DVD-R tables, BdReOps
-    nullptr,                                      // 4: DvdRamOps
+    as<decltype(Op::closeTrack)>(CloseTrackDvdRam),  // 4: DvdRamOps
     as<decltype(Op::closeTrack)>(closeTrackDone),  // 5: returns true, DvdPlusRwOps
     as<decltype(Op::closeTrack)>(CloseTrackDvdMinusRTimed),  // 6: DVD-R variant
     as<decltype(Op::closeTrack)>(CloseTrackImmedWait),  // 7: the DVD+R tables, BdROps
@@ -158,7 +159,7 @@ const AnyOperation kEndSao[] = {
     as<decltype(Op::endSao)>(EndSaoSynchronizeDiscInformation),  // 2: DVD-R variant
     as<decltype(Op::endSao)>(EndSaoSynchronizeImmed180),  // 3: DVD-R variant
     as<decltype(Op::endSao)>(EndSaoSynchronizeImmed1800),  // 4: DVD-R variant
-    nullptr,  // 5: DvdRamOps
+    as<decltype(Op::endSao)>(EndSaoDvdRam),  // 5: DvdRamOps
     as<decltype(Op::endSao)>(CloseTrackThenSessionSlot<true, false>),  // 6: DVD+R variant
     as<decltype(Op::endSao)>(EndTaoCloseSessionChecked),  // 7: DvdPlusRwOps
     as<decltype(Op::endSao)>(CloseTrackThenPaddedSlot<true, false>),  // 8: DVD+R variant
@@ -178,7 +179,7 @@ const AnyOperation kOpenTrack[] = {
     as<decltype(Op::openTrack)>(OpenTrackMMC),     // 1: CdWriteOps, DvdDriveCdWriteOps
     as<decltype(Op::openTrack)>(OpenTrackDvdMinusR),  // 2: DvdMinusROps, DvdMinusRDlOps, DvdMinusRwOps, the DVD+R tables
     as<decltype(Op::openTrack)>(OpenTrackDvdMinusRwRo),  // 3: DvdMinusRwRoOps
-    nullptr,                                    // 4: DvdRamOps
+    as<decltype(Op::openTrack)>(OpenTrackDvdRam),  // 4: DvdRamOps
     as<decltype(Op::openTrack)>(openTrackDone),  // 5: returns true, DvdPlusRwOps
     as<decltype(Op::openTrack)>(OpenTrackBd),  // 6: BdROps, BdReOps
     nullptr};
@@ -217,7 +218,7 @@ const AnyOperation kGetWriterCaps[] = {
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdMinusR),  // 1: DvdMinusROps, DvdMinusRwOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdMinusRwRo),  // 2: DvdMinusRwRoOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsCDQuickErase),  // 3: CD variant
-    nullptr,  // 4: DvdRamOps
+    as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdRam),  // 4: DvdRamOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusR),     // 5: DvdPlusROps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusRw),  // 6: DvdPlusRwOps
     as<decltype(Op::getWriterCaps)>(GetWriterCapsDvdPlusRDl),   // 7: DvdPlusRDlOps
@@ -229,7 +230,7 @@ const AnyOperation kGetCapacity[] = {
     as<decltype(Op::getCapacity)>(noCapacity),  // 0: returns 0, the read tables
     as<decltype(Op::getCapacity)>(GetCapacityMMC),   // 1: CdWriteOps, DvdDriveCdWriteOps
     as<decltype(Op::getCapacity)>(GetFreeCapacity),  // 2: the DVD-R and DVD+R tables, DvdPlusRwOps, BdROps
-    nullptr,                                   // 3: DvdRamOps
+    as<decltype(Op::getCapacity)>(GetCapacityDvdRam),  // 3: DvdRamOps
     as<decltype(Op::getCapacity)>(GetCapacityResetPage),  // 4: CD variant
     as<decltype(Op::getCapacity)>(GetAdipCapacity),  // 5: DVD+R variant: the ADIP's data zone
     as<decltype(Op::getCapacity)>(GetCapacityBdRe),  // 6: BdReOps
@@ -242,7 +243,7 @@ const AnyOperation kGetFirstWriteAddress[] = {
     nullptr};
 const AnyOperation kEraseDisc[] = {
     as<decltype(Op::eraseDisc)>(EraseDiscDriveClass),  // 0: CD variant, a full erase by the drive class
-    nullptr,  // 1: DvdRamOps
+    as<decltype(Op::eraseDisc)>(EraseDiscDvdRam),  // 1: DvdRamOps
     as<decltype(Op::eraseDisc)>(EraseByFormattingOnly),  // 2: DvdPlusRwOps
     as<decltype(Op::eraseDisc)>(EraseDiscBlank),  // 3: LegacyCdWriteOps, CdWriteOps, the DVD+R tables, BdROps
     as<decltype(Op::eraseDisc)>(EraseByFormattingAndClose),  // 4: variant
@@ -255,7 +256,7 @@ const AnyOperation kGetRaCaps[] = {
     as<decltype(Op::getRaCaps)>(GetRACapsDvdMinusRw),  // 1: DvdMinusRwOps, DvdMinusRwRoOps
     as<decltype(Op::getRaCaps)>(SequentialRACaps),  // 2: the read tables, the CD write tables, DvdMinusROps,
                                                    //    DvdMinusRDlOps, the DVD+R tables, BdROps
-    nullptr,  // 3: DvdRamOps
+    as<decltype(Op::getRaCaps)>(GetRACapsDvdRam),  // 3: DvdRamOps
     as<decltype(Op::getRaCaps)>(GetRACapsBdRe),  // 4: BdReOps
     nullptr};
 const AnyOperation kReadTrackState[] = {
@@ -265,7 +266,7 @@ const AnyOperation kReadTrackState[] = {
                                                                    //    DvdMinusROps, DvdMinusRDlOps, the DVD+R
                                                                    //    tables, BdROps
     as<decltype(Op::readTrackState)>(ReadTrackStateDvdPlusRwIncomplete),  // 3: DVD+RW variant
-    nullptr,  // 4: DvdRamOps
+    as<decltype(Op::readTrackState)>(ReadTrackStateDvdRam),  // 4: DvdRamOps
     as<decltype(Op::readTrackState)>(ReadTrackStateDvdMinusRw),  // 5: DvdMinusRwOps
     as<decltype(Op::readTrackState)>(ReadTrackStateBdRe),  // 6: BdReOps
     nullptr};
@@ -274,14 +275,14 @@ const AnyOperation kEnumFormats[] = {
     as<decltype(Op::enumFormats)>(EnumFormatsDvdMinusRwRo),  // 1: DvdMinusRwRoOps
     as<decltype(Op::enumFormats)>(NoFormats),  // 2: the tables of "ReadTrackState" position 2, ReadOnlyGenericOps
     as<decltype(Op::enumFormats)>(EnumFormatsDvdPlusRwToFormat),  // 3: DVD+RW variant
-    nullptr,  // 4: DvdRamOps
+    as<decltype(Op::enumFormats)>(EnumFormatsDvdRam),  // 4: DvdRamOps
     as<decltype(Op::enumFormats)>(EnumFormatsDvdMinusRw),  // 5: DvdMinusRwOps
     as<decltype(Op::enumFormats)>(EnumFormatsBdRe),  // 6: BdReOps
     nullptr};
 const AnyOperation kFormatRaTrack[] = {
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdPlusRw),  // 0: DvdPlusRwOps
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdMinusRw),  // 1: DvdMinusRwOps, DvdMinusRwRoOps
-    nullptr,  // 2: DvdRamOps
+    as<decltype(Op::formatRaTrack)>(FormatRATrackDvdRam),  // 2: DvdRamOps
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdMinusRwNoImmed),  // 3: variant
     as<decltype(Op::formatRaTrack)>(FormatRATrackBdRe),  // 4: BdReOps
     as<decltype(Op::formatRaTrack)>(FormatRATrackDvdPlusRwNoImmed),  // 5: DVD+RW variant
@@ -300,7 +301,7 @@ const AnyOperation kCloseRaSession[] = {
 const AnyOperation kOpenRaTrack[] = {
     as<decltype(Op::openRaTrack)>(OpenRATrackDvdPlusRw),  // 0: DvdPlusRwOps, BdReOps
     as<decltype(Op::openRaTrack)>(OpenRATrackDvdMinusRw),  // 1: DvdMinusRwOps, DvdMinusRwRoOps
-    nullptr,  // 2: DvdRamOps
+    as<decltype(Op::openRaTrack)>(OpenRATrackDvdRam),  // 2: DvdRamOps
     as<decltype(Op::openRaTrack)>(OpenRATrackSpeedOnly),  // 3: variant: speed and OPC only
     as<decltype(Op::openRaTrack)>(OpenRATrackDvdPlusRwRestart),  // 4: DVD+RW variant: the restart always tried
     nullptr};

@@ -373,9 +373,10 @@ TEST_F(DvdBdReading, PhysicalFormatIdentifiesADvdRamAndAnHdDvd)
     MediaObject* ram = media(kDvdRam);
     ASSERT_TRUE(ram->table->readMediaManufacturerInfo(ram, &record));
     EXPECT_EQ(record.discType, kDvdRam);
-    EXPECT_EQ(record.capacity, 0);  // DVD-RAM's own capacity slot is not in this table yet
+    EXPECT_EQ(record.capacity, 2236704);  // the table's capacity: the formatted track's size
     MediaManufacturerRecord zero{};
     zero.discType = kDvdRam;
+    zero.capacity = record.capacity;
     EXPECT_EQ(std::memcmp(&record, &zero, sizeof record), 0) << "the rest of the record stays 0";
     EXPECT_EQ(cdbsOf(0xAD)[0], (Bytes{0xAD, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0}));
     // The module's physical format is 2,048 bytes long: its bytes 21-36 are posted.

@@ -70,6 +70,22 @@ Bytes capacityList(std::uint8_t descriptorType, std::initializer_list<Capacity> 
     return b;
 }
 
+// The longest list a drive can announce: 255 bytes, 31 whole descriptors and 7 bytes more,
+// the quick format last, beyond what the low byte of the length alone would fetch.
+Bytes longestList()
+{
+    Bytes b = capacityList(1, {});
+    for (int i = 0; i < 29; ++i) {
+        const Bytes more = capacityList(1, {{kDiscBlocks, 0x10, 16}});
+        b.insert(b.end(), more.begin() + 12, more.end());
+    }
+    const Bytes quick = capacityList(1, {{777, 0x15, 16}});
+    b.insert(b.end(), quick.begin() + 12, quick.end());
+    b.resize(4 + 255, 0);
+    b[3] = 255;
+    return b;
+}
+
 // A READ TRACK INFORMATION reply of track 1.
 Bytes trackInformation(std::uint32_t size, std::uint32_t freeBlocks, bool nwaValid, std::uint32_t nwa = 0)
 {
@@ -207,6 +223,8 @@ TEST_F(DvdMinusRwOverwrite, QuickFormatDescriptorIsTheListedOneOrBuiltFromTheFul
         {"no formattable descriptor", capacityList(1, {}), true, descriptorBytes(0, 0x54, 16), false},
         {"descriptor type 0 says nothing of the medium", capacityList(0, {{kDiscBlocks, 0x15, 16}}), false, {},
          false},
+        {"a list of 255 bytes: the quick format in its last whole descriptor", longestList(), true,
+         descriptorBytes(777, 0x54, 16), false},
         {"list length 4 holds no current capacity", Bytes{0, 0, 0, 4, 0, 0, 0, 1}, false, {}, false},
         {"list length 0", Bytes{0, 0, 0, 0}, false, {}, false},
     };
