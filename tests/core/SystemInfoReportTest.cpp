@@ -1,11 +1,13 @@
 // The parts of the system-information document that the library writes itself: numbers in
 // the "C" locale, the registry key elements and the module version.
+#include "core/CManager_Impl.h"
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
 #include "core/FilePathFunctions.h"
 #include "core/IString.h"
 #include "core/Ref.h"
 #include "core/SystemInfoReport.h"
+#include "driver/BusScan.h"
 
 #include <windows.h>
 
@@ -173,6 +175,33 @@ TEST(SystemInfoReport, TheModuleVersionComesFromTheVersionResource)
     EXPECT_EQ(bare.FirstAttribute(), nullptr);
     EXPECT_EQ(bare.FirstChild(), nullptr);
     DeleteFileA(file);
+}
+
+TEST(SystemInfoReport, WithoutAnAspiModuleTheModuleElementStaysEmpty)
+{
+    if (GetAspiModuleHandle())
+        GTEST_SKIP() << "an earlier case of this process loaded the ASPI module";
+    // Asked for the null handle, Windows would name this test program instead.
+    auto* manager = new orbx::CManager_Impl(nullptr, nullptr);
+    const std::vector<orbx::IInterface*> drives;
+    const std::vector<MediaDriver> records;
+    const orbx::SystemInfoSources sources{manager, &drives, &records, nullptr};
+    TiXmlDocument document;
+    document.Parse(orbx::BuildSystemInfoReport(sources, 0x40).c_str());
+    manager->Release();
+    ASSERT_FALSE(document.Error());
+    const TiXmlElement* dlls = document.RootElement()->FirstChildElement("win32:dlls");
+    ASSERT_NE(dlls, nullptr);
+    const TiXmlElement* dll = dlls->FirstChildElement("win32:dll");
+    ASSERT_NE(dll, nullptr);
+    EXPECT_EQ(dll->FirstAttribute(), nullptr);
+    EXPECT_EQ(dll->FirstChild(), nullptr);
+    EXPECT_EQ(dll->NextSibling(), nullptr);
+    const TiXmlElement* devices = document.RootElement()->FirstChildElement("orbx:devices");
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->FirstChild(), nullptr);
+    EXPECT_EQ(document.RootElement()->FirstChildElement("orbx:device-enumeration"), nullptr)
+        << "no enumeration report to copy";
 }
 
 } // namespace
