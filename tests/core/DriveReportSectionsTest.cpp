@@ -7,6 +7,7 @@
 #include "core/CManager_Impl.h"
 #include "core/IManagerCallbacks.h"
 #include "core/IString.h"
+#include "driver/DriveControl.h"
 #include "driver/DriveInfo.h"
 #include "driver/DriverContext.h"
 #include "driver/ReaderCaps.h"
@@ -70,8 +71,9 @@ bool fakeInfo(DriverContext* context, DriveInfo* out)
     return true;
 }
 
-// A reader of CDs whose other read-only types refuse the query, without any write query; and
-// a writer of every writeable type whose read-only types are not asked of its write table.
+// A reader of CDs whose other read-only types refuse the query, without any write query; a
+// writer of every writeable type; a record for the device of another type. Each opens the tray
+// its own way, which the mapping report shows by its place in the list of alternatives.
 struct Records {
     Records()
     {
@@ -79,20 +81,23 @@ struct Records {
         otherRead.getReaderCaps = refuses;
         written.getWriterCaps = writes;
         written.getReaderCaps = readsCd;
-        for (MediaDriver* r : {&reader, &writer}) {
+        for (MediaDriver* r : {&reader, &writer, &other}) {
             r->open = fakeOpen;
             r->close = fakeClose;
             r->getDeviceInfo = fakeInfo;
         }
+        writer.openTray = OpenTray;
+        reader.openTray = OpenTrayAlways;
         SetDriverName(reader.name, "READ-DRV");
         SetDriverName(writer.name, "WRITE-DRV");
         for (int dt = 0; dt < 20; ++dt) {
             reader.tables[dt] = dt <= 2 ? &cdRead : &otherRead;
             writer.tables[dt] = &written;
+            other.tables[dt] = &otherRead;
         }
     }
     MediaOpTable cdRead{}, otherRead{}, written{};
-    MediaDriver reader{}, writer{};
+    MediaDriver reader{}, writer{}, other{};
 };
 const Records gRecords;
 
@@ -113,7 +118,7 @@ protected:
         manager = new CManager_Impl(nullptr, &callbacks);
         manager->setDriverSelector([](std::uint16_t, std::uint16_t target, orbx::IManager*, orbx::IProperties*,
                                       TiXmlElement*) -> const MediaDriver* {
-            return target == 0 ? &gRecords.writer : &gRecords.reader;
+            return target == 0 ? &gRecords.writer : target == 1 ? &gRecords.other : &gRecords.reader;
         });
     }
     void TearDown() override
@@ -194,10 +199,20 @@ TEST_F(DriveReportSectionsPair, EachDiscTypeIsAskedOfTheReaderOrTheWriter)
     EXPECT_STREQ(connection->Attribute("transfersize"), "65536");
     EXPECT_EQ(childNames(device[2]),
               (std::vector<std::string>{"orbx:connection", "orbx:identification", "orbx:capabilities", "orbx:driver"}));
-    const TiXmlElement* driver = device[2]->FirstChildElement("orbx:driver");
-    EXPECT_STREQ(driver->Attribute("default-driver-name"), "READER-DRV");
-    EXPECT_NE(driver->FirstChildElement("orbxdriver:mapping"), nullptr);
+    EXPECT_STREQ(device[2]->FirstChildElement("orbx:driver")->Attribute("default-driver-name"), "READER-DRV");
     EXPECT_STREQ(device[0]->FirstChildElement("orbx:driver")->Attribute("default-driver-name"), "WRITER-DRV");
+
+    // Each mapping is its own drive's record, also past the device without one.
+    for (const auto& [index, position] : {std::pair<int, const char*>{0, "0"}, {2, "1"}}) {
+        SCOPED_TRACE(index);
+        const TiXmlElement* mapping =
+            device[size_t(index)]->FirstChildElement("orbx:driver")->FirstChildElement("orbxdriver:mapping");
+        ASSERT_NE(mapping, nullptr);
+        const TiXmlElement* p = mapping->FirstChildElement("orbxdriver:p");
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(p->Attribute("id"), "OpenTray");
+        EXPECT_STREQ(p->Attribute("value"), position);
+    }
 }
 
 } // namespace
