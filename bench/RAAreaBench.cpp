@@ -229,6 +229,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vor_spti.dll not in the library's folder\n");
         return 1;
     }
+    // No device list in the folder the bench runs from.
+    orbx::scsiManager().setDeviceListLogging(false);
     Ref<IManager> manager;
     if (!ORBX_CreateManager(iid::Manager, manager.out())) {
         std::fprintf(stderr, "no manager\n");
