@@ -37,6 +37,24 @@ const char* Dev_Generic_CRD_BP4::traceName() const { return "Dev_Generic_CRD_BP4
 const std::uint32_t* Dev_Generic_CRD_BP4::defaultSpeeds() const { return kDefaultSpeeds; }
 MmcCueSheetForm Dev_Generic_CRD_BP4::cueSheetForm() const { return {}; }
 bool Dev_Generic_CRD_BP4::writesFirstPregap() const { return true; }
+bool Dev_Generic_CRD_BP4::beforeDaoParameters() { return true; }
+bool Dev_Generic_CRD_BP4::afterDaoPage(const WriteParameters&) { return true; }
+
+std::uint32_t Dev_Generic_CRD_BP4::pauseBlocks(const WriteParameters& params) const
+{
+    // The pause is kept in seconds, the page carries blocks.
+    return params.pauseSeconds ? std::uint32_t(params.pauseSeconds) * 75 : kDefaultPauseBlocks;
+}
+
+std::uint16_t Dev_Generic_CRD_BP4::beforeTrackPage() { return rezeroUnit() ? 0 : lastStatus_; }
+
+std::uint16_t Dev_Generic_CRD_BP4::afterTrackPage(const WriteParameters&)
+{
+    readIncompleteTrack();
+    for (int i = 12; i < 16; ++i)
+        DriveTrace("%s :: WriteTrack NextAdr: %d\n", traceName(), transferBuffer_[i]);
+    return lastStatus_;
+}
 
 const std::uint32_t* Dev_Generic_CRD_BP4::getWriteSpeeds()
 {
@@ -71,7 +89,9 @@ std::uint16_t Dev_Generic_CRD_BP4::readCdda(std::uint32_t lba, std::uint32_t cou
     return lastStatus_;
 }
 
-std::int32_t Dev_Generic_CRD_BP4::getFreeBlocks()
+std::int32_t Dev_Generic_CRD_BP4::getFreeBlocks() { return freeBlocks(true); }
+
+std::int32_t Dev_Generic_CRD_BP4::freeBlocks(bool traceBytes)
 {
     const std::uint8_t cdb[10] = {0x51, 0, 0, 0, 0, 0, 0, 0, kDiscInfoBytes, 0};
     if (executeCdb(10, cdb, kDiscInfoBytes, kIn) != 0)
@@ -79,12 +99,12 @@ std::int32_t Dev_Generic_CRD_BP4::getFreeBlocks()
     const std::uint8_t status = transferBuffer_[2] & 3;
     if (status != 0 && status != 1)
         return 0;
-    for (std::uint32_t i = 0; i < kDiscInfoBytes; ++i)
+    for (std::uint32_t i = 0; traceBytes && i < kDiscInfoBytes; ++i)
         DriveTrace("%d: %02x\n", static_cast<int>(i), transferBuffer_[i]);
     const std::int32_t leadOut = MsfToLba(Msf(transferBuffer_[21], transferBuffer_[22], transferBuffer_[23]));
     const std::int32_t next = getNextWritableAddress(0, 0, 0, 0);
     // Without a next writable address there is nothing to count from.
-    if (lastStatus_ != 0)
+    if (lastStatus_ != 0 || next < 0)
         return 0;
     const std::int32_t free = leadOut - next;
     return free < 0 ? 0 : free;
@@ -201,22 +221,18 @@ std::int32_t Dev_Generic_CRD_BP4::writeTrack(std::uint8_t kind, std::uint8_t dat
 {
     const char* name = traceName();
     DriveTrace("%s :: WriteTrack 1\n", name);
-    rezeroUnit();
+    beforeTrackPage();
     WriteParameters params{};
     const std::int32_t status = getWriteParameters(0, &params);
     if (status != 0)
         return status;
     std::uint8_t* page = zeroPage5(1, params);
-    // The pause is kept in seconds, the page carries blocks.
-    PutBe16(page + 14, params.pauseSeconds ? std::uint32_t(params.pauseSeconds) * 75 : kDefaultPauseBlocks);
+    PutBe16(page + 14, pauseBlocks(params));
     fillTrackPage(page, kind, dataForm, track, leaveOpen);
     // A refused track page would leave the track to be written with another's block type.
     if (selectPage5() != 0)
         return lastStatus_;
-    readIncompleteTrack();
-    for (int i = 12; i < 16; ++i)
-        DriveTrace("%s :: WriteTrack NextAdr: %d\n", name, transferBuffer_[i]);
-    return lastStatus_;
+    return afterTrackPage(params);
 }
 
 std::int32_t Dev_Generic_CRD_BP4::writeBlocks(std::uint32_t lba, std::int32_t count, std::uint32_t,
@@ -283,6 +299,8 @@ bool Dev_Generic_CRD_BP4::prepareDao(TrackList* tracks, std::uint32_t leaveOpen)
     DriveTrace("%s :: PrepareDAO\n", traceName());
     if (!tracks || tracks->count <= 0)
         return false;
+    if (!beforeDaoParameters())
+        return false;
     WriteParameters params{};
     if (getWriteParameters(0, &params) != 0)
         return false;
@@ -294,7 +312,7 @@ bool Dev_Generic_CRD_BP4::prepareDao(TrackList* tracks, std::uint32_t leaveOpen)
     if (selectPage5() != 0)
         return false;
     tavu::win32::sleep(kDaoPageSettleMs);
-    if (readIncompleteTrack() != 0)
+    if (!afterDaoPage(params) || readIncompleteTrack() != 0)
         return false;
     if (!sendCueSheet(*tracks))
         return false;

@@ -72,6 +72,16 @@ protected:
     // The form of the cue sheet and whether the host writes the first pregap after it.
     virtual MmcCueSheetForm cueSheetForm() const;
     virtual bool writesFirstPregap() const;
+    // The audio pause of a track's page in blocks: the seconds kept x 75, 150 without any.
+    virtual std::uint32_t pauseBlocks(const WriteParameters& params) const;
+    // What a track's page follows (REZERO UNIT) and ends with (READ TRACK INFORMATION, traced);
+    // afterTrackPage's status is the track's.
+    virtual std::uint16_t beforeTrackPage();
+    virtual std::uint16_t afterTrackPage(const WriteParameters& params);
+    // Disc-at-once steps before the write parameters are read and after the page's pause;
+    // false ends the run.
+    virtual bool beforeDaoParameters();
+    virtual bool afterDaoPage(const WriteParameters& params);
 
     // Page 05 from zero behind an 8-byte zero header: write type, test write and underrun
     // protection from params; returns the page.
@@ -82,6 +92,10 @@ protected:
     static void fillTrackPage(std::uint8_t* page, std::uint8_t kind, std::uint8_t dataForm, std::uint8_t track,
                               std::uint8_t leaveOpen);
     std::uint16_t readIncompleteTrack();
+    // READ DISC INFORMATION (32 bytes, each traced when traceBytes) of an empty or appendable
+    // disc: the last possible lead-out less the next writable address; 0 when either is unknown
+    // or nothing is left.
+    std::int32_t freeBlocks(bool traceBytes);
     std::uint16_t synchronizeCache();
     // SEND CUE SHEET of the list (false when it is empty, does not fit or is refused), then the
     // settle pause.

@@ -7,6 +7,7 @@
 #include "drives/Dev_Delta.h"
 #include "drives/Dev_Generic_CRD_BP4.h"
 #include "drives/Dev_HP3100.h"
+#include "drives/Dev_HP9200.h"
 #include "drives/Dev_HP3200.h"
 #include "drives/Dev_HP4020.h"
 #include "drives/Dev_HP6020.h"
@@ -23,6 +24,8 @@
 #include "drives/Dev_Mitsumi4804USB.h"
 #include "drives/Dev_Panasonic.h"
 #include "drives/Dev_Panasonic7502.h"
+#include "drives/Dev_Panasonic7582.h"
+#include "drives/Dev_Panasonic7585.h"
 #include "drives/Dev_Phi_PRW1208.h"
 #include "drives/Dev_Phi_PRW404.h"
 #include "drives/Dev_Philips3600.h"
@@ -112,8 +115,10 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 41: return new Dev_Mitsumi4801(manager);
     case 42: return new Dev_SonyCRX100(manager);
     case 43: return new Dev_SanyoR800(manager);
+    case 45: return new Dev_Panasonic7582(manager);
     case 46: return new Dev_MP7040A(manager);
     case 47: return new Dev_Phi_Pca460(manager);
+    case 48: return new Dev_HP9200(manager);
     case 49: return new Dev_SonyCRX140E(manager);
     case 50: return new Dev_Plextor8220(manager);
     case 51: return new Dev_Mitsumi4804USB(manager);
@@ -124,6 +129,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 56: return new Dev_Teac_CD_512EB(manager);
     case 57: return new Dev_Plextor_PX_W1210S(manager);
     case 58: return new Dev_YAMAHA_CRW2100E(manager);
+    case 59: return new Dev_Panasonic7585(manager);
     case 61: return new Dev_Waitec_WT3284(manager);
     case 62: return new Dev_Waitec_Shuttle(manager);
     case 63: return new Dev_SonyCRX160E(manager);
@@ -145,7 +151,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 42, 43, 46, 47, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73};
+    static constexpr std::int32_t kOwn[] = {1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 42, 43, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73};
     for (std::int32_t i : kOwn)
         if (i == index)
             return true;

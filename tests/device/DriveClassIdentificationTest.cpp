@@ -85,7 +85,7 @@ TEST(IdentifyDriveClass, RegistryValueNamesTheLastClassItIsALeadingPartOf)
         const char* value;
         std::int16_t index;
     };
-    const Case cases[] = {{"yamaha", 58}, {"", 73}, {"YAMAHACDR400x", 999}, {"HP4020", 9}, {"PIONEER504", 6}};
+    const Case cases[] = {{"yamaha", 58}, {"", 73}, {"YAMAHACDR400x", 999}, {"HP4020", 9}, {"PIONEER504", 6}, {"PLEXTOR412", 38}};
     // A text no other test names: test cases run side by side in one Wine prefix, and this
     // key would change what a parallel identification of the same text answers.
     const std::string text = "HP      CD-Writer+ 8100";  // 36 by the tests

@@ -91,6 +91,9 @@ TEST_F(VendorDefaults, EachIndexCreatesItsClassWithItsSpeedsAndDefaultSpeed)
         {71, "Dev_Generic_CRD_BP4", "mmc", {1, 2, 4, 6, 8, 10, 12, 14, 16}, 1},
         {57, "Dev_Plextor_PX_W1210S", "mmc", {1, 2, 4, 6, 8, 10, 12}, 1},
         {43, "Dev_SanyoR800", "mmc", to8, 1},
+        {45, "Dev_Panasonic7582", "mmc", to4, 1},
+        {48, "Dev_HP9200", "mmc", to8, 1},
+        {59, "Dev_Panasonic7585", "mmc", to8, 1},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(bus.load(vendorScenario(c.set)));
