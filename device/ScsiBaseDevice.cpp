@@ -1,5 +1,6 @@
 #include "device/ScsiBaseDevice.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,21 @@ bool becomingReady(const std::uint8_t* sense)
 
 } // namespace
 
+namespace {
+std::atomic<ScsiBaseDevice::BufferReleaseListener> gReleaseListener{nullptr};
+
+void NoteRelease(const void* buffer)
+{
+    if (const auto listener = gReleaseListener.load())
+        listener(buffer);
+}
+} // namespace
+
+ScsiBaseDevice::BufferReleaseListener ScsiBaseDevice::setBufferReleaseListener(BufferReleaseListener listener)
+{
+    return gReleaseListener.exchange(listener);
+}
+
 ScsiBaseDevice::ScsiBaseDevice(ScsiManager* manager)
     : deviceListLogging_(manager && manager->deviceListLogging()), manager_(manager)
 {
@@ -75,14 +91,17 @@ ScsiBaseDevice::~ScsiBaseDevice()
     delete command_;
     command_ = nullptr;
     attached_ = false;
-    if (ownsSense_)
+    if (ownsSense_) {
+        NoteRelease(senseData_);
         delete[] senseData_;
+    }
     releaseTransferBuffer();
 }
 
 void ScsiBaseDevice::releaseTransferBuffer()
 {
     if (ownsTransferBuffer_ && transferMemory_) {
+        NoteRelease(transferBuffer_);
         GlobalUnlock(transferMemory_);
         GlobalFree(transferMemory_);
     }
@@ -113,8 +132,10 @@ void ScsiBaseDevice::setTransferBuffer(std::uint8_t* buffer)
 
 void ScsiBaseDevice::setSenseBuffer(std::uint8_t* buffer)
 {
-    if (ownsSense_)
+    if (ownsSense_) {
+        NoteRelease(senseData_);
         delete[] senseData_;
+    }
     ownsSense_ = false;
     senseData_ = buffer;
 }

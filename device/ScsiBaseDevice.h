@@ -57,6 +57,10 @@ public:
     // The caller's buffer from now on, not owned; the caller keeps it alive.
     void setTransferBuffer(std::uint8_t* buffer);
     void setSenseBuffer(std::uint8_t* buffer);
+    // Told of every transfer or sense buffer an object frees, before it is freed; returns the
+    // previous listener. Lets a test see that two objects sharing buffers free each once.
+    using BufferReleaseListener = void (*)(const void* buffer);
+    static BufferReleaseListener setBufferReleaseListener(BufferReleaseListener listener);
     void setTransferLength(std::uint32_t length) { transferLength_ = length; }
     void setAllCommandTimeouts(std::uint32_t seconds);
     // Returns the previous value, so that a caller can put it back.

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <typeinfo>
 
 #include "drives/BigEndian.h"
 #include "drives/Dev_Generic_CRD_BP4.h"
 #include "drives/Dev_SanyoR800.h"
+#include "drives/RecorderFactory.h"
 #include "tests/drives/VendorRecorderFixture.h"
 
 namespace {
@@ -411,6 +414,46 @@ TEST_F(ScsiMmcRecorder, SanyoSetsTheSpeedFirstAndReportsItsAddressLate)
     bus.clearLog();
     EXPECT_FALSE(d->eraseDisc());
     EXPECT_TRUE(indicesOf(0xA1).empty());
+}
+
+TEST_F(ScsiMmcRecorder, EachIndexOfTheFamilyByWhatItsParametersAndTrackSend)
+{
+    struct Case {
+        std::int32_t index;
+        const char* className;
+        std::vector<int> setParameters;  // opcodes setWriteParameters sends
+        int trackStart;                  // the first opcode of writeTrack
+        bool erases;
+    };
+    const Case cases[] = {
+        {43, "Dev_SanyoR800", {0xBB, 0x55}, 0x01, false},
+        {45, "Dev_Panasonic7582", {}, 0x51, false},
+        {48, "Dev_HP9200", {}, 0x51, true},
+        {57, "Dev_Plextor_PX_W1210S", {0x55, 0xBB}, 0x01, true},
+        {59, "Dev_Panasonic7585", {0xBB, 0x55}, 0x51, true},
+        {71, "Dev_Generic_CRD_BP4", {0x55, 0xBB}, 0x01, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        ASSERT_TRUE(bus.load(vendorScenario("mmc", "ImmediatePolls=0\n")));
+        std::unique_ptr<ScsiDevice> r(CreateRecorder(&orbx::scsiManager(), c.index, 0));
+        ASSERT_TRUE(r);
+        EXPECT_NE(std::string(typeid(*r).name()).find(c.className), std::string::npos) << typeid(*r).name();
+        ASSERT_TRUE(r->attach(0, 0, 0)) << r->getErrorText();
+        bus.clearLog();
+        const WriteParameters w = parameters(2, false, false, 2);
+        r->setWriteParameters(&w, 0);
+        std::vector<int> sent;
+        for (const auto& e : entries())
+            sent.push_back(e.opcode);
+        EXPECT_EQ(sent, c.setParameters);
+        bus.clearLog();
+        r->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0);
+        ASSERT_FALSE(entries().empty());
+        EXPECT_EQ(entries().front().opcode, c.trackStart);
+        EXPECT_EQ(r->canErase(), c.erases);
+        EXPECT_TRUE(r->supportsDao());
+    }
 }
 
 } // namespace
