@@ -85,6 +85,48 @@ void CdSectorEncoder::encodeMode2(int64_t lba, const uint8_t* user, uint8_t* out
   std::memcpy(out + kSyncBytes + kHeaderBytes, user, kMode2UserBytes);
 }
 
+namespace {
+
+void putEdc(uint8_t* sector, int from, int to) {
+  const uint32_t e = CdSectorEncoder::edc(sector + from, to - from);
+  sector[to] = uint8_t(e);
+  sector[to + 1] = uint8_t(e >> 8);
+  sector[to + 2] = uint8_t(e >> 16);
+  sector[to + 3] = uint8_t(e >> 24);
+}
+
+void startMode2(int64_t lba, uint8_t submode, uint8_t* out) {
+  out[0] = 0;
+  std::memset(out + 1, 0xFF, 10);
+  out[11] = 0;
+  CdSectorEncoder::headerFor(lba, 2, out + CdSectorEncoder::kSyncBytes);
+  uint8_t* sub = out + CdSectorEncoder::kSyncBytes + CdSectorEncoder::kHeaderBytes;
+  const uint8_t once[4] = {0, 0, submode, 0};
+  std::memcpy(sub, once, 4);
+  std::memcpy(sub + 4, once, 4);
+}
+
+}  // namespace
+
+void CdSectorEncoder::encodeMode2Form1(int64_t lba, const uint8_t* user, uint8_t* out) {
+  startMode2(lba, 0x08, out);
+  std::memcpy(out + 24, user, kUserBytes);
+  putEdc(out, 16, kForm1EdcOffset);
+  // The parity of a form 1 sector is computed as if the header were zero, so that a sector
+  // moved to another address keeps its P and Q bytes.
+  uint8_t header[kHeaderBytes];
+  std::memcpy(header, out + kSyncBytes, kHeaderBytes);
+  std::memset(out + kSyncBytes, 0, kHeaderBytes);
+  parity(out);
+  std::memcpy(out + kSyncBytes, header, kHeaderBytes);
+}
+
+void CdSectorEncoder::encodeMode2Form2(int64_t lba, const uint8_t* user, uint8_t* out) {
+  startMode2(lba, kSubmodeForm2, out);
+  std::memcpy(out + 24, user, kForm2UserBytes);
+  putEdc(out, 16, kForm2EdcOffset);
+}
+
 void CdSectorEncoder::encodeMode1(int64_t lba, const uint8_t* user, uint8_t* out) {
   out[0] = 0;
   std::memset(out + 1, 0xFF, 10);

@@ -27,8 +27,9 @@ struct TrackConfig {
   TrackState state = TrackState::Complete;
   bool audio = false;
   uint8_t mode = 1;           // data tracks: sector mode 1 or 2
-  uint16_t blockSize = 2048;  // bytes per block in the image: 2048 (mode 1) or 2336 (mode 2)
-                              // user data, or 2352 whole sectors
+  uint8_t form = 0;           // mode 2: 0 formless, or every sector of form 1 or form 2
+  uint16_t blockSize = 2048;  // bytes per block in the image: the user data (2048 mode 1 and
+                              // form 1, 2324 form 2, 2336 formless mode 2), or 2352 whole sectors
   uint64_t imageOffset = 0;
 };
 

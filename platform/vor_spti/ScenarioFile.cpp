@@ -185,7 +185,10 @@ bool readTracks(const Ini& ini, const std::string& section, MediumConfig& m, std
     if (!strcasecmp(type.c_str(), "audio")) t.audio = true;
     else if (!strcasecmp(type.c_str(), "mode2")) t.mode = 2;
     else if (strcasecmp(type.c_str(), "data")) ok = false;
-    const uint16_t userBytes = t.audio ? 2352 : t.mode == 2 ? 2336 : 2048;
+    t.form = static_cast<uint8_t>(ini.number(ts, "Form", 0, &ok));
+    if (t.form > 2 || (t.form && t.mode != 2)) ok = false;
+    const uint16_t mode2Bytes = t.form == 1 ? 2048 : t.form == 2 ? 2324 : 2336;
+    const uint16_t userBytes = t.audio ? 2352 : t.mode == 2 ? mode2Bytes : 2048;
     if (!ok || t.session < 1 || t.written > t.size || (t.blockSize != userBytes && t.blockSize != 2352) ||
         t.start < -150) {
       *error = ts + ": bad track settings";
@@ -454,6 +457,7 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
         ini.put(trs, "Written", std::to_string(tr.written));
         ini.put(trs, "State", stateName(tr.state));
         ini.put(trs, "Type", tr.audio ? "audio" : tr.mode == 2 ? "mode2" : "data");
+        if (tr.form) ini.put(trs, "Form", std::to_string(tr.form));
         ini.put(trs, "BlockSize", std::to_string(tr.blockSize));
         ini.put(trs, "ImageOffset", std::to_string(tr.imageOffset));
       }

@@ -535,6 +535,8 @@ Failure VirtualDrive::rawSector(const TrackConfig& t, int64_t lba, uint8_t* out)
   uint8_t stored[CdSectorEncoder::kRawBytes];
   if (Failure f = medium_->readBlocks(lba, 1, stored, sizeof stored)) return f;
   if (t.blockSize == CdSectorEncoder::kRawBytes) std::memcpy(out, stored, CdSectorEncoder::kRawBytes);
+  else if (t.mode == 2 && t.form == 1) CdSectorEncoder::encodeMode2Form1(lba, stored, out);
+  else if (t.mode == 2 && t.form == 2) CdSectorEncoder::encodeMode2Form2(lba, stored, out);
   else if (t.mode == 2) CdSectorEncoder::encodeMode2(lba, stored, out);
   else CdSectorEncoder::encodeMode1(lba, stored, out);
   return std::nullopt;
@@ -551,7 +553,7 @@ Failure VirtualDrive::read(const ScsiRequest& r, int64_t lba, uint32_t blocks, S
   const bool mode2 = blockBytes == CdSectorEncoder::kMode2UserBytes;
   // Mode 2 tracks: whole 2336-byte blocks, or the 2048 bytes of Form 1 sectors.
   const bool mode2Track = !t->audio && t->mode == 2;
-  if (mode2 && !mode2Track) return sense::illegalModeForTrack();
+  if ((mode2 || blockBytes == CdSectorEncoder::kForm2UserBytes) && !mode2Track) return sense::illegalModeForTrack();
   if (!raw && !mode2 && (t->audio || (t->mode != 1 && !mode2Track))) return sense::illegalModeForTrack();
   const uint64_t needed = uint64_t(blocks) * blockBytes;
   if (r.direction != DataDirection::In || r.length < needed) return sense::invalidFieldInCdb();
@@ -560,18 +562,21 @@ Failure VirtualDrive::read(const ScsiRequest& r, int64_t lba, uint32_t blocks, S
     // The common case: straight from the image into the caller's buffer.
     if (Failure f = medium_->readBlocks(lba, blocks, r.buffer, r.length)) return f;
   } else if (mode2Track && !raw) {
-    // The stored block (2336 bytes, or a whole sector of which they are bytes 16-2351).
-    const uint32_t skip = t->blockSize == CdSectorEncoder::kRawBytes ? 16 : 0;
-    uint8_t stored[CdSectorEncoder::kRawBytes];
+    // The 2336 bytes after the header, of which a sector's sub-header tells the form.
+    uint8_t sector[CdSectorEncoder::kRawBytes];
+    const uint8_t* block = sector + 16;
     for (uint32_t i = 0; i < blocks; ++i) {
-      if (Failure f = medium_->readBlocks(lba + i, 1, stored, sizeof stored)) return f;
-      const uint8_t* block = stored + skip;
+      if (Failure f = rawSector(*t, lba + i, sector)) return f;
       uint8_t* out = r.buffer + size_t(i) * blockBytes;
+      const bool form2 = block[2] & CdSectorEncoder::kSubmodeForm2;
       if (mode2) {
         std::memcpy(out, block, CdSectorEncoder::kMode2UserBytes);
+      } else if (blockBytes == CdSectorEncoder::kForm2UserBytes) {
+        if (!form2) return sense::illegalModeForTrack();
+        std::memcpy(out, block + 8, CdSectorEncoder::kForm2UserBytes);
       } else {
         // MMC-6 4.2.5: READ (10) of a Mode 2 Form 2 sector is an illegal mode for the track.
-        if (block[2] & 0x20) return sense::illegalModeForTrack();
+        if (form2) return sense::illegalModeForTrack();
         std::memcpy(out, block + 8, CdSectorEncoder::kUserBytes);
       }
     }
@@ -604,8 +609,10 @@ Failure VirtualDrive::readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& o
   if (!t || lba + int64_t(blocks) > t->start + int64_t(t->state == TrackState::Complete ? t->size : t->written))
     return sense::lbaOutOfRange();
   // Expected sector type: 1 CD-DA, 2 mode 1, 3 mode 2 formless, 4 and 5 mode 2 forms 1 and 2.
+  // A track of one form takes types 3 and its own form; a formless one any mode 2 type.
   const uint8_t actual = t->audio ? 1 : t->mode == 1 ? 2 : 3;
   if (expected != 0 && (actual == 3 ? expected < 3 : expected != actual)) return sense::illegalModeForTrack();
+  if (actual == 3 && t->form && expected > 3 && expected != 3 + t->form) return sense::illegalModeForTrack();
   const bool sync = select & 0x80;
   const uint8_t headers = (select >> 5) & 0x03;
   const bool user = select & 0x10;
@@ -625,8 +632,15 @@ Failure VirtualDrive::readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& o
     if (t->mode == 1) {
       if (user) fields.push_back({16, CdSectorEncoder::kUserBytes});
       if (edcEcc) fields.push_back({CdSectorEncoder::kEdcOffset, kReadCdEdcEccBytes});
-    } else if (user) {
-      fields.push_back({16, CdSectorEncoder::kMode2UserBytes});
+    } else if (t->form == 0 || expected == 3) {
+      if (user) fields.push_back({16, CdSectorEncoder::kMode2UserBytes});
+    } else {
+      // Sub-header, user data, then form 1's EDC and parity or form 2's EDC.
+      const bool form1 = t->form == 1;
+      if (headers & 2) fields.push_back({16, CdSectorEncoder::kSubHeaderBytes});
+      if (user) fields.push_back({24, form1 ? CdSectorEncoder::kUserBytes : CdSectorEncoder::kForm2UserBytes});
+      if (edcEcc) fields.push_back({form1 ? CdSectorEncoder::kForm1EdcOffset : CdSectorEncoder::kForm2EdcOffset,
+                                    form1 ? CdSectorEncoder::kRawBytes - CdSectorEncoder::kForm1EdcOffset : 4});
     }
   }
   int mainBytes = 0;

@@ -1,8 +1,11 @@
 // What the virtual drives answer to the MMC commands that identify a drive and its medium.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "platform/vor_spti/CdSectorEncoder.h"
 #include "tests/platform/vor_spti/VirtualDriveFixture.h"
 
 namespace vor_spti_test {
@@ -362,6 +365,111 @@ TEST_F(MmcReplies, ModeTwoTracksReadAtTheirBlockLengths) {
   EXPECT_EQ(o.key, 5);
   EXPECT_EQ(o.asc, 0x64) << "a Form 2 sector has no 2048 bytes";
   EXPECT_EQ(selectBlockLength(2000).key, 5);
+}
+
+
+// x * y in GF(2^8) with x^8 + x^4 + x^3 + x^2 + 1, the field of the sectors' P and Q parity.
+uint8_t gfMul(uint8_t x, uint8_t y) {
+  uint8_t r = 0;
+  for (; y; y >>= 1) {
+    if (y & 1) r ^= x;
+    x = uint8_t((x << 1) ^ ((x & 0x80) ? 0x1D : 0));
+  }
+  return r;
+}
+
+uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+TEST_F(MmcReplies, ModeTwoTracksOfOneFormCarryTheirSubHeaderAndCheckBytes) {
+  // Track 1: two form 1 sectors of the same user data; track 2: two form 2 sectors.
+  std::vector<uint8_t> image(2 * 2048 + 2 * 2324);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i < 4096 ? i % 2048 * 7 : i * 13 + 1);
+  folder.writeBytes("forms.img", image);
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=forms.img\n"
+       "Tracks=2\n[Adapter0.Target0.Track1]\nStart=0\nSize=2\nType=mode2\nForm=1\n"
+       "[Adapter0.Target0.Track2]\nStart=2\nSize=2\nType=mode2\nForm=2\nBlockSize=2324\n");
+  const uint8_t* form1User = image.data();
+  const uint8_t* form2User = image.data() + 2 * 2048 + 2324;  // the track's second block
+
+  const auto raw = read({0xBE, 0, 0, 0, 0, 0, 0, 0, 2, 0xF8, 0, 0}, 2 * 2352);
+  const uint8_t header[] = {0x00, 0x02, 0x00, 0x02};
+  EXPECT_EQ(std::memcmp(raw.data() + 12, header, 4), 0);
+  const uint8_t subHeader1[] = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
+  EXPECT_EQ(std::memcmp(raw.data() + 16, subHeader1, 8), 0);
+  EXPECT_EQ(std::memcmp(raw.data() + 24, form1User, 2048), 0);
+  EXPECT_EQ(le32(raw.data() + 2072), CdSectorEncoder::edc(raw.data() + 16, 2056)) << "EDC over sub-header and data";
+  // The parity treats the header as zero: the same data at the next address has the same parity.
+  EXPECT_EQ(std::memcmp(raw.data() + 2076, raw.data() + 2352 + 2076, 276), 0);
+  // Every P code word (a column of 24 data and 2 parity symbols) has zero syndromes.
+  std::vector<uint8_t> area(raw.begin() + 12, raw.begin() + 2352);
+  std::fill(area.begin(), area.begin() + 4, 0);
+  for (int column = 0; column < 86; ++column) {
+    uint8_t s0 = 0, s1 = 0;
+    for (int i = 0; i < 26; ++i) {
+      const uint8_t v = area[i * 86 + column];
+      s0 ^= v;
+      s1 = uint8_t(gfMul(s1, 2) ^ v);
+    }
+    ASSERT_EQ(s0, 0) << "column " << column;
+    ASSERT_EQ(s1, 0) << "column " << column;
+  }
+
+  const auto raw2 = read({0xBE, 0, 0, 0, 0, 3, 0, 0, 1, 0xF8, 0, 0}, 2352);
+  EXPECT_EQ(raw2[15], 2);
+  EXPECT_EQ(raw2[18], 0x20);
+  EXPECT_EQ(raw2[22], 0x20);
+  EXPECT_EQ(std::memcmp(raw2.data() + 24, form2User, 2324), 0);
+  EXPECT_EQ(le32(raw2.data() + 2348), CdSectorEncoder::edc(raw2.data() + 16, 2332));
+
+  // Expected sector types 4 and 5 (CDB byte 1 = 10h, 14h) take the track of their form only;
+  // the fields come in sector order (sub-header, user data, EDC/ECC).
+  struct Case {
+    uint8_t lba, byte1, select;
+    uint32_t bytes;
+    int from;  // offset in the raw sector of what is returned; -1: refused with 05/64/00
+  };
+  const Case cases[] = {
+      {0, 0x10, 0x10, 2048, 24},  {0, 0x14, 0x10, 2324, -1}, {2, 0x14, 0x10, 2324, 24},
+      {2, 0x10, 0x10, 2048, -1},  {0, 0x10, 0x58, 2336, 16}, {3, 0x14, 0x58, 2336, 16},
+      {0, 0x0C, 0x10, 2336, 16},  {1, 0x00, 0x10, 2048, 24}, {3, 0x00, 0x10, 2324, 24},
+  };
+  for (const Case& c : cases) {
+    CommandOutcome o;
+    const auto got = read({0xBE, c.byte1, 0, 0, 0, c.lba, 0, 0, 1, c.select, 0, 0}, c.bytes, &o);
+    const auto whole = read({0xBE, 0, 0, 0, 0, c.lba, 0, 0, 1, 0xF8, 0, 0}, 2352);
+    if (c.from < 0) {
+      EXPECT_EQ(o.key, 5) << int(c.lba) << " " << int(c.byte1);
+      EXPECT_EQ(o.asc, 0x64) << int(c.lba) << " " << int(c.byte1);
+    } else {
+      ASSERT_TRUE(o.good()) << int(c.lba) << " " << int(c.byte1);
+      EXPECT_EQ(std::memcmp(got.data(), whole.data() + c.from, c.bytes), 0) << int(c.lba) << " " << int(c.byte1);
+    }
+  }
+
+  // READ (10): form 1 user data at 2048 bytes, form 2 refused there and read at 2324.
+  EXPECT_EQ(read({0x28, 0, 0, 0, 0, 0, 0, 0, 2, 0}, 4096), std::vector<uint8_t>(image.begin(), image.begin() + 4096));
+  CommandOutcome o;
+  read({0x28, 0, 0, 0, 0, 2, 0, 0, 1, 0}, 2048, &o);
+  EXPECT_EQ(o.asc, 0x64);
+  std::vector<uint8_t> descriptor(16, 0);
+  descriptor[7] = 8;
+  descriptor[14] = 2324 >> 8;
+  descriptor[15] = 2324 & 0xFF;
+  ASSERT_TRUE(aspi.exec({0x55, 0x10, 0, 0, 0, 0, 0, 0, 16, 0}, Dir::Out, descriptor.data(), 16).good());
+  EXPECT_EQ(read({0x28, 0, 0, 0, 0, 2, 0, 0, 2, 0}, 2 * 2324), std::vector<uint8_t>(image.begin() + 4096, image.end()));
+  read({0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 2324, &o);
+  EXPECT_EQ(o.asc, 0x64) << "a form 1 sector has no 2324 bytes";
+}
+
+TEST_F(MmcReplies, ScenarioFormsBelongToModeTwoTracksOnly) {
+  for (const char* track : {"Type=data\nForm=1\n", "Type=mode2\nForm=3\n", "Type=mode2\nForm=1\nBlockSize=2336\n",
+                            "Type=mode2\nForm=2\nBlockSize=2048\n"}) {
+    folder.writeBytes("f.img", std::vector<uint8_t>(4096));
+    const std::string ini = std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\n"
+                                        "Medium=CD-ROM\nImage=f.img\nTracks=1\n[Adapter0.Target0.Track1]\nSize=1\n") +
+                            track;
+    EXPECT_FALSE(aspi.loadScenario(folder.write("bad.ini", ini))) << track;
+  }
 }
 
 }  // namespace
