@@ -7,9 +7,14 @@
 #include "core/OrbxExports.h"
 #include "device/ICDInfo.h"
 #include "disc/CSessionDescriptor2STStruct.h"
+#include "disc/CSession_Impl.h"
 #include "disc/ICDReader_Internal.h"
 #include "disc/IQuickFilesystemInfo.h"
 #include "disc/ISession.h"
+#include "disc/TrackFactory.h"
+#include "driver/BusScan.h"
+#include "record/ISessionTrackStructure.h"
+#include "record/SessionTrackModelFactories.h"
 #include "driver/DriveInfo.h"
 #include "fs/IFilesystemDiscInfo.h"
 #include "record/ISessionTrackModel.h"
@@ -28,6 +33,14 @@ constexpr std::int32_t kFirstTrackOffset = 150;
 constexpr std::int32_t kSessionFormatUnknown = 0xFF;
 // READ DISC INFORMATION only (the disc's identity), letting only errors through.
 constexpr std::uint32_t kIdentityReadQuiet = 0x802;
+// Session information, table of contents, every track's information and the capacity.
+constexpr std::uint32_t kStructureRead = 0x53E;
+constexpr std::uint32_t kIdentityRead = 2;
+constexpr std::int32_t kMountContext = 0;
+constexpr std::int32_t kUnknownDiscType = -67;       // "Unknown disc type."
+constexpr std::int32_t kMismatchedDisc = -42;        // "Attaching to mismatched cd"
+constexpr std::int32_t kTrackWithoutSession = -6;    // "Track %02x_TRACK%h: with illegal session number found"
+constexpr std::int32_t kSessionsFound = 5;           // "%d_SESSIONS% sessions found"
 
 template <class T> void releaseField(T*& p)
 {
@@ -162,12 +175,24 @@ bool CCD_Impl::requireAttached()
     return false;
 }
 
+// A session that a host still holds forgets the disc (and its tracks the disc and session),
+// so that it answers false or null instead of reaching a disc that may be gone.
 void CCD_Impl::releaseSessions()
 {
-    std::vector<ISession*> sessions;
+    std::vector<CSession_Impl*> sessions;
     sessions.swap(sessions_);
-    for (ISession* s : sessions)
+    for (CSession_Impl* s : sessions) {
+        s->Disown();
         s->Release();
+    }
+}
+
+CSession_Impl* CCD_Impl::sessionByNumber(std::int32_t number)
+{
+    for (CSession_Impl* s : sessions_)
+        if (s->GetNumber() == number)
+            return s;
+    return nullptr;
 }
 
 void CCD_Impl::releaseQuickFilesystemInfos()
@@ -184,13 +209,38 @@ ICDReader_Internal* CCD_Impl::GetDrive()
     return withReference(drive_);
 }
 
-// Reading the disc's structure comes with a later step; until then the answer is that of a
-// drive whose structure read finds no medium: detached, false, and no message of the disc's.
+// A failed read detaches whatever the object was before; the drive has said why.
 bool CCD_Impl::Attach()
 {
     Hold hold(*this);
-    Detach();
-    return false;
+    ICDInfo* structure = drive_ ? drive_->ReadDiscInfo(kStructureRead) : nullptr;
+    if (!structure) {
+        Detach();
+        return false;
+    }
+    ICDInfo* identity = drive_->ReadDiscInfo(kIdentityRead);
+    if (!identity) {
+        structure->Release();
+        Detach();
+        return false;
+    }
+    bool refreshed = false;
+    try {
+        refreshed = Refresh(structure, false);
+    } catch (...) {
+        structure->Release();
+        identity->Release();
+        throw;
+    }
+    // The quick file-system detection after attaching comes with its own step.
+    structure->Release();
+    if (refreshed) {
+        releaseField(identityInfo_);
+        identityInfo_ = identity;
+    } else {
+        identity->Release();
+    }
+    return refreshed;
 }
 
 bool CCD_Impl::Detach()
@@ -257,16 +307,13 @@ ISession* CCD_Impl::GetSession(std::int32_t index)
     Hold hold(*this);
     if (!requirePseudoAttached() || index < 0 || static_cast<std::size_t>(index) >= sessions_.size())
         return nullptr;
-    return withReference(sessions_[static_cast<std::size_t>(index)]);
+    return withReference(static_cast<ISession*>(sessions_[static_cast<std::size_t>(index)]));
 }
 
 ISession* CCD_Impl::GetSessionByNumber(std::int32_t number)
 {
     Hold hold(*this);
-    for (ISession* s : sessions_)
-        if (s->GetNumber() == number)
-            return withReference(s);
-    return nullptr;
+    return withReference(static_cast<ISession*>(sessionByNumber(number)));
 }
 
 ITrack* CCD_Impl::GetTrackByNumber(std::int32_t number)
@@ -274,7 +321,7 @@ ITrack* CCD_Impl::GetTrackByNumber(std::int32_t number)
     Hold hold(*this);
     if (!requirePseudoAttached())
         return nullptr;
-    for (ISession* s : sessions_)
+    for (CSession_Impl* s : sessions_)
         if (ITrack* t = s->GetTrackByNumber(number))
             return t;
     return nullptr;
@@ -286,7 +333,7 @@ std::int32_t CCD_Impl::GetTrackCount()
     if (!requirePseudoAttached())
         return 0;
     std::int32_t n = 0;
-    for (ISession* s : sessions_)
+    for (CSession_Impl* s : sessions_)
         n += s->GetTrackCount();
     return n;
 }
@@ -296,7 +343,7 @@ ITrack* CCD_Impl::GetTrack(std::int32_t index)
     Hold hold(*this);
     if (!requirePseudoAttached())
         return nullptr;
-    for (ISession* s : sessions_) {
+    for (CSession_Impl* s : sessions_) {
         const std::int32_t n = s->GetTrackCount();
         if (index < n)
             return s->GetTrack(index);
@@ -628,16 +675,79 @@ IBlockReadStream* CCD_Impl::CreateReadStream(std::int32_t, std::int32_t, std::in
     return nullptr;
 }
 
-bool CCD_Impl::Refresh(ICDInfo*, bool)
+bool CCD_Impl::Refresh(ICDInfo* info, bool pseudo)
 {
     Hold hold(*this);
-    return false;
+    // Nothing changes until the information has passed these tests.
+    if (!info || !info->GetDiscInformation())
+        return false;
+    const std::int32_t discType = info->GetDiscTypeIndex();
+    if (discType == -1) {
+        reportMessage(statusDevice_, kMountContext, 1, kUnknownDiscType, {});
+        return false;
+    }
+    if (!pseudo && !attached_ && pseudoAttached_) {
+        reportMessage(statusDevice_, kMountContext, 1, kMismatchedDisc, {});
+        return false;
+    }
+    Detach();
+    info->AddRef();
+    discInfo_ = info;
+    discInfoCopy_ = info->Clone();
+    releaseField(model_);
+    model_ = CreateDiscSessionTrackModel(discInfo_);
+    if (!model_)
+        return false;
+    maxTransferLength_ = ::GetMaxTransferLength(hostAdapter_, discType);
+    releaseField(structureHolder_);
+    structureHolder_ = new CSessionDescriptor2STStruct(discType);
+
+    const std::int32_t status = GetDiscStatus();
+    reportMessage(statusDevice_, kMountContext, 2, status + 1, {});
+    appendable_ = multisession_ = status != 2;
+    finalized_ = status == 2;
+    reportMessage(statusDevice_, kMountContext, 2, kSessionsFound,
+                  {{"SESSIONS", PropertyType::Int, discInfo_->GetDiscInformation()[4]}});
+
+    auto* snapshot = static_cast<ISessionTrackStructure*>(model_->CreateCopy(iid::SessionTrackStructure));
+    if (!snapshot)
+        return false;
+    const std::int32_t sessionCount = snapshot->GetSessionCount();
+    for (std::int32_t i = 0; i < sessionCount; ++i)
+        sessions_.push_back(new CSession_Impl(this, model_, i, structureHolder_, true));
+    const std::int32_t trackCount = snapshot->GetTrackCount();
+    for (std::int32_t t = 0; t < trackCount; ++t) {
+        CSession_Impl* session = sessionByNumber(snapshot->GetNumberForIndex(snapshot->GetTrackSession(t)));
+        if (!session) {
+            reportMessage(statusDevice_, kMountContext, 2, kTrackWithoutSession,
+                          {{"TRACK", PropertyType::Int, static_cast<std::uint32_t>(snapshot->GetTrackNumber(t))}});
+            continue;
+        }
+        if (ITrackInternal* track = CreateTrackObject(manager_, this, session, model_, t, false)) {
+            session->AttachTrack(track);
+            track->Release();
+        }
+    }
+    snapshot->Release();
+    if (!pseudo)
+        attached_ = true;
+    pseudoAttached_ = true;
+    for (CSession_Impl* s : sessions_) {
+        for (std::int32_t i = 0; i < s->GetTrackCount(); ++i) {
+            ITrackInternal* track = s->GetTrackInternal(i);
+            track->DetectSectorFormat();
+            track->Release();
+        }
+    }
+    return true;
 }
 
 std::int32_t CCD_Impl::GetDiscStatus()
 {
     Hold hold(*this);
-    return 0;
+    if (!model_ || model_->GetSessionCount() == 0)
+        return 0;
+    return model_->IsFinalized() ? 2 : 1;
 }
 
 const std::uint8_t* CCD_Impl::GetPmaEntry(std::int32_t)

@@ -5,9 +5,9 @@
 // which is re-entrant because operations call their siblings; the disc always takes its own
 // lock before the drive's. Reference counting has a lock of its own.
 //
-// The disc's structure is read with a later step: until then Attach answers as for a drive
-// without a medium (the object stays detached) and the operations that only read the disc
-// answer as for an object that was never refreshed (see CCD_Impl.cpp).
+// Attach reads the disc's structure and Refresh turns it into the model, the sessions and
+// their tracks; the operations that lay out or stream the disc answer as for an object that
+// was never refreshed until their steps come (see CCD_Impl.cpp).
 #include "core/Win32.h"
 
 #include "disc/ICDR.h"
@@ -19,6 +19,7 @@
 namespace orbx {
 
 class CSessionDescriptor2STStruct;
+class CSession_Impl;
 class IFilesystemDiscInfo;
 class IQuickFilesystemInfo;
 class ISessionTrackModel;
@@ -137,6 +138,7 @@ private:
     bool requirePseudoAttached();
     bool requireAttached();
     void releaseSessions();
+    CSession_Impl* sessionByNumber(std::int32_t number);
     void releaseQuickFilesystemInfos();
 
     std::int32_t references_ = 1;
@@ -153,7 +155,7 @@ private:
     bool appendable_ = false;
     bool multisession_ = false;
     bool finalized_ = false;
-    std::vector<ISession*> sessions_;
+    std::vector<CSession_Impl*> sessions_;
     std::vector<IQuickFilesystemInfo*> quickFilesystemInfos_;
     bool detectAtAttach_;
     bool quickFilesystemInfosStale_ = true;
