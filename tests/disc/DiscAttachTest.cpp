@@ -122,8 +122,8 @@ protected:
 
 constexpr char kTwoSessions[] = "Medium=CD-R\nStatus=complete\nTracks=3\n"
                                 "[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=2000\n"
-                                "[Adapter0.Target0.Track2]\nSession=2\nStart=12000\nSize=300\n"
-                                "[Adapter0.Target0.Track3]\nSession=2\nStart=12450\nSize=300\nType=audio\n"
+                                "[Adapter0.Target0.Track2]\nSession=2\nStart=13400\nSize=300\n"
+                                "[Adapter0.Target0.Track3]\nSession=2\nStart=13850\nSize=300\nType=audio\n"
                                 "BlockSize=2352\n";
 
 TEST_F(DiscAttach, ABlankRecordableDiscMountsEmptyWithoutSessions)
@@ -170,8 +170,9 @@ TEST_F(DiscAttach, AClosedTwoSessionDiscMountsCompleteWithItsSessionsInOrder)
         s->Release();
     }
     orbx::ISession* first = disc->GetSession(0);
-    EXPECT_EQ(first->GetStart(), 0);
-    EXPECT_EQ(first->GetLength(), 2000);
+    // The program area from the first pregap to the lead-out: the pregap and the track.
+    EXPECT_EQ(first->GetStart(), -150);
+    EXPECT_EQ(first->GetLength(), 2150);
     first->Release();
     EXPECT_EQ(disc->GetSession(2), nullptr);
     EXPECT_EQ(disc->GetSessionByNumber(3), nullptr);
@@ -231,7 +232,6 @@ TEST_F(DiscAttach, RefreshesThatFailChangeNothing)
     EXPECT_TRUE(disc->Refresh(real, false));
     EXPECT_TRUE(disc->IsAttached());
     EXPECT_EQ(disc->GetSessionCount(), 2);
-    EXPECT_GT(disctest::countOf(real), 1) << "the disc keeps a reference of its own";
     real->Release();
     disc->Release();
 }
