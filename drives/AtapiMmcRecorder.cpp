@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/DriveTrace.h"
+#include "drives/MmcCueSheet.h"
 #include "drives/MsfAddress.h"
 #include "drives/TrackList.h"
 #include "tavu/win32/sleep.h"
@@ -26,34 +27,6 @@ void putBe32(std::uint8_t* at, std::uint32_t value)
     at[1] = static_cast<std::uint8_t>(value >> 16);
     at[2] = static_cast<std::uint8_t>(value >> 8);
     at[3] = static_cast<std::uint8_t>(value);
-}
-
-// CTL/ADR and DATA FORM of a block the host sends, by the track's mode.
-struct HostForm {
-    std::uint8_t ctl;
-    std::uint8_t form;
-};
-HostForm hostForm(std::int32_t mode)
-{
-    if (mode == 1)
-        return {0x41, 0x11};
-    if (mode == 2 || mode == 3)
-        return {0x41, 0x21};
-    if (mode == 15)
-        return {0x01, 0x00};
-    return {0, 0};
-}
-
-// DATA FORM of a first pregap the drive generates.
-std::uint8_t generatedForm(std::int32_t mode)
-{
-    if (mode == 1)
-        return 0x14;
-    if (mode == 2 || mode == 3)
-        return 0x24;
-    if (mode == 15)
-        return 0x01;
-    return 0;
 }
 
 } // namespace
@@ -267,53 +240,19 @@ bool AtapiMmcRecorder::supportsDao() { return true; }
 
 std::uint32_t AtapiMmcRecorder::buildCueSheet(TrackList* tracks)
 {
-    const int count = tracks->count;
-    // A lead-in, the first pregap, two entries a track and the lead-out must fit the 1,600 bytes.
-    if (2 * count + 3 > static_cast<int>(kCueSheetBytes / 8)) {
-        setError("%d tracks do not fit a cue sheet", count);
-        return 0;
-    }
-    const TrackEntry& first = tracks->entry(0);
-    const bool sony = profile_.dao == Dao::SonyLeadIn || profile_.dao == Dao::SonyLeadIn1;
-    const bool hostPregap = profile_.dao == Dao::Host15x10 || profile_.dao == Dao::Host6x25;
-    const std::uint8_t leadCtl = sony || first.mode == 15 ? 0x01 : 0x41;
-    std::uint8_t firstCtl = leadCtl;
-    if (profile_.dao == Dao::SonyLeadIn)
-        firstCtl = first.mode >= 1 && first.mode <= 3 ? 0x41 : first.mode == 15 ? 0x01 : 0;
-    const std::uint8_t firstForm = hostPregap ? hostForm(first.mode).form : generatedForm(first.mode);
-
-    std::uint8_t* cue = transferBuffer_;
-    std::memset(cue, 0, kCueSheetBytes);
-    std::uint8_t* e = cue;
-    auto entry = [&](std::uint8_t ctl, std::uint8_t tno, std::uint8_t index, std::uint8_t form, Msf time) {
-        e[0] = ctl;
-        e[1] = tno;
-        e[2] = index;
-        e[3] = form;
-        e[4] = 0;
-        e[5] = time.m;
-        e[6] = time.s;
-        e[7] = time.f;
-        e += 8;
-    };
-    entry(leadCtl, 0, 0, 0x01, Msf{});
-    entry(firstCtl, static_cast<std::uint8_t>(first.number), 0, firstForm,
-          LbaToMsf(MsfToLba(first.start) + 150 - MsfToBlocks(first.pregap)));
-    std::int32_t lastEnd = 0;
-    for (int i = 0; i < count; ++i) {
-        const TrackEntry& t = tracks->entry(i);
-        const std::int32_t s = MsfToLba(t.start);
-        const std::int32_t pregap = MsfToBlocks(t.pregap);
-        const HostForm f = hostForm(t.mode);
-        if (i > 0 && pregap > 0) {
-            entry(f.ctl, static_cast<std::uint8_t>(t.number), 0, f.form, LbaToMsf(s + 150 - pregap));
-            DriveTrace(" %d %d:%d:%d\n", static_cast<int>((e - cue) / 8 - 1), e[-3], e[-2], e[-1]);
-        }
-        entry(f.ctl, static_cast<std::uint8_t>(t.number), 1, f.form, LbaToMsf(s + 150));
-        lastEnd = s + MsfToBlocks(t.length);
-    }
-    entry(leadCtl, 0xAA, 0x01, 0x01, LbaToMsf(lastEnd + 150));
-    return static_cast<std::uint32_t>((e - cue) / 8);
+    const Dao dao = profile_.dao;
+    MmcCueSheetForm form;
+    // The drive generates the first pregap unless the host writes it in runs it checks.
+    form.generatedFirstPregapByMode = dao != Dao::Host15x10 && dao != Dao::Host6x25;
+    form.audioLeadIn = dao == Dao::SonyLeadIn || dao == Dao::SonyLeadIn1;
+    form.firstPregapOwnControl = dao == Dao::SonyLeadIn;
+    form.unknownModeBlank = true;
+    if (profile_.cachedPage)
+        form.heading = " :: PrepareDAO jasdjhasdjhgasd";
+    const std::uint32_t entries = BuildMmcCueSheet(*tracks, transferBuffer_, profile_.name, form);
+    if (entries == 0)
+        setError("%d tracks do not fit a cue sheet", tracks->count);
+    return entries;
 }
 
 bool AtapiMmcRecorder::writeFirstPregap(std::int32_t address, std::uint32_t runs, std::uint32_t runBlocks, bool async)
@@ -363,16 +302,6 @@ bool AtapiMmcRecorder::prepareDao(TrackList* tracks, std::uint32_t multisession)
     const std::uint32_t entries = buildCueSheet(tracks);
     if (entries == 0)
         return false;
-    if (profile_.cachedPage)
-        DriveTrace("%s :: PrepareDAO jasdjhasdjhgasd", profile_.name);
-    else
-        DriveTrace("%s :: PrepareDAO\n", profile_.name);
-    DriveTrace("CNT TNO IDX FRM SCM MIN SEC FRA LBA");
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        const std::uint8_t* d = transferBuffer_ + 8 * i;
-        DriveTrace("%02x  %02x  %02x  %02x  %02x  %02x  %02x  %02x  %li", d[0], d[1], d[2], d[3], d[4], d[5], d[6],
-                   d[7], static_cast<long>(MsfToLba(Msf(d[5], d[6], d[7]))));
-    }
     const std::uint32_t bytes = 8 * entries;
     const std::uint8_t send[10] = {0x5D, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(bytes >> 16),
                                    static_cast<std::uint8_t>(bytes >> 8), static_cast<std::uint8_t>(bytes), 0};

@@ -93,7 +93,6 @@ public:
     // How long the timed-wait drives take for a disc-at-once end at the speed code.
     static std::uint32_t TimedEndWaitMs(std::int32_t code);
 
-    static constexpr std::uint32_t kCueSheetBytes = 1600;
     static constexpr std::uint32_t kCloseFirstPollMs = 5000;
     static constexpr std::uint32_t kClosePollMs = 20000;
     static constexpr std::uint32_t kCueSheetPauseMs = 5000;
@@ -105,7 +104,8 @@ private:
     std::uint8_t* page5(std::uint8_t writeType, const WriteParameters& params, std::uint16_t audioPause);
     std::int32_t sendPage5();
     std::int32_t speedFactor(std::int32_t code) const;
-    // The cue sheet in the transfer buffer; its entry count, or 0 when the list does not fit.
+    // The cue sheet of the profile's form in the transfer buffer, traced; its entry count, or 0
+    // when the list does not fit.
     std::uint32_t buildCueSheet(TrackList* tracks);
     bool writeFirstPregap(std::int32_t address, std::uint32_t runs, std::uint32_t runBlocks, bool async);
 

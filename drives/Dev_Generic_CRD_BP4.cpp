@@ -167,7 +167,9 @@ std::int32_t Dev_Generic_CRD_BP4::setWriteParameters(const WriteParameters* in, 
     selectPage5();
     const std::int32_t speed = NormalizeSpeedFactor(in->speedCode);
     DriveTrace("%s :: SetConfig speed: %d\n", traceName(), speed);
-    return setSpeed(static_cast<std::uint32_t>(speed)) ? 0 : -1;
+    // This class's own SET CD SPEED, not the slot: a member that keeps the recorder base's
+    // setSpeed would set its speed through these parameters again, without end.
+    return Dev_Generic_CRD_BP4::setSpeed(static_cast<std::uint32_t>(speed)) ? 0 : -1;
 }
 
 bool Dev_Generic_CRD_BP4::canErase() { return true; }
@@ -283,10 +285,15 @@ bool Dev_Generic_CRD_BP4::sendCueSheet(const TrackList& tracks)
     return true;
 }
 
-bool Dev_Generic_CRD_BP4::writeFirstPregap(const TrackList& tracks)
+std::int32_t Dev_Generic_CRD_BP4::firstPregapStart(const TrackList& tracks) const
 {
     const TrackEntry& first = tracks.entries[0];
-    std::int32_t at = MsfToLba(first.start) + 150 - MsfToBlocks(first.pregap);
+    return MsfToLba(first.start) + 150 - MsfToBlocks(first.pregap);
+}
+
+bool Dev_Generic_CRD_BP4::writeFirstPregap(const TrackList& tracks)
+{
+    std::int32_t at = firstPregapStart(tracks);
     std::memset(transferBuffer_, 0, std::size_t(kPregapRunBlocks) * kRawBlockBytes);
     for (std::int32_t run = 0; run < kPregapRuns; ++run, at += kPregapRunBlocks)
         if (writeBlocks(static_cast<std::uint32_t>(at), kPregapRunBlocks, 0, kRawBlockBytes) != 0)

@@ -100,6 +100,11 @@ protected:
     // SEND CUE SHEET of the list (false when it is empty, does not fit or is refused), then the
     // settle pause.
     bool sendCueSheet(const TrackList& tracks);
-    // The first track's pregap: 15 writes of 10 zero 2352-byte blocks from its first block.
+    // The first track's pregap: 15 writes of 10 zero 2352-byte blocks from firstPregapStart.
     bool writeFirstPregap(const TrackList& tracks);
+    // The first block of the first track's pregap.
+    virtual std::int32_t firstPregapStart(const TrackList& tracks) const;
+
+    // The TEAC recorder of this kind lays out its track pages as this class does.
+    friend class Dev_TEAC56S;
 };

@@ -4,6 +4,7 @@
 
 #include "driver/DriveTrace.h"
 #include "drives/BigEndian.h"
+#include "drives/MmcFreeBlocks.h"
 #include "drives/MsfAddress.h"
 #include "drives/TrackList.h"
 #include "tavu/ByteReader.h"
@@ -146,18 +147,7 @@ std::uint16_t Line7502Recorder::readCdda(std::uint32_t lba, std::uint32_t count,
     return lastStatus_;
 }
 
-std::int32_t Line7502Recorder::getFreeBlocks()
-{
-    const std::uint8_t cdb[10] = {0x51, 0, 0, 0, 0, 0, 0, 0, 32, 0};
-    if (executeCdb(10, cdb, 32, kIn) != 0)
-        return 0;
-    const std::uint8_t status = transferBuffer_[2] & 3;
-    if (status != 0 && status != 1)
-        return 0;
-    const std::int32_t leadOut = MsfToLba(Msf(transferBuffer_[21], transferBuffer_[22], transferBuffer_[23]));
-    const std::int32_t next = getNextWritableAddress(0, 0, 0, 0);
-    return next < 0 ? 0 : leadOut - next;
-}
+std::int32_t Line7502Recorder::getFreeBlocks() { return MmcFreeBlocks(*this); }
 
 bool Line7502Recorder::canLoadTray() { return true; }
 bool Line7502Recorder::queryFlag47() { return true; }

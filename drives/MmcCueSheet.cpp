@@ -23,17 +23,35 @@ void PutEntry(std::uint8_t* e, std::uint8_t control, std::uint8_t tno, std::uint
     e[7] = at.f;
 }
 
-std::uint8_t ControlOf(std::int16_t mode) { return mode == 15 ? 0x01 : 0x41; }
+struct EntryBytes {
+    std::uint8_t control, form;
+};
 
-// A mode without a data form of its own keeps the one of the track before it.
-std::uint8_t DataFormOf(std::int16_t mode, std::uint8_t previous)
+// The control byte and the data form of the blocks the host sends for a track; a mode without
+// a form of its own keeps the previous track's form as a data track, or gets zeros in the blank
+// form.
+EntryBytes HostBytesOf(std::int16_t mode, std::uint8_t previousForm, bool unknownBlank)
 {
     switch (mode) {
-    case 1: return 0x11;
+    case 1: return {0x41, 0x11};
     case 2:
-    case 3: return 0x21;
-    case 15: return 0x00;
-    default: return previous;
+    case 3: return {0x41, 0x21};
+    case 15: return {0x01, 0x00};
+    default: return unknownBlank ? EntryBytes{0, 0} : EntryBytes{0x41, previousForm};
+    }
+}
+
+// The data form of a first pregap the drive generates.
+std::uint8_t GeneratedFormOf(std::int16_t mode, bool byMode)
+{
+    if (!byMode)
+        return mode == 1 ? 0x14 : 0x01;
+    switch (mode) {
+    case 1: return 0x14;
+    case 2:
+    case 3: return 0x24;
+    case 15: return 0x01;
+    default: return 0;
     }
 }
 
@@ -43,35 +61,42 @@ std::uint32_t BuildMmcCueSheet(const TrackList& tracks, std::uint8_t* sheet, con
                                const MmcCueSheetForm& form)
 {
     const int n = tracks.count;
-    if (n <= 0 || 2 * std::uint32_t(n) + 3 > kMmcCueSheetBytes / kEntryBytes)
+    // At most a lead-in, the first track's index 0 and 1, two entries for each later track and
+    // the lead-out.
+    if (n <= 0 || 2 * std::uint32_t(n) + 2 > kMmcCueSheetBytes / kEntryBytes)
         return 0;
     std::memset(sheet, 0, kMmcCueSheetBytes);
     const TrackEntry& first = tracks.entries[0];
-    const std::uint8_t leadControl = ControlOf(first.mode);
+    const bool blank = form.unknownModeBlank;
+    const EntryBytes firstBytes = HostBytesOf(first.mode, 0, blank);
+    const std::uint8_t leadControl = form.audioLeadIn || first.mode == 15 ? 0x01 : 0x41;
     std::uint8_t* e = sheet;
     PutEntry(e, leadControl, 0, 0, 0x01, Msf{});
     e += kEntryBytes;
-    std::uint8_t dataForm = DataFormOf(first.mode, 0);
+    const bool generated = form.generatedFirstPregap || form.generatedFirstPregapByMode;
     const std::uint8_t firstGapForm =
-        form.generatedFirstPregap ? (first.mode == 1 ? 0x14 : 0x01) : dataForm;
-    PutEntry(e, leadControl, static_cast<std::uint8_t>(first.number), 0, firstGapForm,
+        generated ? GeneratedFormOf(first.mode, form.generatedFirstPregapByMode) : firstBytes.form;
+    std::uint8_t firstGapControl = leadControl;
+    if (form.firstPregapOwnControl)
+        firstGapControl = first.mode >= 1 && first.mode <= 3 ? 0x41 : first.mode == 15 ? 0x01 : 0;
+    PutEntry(e, firstGapControl, static_cast<std::uint8_t>(first.number), 0, firstGapForm,
              LbaToMsf(MsfToLba(first.start) + 150 - MsfToBlocks(first.pregap)));
     e += kEntryBytes;
-    dataForm = 0;
+    std::uint8_t dataForm = 0;
     for (int i = 0; i < n; ++i) {
         const TrackEntry& t = tracks.entries[i];
         const std::int32_t at = MsfToLba(t.start) + 150;
         const std::int32_t pregap = MsfToBlocks(t.pregap);
-        const std::uint8_t control = ControlOf(t.mode);
+        const EntryBytes bytes = HostBytesOf(t.mode, dataForm, blank);
+        dataForm = bytes.form;
         const std::uint8_t tno = static_cast<std::uint8_t>(t.number);
-        dataForm = DataFormOf(t.mode, dataForm);
         if (i > 0 && pregap >= 1) {
             const Msf gap = LbaToMsf(at - pregap);
-            PutEntry(e, control, tno, 0, dataForm, gap);
+            PutEntry(e, bytes.control, tno, 0, bytes.form, gap);
             DriveTrace(" %d %d:%d:%d\n", static_cast<int>((e - sheet) / kEntryBytes), gap.m, gap.s, gap.f);
             e += kEntryBytes;
         }
-        PutEntry(e, control, tno, 1, dataForm, LbaToMsf(at));
+        PutEntry(e, bytes.control, tno, 1, bytes.form, LbaToMsf(at));
         e += kEntryBytes;
     }
     const TrackEntry& last = tracks.entries[n - 1];
@@ -79,7 +104,7 @@ std::uint32_t BuildMmcCueSheet(const TrackList& tracks, std::uint8_t* sheet, con
     e += kEntryBytes;
     const std::uint32_t entries = static_cast<std::uint32_t>((e - sheet) / kEntryBytes);
 
-    DriveTrace("%s :: PrepareDAO\n", traceName);
+    DriveTrace("%s%s", traceName, form.heading);
     DriveTrace("CNT TNO IDX FRM SCM MIN SEC FRA LBA");
     for (std::uint32_t i = 0; i < entries; ++i) {
         const std::uint8_t* r = sheet + kEntryBytes * i;

@@ -17,6 +17,7 @@
 #include "drives/Dev_JVC2010.h"
 #include "drives/Dev_JVC2020.h"
 #include "drives/Dev_JVC2042.h"
+#include "drives/Dev_JVC2082.h"
 #include "drives/Dev_Mitsumi4801.h"
 #include "drives/Dev_Mitsumi4802.h"
 #include "drives/Dev_MP6200A.h"
@@ -41,7 +42,9 @@
 #include "drives/Dev_Sony948S.h"
 #include "drives/Dev_TEAC.h"
 #include "drives/Dev_TEAC55S.h"
+#include "drives/Dev_TEAC56S.h"
 #include "drives/Dev_Teac_CD_512EB.h"
+#include "drives/Dev_Toshiba_SDR1002.h"
 #include "drives/Dev_Waitec_Shuttle.h"
 #include "drives/Dev_Yamaha100.h"
 #include "drives/Dev_Yamaha200.h"
@@ -111,10 +114,12 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 36: return new Dev_HP8100(manager);
     case 37: return new Dev_Philips3600(manager);
     case 38: return new Dev_Plextor412(manager);
+    case 39: return new Dev_TEAC56S(manager);
     case 40: return new Dev_Yamaha4416(manager);
     case 41: return new Dev_Mitsumi4801(manager);
     case 42: return new Dev_SonyCRX100(manager);
     case 43: return new Dev_SanyoR800(manager);
+    case 44: return new Dev_JVC2082(manager);
     case 45: return new Dev_Panasonic7582(manager);
     case 46: return new Dev_MP7040A(manager);
     case 47: return new Dev_Phi_Pca460(manager);
@@ -130,6 +135,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
     case 57: return new Dev_Plextor_PX_W1210S(manager);
     case 58: return new Dev_YAMAHA_CRW2100E(manager);
     case 59: return new Dev_Panasonic7585(manager);
+    case 60: return new Dev_Toshiba_SDR1002(manager);
     case 61: return new Dev_Waitec_WT3284(manager);
     case 62: return new Dev_Waitec_Shuttle(manager);
     case 63: return new Dev_SonyCRX160E(manager);
@@ -151,7 +157,7 @@ ScsiDevice* OwnRecorder(ScsiManager* manager, std::int32_t index)
 
 bool HasOwnRecorderClass(std::int32_t index)
 {
-    static constexpr std::int32_t kOwn[] = {1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 42, 43, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73};
+    static constexpr std::int32_t kOwn[] = {1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73};
     for (std::int32_t i : kOwn)
         if (i == index)
             return true;

@@ -6,10 +6,13 @@
 // drive.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "drives/BigEndian.h"
 #include "drives/Dev_HP9200.h"
 #include "drives/Dev_Panasonic7582.h"
 #include "drives/Dev_Panasonic7585.h"
+#include "drives/Dev_Toshiba_SDR1002.h"
 #include "tests/drives/VendorRecorderFixture.h"
 
 namespace {
@@ -256,6 +259,47 @@ TEST_F(CachedMmcRecorder, The7585SendsTheSpeedThenAMode1PageAndAnswersThePagesSt
     EXPECT_EQ(d->writeBlocks(0, 16, 0, 2048), 0);
     EXPECT_EQ(opcodes(), (std::vector<int>{0x2A}));
     EXPECT_TRUE(d->canErase());
+}
+
+// As drive7585, with the older layout's current write speed in KB/s.
+std::string driveAtSpeed(std::uint16_t kilobytesPerSecond)
+{
+    std::string page05 = "05 32 50 04 08";
+    for (int i = 5; i < 52; ++i)
+        page05 += " 00";
+    char hi[4], lo[4];
+    std::snprintf(hi, sizeof hi, "%02X", kilobytesPerSecond >> 8);
+    std::snprintf(lo, sizeof lo, "%02X", kilobytesPerSecond & 0xFF);
+    std::string page2A = "2A 1E";
+    for (int i = 2; i < 32; ++i)
+        page2A += i == 20 ? std::string(" ") + hi : i == 21 ? std::string(" ") + lo : std::string(" 00");
+    return "BlockDescriptors10=0\nPage05=" + page05 + "\nPage2A=" + page2A + "\n";
+}
+
+TEST_F(CachedMmcRecorder, TheToshibaCountsAFactorAs177BothWays)
+{
+    struct Case {
+        std::uint16_t driveSpeed;
+        std::int16_t readCode;      // of the drive's speed, 177 KB/s a factor
+        std::uint32_t trackSpeed;   // SET CD SPEED of the track: the normalized factor x 177
+    };
+    const Case cases[] = {
+        {352, 0, 354},     // 1x by 177 (2x by 176), normalized to 2x
+        {1770, 10, 1770},  // 10x, outside the 7582's own table
+        {1416, 8, 1416},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driveSpeed);
+        Dev_Toshiba_SDR1002* d = open<Dev_Toshiba_SDR1002>(driveAtSpeed(c.driveSpeed));
+        WriteParameters got{};
+        ASSERT_EQ(d->getWriteParameters(0, &got), 0);
+        EXPECT_EQ(got.speedCode, c.readCode);
+        bus.clearLog();
+        EXPECT_EQ(d->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0), 0) << d->getErrorText();
+        const Bytes speed = cdbOf(0xBB);
+        ASSERT_EQ(speed.size(), 12u);
+        EXPECT_EQ(Be16(speed.data() + 4), c.trackSpeed);
+    }
 }
 
 } // namespace

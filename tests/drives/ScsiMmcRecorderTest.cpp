@@ -10,7 +10,9 @@
 
 #include "drives/BigEndian.h"
 #include "drives/Dev_Generic_CRD_BP4.h"
+#include "drives/Dev_JVC2082.h"
 #include "drives/Dev_SanyoR800.h"
+#include "drives/Dev_TEAC56S.h"
 #include "drives/RecorderFactory.h"
 #include "tests/drives/VendorRecorderFixture.h"
 
@@ -427,10 +429,12 @@ TEST_F(ScsiMmcRecorder, EachIndexOfTheFamilyByWhatItsParametersAndTrackSend)
     };
     const Case cases[] = {
         {43, "Dev_SanyoR800", {0xBB, 0x55}, 0x01, false},
+        {44, "Dev_JVC2082", {0x55, 0xBB}, 0x01, false},
         {45, "Dev_Panasonic7582", {}, 0x51, false},
         {48, "Dev_HP9200", {}, 0x51, true},
         {57, "Dev_Plextor_PX_W1210S", {0x55, 0xBB}, 0x01, true},
         {59, "Dev_Panasonic7585", {0xBB, 0x55}, 0x51, true},
+        {60, "Dev_Toshiba_SDR1002", {0xBB, 0x55}, 0x51, true},
         {71, "Dev_Generic_CRD_BP4", {0x55, 0xBB}, 0x01, true},
     };
     for (const Case& c : cases) {
@@ -454,6 +458,220 @@ TEST_F(ScsiMmcRecorder, EachIndexOfTheFamilyByWhatItsParametersAndTrackSend)
         EXPECT_EQ(r->canErase(), c.erases);
         EXPECT_TRUE(r->supportsDao());
     }
+}
+
+TEST_F(ScsiMmcRecorder, JvcFindsItsPagesBehindTheDescriptorItReportsAndSetsItsSpeedOnce)
+{
+    // Without block descriptors: page 05 at 8, the older capabilities page's speed at 28.
+    Dev_JVC2082* d = open<Dev_JVC2082>("BlockDescriptors10=0\n");
+    const WriteParameters set = parameters(2, true, true, 3);
+    ASSERT_EQ(d->setWriteParameters(&set, 0), 0) << d->getErrorText();
+    EXPECT_EQ(indicesOf(0x55).size(), 1u);
+    EXPECT_EQ(indicesOf(0xBB).size(), 1u) << "SET CD SPEED once, not the parameters again";
+    bus.clearLog();
+
+    WriteParameters got{};
+    got.blockLength = 1234;
+    ASSERT_EQ(d->getWriteParameters(0, &got), 0);
+    EXPECT_EQ(cdbOf(0x5A, 0), (Bytes{0x5A, 0, 0x05, 0, 0, 0, 0, 0, 60, 0}));
+    EXPECT_EQ(cdbOf(0x5A, 1), (Bytes{0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 30, 0}));
+    EXPECT_EQ(got.testWrite, 1);
+    EXPECT_EQ(got.underrunProtection, 1);
+    EXPECT_EQ(got.pauseSeconds, 3);
+    EXPECT_EQ(got.blockLength, 1234) << "no descriptor, no block length";
+    EXPECT_EQ(got.speedCode, 48) << "8,467 KB/s at page bytes 20-21";
+
+    // The slot's speed goes through the parameters: one page, one SET CD SPEED, no recursion.
+    bus.clearLog();
+    EXPECT_TRUE(d->setSpeed(4));
+    EXPECT_EQ(indicesOf(0x55).size(), 1u);
+    ASSERT_EQ(indicesOf(0xBB).size(), 1u);
+    const Bytes speed = cdbOf(0xBB);
+    EXPECT_EQ(Bytes(speed.begin() + 2, speed.begin() + 6), (Bytes{0x02, 0xC4, 0x02, 0xC4}))
+        << "4x is speed code 2, factor 4";
+
+    // A drive that does report a descriptor: the page is found behind it, the speed is out of
+    // reach of 30 bytes and stays as it was.
+    Dev_JVC2082* e = open<Dev_JVC2082>();
+    ASSERT_EQ(e->setWriteParameters(&set, 0), 0);
+    WriteParameters behind{};
+    behind.speedCode = -7;
+    ASSERT_EQ(e->getWriteParameters(0, &behind), 0);
+    EXPECT_EQ(behind.testWrite, 1);
+    EXPECT_EQ(behind.speedCode, -7);
+}
+
+TEST_F(ScsiMmcRecorder, JvcWritesTheFirstPregapFromMinus150AndDoesNotErase)
+{
+    Dev_JVC2082* d = open<Dev_JVC2082>("BlockDescriptors10=0\n");
+    TrackList tracks;
+    tracks.append(daoTrack(1, 1, 1000, 1000, 150));
+    tracks.discMode = 1;
+    // A refused write ends the pregap at its first block, which shows where it began.
+    failWith(0x2A, 3, 0x0C, 100);
+    EXPECT_FALSE(d->prepareDao(&tracks, 0));
+    const Bytes sheet = outOf(0x5D);
+    ASSERT_EQ(sheet.size(), 32u);
+    EXPECT_EQ(Bytes(sheet.begin() + 8, sheet.begin() + 16), (Bytes{0x41, 0x01, 0x00, 0x11, 0, 0, 13, 25}))
+        << "the sheet keeps the track's own pregap";
+    const auto writes = indicesOf(0x2A);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(lbaOf(bus.logEntry(writes.front())), -150) << "not the track's pregap at 850";
+
+    EXPECT_FALSE(d->canErase());
+    bus.clearLog();
+    EXPECT_FALSE(d->eraseDisc());
+    EXPECT_TRUE(indicesOf(0xA1).empty());
+}
+
+class TeacMmcRecorder : public ScsiMmcRecorder {
+protected:
+    Dev_TEAC56S* openTeac() { return attach<Dev_TEAC56S>(vendorScenario("teac", "ImmediatePolls=0\n")); }
+    // Header, block descriptor and the page's first 16 bytes of a MODE SELECT(6) list.
+    static void expectList(const Bytes& list, std::size_t size, std::uint8_t density, std::uint32_t blockLength,
+                           const Bytes& page)
+    {
+        ASSERT_EQ(list.size(), size);
+        EXPECT_EQ(Bytes(list.begin(), list.begin() + 4), (Bytes{0, 0, 0, 8}));
+        EXPECT_EQ(list[4], density);
+        EXPECT_EQ(std::uint32_t(list[9]) << 16 | std::uint32_t(list[10]) << 8 | list[11], blockLength);
+        EXPECT_EQ(Bytes(list.begin() + 12, list.begin() + 12 + std::ptrdiff_t(page.size())), page);
+    }
+};
+
+TEST_F(TeacMmcRecorder, SetsTheSpeedPageThenPage05InSixByteCommandsAndReadsThemBack)
+{
+    struct Case {
+        std::int16_t speedCode, trackMode;
+        std::uint16_t blockLength;
+        std::uint8_t speedByte, density;
+        std::int16_t readBack;
+    };
+    const Case cases[] = {
+        {0, 0, 2048, 0x00, 0x01, 0}, {1, 2, 2048, 0x01, 0x81, 1}, {2, 0, 2324, 0x02, 0x82, 2},
+        {6, 0, 2352, 0x03, 0x04, 6}, {3, 0, 2048, 0xFF, 0x01, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speedCode);
+        Dev_TEAC56S* d = openTeac();
+        WriteParameters w = parameters(c.speedCode, true, true, 2);
+        w.trackMode = c.trackMode;
+        w.blockLength = c.blockLength;
+        EXPECT_EQ(d->setWriteParameters(&w, 0), 0) << d->getErrorText();
+        ASSERT_EQ(indicesOf(0x15).size(), 2u);
+        EXPECT_TRUE(indicesOf(0x55).empty());
+        EXPECT_EQ(cdbOf(0x15, 0), (Bytes{0x15, 0x10, 0, 0, 16, 0}));
+        expectList(outOf(0x15, 0), 16, c.density, c.blockLength, {0x31, 0x02, c.speedByte, 0});
+        EXPECT_EQ(cdbOf(0x15, 1), (Bytes{0x15, 0x10, 0, 0, 68, 0}));
+        expectList(outOf(0x15, 1), 68, c.density, c.blockLength,
+                   {0x05, 0x36, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 150});
+        bus.clearLog();
+
+        WriteParameters got{};
+        ASSERT_EQ(d->getWriteParameters(0, &got), 0);
+        EXPECT_EQ(cdbOf(0x1A, 0), (Bytes{0x1A, 0, 0x05, 0, 68, 0}));
+        EXPECT_EQ(cdbOf(0x1A, 1), (Bytes{0x1A, 0, 0x31, 0, 16, 0}));
+        EXPECT_EQ(got.speedCode, c.readBack);
+        EXPECT_EQ(got.testWrite, 1);
+        EXPECT_EQ(got.underrunProtection, 0);
+        EXPECT_EQ(got.blockLength, c.blockLength);
+        EXPECT_EQ(got.pauseSeconds, 2);
+    }
+
+    // A unit attention is no failure; any other ends the read.
+    Dev_TEAC56S* d = openTeac();
+    failWith(0x1A, 6, 0x28, 2);
+    WriteParameters got{};
+    EXPECT_EQ(d->getWriteParameters(0, &got), 0);
+    failWith(0x1A, 3, 0x11, 1);
+    EXPECT_NE(d->getWriteParameters(0, &got), 0);
+}
+
+TEST_F(TeacMmcRecorder, WritesATrackAtOnceTheMultimediaWay)
+{
+    struct Case {
+        std::uint8_t kind, dataForm, track;
+        std::uint32_t blockLength;
+        std::uint8_t byte3, blockType, sessionFormat;
+    };
+    const Case cases[] = {
+        {4, 0, 1, 2352, 0xC0, 0, 0x00},
+        {0, 1, 1, 2048, 0xC4, 8, 0x00},
+        {0, 2, 1, 2048, 0xC4, 10, 0x20},
+        {0, 3, 2, 2324, 0xC4, 12, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << "/" << int(c.dataForm));
+        Dev_TEAC56S* d = openTeac();
+        const WriteParameters w = parameters(2, false, true, 4);
+        ASSERT_EQ(d->setWriteParameters(&w, 0), 0);
+        bus.clearLog();
+        EXPECT_EQ(d->writeTrack(c.kind, c.dataForm, c.track, 0, 0, 0, 0, 0, 1), 0) << d->getErrorText();
+        const auto rezero = indicesOf(0x01), select = indicesOf(0x15), info = indicesOf(0x52);
+        ASSERT_EQ(rezero.size(), 1u);
+        ASSERT_EQ(select.size(), 1u);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_LT(rezero[0], select[0]);
+        EXPECT_LT(select[0], info[0]);
+        expectList(outOf(0x15), 68, 0, c.blockLength,
+                   {0x05, 0x36, 0x01, c.byte3, c.blockType, 0, 0, 0, c.sessionFormat, 0, 0, 0, 0, 0, 0, 150});
+    }
+
+    // Blocks go by plain WRITE(10), tracks close by a flush, the session by CLOSE polled.
+    Dev_TEAC56S* d = openTeac();
+    ASSERT_EQ(d->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(d->getNextWritableAddress(0, 0, 0, 0), 0);
+    ASSERT_EQ(d->writeBlocks(0, 16, 0, 2048), 0) << d->getErrorText();
+    EXPECT_EQ(cdbOf(0x2A), (Bytes{0x2A, 0, 0, 0, 0, 0, 0, 0, 16, 0})) << "no continuation flag";
+    EXPECT_EQ(d->getNextWritableAddress(0, 0, 0, 0), 16);
+    EXPECT_EQ(d->closeTrack(0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(cdbOf(0x35), (Bytes{0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    FakeTime::sleeps().clear();
+    EXPECT_EQ(d->fixation(0, 0, 0, 1), 0);
+    EXPECT_EQ(cdbOf(0x5B), (Bytes{0x5B, 0, 0x02, 0, 0, 0x01, 0, 0, 0, 0}));
+    EXPECT_EQ(FakeTime::sleeps(), (std::vector<std::uint32_t>{Dev_Generic_CRD_BP4::kFixationPollMs}));
+    EXPECT_EQ(d->getFreeBlocks(), 0) << "a finalized disc has no room";
+    EXPECT_TRUE(d->queryFlag46());
+
+    Dev_TEAC56S* e = openTeac();
+    failWith(0x5B, 5, 0x2C, 1);
+    EXPECT_NE(e->fixation(0, 0, 0, 1), 0);
+    EXPECT_TRUE(indicesOf(0x00).empty());
+}
+
+TEST_F(TeacMmcRecorder, DiscAtOnceSendsTheLongerPageTheSheetAndTheFirstPregap)
+{
+    Dev_TEAC56S* d = openTeac();
+    TrackList tracks = oneTrack(1);
+    ASSERT_TRUE(d->prepareDao(&tracks, 1)) << d->getErrorText();
+    ASSERT_EQ(indicesOf(0x55).size(), 1u);
+    EXPECT_EQ(cdbOf(0x55), (Bytes{0x55, 0x10, 0, 0, 0, 0, 0, 0, 64, 0}));
+    const Bytes list = outOf(0x55);
+    ASSERT_EQ(list.size(), 64u);
+    EXPECT_EQ(Bytes(list.begin() + 8, list.begin() + 24),
+              (Bytes{0x05, 0x36, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << "session-at-once, the disc closed whatever the caller asks, no underrun bit";
+    EXPECT_EQ(outOf(0x5D), (Bytes{0x41, 0x00, 0x00, 0x01, 0, 0, 0, 0,  //
+                                  0x41, 0x01, 0x00, 0x11, 0, 0, 0, 0,  //
+                                  0x41, 0x01, 0x01, 0x11, 0, 0, 2, 0,  //
+                                  0x41, 0xAA, 0x01, 0x01, 0, 0, 15, 25}));
+    EXPECT_EQ(FakeTime::sleeps(), (std::vector<std::uint32_t>{3000, 5000}));
+    const auto writes = indicesOf(0x2A);
+    ASSERT_EQ(writes.size(), 15u);
+    EXPECT_EQ(lbaOf(bus.logEntry(writes.front())), -150);
+    EXPECT_EQ(count10(bus.logEntry(writes.front())), 10u);
+    EXPECT_TRUE(d->endDao(&tracks));
+    EXPECT_EQ(entries(0x35).size(), 1u);
+
+    // An empty list sends nothing; a refused sheet ends the run with its status kept.
+    Dev_TEAC56S* e = openTeac();
+    TrackList empty;
+    EXPECT_FALSE(e->prepareDao(&empty, 0));
+    EXPECT_EQ(bus.logCount(), 0);
+    failWith(0x5D, 5, 0x26, 1);
+    EXPECT_FALSE(e->prepareDao(&tracks, 0));
+    EXPECT_EQ(bus.logEntry(bus.logCount() - 1).opcode, 0x5D);
+    EXPECT_NE(e->lastStatus(), 0);
 }
 
 } // namespace

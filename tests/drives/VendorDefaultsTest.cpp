@@ -8,6 +8,7 @@
 
 #include "drives/Dev_ATAPIRecorder.h"
 #include "drives/Dev_Generic_CRD_BP4.h"
+#include "drives/Dev_TEAC56S.h"
 #include "drives/Dev_IMS521.h"
 #include "drives/Dev_JVC2010.h"
 #include "drives/Dev_Philips3600.h"
@@ -94,6 +95,9 @@ TEST_F(VendorDefaults, EachIndexCreatesItsClassWithItsSpeedsAndDefaultSpeed)
         {45, "Dev_Panasonic7582", "mmc", to4, 1},
         {48, "Dev_HP9200", "mmc", to8, 1},
         {59, "Dev_Panasonic7585", "mmc", to8, 1},
+        {60, "Dev_Toshiba_SDR1002", "mmc", to4, 1},
+        {44, "Dev_JVC2082", "mmc", {1, 2}, 1},
+        {39, "Dev_TEAC56S", "teac", {1, 2, 4, 6}, 2},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(bus.load(vendorScenario(c.set)));
@@ -138,6 +142,15 @@ TEST_F(VendorDefaults, ADriveThatNeverGetsReadyFailsTheFixationAtTheBound)
         {"mmc",
          [](VendorDefaults& t) -> ScsiDevice* {
              Dev_Generic_CRD_BP4* d = t.open<Dev_Generic_CRD_BP4>(vendorScenario("mmc", "ImmediatePolls=0\n"));
+             d->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0);
+             d->writeBlocks(0, 16, 0, 2048);
+             d->closeTrack(0, 0, 0, 0, 0, 0);
+             return d;
+         },
+         [](ScsiDevice* d) { return d->fixation(0, 0, 0, 1); }},
+        {"teac",
+         [](VendorDefaults& t) -> ScsiDevice* {
+             Dev_TEAC56S* d = t.open<Dev_TEAC56S>(vendorScenario("teac", "ImmediatePolls=0\n"));
              d->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0);
              d->writeBlocks(0, 16, 0, 2048);
              d->closeTrack(0, 0, 0, 0, 0, 0);
