@@ -217,7 +217,7 @@ ISession* CTrack_Impl::GetSession()
     return session_;
 }
 
-void CTrack_Impl::Orphan()
+void CTrack_Impl::Disown()
 {
     session_ = nullptr;
     disc_ = nullptr;

@@ -6,12 +6,12 @@
 // the random-access faces by forwarding them to an area it makes at their first use.
 //
 // The disc and the session hold the track; the track's pointers back to them are not counted.
-// The holder calls Orphan before it drops the track, so that a track a caller kept beyond its
+// The holder calls Disown before it drops the track, so that a track a caller kept beyond its
 // disc or session answers false or null instead of reaching freed memory.
 //
 // The track has no lock of its own: the disc object calls it under its lock.
 #include "disc/IRADisc.h"
-#include "disc/ITrack.h"
+#include "disc/TrackFactory.h"
 #include "driver/ReadRequest.h"
 
 #include <cstdint>
@@ -24,7 +24,7 @@ class IManager;
 class ISessionTrackStructure;
 class IStatusDevice;
 
-class CTrack_Impl : public ITrack, public IRADisc {
+class CTrack_Impl : public ITrackInternal, public IRADisc {
 public:
     CTrack_Impl(const CTrack_Impl&) = delete;
     CTrack_Impl& operator=(const CTrack_Impl&) = delete;
@@ -66,20 +66,19 @@ public:
     IString* GetLocatorInFormat(std::int32_t sectorFormat) override;                 // slot 30
     bool RebuildStreams() override;                                                  // slot 31
 
-    // Class operations behind slot 31, called by the disc and session objects.
-    virtual void DeletingDestructor(std::uint32_t flags);                            // slot 32
-    virtual std::int32_t GetStructureTrackType();                                    // slot 33
-    virtual bool SetBlockSize(std::int64_t bytes);                                   // slot 34
+    // ITrackInternal, behind slot 31
+    void DeletingDestructor(std::uint32_t flags) override;                           // slot 32
+    std::int32_t GetStructureTrackType() override;                                   // slot 33
+    bool SetBlockSize(std::int64_t bytes) override;                                  // slot 34
     // A track made for writing adds itself to its session's rebuilt model with the blocks of
     // its data and takes the new index; the streams stay as they are.
-    virtual void Relayout(ICDInfo* unused);                                          // slot 35
-    virtual bool SetSectorFormat(std::int32_t sectorFormat, bool checkSectorType);   // slot 36
+    void Relayout(ICDInfo* unused) override;                                         // slot 35
+    bool SetSectorFormat(std::int32_t sectorFormat, bool checkSectorType) override;  // slot 36
     // A recorded track's format from its kind: a mode-2 track probes form 2 first and falls
     // back to form 1; a track whose kind's format cannot be read ends in format -1 (false).
-    virtual bool DetectSectorFormat();                                               // slot 37
-    virtual bool SetIndex(std::int32_t index);                                       // slot 38
-    // Clears the uncounted pointers to the disc and the session that drop the track.
-    virtual void Orphan();                                                           // slot 39
+    bool DetectSectorFormat() override;                                              // slot 37
+    bool SetIndex(std::int32_t index) override;                                      // slot 38
+    void Disown() override;                                                          // slot 39
 
     // IRADisc, the IDisc table
     double GetReadSpeed() override;

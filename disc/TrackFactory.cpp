@@ -1,12 +1,12 @@
 #include "disc/TrackFactory.h"
+#include "disc/CRawTrack_Impl.h"
 
 namespace orbx {
 
-// The track class comes with a later step; until then no track object is made, so sessions
-// read from a disc hold no tracks and a session being prepared refuses to create one.
-ITrackInternal* CreateTrackObject(IManager*, ICDR*, ISession*, ISessionTrackStructure*, std::int32_t, bool)
+ITrackInternal* CreateTrackObject(IManager* manager, ICDR* disc, ISession* session, ISessionTrackStructure* structure,
+                                  std::int32_t index, bool forWriting)
 {
-    return nullptr;
+    return CRawTrack_Impl::Create(manager, disc, session, structure, index, forWriting);
 }
 
 } // namespace orbx

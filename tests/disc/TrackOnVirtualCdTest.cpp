@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -83,7 +84,46 @@ TEST_F(TrackOnVirtualCd, AnAudioTrackIsReadAsSamples)
     EXPECT_EQ(t->GetBlockSize(), 2352);
     auto read = Ref<orbx::IReadStream>::adopt(t->GetReadStream());
     ASSERT_TRUE(read);
-    EXPECT_TRUE(disctest::readAll(read.get()) == samples);
+    const Bytes delivered = disctest::readAll(read.get());
+    EXPECT_TRUE(delivered == samples);
+    const std::wstring out = disctest::windowsPathFromEnv("ORBX_TRACK_OUT");
+    if (!out.empty())
+        ASSERT_TRUE(disctest::writeFile(out + L"\\cdda.bin", delivered));
+}
+
+// The genisoimage image as the one data track of a virtual CD-ROM: its stream in the detected
+// format, and in format 0 the raw sectors that, as a BIN with a mode-1 CUE sheet, bchunk and cmp
+// judge on Linux.
+TEST_F(TrackOnVirtualCd, TheImageTrackGivesTheImageBackAsUserDataAndAsRawSectors)
+{
+    if (std::string(ORBX_DISC_TEST_ISO).empty())
+        GTEST_SKIP() << "no genisoimage image";
+    const Bytes iso = disctest::readFile(disctest::windowsPathOf(ORBX_DISC_TEST_ISO));
+    ASSERT_EQ(iso.size() % 2048, 0u);
+    open(iso, "data", 2048);
+    Rows rows{{0, std::int64_t(iso.size() / 2048)}};
+    auto t = recorded(rows);
+    ASSERT_TRUE(t->DetectSectorFormat());
+    auto user = Ref<orbx::IReadStream>::adopt(t->GetReadStream());
+    ASSERT_TRUE(user);
+    const Bytes userData = disctest::readAll(user.get());
+    EXPECT_TRUE(userData == iso);
+
+    ASSERT_TRUE(t->SetSectorFormat(0, false));
+    EXPECT_EQ(t->GetBlockSize(), 2352);
+    auto raw = Ref<orbx::IReadStream>::adopt(t->GetReadStream());
+    ASSERT_TRUE(raw);
+    const Bytes sectors = disctest::readAll(raw.get());
+    ASSERT_EQ(sectors.size(), iso.size() / 2048 * 2352);
+    EXPECT_EQ(std::memcmp(sectors.data() + 16, iso.data(), 2048), 0) << "user data behind sync and header";
+
+    const std::wstring out = disctest::windowsPathFromEnv("ORBX_TRACK_OUT");
+    if (out.empty())
+        return;
+    ASSERT_TRUE(disctest::writeFile(out + L"\\track.iso", userData));
+    ASSERT_TRUE(disctest::writeFile(out + L"\\track.bin", sectors));
+    ASSERT_TRUE(disctest::writeText(out + L"\\track.cue",
+                                    "FILE \"track.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"));
 }
 
 TEST_F(TrackOnVirtualCd, AModeOneTrackIsReadAsUserDataAndItsOwnValuesSendNoCommand)

@@ -359,7 +359,7 @@ TEST_F(Track, ATrackItsDiscDroppedAnswersFalseOrNull)
     ASSERT_NE(disc1, nullptr);
     disc1->Release();
 
-    t->track()->Orphan();
+    t->track()->Disown();
     EXPECT_EQ(t->GetDisc(), nullptr);
     EXPECT_EQ(t->GetSession(), nullptr);
     EXPECT_FALSE(t->SetPregap(5));
