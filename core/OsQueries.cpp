@@ -1,6 +1,7 @@
 #include "core/OsQueries.h"
 
 #include "core/Win32.h"
+#include "tavu/win32/systemInformation.h"
 
 #include <cstring>
 #include <cwchar>
@@ -55,39 +56,6 @@ template <class Call> int askVersion(Call call, OSVERSIONINFOEXW* v)
     return call(v) ? 1 : -1;
 }
 
-struct Edition {
-    std::uint32_t type;
-    const char* text;
-};
-constexpr Edition kEditions[] = {
-    {1, "Ultimate Edition"},
-    {2, "Home Basic Edition"},
-    {3, "Home Premium Edition"},
-    {4, "Enterprise Edition"},
-    {6, "Business Edition"},
-    {7, "Standard Edition"},
-    {8, "Datacenter Edition"},
-    {9, "Small Business Server"},
-    {10, "Enterprise Edition"},
-    {11, "Starter Edition"},
-    {12, "Datacenter Edition (core installation)"},
-    {13, "Standard Edition (core installation)"},
-    {14, "Enterprise Edition (core installation)"},
-    {15, "Enterprise Edition for Itanium-based Systems"},
-    {17, "Web Server Edition"},
-    {18, "Cluster Server Edition"},
-    {25, "Small Business Server Premium Edition"},
-    {47, "Starter N Edition"},
-    {48, "Professional"},
-    {49, "Professional N Edition"},
-    {66, "Starter E Edition"},
-    {67, "Home Basic E Edition"},
-    {68, "Premium E Edition"},
-    {69, "Professional E Edition"},
-    {70, "Enterprise E Edition"},
-    {71, "Ultimate E Edition"},
-};
-
 const char* const kVersion6Workstation[] = {"Windows Vista ", "Windows 7 ", "Windows 8 ", "Windows 8.1 ", "Windows 10 "};
 const char* const kVersion6Server[] = {"Windows Server 2008 ", "Windows Server 2008 R2 ", "Windows Server 2012 ",
                                        "Windows Server 2012 R2 ", "Windows 10 Server "};
@@ -97,12 +65,11 @@ void appendVersion6(const OsVersionInfo& v, const OsNameFacts& facts, std::strin
     const bool workstation = v.productType == kProductTypeWorkstation;
     if (v.minor < std::size(kVersion6Workstation))
         name += workstation ? kVersion6Workstation[v.minor] : kVersion6Server[v.minor];
-    for (const Edition& e : kEditions)
-        if (e.type == facts.productInfoType) {
-            name += e.text;
-            return;
-        }
-    name += "Edition Code: " + std::to_string(facts.productInfoType);
+    const char* edition = tavu::win32::editionText(facts.productInfoType);
+    if (*edition)
+        name += edition;
+    else
+        name += "Edition Code: " + std::to_string(facts.productInfoType);
 }
 
 void appendVersion5(const OsVersionInfo& v, const OsNameFacts& facts, std::string& name)

@@ -21,6 +21,9 @@ struct OSNameFacts {
 
 // Such as "Microsoft Windows 7 Professional Service Pack 1 (build 7601), 64-bit". Throws
 // CException "Unsupported OS" for a system outside the NT family up to version 4.
+// The edition of a GetProductInfo product type; "" for a type without one.
+const char* editionText(DWORD productType);
+
 String buildOSName(const OSNameFacts& facts);
 
 // The facts of the running system.

@@ -48,12 +48,16 @@ constexpr Edition Editions[] = {
     {71, "Ultimate E Edition"},
 };
 
+}  // namespace
+
 const char* editionText(DWORD productType)
 {
     for (const Edition& edition : Editions)
         if (edition.productType == productType) return edition.text;
     return "";
 }
+
+namespace {
 
 // Workstation text, other text, by minor version of the 6 family.
 constexpr const char* Version6Names[][2] = {
