@@ -320,7 +320,9 @@ TEST_F(RAAreaOnDvdPlusRw, ARefusedFormatReportsItsSense)
 // The Wine half of a pair: two writes to a virtual DVD+RW whose medium lies where
 // ORBX_RA_AREA_OUT says, with the medium before them and the written blocks beside it; the
 // Linux half lays the blocks over the old medium with dd and compares with cmp.
-TEST_F(RAAreaOnDvdPlusRw, PairWritesForDdAndCmp)
+class RAAreaOnDvdPlusRwPair : public RAAreaOnDvdPlusRw {};
+
+TEST_F(RAAreaOnDvdPlusRwPair, WritesForDdAndCmp)
 {
     const std::wstring out = disctest::windowsPathFromEnv("ORBX_RA_AREA_OUT");
     if (out.empty())
