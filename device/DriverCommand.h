@@ -38,6 +38,8 @@ inline void PostPlainMessage(DriverContext* context, orbx::IString* text)
 {
     PostDriverMessage(context, driver_command::kPlainMessage, text);
 }
+// The last command's error text as a plain message.
+inline void PostScsiError(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
 
 std::int32_t GetDriverCommandTimeout(DriverContext* context, int opcode);
 // Sets the opcode's time-out on the recorder and the reader; returns the reader's previous

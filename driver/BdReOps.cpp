@@ -29,11 +29,6 @@ constexpr int kFormatWaitMinutes = 80;
 // Descriptor type of the current capacity descriptor.
 enum CurrentDescriptor : std::uint8_t { kReserved, kUnformatted, kFormatted, kNoMedium };
 
-DriverContext* contextOf(MediaObject* object)
-{
-    return object && object->context && object->context->recorder ? object->context : nullptr;
-}
-
 } // namespace
 
 bool FindFormatDescriptor(const std::vector<std::uint8_t>& reply, int formatType, std::uint8_t out[8])
@@ -49,7 +44,7 @@ bool FindFormatDescriptor(const std::vector<std::uint8_t>& reply, int formatType
 
 std::int32_t GetCapacityBdRe(MediaObject* object)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::uint8_t* info = nullptr;
     if (!context || !MMCReadDiscInformation(context, &info, false, true))
         return 0;
@@ -71,7 +66,7 @@ std::int32_t GetCapacityBdRe(MediaObject* object)
 
 orbx::IEnum* EnumFormatsBdRe(MediaObject* object, std::int32_t)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::vector<std::uint8_t> reply;
     std::uint8_t descriptor[8];
     if (!context || !MMCReadFormatCapacities(context, &reply) || !FindFormatDescriptor(reply, kFullFormat, descriptor))
@@ -83,7 +78,7 @@ orbx::IEnum* EnumFormatsBdRe(MediaObject* object, std::int32_t)
 bool FormatRATrackBdRe(MediaObject* object, std::int32_t, orbx::IRAAreaFormat*, MediaProgress progress,
                        void* argument)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::vector<std::uint8_t> reply;
     std::uint8_t descriptor[8];
     if (!context || !MMCReadFormatCapacities(context, &reply) || !FindFormatDescriptor(reply, kFullFormat, descriptor))
@@ -98,7 +93,7 @@ bool GetRACapsBdRe(MediaObject* object, RACaps* caps)
     if (!caps)
         return false;
     *caps = RACaps{};
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (context && MMCHasProfile(context, kBdReProfile))
         caps->read = caps->write = caps->verify = caps->writeAndVerify = 1;
     ApplyRACapsProperties(object, caps);
@@ -110,7 +105,7 @@ bool ReadTrackStateBdRe(MediaObject* object, std::int32_t area, TrackState* stat
     if (!state || area > kArea)
         return false;
     *state = TrackState{};
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::vector<std::uint8_t> reply;
     if (!context || !MMCReadFormatCapacities(context, &reply))
         return false;

@@ -60,6 +60,12 @@ struct DriverContext {
     DriverContext& operator=(const DriverContext&) = delete;
 };
 
+// The object's context when it drives a recorder; null otherwise.
+inline DriverContext* RecorderContextOf(MediaObject* object)
+{
+    return object && object->context && object->context->recorder ? object->context : nullptr;
+}
+
 // Stores the driver and points every media object at the driver's table of its disc type.
 void BindDriverContext(DriverContext* context, const MediaDriver* driver);
 

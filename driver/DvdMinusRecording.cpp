@@ -27,11 +27,9 @@ constexpr std::uint8_t kBufe = 0x40, kLsV = 0x20, kTestWrite = 0x10, kFixedPacke
 constexpr std::uint8_t kIncremental = 0, kSessionAtOnce = 2, kDvdTrackMode = 5, kMode1Blocks = 8;
 constexpr std::uint8_t kPacketBlocks = 16, kPauseLength = 150;
 
-void report(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
-
 bool reported(DriverContext* context)
 {
-    report(context);
+    PostScsiError(context);
     return false;
 }
 
@@ -163,7 +161,7 @@ bool closeTrack(MediaObject* object, orbx::IInterface* trackObject, std::uint32_
     // A refused close is reported, but the drive may have closed the track all the same: the
     // waits decide.
     if (!(immediate ? MMCCloseTrackImmedOf(context, track) : MMCCloseTrackOf(context, track, 420)))
-        report(context);
+        PostScsiError(context);
     if (!WaitDriveBufferEmpty(context, 240'000, 200, nullptr, nullptr, nullptr))
         return reported(context);
     return MMCWaitDiscInformation(context, kDiscInformationWaitMs);

@@ -34,17 +34,10 @@ constexpr std::uint32_t kBlockBytes = 2048;
 constexpr std::uint32_t kPacketBlocks = 16;
 constexpr int kByTrackNumber = 1;
 
-void report(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
-
 bool reported(DriverContext* context)
 {
-    report(context);
+    PostScsiError(context);
     return false;
-}
-
-DriverContext* contextOf(MediaObject* object)
-{
-    return object && object->context && object->context->recorder ? object->context : nullptr;
 }
 
 void putBE32(std::uint8_t* at, std::uint32_t value)
@@ -170,7 +163,7 @@ bool formatWithRetry(DriverContext* context, std::uint8_t descriptor[8], bool im
 bool formatRaTrack(MediaObject* object, orbx::IRAAreaFormat* format, MediaProgress progress, void* argument,
                    bool immediate)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::uint8_t descriptor[8];
     std::uint32_t blocks = 0;
     bool formatted = false;
@@ -187,7 +180,7 @@ bool formatRaTrack(MediaObject* object, orbx::IRAAreaFormat* format, MediaProgre
 
 orbx::IEnum* enumFormats(MediaObject* object, std::int32_t area, bool restrictedOverwrite)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context || area != 1)
         return nullptr;
     std::uint8_t descriptor[8];
@@ -231,7 +224,7 @@ bool closeSessionAndWait(DriverContext* context, MediaProgress progress, void* a
 
 bool closeSessionChecked(MediaObject* object, MediaProgress progress, void* argument, bool immediate)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     bool complete = false;
     if (!context || !lastSessionComplete(context, &complete))
         return false;
@@ -245,7 +238,7 @@ bool readTrackState(MediaObject* object, std::int32_t area, TrackState* state, b
     *state = TrackState{};
     if (area > 1)
         return true;
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
     std::uint8_t descriptor[8];
@@ -278,7 +271,7 @@ bool readTrackState(MediaObject* object, std::int32_t area, TrackState* state, b
 bool ReadRestrictedOverwriteFormat(MediaObject* object, std::uint8_t descriptor[8], std::uint32_t* maxBlocks,
                                    bool* formatted)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context || !descriptor)
         return false;
     std::vector<std::uint8_t> reply;
@@ -323,7 +316,7 @@ bool ReadRestrictedOverwriteFormat(MediaObject* object, std::uint8_t descriptor[
 
 bool BeginTaoDvdMinusRwRo(MediaObject* object, orbx::IInterface*, const WriteOptions*)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
     {
@@ -345,7 +338,7 @@ bool BeginTaoDvdMinusRwRo(MediaObject* object, orbx::IInterface*, const WriteOpt
 bool OpenTrackDvdMinusRwRo(MediaObject* object, orbx::IInterface* trackObject, const WriteOptions* options, bool,
                            std::uint32_t* status, std::uint32_t* nextWritable)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     auto* track = static_cast<orbx::ITrack*>(trackObject);
     if (!options || !context || !track)
         return false;
@@ -376,7 +369,7 @@ bool FormatRATrackDvdMinusRwNoImmed(MediaObject* object, std::int32_t, orbx::IRA
 
 bool CloseRASessionDvdMinusRw(MediaObject* object, std::int32_t, MediaProgress progress, void* argument)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     bool complete = false;
     if (!context || !lastSessionComplete(context, &complete))
         return false;
@@ -385,13 +378,13 @@ bool CloseRASessionDvdMinusRw(MediaObject* object, std::int32_t, MediaProgress p
 
 bool CloseRASessionDvdMinusRwImmed(MediaObject* object, std::int32_t, MediaProgress progress, void* argument)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     return context && closeSessionAndWait(context, progress, argument, true);
 }
 
 bool CloseRASessionDvdMinusRwTimed(MediaObject* object, std::int32_t, MediaProgress progress, void* argument)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     return context && closeSessionAndWait(context, progress, argument, false);
 }
 
@@ -409,7 +402,7 @@ bool CloseRASessionDvdMinusRwCheckedTimed(MediaObject* object, std::int32_t, Med
 
 bool OpenRATrackDvdMinusRw(MediaObject* object, std::int32_t area, std::uint32_t readKBps, std::uint32_t writeKBps)
 {
-    if (!contextOf(object))
+    if (!RecorderContextOf(object))
         return false;
     SetStreamingForWrite(object, area, readKBps, writeKBps);
     return setUpOverwriting(object, area, nullptr, true);
@@ -417,13 +410,13 @@ bool OpenRATrackDvdMinusRw(MediaObject* object, std::int32_t area, std::uint32_t
 
 bool CloseRATrackDvdMinusRw(MediaObject* object, std::int32_t)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     return context && FlushRecorder(context, nullptr, false);
 }
 
 bool CloseRATrackDvdMinusRwClose(MediaObject* object, std::int32_t area)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
     FlushRecorder(context, nullptr, false);
@@ -439,7 +432,7 @@ bool GetRACapsDvdMinusRw(MediaObject* object, RACaps* caps)
     if (!caps)
         return false;
     *caps = RACaps{};
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::uint8_t* reply = nullptr;
     if (context && MMCGetFeature(context, kDvdMinusWriteFeature, &reply, kFeatureReplyBytes)) {
         caps->read = 1;

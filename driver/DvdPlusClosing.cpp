@@ -37,8 +37,6 @@ constexpr int kCacheFlushSeconds = 1800;
 constexpr std::uint32_t kMinimumLayerZero = 0x80000;
 constexpr int kInvisibleTrack = 0xFF;
 
-void report(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
-
 orbx::ISession* sessionOf(orbx::IInterface* session) { return static_cast<orbx::ISession*>(session); }
 
 bool isFinal(orbx::ISession* session) { return session && IsLastSessionToFinalize(session); }
@@ -95,17 +93,17 @@ bool CloseSessionOrFinalize(MediaObject* object, orbx::ISession* node, MediaProg
     const int attempts = tenAttempts ? 10 : 1;
     if (isFinal(node)) {
         if (!CloseWithRetry(context, node, true, immed, attempts)) {
-            report(context);
+            PostScsiError(context);
             // The disc stays appendable, but the session is closed.
             if (!fallback || !CloseWithRetry(context, node, false, immed, attempts))
                 return false;
         }
     } else if (!CloseWithRetry(context, node, false, immed, attempts)) {
-        report(context);
+        PostScsiError(context);
         return false;
     }
     if (!WaitDriveBufferEmpty(context, kCloseWaitMs, kCloseWaitPolls, progress, argument, nullptr)) {
-        report(context);
+        PostScsiError(context);
         return false;
     }
     return tenAttempts ? MMCWaitSessionComplete(context, kSessionCompleteMs)
@@ -166,14 +164,14 @@ bool FinalizeOrCloseSession(MediaObject* object, orbx::IInterface* session, Medi
     if (isFinal(sessionOf(session))) {
         // A refused finalize may still be running in the drive: the wait decides.
         if (!MMCCloseTrackSession(context, kFinalizeWholeDisc, 0, kCloseSeconds))
-            report(context);
+            PostScsiError(context);
     } else if (!MMCCloseTrackSession(context, kCloseSession, 0, kCloseSeconds)) {
-        report(context);
+        PostScsiError(context);
         return false;
     }
     if (WaitForUnitReady(context, kCloseWaitMs, progress, argument, nullptr) == kUnitReady)
         return true;
-    report(context);
+    PostScsiError(context);
     return false;
 }
 
@@ -216,7 +214,7 @@ bool flushAndCloseFirstTrack(MediaObject* object, orbx::ISession* node, bool syn
     if (track)
         track->Release();
     if (!closed)
-        report(context);
+        PostScsiError(context);
     return closed;
 }
 
@@ -229,7 +227,7 @@ bool CloseTrackThenSession(MediaObject* object, orbx::IInterface* session, Media
     if (!flushAndCloseFirstTrack(object, node, syncImmed))
         return false;
     if (!WaitDriveBufferEmpty(object->context, kCloseWaitMs, kCloseWaitPolls, nullptr, nullptr, nullptr)) {
-        report(object->context);
+        PostScsiError(object->context);
         return false;
     }
     return CloseSessionOrFinalize(object, node, progress, argument, true, syncImmed, tenAttempts);
@@ -243,7 +241,7 @@ bool CloseTrackThenPadded(MediaObject* object, orbx::IInterface* session, MediaP
         return false;
     if (!WaitDriveBufferEmpty(object->context, kPaddedTrackWaitMs, kPaddedTrackWaitPolls, nullptr, nullptr,
                               nullptr)) {
-        report(object->context);
+        PostScsiError(object->context);
         return false;
     }
     return PadAndCloseSession(object, node, progress, argument, false, tenAttempts);

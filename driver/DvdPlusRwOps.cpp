@@ -45,13 +45,6 @@ constexpr std::uint32_t kDiscInformationWaitMs = 4;
 // Background format status, disc information byte 7 bits 1-0.
 enum BackgroundFormat : std::uint8_t { kNoBackgroundFormat, kSuspended, kRunning, kComplete };
 
-DriverContext* contextOf(MediaObject* object)
-{
-    return object && object->context && object->context->recorder ? object->context : nullptr;
-}
-
-void report(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
-
 void reportText(DriverContext* context, const char* text)
 {
     if (context->owner)
@@ -115,7 +108,7 @@ bool waitForFormat(DriverContext* context, MediaProgress progress, void* argumen
 
 orbx::IEnum* enumFormats(MediaObject* object, std::int32_t area, bool formattedForm)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     DiscState disc;
     if (!context || !readDiscState(context, &disc) || area != kArea)
         return nullptr;
@@ -138,7 +131,7 @@ orbx::IEnum* enumFormats(MediaObject* object, std::int32_t area, bool formattedF
 bool formatRaTrack(MediaObject* object, orbx::IRAAreaFormat* format, MediaProgress progress, void* argument,
                    bool immediate)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::uint8_t descriptor[8];
     std::uint32_t current = 0;
     bool formatted = false;
@@ -154,7 +147,7 @@ bool formatRaTrack(MediaObject* object, orbx::IRAAreaFormat* format, MediaProgre
 bool openRaTrack(MediaObject* object, std::int32_t area, std::uint32_t readKBps, std::uint32_t writeKBps,
                  bool alwaysRestart)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return true;
     SetStreamingForWrite(object, area, readKBps, writeKBps);
@@ -182,14 +175,14 @@ bool openRaTrack(MediaObject* object, std::int32_t area, std::uint32_t readKBps,
 
 bool closeWithBufferWait(MediaObject* object, MediaProgress progress, void* argument, bool immediate)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
     if (!(immediate ? MMCCloseSessionImmedOf(context, nullptr)
                     : MMCCloseSessionOf(context, nullptr, kCloseTimeoutSeconds)))
         return false;
     if (!WaitDriveBufferEmpty(context, kCloseWaitMs, kCloseWaitPolls, progress, argument, nullptr)) {
-        report(context);
+        PostScsiError(context);
         return false;
     }
     return MMCWaitDiscInformation(context, kDiscInformationWaitMs);
@@ -200,7 +193,7 @@ bool readTrackState(MediaObject* object, std::int32_t area, TrackState* state, b
     if (!state)
         return false;
     *state = TrackState{};
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context || area > kArea)
         return false;
     DiscState disc;
@@ -246,7 +239,7 @@ bool readTrackState(MediaObject* object, std::int32_t area, TrackState* state, b
 bool ChooseDvdPlusRwFormat(MediaObject* object, std::uint8_t descriptor[8], std::uint32_t* currentBlocks,
                            bool* formatted)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::vector<std::uint8_t> reply;
     if (!context || !MMCReadFormatCapacities(context, &reply))
         return false;
@@ -285,7 +278,7 @@ bool ChooseDvdPlusRwFormat(MediaObject* object, std::uint8_t descriptor[8], std:
 
 bool StartDvdPlusRwFormat(MediaObject* object, orbx::IInterface*, const WriteOptions*)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     DiscState disc;
     if (!context || !readDiscState(context, &disc))
         return false;
@@ -317,7 +310,7 @@ bool FormatRATrackDvdPlusRwNoImmed(MediaObject* object, std::int32_t, orbx::IRAA
 
 bool CloseRASessionDvdPlusRw(MediaObject* object, std::int32_t, MediaProgress progress, void* argument)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     return context &&
            MMCCloseTrackSessionImmedWait(context, kCloseSession, 0, kCloseWaitMinutes, progress, argument);
 }
@@ -345,7 +338,7 @@ bool OpenRATrackDvdPlusRwRestart(MediaObject* object, std::int32_t area, std::ui
 
 bool OpenRATrackSpeedOnly(MediaObject* object, std::int32_t area, std::uint32_t readKBps, std::uint32_t writeKBps)
 {
-    if (DriverContext* context = contextOf(object)) {
+    if (DriverContext* context = RecorderContextOf(object)) {
         SetStreamingForWrite(object, area, readKBps, writeKBps);
         MMCPerformOPCIfNeeded(context);
     }
@@ -357,7 +350,7 @@ bool GetRACapsDvdPlusRw(MediaObject* object, RACaps* caps)
     if (!caps)
         return false;
     *caps = RACaps{};
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::uint8_t* reply = nullptr;
     if (context && MMCGetFeature(context, kDvdPlusRwFeature, &reply, kFeatureReplyBytes)) {
         caps->read = 1;

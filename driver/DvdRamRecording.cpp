@@ -33,17 +33,10 @@ constexpr std::uint32_t kBlockBytes = 2048;
 constexpr std::uint32_t kBlockingFactor = 16;
 constexpr int kByTrackNumber = 1;
 
-void report(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
-
 bool reported(DriverContext* context)
 {
-    report(context);
+    PostScsiError(context);
     return false;
-}
-
-DriverContext* contextOf(MediaObject* object)
-{
-    return object && object->context && object->context->recorder ? object->context : nullptr;
 }
 
 bool floatProperty(MediaObject* object, const char* name, float* value)
@@ -151,7 +144,7 @@ bool GetWriterCapsDvdRam(MediaObject* object, WriterCaps* caps)
 
 std::int32_t GetCapacityDvdRam(MediaObject* object)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return 0;
     std::uint8_t* info = nullptr;
@@ -168,7 +161,7 @@ std::int32_t GetCapacityDvdRam(MediaObject* object)
 
 bool SetWriteOptionsDvdRam(MediaObject* object, orbx::IInterface*, const WriteOptions*)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
     if (!WaitDriveBufferEmpty(context, 240'000, 200, nullptr, nullptr, nullptr))
@@ -198,7 +191,7 @@ orbx::IEnum* EnumFormatsDvdRam(MediaObject* object, std::int32_t)
 {
     std::uint8_t descriptor[8];
     bool formatted = false;
-    if (!ChooseDvdRamFormat(contextOf(object), descriptor, &formatted))
+    if (!ChooseDvdRamFormat(RecorderContextOf(object), descriptor, &formatted))
         return nullptr;
     const std::uint64_t blocks = tavu::ByteReader(descriptor, 8).u32BEAt(0);
     return EnumerateFormats({new orbx::CRAAreaFormat(0, 0, kBlockBytes, kBlockingFactor, blocks, 0, blocks, blocks, 0)});
@@ -207,7 +200,7 @@ orbx::IEnum* EnumFormatsDvdRam(MediaObject* object, std::int32_t)
 bool FormatRATrackDvdRam(MediaObject* object, std::int32_t, orbx::IRAAreaFormat* format, MediaProgress progress,
                          void* argument)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     std::uint8_t descriptor[8];
     bool formatted = false;
     if (!format || !ChooseDvdRamFormat(context, descriptor, &formatted))
@@ -229,7 +222,7 @@ bool GetRACapsDvdRam(MediaObject* object, RACaps* caps)
     if (!caps)
         return false;
     *caps = RACaps{};
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     RandomWritable feature;
     if (context && readRandomWritable(context, &feature))
         caps->read = caps->write = caps->verify = caps->writeAndVerify = 1;
@@ -242,7 +235,7 @@ bool ReadTrackStateDvdRam(MediaObject* object, std::int32_t area, TrackState* st
     if (!state)
         return false;
     *state = TrackState{};
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     RandomWritable feature;
     if (area > 1 || !context || !readRandomWritable(context, &feature))
         return false;

@@ -25,13 +25,6 @@ constexpr std::uint32_t kBlockBytes = DiscFilesystemAccess::kBlockBytes;
 constexpr std::int32_t kArea = 1;
 constexpr std::uint8_t kBackgroundFormatRunning = 2;
 
-DriverContext* contextOf(MediaObject* object)
-{
-    return object && object->context && object->context->recorder ? object->context : nullptr;
-}
-
-void report(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
-
 // Exclusive access to the drive for the whole erase, given back on every path.
 class ExclusiveAccess {
 public:
@@ -94,7 +87,7 @@ bool closeSession(MediaObject* object, std::int32_t area, ProgressRelay& progres
 
 bool FlushRATrackRecorder(MediaObject* object)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     return context && FlushRecorder(context, nullptr, false);
 }
 
@@ -106,7 +99,7 @@ bool CloseRATrackFlush(MediaObject* object, std::int32_t)
 
 bool VerifyMMC10(MediaObject* object, std::uint32_t lba, std::uint32_t blocks, std::uint32_t blockSize)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
     // The blocks go out for comparison: without byte check the drive would only read the
@@ -122,7 +115,7 @@ bool VerifyMMC10(MediaObject* object, std::uint32_t lba, std::uint32_t blocks, s
                                   static_cast<std::uint8_t>(blocks),
                                   0};
     if (!ExecuteDriverCommand(context, 10, cdb, blocks * blockSize, kDataOut, -1, true)) {
-        report(context);
+        PostScsiError(context);
         return false;
     }
     return true;
@@ -130,7 +123,7 @@ bool VerifyMMC10(MediaObject* object, std::uint32_t lba, std::uint32_t blocks, s
 
 bool EraseByFormatting(MediaObject* object, bool quick, MediaProgress progress, void* argument, bool closeAfter)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
     ExclusiveAccess exclusive(context);
@@ -143,7 +136,7 @@ bool EraseByFormatting(MediaObject* object, bool quick, MediaProgress progress, 
         return false;
     DiscInformation info;
     if (!MMCReadDiscInformation(context, &info.bytes, false, true)) {
-        report(context);
+        PostScsiError(context);
         return false;
     }
     if (!closeAfter)
@@ -151,7 +144,7 @@ bool EraseByFormatting(MediaObject* object, bool quick, MediaProgress progress, 
     ProgressRelay closing = phase(50, 0.5, progress, argument);
     // A failed close matters only while the background format still runs.
     if (!closeSession(object, 0, closing) && (info.bytes[7] & 0x03) == kBackgroundFormatRunning) {
-        report(context);
+        PostScsiError(context);
         return false;
     }
     return true;
@@ -159,7 +152,7 @@ bool EraseByFormatting(MediaObject* object, bool quick, MediaProgress progress, 
 
 bool EraseByOverwriting(MediaObject* object, bool, MediaProgress progress, void* argument)
 {
-    DriverContext* context = contextOf(object);
+    DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
     ExclusiveAccess exclusive(context);
