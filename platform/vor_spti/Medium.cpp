@@ -7,10 +7,12 @@
 namespace vor_spti {
 namespace {
 
-// Lead-out plus the next lead-in between CD sessions: 6750 + 4500 blocks after the first
-// session, 2250 + 4500 after later ones (Orange Book multisession).
-constexpr int64_t kCdFirstSessionGap = 11250;
-constexpr int64_t kCdLaterSessionGap = 6750;
+// From a CD session's lead-out to the next session's first track: the lead-out and the next
+// lead-in, 6750 + 4500 blocks after the first session and 2250 + 4500 after later ones (Orange
+// Book multisession), then the track's 150-block pregap. A drive names the track's start, past
+// the pregap, as the next writable address.
+constexpr int64_t kCdFirstSessionGap = 11400;
+constexpr int64_t kCdLaterSessionGap = 6900;
 
 Sense commandSequenceError() { return Sense::of(SenseKey::IllegalRequest, 0x2C, 0x00); }
 Sense mediumNotFormatted() { return Sense::of(SenseKey::NotReady, 0x30, 0x10); }

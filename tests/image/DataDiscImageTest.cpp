@@ -8,8 +8,16 @@
 #include "tests/support/CDRStub.h"
 
 #include "core/IString.h"
+#include "core/IStatusDeviceManager.h"
+#include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
+#include "device/MmcDiscInfo.h"
+#include "disc/DriveObjectFactory.h"
+#include "disc/ICDR.h"
+#include "disc/ICDWriter.h"
 #include "disc/ISessionTrackStructureHolder.h"
+#include "driver/DriverOpen.h"
+#include "driver/MediaDriver.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOFile.h"
 #include "fs/CISOFilesystem.h"
@@ -30,9 +38,11 @@
 #include "stream/CReadStream2WeakReadStream.h"
 #include "stream/IReadStream.h"
 #include "stream/IVerifier.h"
+#include "tests/device/MmcDriveFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -791,6 +801,69 @@ TEST(DataDiscImagePair, WritesDumpsForTheIsoTools)
         writeFile(dir + "/FIRST.BIN", s.first);
         writeFile(dir + "/SECOND.BIN", s.second);
     }
+}
+
+// The image's target read from a virtual CD-R holding one closed session: the new session's
+// track goes where the drive itself says the next track will be written.
+class DataDiscImageOnDrive : public devtest::MmcDriveTest {
+protected:
+    void TearDown() override
+    {
+        if (drive)
+            drive->Release();
+        devtest::MmcDriveTest::TearDown();
+    }
+    Ref<ICDR> attach(const std::string& target)
+    {
+        EXPECT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nVendor=EMUDRV\n"
+                             "Product=VIRTUAL RW\nImage=t0.img\n" +
+                             target));
+        IProperties* properties = ORBX_CreateProperties();
+        properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
+        context = OpenDriver(&kMmcWriterDriver, 0, 0, manager, properties);
+        properties->Release();
+        if (!context)
+            return {};
+        void* devices = nullptr;
+        EXPECT_TRUE(manager->QueryInterface(iid::StatusDeviceManager, &devices));
+        auto* relay = static_cast<IStatusDeviceManager*>(devices);
+        drive = CreateDriveObject(manager, relay, &kMmcWriterDriver, context, nullptr, "");
+        relay->Release();
+        if (!drive)
+            return {};
+        std::int32_t error = -1;
+        return Ref<ICDR>::adopt(drive->CreateDisc(0, &error));
+    }
+
+    DriverContext* context = nullptr;
+    ICDWriter* drive = nullptr;
+};
+
+TEST_F(DataDiscImageOnDrive, TheNewSessionStartsAtTheDrivesNextWritableAddress)
+{
+    Ref<ICDR> disc = attach("Medium=CD-R\nStatus=appendable\nTracks=1\n"
+                            "[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n");
+    ASSERT_TRUE(disc);
+    ASSERT_EQ(disc->GetSessionCount(), 1);
+    std::uint8_t open[34] = {};
+    ASSERT_TRUE(MMCReadTrackInformation(context, 0xFF, 1, open));
+    ASSERT_TRUE(open[7] & 1) << "the open track names its next writable address";
+    const std::int64_t next = std::int64_t(open[12]) << 24 | open[13] << 16 | open[14] << 8 | open[15];
+
+    Volume vol(kIsoJoliet);
+    vol.file("README.TXT", Bytes{'h', 'i', '\n'});
+    Ref<CISOMSDiscImage> image = sessioned(nullptr, vol, disc.get());
+    ASSERT_TRUE(image->Build());
+    Ref<ISessionData> data = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<ISessionDescriptor> d = Ref<ISessionDescriptor>::adopt(data->GetDescriptor());
+    EXPECT_EQ(d->GetTrackStart(0), next);
+    EXPECT_EQ(next, 300 + 11400) << "after the first session's lead-out, the lead-in and the pregap";
+    // The volume is laid out from there: its descriptor names its own start as block 16 on.
+    const Bytes session = sessionBytes(image.get());
+    ASSERT_GT(session.size(), (150 + 17) * kBlock);
+    const unsigned char* pvd = session.data() + (150 + 16) * kBlock;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(pvd + 1), 5), "CD001");
+    EXPECT_GT(le32(pvd + 158), std::uint32_t(next + 16)) << "the root directory above the descriptor";
 }
 
 } // namespace

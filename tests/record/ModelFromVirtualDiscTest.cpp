@@ -85,7 +85,8 @@ TEST(CDModelFromVirtualDisc, TwoSessionsOfAnAppendableCDR)
     ASSERT_TRUE(info);
     ASSERT_EQ(info->GetTrackCount(), 3u);  // the open track of the next session last
     const std::int64_t freeBlocks = info->GetCapacity();
-    EXPECT_EQ(freeBlocks, 359847 - (26400 + 6750));  // behind the second session's lead-out and lead-in
+    // The open track starts behind the second session's lead-out, the next lead-in and its pregap.
+    EXPECT_EQ(freeBlocks, 359847 - (26400 + 2250 + 4500 + 150));
 
     ModelRef m = ModelRef::adopt(CreateDiscSessionTrackModel(info.get()));
     ASSERT_TRUE(m);

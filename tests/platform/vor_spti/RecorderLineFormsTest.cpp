@@ -21,7 +21,7 @@ const char kTwoSessions[] =
     "Medium=CD-RW\nStatus=appendable\nCapacity=100000\nTracks=3\n"
     "[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n"
     "[Adapter0.Target0.Track2]\nSession=1\nStart=300\nSize=300\n"
-    "[Adapter0.Target0.Track3]\nSession=2\nStart=11850\nSize=300\n";
+    "[Adapter0.Target0.Track3]\nSession=2\nStart=12000\nSize=300\n";
 
 class RecorderLineForms : public VirtualDriveFixture {
  protected:
@@ -84,7 +84,7 @@ TEST_F(RecorderLineForms, BlankingTheLastSessionOrTheLastTrack) {
   EXPECT_EQ(d[2] & 0x03, 1) << "appendable";
   EXPECT_EQ(d[2] >> 2 & 0x03, 0) << "the last session closed";
   EXPECT_EQ(d[4], 2) << "the empty next session";
-  EXPECT_EQ(nextWritable(), 11850u);
+  EXPECT_EQ(nextWritable(), 12000u);
   uint8_t t[28] = {};
   EXPECT_TRUE(aspi.exec({0x52, 1, 0, 0, 0, 2, 0, 0, 28, 0}, Dir::In, t, 28).good());
   EXPECT_EQ(be32(t + 24), 300u) << "track 2 kept";
@@ -96,10 +96,10 @@ TEST_F(RecorderLineForms, BlankingTheLastSessionOrTheLastTrack) {
   // Type 2: only the disc's last track; its session opens again at its start.
   load(writer("", kTwoSessions));
   EXPECT_EQ(aspi.exec({0xA1, 0x02, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0}).asc, 0x24) << "track 1 is not the last";
-  EXPECT_EQ(nextWritable(), 18900u) << "nothing changed: session 3 after the lead-out and lead-in";
+  EXPECT_EQ(nextWritable(), 19200u) << "nothing changed: session 3 after the lead-out, the lead-in and the pregap";
   // Track 3 is its session's only track: the session goes.
   ASSERT_TRUE(aspi.exec({0xA1, 0x02, 0, 0, 0, 0x03, 0, 0, 0, 0, 0, 0}).good());
-  EXPECT_EQ(nextWritable(), 11850u);
+  EXPECT_EQ(nextWritable(), 12000u);
   ASSERT_TRUE(aspi.exec({0xA1, 0x02, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0}).good());
   d = discInformation();
   EXPECT_EQ(d[2] >> 2 & 0x03, 1) << "session 1 open again";

@@ -458,6 +458,30 @@ TEST_F(StoredMedia, RawImageTrackIsReadAsStoredAndAsUserData) {
   EXPECT_EQ(std::string(user.begin() + 1, user.begin() + 6), "CD001");
 }
 
+TEST_F(StoredMedia, ACdsNextSessionTrackStartsPastTheLeadOutLeadInAndPregap) {
+  struct Case {
+    const char* tracks;
+    uint32_t next;
+  };
+  const Case cases[] = {
+      {"Tracks=1\n[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n", 300 + 6750 + 4500 + 150},
+      {"Tracks=2\n[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n"
+       "[Adapter0.Target0.Track2]\nSession=2\nStart=11700\nSize=300\n",
+       12000 + 2250 + 4500 + 150},
+  };
+  for (const Case& c : cases) {
+    load(std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-R\n"
+                     "Status=appendable\nImage=ms.img\n") +
+         c.tracks);
+    const auto open = trackInformation(0, 0xFF);
+    EXPECT_EQ(be32(open.data() + 8), c.next) << "track start";
+    ASSERT_TRUE(open[7] & 1) << "next writable address valid";
+    EXPECT_EQ(be32(open.data() + 12), c.next);
+    std::vector<uint8_t> user(2048, 0x5A);
+    EXPECT_TRUE(writeAll(0, c.next, user).good()) << "the open track takes its first block";
+  }
+}
+
 TEST_F(StoredMedia, DvdPlusRSessionsStayAppendableUntilFinalized) {
   load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD+R\nImage=plus.img\n"
        "ImmediatePolls=0\n");
