@@ -230,8 +230,13 @@ std::optional<std::vector<uint8_t>> DiscReplies::toc(const Medium& m, uint8_t fo
       }
       break;
     }
-    case 5:
-      break;  // no CD-TEXT on a virtual disc: the header alone
+    case 5: {  // CD-TEXT: the medium's packs behind the header, as many as the length field holds
+      const auto& packs = m.cdTextPacks();
+      const size_t count = std::min(packs.size() / 18, size_t(0xFFFF - 2) / 18);
+      b.resize(4 + count * 18);
+      for (size_t i = 0; i < count * 18; ++i) b.u8(4 + i, packs[i]);
+      break;
+    }
     default:
       return std::nullopt;
   }
@@ -290,9 +295,11 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
   if (mediaType == 1) {
     if (p.family != MediumFamily::Bd || (format != 0x00 && format != 0x03)) return std::nullopt;
     if (format == 0x03) {
-      // BD burst cutting area: 64 bytes, here 01h to 40h so that every byte shows its place.
+      // BD burst cutting area: 64 bytes, the scenario's or else 01h to 40h so that every byte
+      // shows its place.
       b.resize(4 + 64);
-      for (uint32_t i = 0; i < 64; ++i) b.u8(4 + i, static_cast<uint8_t>(i + 1));
+      for (uint32_t i = 0; i < 64; ++i)
+        b.u8(4 + i, m.bca().empty() ? static_cast<uint8_t>(i + 1) : i < m.bca().size() ? m.bca()[i] : 0);
       b.u16(0, static_cast<uint32_t>(b.size() - 2));
       return b.take();
     }
@@ -303,6 +310,9 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
     b.u8(7, 0x01);
     b.text(12, p.number == profile::BdRom ? "BDO" : p.number == profile::BdR ? "BDR" : "BDW", 3);
     b.u32(4 + 16, cap);
+    // Unit bytes 100-105 the disc manufacturer, 106-108 the media type.
+    if (!m.manufacturer().empty()) b.text(4 + 100, m.manufacturer().c_str(), 6);
+    if (!m.mediaTypeId().empty()) b.text(4 + 106, m.mediaTypeId().c_str(), 3);
   } else {
     if (p.family != MediumFamily::Dvd) return std::nullopt;
     const bool dualLayer = m.dualLayer();
@@ -320,16 +330,20 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
         b.u32(16, dualLayer ? kDvdFirstPhysicalSector + boundary - 1 : 0);
         break;
       }
-      case 0x03: b.resize(4 + 64); break;  // BCA: none recorded
+      case 0x03:  // BCA: the scenario's bytes, else none recorded
+        b.resize(4 + 64);
+        for (size_t i = 0; i < m.bca().size(); ++i) b.u8(4 + i, m.bca()[i]);
+        break;
       case 0x0E: {  // pre-recorded information in the lead-in: five 8-byte fields
         b.resize(4 + 40);
         b.u8(4, 0x01);  // field 1: application code, disc physical code, last recordable address
         b.u24(4 + 4, kDvdFirstPhysicalSector + cap - 1);
         b.u8(12, 0x02);  // field 2: OPC parameters
         b.u8(20, 0x03);  // fields 3 and 4: the manufacturer, six characters each
-        b.text(21, "EMUDIS", 6);
+        const std::string maker = m.manufacturer().empty() ? "EMUDISC00001" : m.manufacturer();
+        b.text(21, maker.c_str(), 6);
         b.u8(28, 0x04);
-        b.text(29, "C00001", 6);
+        if (maker.size() > 6) b.text(29, maker.c_str() + 6, 6);
         b.u8(36, 0x05);
         break;
       }
@@ -339,8 +353,9 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
         b.u8(5, 0x02);
         b.u32(8, kDvdFirstPhysicalSector);
         b.u32(12, kDvdFirstPhysicalSector + cap - 1);
-        b.text(23, "EMUDISC", 8);
-        b.text(31, "R01", 3);
+        // ADIP bytes 19-26 the disc manufacturer, 27-29 the media type.
+        b.text(23, m.manufacturer().empty() ? "EMUDISC" : m.manufacturer().c_str(), 8);
+        b.text(31, m.mediaTypeId().empty() ? "R01" : m.mediaTypeId().c_str(), 3);
         b.u8(34, 0x01);
         b.u8(36, 23);  // 1x and 2x reference speeds
         b.u8(37, 46);

@@ -38,6 +38,10 @@ class Medium {
   uint32_t capacity() const { return config_.capacity; }
   const std::vector<TrackConfig>& tracks() const { return config_.tracks; }
   const LayerSettings& layers() const { return config_.layers; }
+  const std::vector<uint8_t>& cdTextPacks() const { return config_.cdTextPacks; }
+  const std::string& manufacturer() const { return config_.manufacturer; }
+  const std::string& mediaTypeId() const { return config_.mediaTypeId; }
+  const std::vector<uint8_t>& bca() const { return config_.bca; }
   bool dualLayer() const;
   // Layer 0's capacity in blocks (the whole capacity of a single-layer disc).
   uint32_t layerZeroBlocks() const;

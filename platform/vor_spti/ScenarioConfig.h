@@ -52,6 +52,15 @@ struct MediumConfig {
   std::string imagePath;  // absolute
   std::vector<TrackConfig> tracks;
   LayerSettings layers;
+  // Read-only identification of the medium. cdTextPath names a file of 18-byte CD-Text packs
+  // (absolute; empty: none), read whole at load into cdTextPacks; an empty manufacturer or
+  // media type id leaves the structures' own defaults, an empty BCA the one the medium has
+  // without it (DVD: none recorded).
+  std::string cdTextPath;
+  std::vector<uint8_t> cdTextPacks;
+  std::string manufacturer;
+  std::string mediaTypeId;
+  std::vector<uint8_t> bca;
 };
 
 // The command set a target answers: the multimedia commands, or one of the vendor sets of

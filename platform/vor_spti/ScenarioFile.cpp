@@ -204,6 +204,42 @@ bool readTracks(const Ini& ini, const std::string& section, MediumConfig& m, std
   return true;
 }
 
+// The whole file, or false when it cannot be read.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>* out) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= 0x7FFFFFFF;
+  if (ok) {
+    out->resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    ok = out->empty() || (ReadFile(h, out->data(), static_cast<DWORD>(out->size()), &got, nullptr) && got == out->size());
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+bool readIdentification(const Ini& ini, const std::string& section, const std::string& folder, MediumConfig& m,
+                        std::string* error) {
+  const std::string cdText = ini.get(section, "CdTextFile");
+  if (!cdText.empty()) {
+    m.cdTextPath = isAbsolute(cdText) ? cdText : folder + cdText;
+    if (!readWholeFile(m.cdTextPath, &m.cdTextPacks)) {
+      *error = section + ": CdTextFile " + m.cdTextPath + " cannot be read";
+      return false;
+    }
+    // A trailing part shorter than a pack is not a pack.
+    m.cdTextPacks.resize(m.cdTextPacks.size() / 18 * 18);
+  }
+  m.manufacturer = ini.get(section, "MediaManufacturer");
+  m.mediaTypeId = ini.get(section, "MediaTypeId");
+  if (!parseHex(ini.get(section, "Bca"), &m.bca) || m.bca.size() > 64) {
+    *error = section + ": Bca is at most 64 hex bytes";
+    return false;
+  }
+  return true;
+}
+
 bool readDrive(const Ini& ini, const std::string& section, const std::string& folder, DriveConfig& d, std::string* error) {
   bool ok = true;
   d.vendor = ini.get(section, "Vendor", d.vendor.c_str());
@@ -304,6 +340,7 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
   m.layers.boundarySet = ini.number(section, "LayerBoundarySet", 0, &ok) != 0;
   m.layers.middleAreaStart = static_cast<uint32_t>(middle);
   m.layers.middleAreaSet = ini.number(section, "MiddleAreaSet", 0, &ok) != 0;
+  if (!readIdentification(ini, section, folder, m, error)) return false;
   return readTracks(ini, section, m, error);
 }
 
@@ -447,6 +484,10 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
       ini.put(ts, "LayerBoundarySet", m.layers.boundarySet ? "1" : "0");
       ini.put(ts, "MiddleAreaStart", std::to_string(m.layers.middleAreaStart));
       ini.put(ts, "MiddleAreaSet", m.layers.middleAreaSet ? "1" : "0");
+      if (!m.cdTextPath.empty()) ini.put(ts, "CdTextFile", m.cdTextPath);
+      if (!m.manufacturer.empty()) ini.put(ts, "MediaManufacturer", m.manufacturer);
+      if (!m.mediaTypeId.empty()) ini.put(ts, "MediaTypeId", m.mediaTypeId);
+      if (!m.bca.empty()) ini.put(ts, "Bca", toHex(m.bca));
       ini.put(ts, "Tracks", std::to_string(m.tracks.size()));
       for (size_t i = 0; i < m.tracks.size(); ++i) {
         const TrackConfig& tr = m.tracks[i];
