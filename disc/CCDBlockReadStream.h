@@ -50,6 +50,9 @@ public:
     std::uint64_t GetPositionInBytes() override { return position_; }        // slot 14
     std::uint64_t GetReadGranularity() override { return granularity_; }     // slot 15
 
+    // What a failed block read does from the next read on; the track's read-error mode.
+    void SetErrorHandler(ReadErrorHandler handler) { area_.errorHandler = handler; }
+
     // Blocks of one jitter-correction chunk.
     static constexpr std::int64_t kChunkBlocks = 27;
 

@@ -244,6 +244,10 @@ bool CTrack_Impl::SetReadErrorMode(std::int32_t mode)
         onReadError_ = &CTrack_Impl::OnReadErrorReport;
     else if (mode == 1)
         onReadError_ = &CTrack_Impl::OnReadErrorZeroFill;
+    // The stream already handed out reads in the new mode too: a host sets the mode and then
+    // reads the track it has.
+    if (recorded_ && blockStream_)
+        static_cast<CCDBlockReadStream*>(blockStream_)->SetErrorHandler(onReadError_);
     return true;
 }
 
@@ -429,6 +433,11 @@ std::int32_t CTrack_Impl::OnReadErrorReport(const ReadRequest* request, std::int
     CTrack_Impl* track = request ? static_cast<CTrack_Impl*>(request->callbackContext) : nullptr;
     if (!track)
         return 2;
+    // The quiet read is the form-2 probe, which asks whether the drive takes the sector type at
+    // all: a refusal there is the answer, not a run-out block. Taken as zeros, it would make a
+    // short track at the end of a session form 2 whatever its form.
+    if (track->quietReadErrors_)
+        return 2;
     const std::int64_t block = static_cast<std::int64_t>(lba);
     const std::int64_t end = track->start() + static_cast<std::int64_t>(track->length_);
     if (end - kEndTolerance <= block && block < end)
@@ -440,8 +449,7 @@ std::int32_t CTrack_Impl::OnReadErrorReport(const ReadRequest* request, std::int
         if (lastOfKind && end - kGapTolerance <= block && block < end)
             return OnReadErrorZeroFill(request, attempt, lba, bytesPerBlock, zero, buffer);
     }
-    if (!track->quietReadErrors_)
-        reportMessage(track->statusDevice_, 23, 1, kReadFailedAt, {{"LBA", PropertyType::Int, low32(block)}});
+    reportMessage(track->statusDevice_, 23, 1, kReadFailedAt, {{"LBA", PropertyType::Int, low32(block)}});
     return 2;
 }
 

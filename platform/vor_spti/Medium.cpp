@@ -145,6 +145,8 @@ Failure Medium::readBlocks(int64_t lba, uint32_t blocks, uint8_t* out, uint32_t 
   if (lba + int64_t(blocks) > t->start + int64_t(extentOf(*t))) return sense::lbaOutOfRange();
   const uint64_t bytes = uint64_t(blocks) * t->blockSize;
   if (bytes > outSize) return sense::invalidFieldInCdb();
+  for (const BlockRange& r : config_.unreadable)
+    if (r.first < lba + int64_t(blocks) && lba <= r.last) return sense::unrecoveredRead();
   const uint64_t offset = t->imageOffset + uint64_t(lba - t->start) * t->blockSize;
   if (!image_.read(offset, out, static_cast<uint32_t>(bytes))) return sense::unrecoveredRead();
   return std::nullopt;

@@ -43,6 +43,12 @@ struct LayerSettings {
   bool middleAreaSet = false;
 };
 
+// Blocks first..last (inclusive) that no read gets back: a defect of the disc itself.
+struct BlockRange {
+  int64_t first = 0;
+  int64_t last = 0;
+};
+
 struct MediumConfig {
   const MediumProfile* profile = nullptr;  // null: no medium in the drive
   DiscStatus status = DiscStatus::Blank;
@@ -61,6 +67,7 @@ struct MediumConfig {
   std::string manufacturer;
   std::string mediaTypeId;
   std::vector<uint8_t> bca;
+  std::vector<BlockRange> unreadable;  // every read covering one fails 03/11/00
 };
 
 // The command set a target answers: the multimedia commands, or one of the vendor sets of

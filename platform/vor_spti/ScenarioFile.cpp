@@ -125,6 +125,43 @@ std::string codesText(const std::vector<uint16_t>& codes) {
   return s;
 }
 
+// "997,998-999": block addresses and inclusive ranges, decimal or 0x hex.
+bool parseRanges(const std::string& text, std::vector<BlockRange>* out) {
+  out->clear();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t comma = text.find(',', pos);
+    if (comma == std::string::npos) comma = text.size();
+    std::string item = text.substr(pos, comma - pos);
+    pos = comma + 1;
+    while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    if (item.empty()) continue;
+    auto number = [](const std::string& f, int64_t* v) {
+      char* end = nullptr;
+      *v = std::strtoll(f.c_str(), &end, 0);
+      return !f.empty() && end && *end == 0 && *v >= 0 && *v <= 0x7FFFFFFF;
+    };
+    const size_t dash = item.find('-');
+    BlockRange r;
+    if (!number(item.substr(0, dash), &r.first)) return false;
+    r.last = r.first;
+    if (dash != std::string::npos && (!number(item.substr(dash + 1), &r.last) || r.last < r.first)) return false;
+    out->push_back(r);
+  }
+  return true;
+}
+
+std::string rangesText(const std::vector<BlockRange>& ranges) {
+  std::string text;
+  for (const BlockRange& r : ranges) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(r.first);
+    if (r.last != r.first) text += "-" + std::to_string(r.last);
+  }
+  return text;
+}
+
 bool parseRules(const std::string& text, std::vector<WriteModeRule>* out) {
   out->clear();
   size_t pos = 0;
@@ -341,6 +378,10 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
   m.layers.middleAreaStart = static_cast<uint32_t>(middle);
   m.layers.middleAreaSet = ini.number(section, "MiddleAreaSet", 0, &ok) != 0;
   if (!readIdentification(ini, section, folder, m, error)) return false;
+  if (!parseRanges(ini.get(section, "UnreadableBlocks"), &m.unreadable)) {
+    *error = section + ": UnreadableBlocks is a list of blocks and first-last ranges";
+    return false;
+  }
   return readTracks(ini, section, m, error);
 }
 
@@ -488,6 +529,7 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
       if (!m.manufacturer.empty()) ini.put(ts, "MediaManufacturer", m.manufacturer);
       if (!m.mediaTypeId.empty()) ini.put(ts, "MediaTypeId", m.mediaTypeId);
       if (!m.bca.empty()) ini.put(ts, "Bca", toHex(m.bca));
+      if (!m.unreadable.empty()) ini.put(ts, "UnreadableBlocks", rangesText(m.unreadable));
       ini.put(ts, "Tracks", std::to_string(m.tracks.size()));
       for (size_t i = 0; i < m.tracks.size(); ++i) {
         const TrackConfig& tr = m.tracks[i];

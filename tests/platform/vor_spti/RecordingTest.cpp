@@ -482,6 +482,64 @@ TEST_F(StoredMedia, ACdsNextSessionTrackStartsPastTheLeadOutLeadInAndPregap) {
   }
 }
 
+// A disc's bad blocks: any read that covers one fails with MEDIUM ERROR / UNRECOVERED READ
+// ERROR, whatever command reads it, and reads beside them are untouched; the blocks stay bad
+// in a saved scenario.
+TEST_F(StoredMedia, UnreadableBlocksFailEveryReadThatCoversThem) {
+  const auto data = pattern(40, 9);
+  folder.write("bad.img", std::string(data.begin(), data.end()));
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=bad.img\n"
+       "UnreadableBlocks=10, 20-21\n");
+  auto readCd = [](int64_t lba, uint32_t blocks) {
+    auto cdb = read10(lba, blocks);
+    return std::vector<uint8_t>{0xBE, 0, cdb[2], cdb[3], cdb[4], cdb[5], 0, 0, uint8_t(blocks), 0x10, 0, 0};
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    uint32_t blocks;
+    bool good;
+  };
+  const Case cases[] = {
+      {"READ(10) before", read10(0, 10), 10, true},
+      {"READ(10) over block 10", read10(5, 8), 8, false},
+      {"READ(10) of block 10", read10(10, 1), 1, false},
+      {"READ(10) between", read10(11, 9), 9, true},
+      {"READ CD over the range's end", readCd(21, 3), 3, false},
+      {"READ CD into the range", readCd(18, 3), 3, false},
+      {"READ CD after", readCd(22, 18), 18, true},
+  };
+  auto check = [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<uint8_t> out(size_t(c.blocks) * kBlock);
+      const CommandOutcome o = aspi.exec(c.cdb, Dir::In, out.data(), static_cast<uint32_t>(out.size()));
+      EXPECT_EQ(o.good(), c.good);
+      if (!c.good) {
+        EXPECT_EQ(o.key, 3);
+        EXPECT_EQ(o.asc, 0x11);
+        EXPECT_EQ(o.ascq, 0);
+        continue;
+      }
+      const int64_t lba = be32(c.cdb.data() + 2);
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + lba * kBlock));
+    }
+  };
+  check();
+  const std::string saved = folder.file("bad-saved.ini");
+  ASSERT_TRUE(aspi.saveScenario(saved));
+  ASSERT_TRUE(aspi.loadScenario(saved)) << aspi.lastError();
+  check();
+
+  for (const char* bad : {"10-9", "x", "5-", "-3"}) {
+    SCOPED_TRACE(bad);
+    const std::string path = folder.write("refused.ini", std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+                                                                     "[Adapter0.Target0]\nMedium=CD-ROM\nImage=bad.img\n"
+                                                                     "UnreadableBlocks=") + bad + "\n");
+    EXPECT_FALSE(aspi.loadScenario(path));
+  }
+}
+
 TEST_F(StoredMedia, DvdPlusRSessionsStayAppendableUntilFinalized) {
   load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD+R\nImage=plus.img\n"
        "ImmediatePolls=0\n");
