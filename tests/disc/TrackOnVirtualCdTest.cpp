@@ -94,26 +94,27 @@ protected:
                    targetKeys);
     }
     // The medium's track settings ("Tracks=..." and the track sections) as they stand.
-    void openTracks(const Bytes& image, const std::string& tracks, const std::string& targetKeys = "")
+    void openTracks(const Bytes& image, const std::string& tracks, const std::string& targetKeys = "",
+                    const MediaDriver* driver = &kMmcWriterDriver, const char* medium = "CD-ROM")
     {
         bus.folder.write("track.img", std::string(image.begin(), image.end()));
         targets = 1;
         const std::string ini =
             "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\nMaxTransfer=65536\n[Adapter0.Target0]\n"
-            "Vendor=EMUDRV\nProduct=VIRTUAL CD\nMedium=CD-ROM\nImage=track.img\n" +
+            "Vendor=EMUDRV\nProduct=VIRTUAL CD\nMedium=" + std::string(medium) + "\nImage=track.img\n" +
             targetKeys + tracks;
         ASSERT_TRUE(bus.load(ini));
         const std::uint8_t filters[5] = {};
         ASSERT_TRUE(manager->SetFeedback(&seen, filters));
         orbx::IProperties* properties = ORBX_CreateProperties();
         properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
-        DriverContext* context = OpenDriver(&kMmcWriterDriver, 0, 0, manager, properties);
+        DriverContext* context = OpenDriver(driver, 0, 0, manager, properties);
         properties->Release();
         ASSERT_NE(context, nullptr);
         void* devices = nullptr;
         ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDeviceManager, &devices));
         auto* relay = static_cast<orbx::IStatusDeviceManager*>(devices);
-        drive = orbx::CreateDriveObject(manager, relay, &kMmcWriterDriver, context, nullptr, "Host:0, Target:0");
+        drive = orbx::CreateDriveObject(manager, relay, driver, context, nullptr, "Host:0, Target:0");
         relay->Release();
         ASSERT_NE(drive, nullptr);
         void* p = nullptr;
@@ -221,6 +222,29 @@ TEST_F(TrackOnVirtualCd, ATrackOfNoKnownKindIsReadAsRawSectors)
     EXPECT_FALSE(t->DetectSectorFormat());
     EXPECT_EQ(t->GetSectorFormat(), -1);
     EXPECT_EQ(t->GetNativeSectorFormat(), -1);
+}
+
+// A DVD's track groups 16 blocks into one for its byte stream; reads of 1 MiB, larger than the
+// stream's buffer, and a last one that ends inside a group give the image back.
+TEST_F(TrackOnVirtualCd, ADvdTracksByteStreamGivesTheImageInLargeReads)
+{
+    const std::int64_t blocks = 1203;
+    const Bytes image = disctest::patternBlocks(blocks, 2048);
+    openTracks(image, "", "", &kMmcDvdDriver, "DVD-ROM");
+    disc->blockingFactor = 16;
+    Rows rows({{0, blocks}}, kDvdRom);
+    auto t = recorded(rows);
+    ASSERT_TRUE(t->DetectSectorFormat());
+    EXPECT_EQ(t->GetSectorFormat(), 8);
+    auto read = Ref<orbx::IReadStream>::adopt(t->GetReadStream());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->GetSize(), image.size());
+    Bytes delivered(image.size());
+    const std::uint32_t mib = 1 << 20;
+    ASSERT_TRUE(read->ReadExact(delivered.data(), mib));
+    ASSERT_TRUE(read->ReadExact(delivered.data() + mib, static_cast<std::uint32_t>(image.size() - mib)));
+    EXPECT_TRUE(delivered == image);
+    EXPECT_TRUE(read->IsEOF());
 }
 
 // The form-2 probe asks the drive for form-2 sectors: a form-1 track refuses it, retries and
