@@ -1,0 +1,167 @@
+// Discs as a host reaches them: orbx.dll loaded, the drives enumerated over vor_spti.dll's
+// virtual drives, the disc made through the drive's CreateDisc and asked through the raw slots
+// of its table. The enumeration's machine-wide settings make these cases run one at a time
+// (CMakeLists.txt).
+#include "tests/core/EnumerationFixture.h"
+#include "tests/core/OrbxDll.h"
+
+#include "core/IFeedback.h"
+#include "core/IProperties.h"
+#include "core/InterfaceNumbers.h"
+
+#include <vector>
+
+namespace {
+
+using orbxtest::callSlot;
+using orbxtest::releaseSlot;
+
+// Every message with its two leading values and its SESSIONS parameter.
+class Messages final : public orbx::IFeedback {
+public:
+    struct Message {
+        std::int32_t c1, c2, id, sessions = -1;
+    };
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
+        return *out != nullptr;
+    }
+    bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id,
+                   orbx::IProperties* parameters) override
+    {
+        Message m{c1, c2, id};
+        if (parameters)
+            parameters->GetIntA("SESSIONS", &m.sessions);
+        all.push_back(m);
+        return true;
+    }
+    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
+    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
+    void DeletingDestructor(std::uint32_t) override {}
+
+    const Message* find(std::int32_t id) const
+    {
+        for (const Message& m : all)
+            if (m.id == id)
+                return &m;
+        return nullptr;
+    }
+    std::vector<Message> all;
+};
+
+// Slots of the disc's table (ICDRom, then ICDR behind slot 62).
+constexpr int kIsAttached = 6, kIsPseudoAttached = 7, kIsFinalized = 9, kGetSessionCount = 11,
+              kGetSession = 12, kGetDiscStatus = 65;
+
+class DiscThroughTheDllPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dll.loaded());
+        const std::string writer = "Vendor=EMUDRV\nProduct=DVD WRITER\nRevision=1.00\n";
+        folder.use(enumtest::scenario(
+            {writer + "Medium=CD-R\nImage=blank.img\n",
+             writer + "Medium=CD-R\nImage=two.img\nStatus=complete\nTracks=3\n"
+                      "[Adapter0.Target1.Track1]\nSession=1\nStart=0\nSize=2000\n"
+                      "[Adapter0.Target1.Track2]\nSession=2\nStart=13400\nSize=300\n"
+                      "[Adapter0.Target1.Track3]\nSession=2\nStart=13850\nSize=300\nType=audio\nBlockSize=2352\n",
+             writer + "Medium=none\n"}));
+        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &manager));
+        const std::uint8_t filters[5] = {};
+        ASSERT_TRUE(callSlot<bool>(manager, 3, static_cast<orbx::IFeedback*>(&seen), filters));
+        std::uint32_t elapsed = 0;
+        callSlot<std::int32_t>(manager, 13, &elapsed, static_cast<void*>(nullptr), static_cast<std::int32_t*>(nullptr));
+        ASSERT_EQ(callSlot<std::int32_t>(manager, 18), 3);
+    }
+    void TearDown() override
+    {
+        if (manager) {
+            callSlot<bool>(manager, 3, static_cast<orbx::IFeedback*>(nullptr), static_cast<const std::uint8_t*>(nullptr));
+            releaseSlot(manager);
+        }
+    }
+    // CreateDisc of drive i's reader table; error receives its error value.
+    void* createDisc(std::int32_t i, std::uint32_t flags, std::int32_t* error)
+    {
+        void* drive = callSlot<void*>(manager, 19, i);
+        EXPECT_NE(drive, nullptr);
+        if (!drive)
+            return nullptr;
+        void* reader = nullptr;
+        EXPECT_TRUE(callSlot<bool>(drive, 2, std::int32_t(orbx::iid::CDReader), &reader));
+        releaseSlot(drive);
+        if (!reader)
+            return nullptr;
+        seen.all.clear();
+        void* disc = callSlot<void*>(reader, 7, flags, error);
+        releaseSlot(reader);
+        return disc;
+    }
+
+    enumtest::ScenarioFolder folder;
+    enumtest::MachineSettings settings;
+    orbxtest::OrbxDll dll;
+    Messages seen;
+    void* manager = nullptr;
+};
+
+TEST_F(DiscThroughTheDllPair, BlankAndClosedDiscsMountAsTheirMessagesSay)
+{
+    struct Case {
+        const char* what;
+        std::int32_t drive;
+        std::int32_t mounted;  // message 1 empty, 3 complete
+        std::int32_t sessionsFound, sessions, status;
+        bool finalized;
+    };
+    const Case cases[] = {
+        {"blank CD-R", 0, 1, 1, 0, 0, false},
+        {"complete two-session CD", 1, 3, 2, 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t error = -1;
+        void* disc = createDisc(c.drive, 0, &error);
+        ASSERT_NE(disc, nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_TRUE(callSlot<bool>(disc, kIsAttached));
+        const Messages::Message* mounted = seen.find(c.mounted);
+        ASSERT_NE(mounted, nullptr);
+        EXPECT_EQ(mounted->c1, 0);
+        EXPECT_EQ(mounted->c2, 2);
+        const Messages::Message* found = seen.find(5);
+        ASSERT_NE(found, nullptr) << "sessions found";
+        EXPECT_EQ(found->c1, 0);
+        EXPECT_EQ(found->c2, 2);
+        EXPECT_EQ(found->sessions, c.sessionsFound);
+        ASSERT_EQ(callSlot<std::int32_t>(disc, kGetSessionCount), c.sessions);
+        for (std::int32_t i = 0; i < c.sessions; ++i) {
+            void* session = callSlot<void*>(disc, kGetSession, i);
+            ASSERT_NE(session, nullptr);
+            releaseSlot(session);
+        }
+        EXPECT_EQ(callSlot<std::int32_t>(disc, kGetDiscStatus), c.status);
+        EXPECT_EQ(callSlot<bool>(disc, kIsFinalized), c.finalized);
+        releaseSlot(disc);
+    }
+}
+
+TEST_F(DiscThroughTheDllPair, WithoutAMediumOnlyTheKeepingFlagGivesAnObject)
+{
+    std::int32_t error = -1;
+    void* kept = createDisc(2, 1, &error);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(callSlot<bool>(kept, kIsAttached));
+    EXPECT_FALSE(callSlot<bool>(kept, kIsPseudoAttached));
+    releaseSlot(kept);
+    EXPECT_EQ(createDisc(2, 0, &error), nullptr);
+    EXPECT_EQ(seen.find(1), nullptr) << "no mount message without a medium";
+}
+
+} // namespace
