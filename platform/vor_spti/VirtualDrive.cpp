@@ -635,12 +635,14 @@ Failure VirtualDrive::readCd(const ScsiRequest& r, ByteCursor cdb, ScsiResult& o
     } else if (t->form == 0 || expected == 3) {
       if (user) fields.push_back({16, CdSectorEncoder::kMode2UserBytes});
     } else {
-      // Sub-header, user data, then form 1's EDC and parity or form 2's EDC.
+      // Sub-header, user data, then form 1's EDC and parity. Form 2's user data carries its
+      // spare EDC bytes: 2324 + 4.
       const bool form1 = t->form == 1;
       if (headers & 2) fields.push_back({16, CdSectorEncoder::kSubHeaderBytes});
-      if (user) fields.push_back({24, form1 ? CdSectorEncoder::kUserBytes : CdSectorEncoder::kForm2UserBytes});
-      if (edcEcc) fields.push_back({form1 ? CdSectorEncoder::kForm1EdcOffset : CdSectorEncoder::kForm2EdcOffset,
-                                    form1 ? CdSectorEncoder::kRawBytes - CdSectorEncoder::kForm1EdcOffset : 4});
+      if (user)
+        fields.push_back({24, form1 ? CdSectorEncoder::kUserBytes : CdSectorEncoder::kRawBytes - 24});
+      if (edcEcc && form1)
+        fields.push_back({CdSectorEncoder::kForm1EdcOffset, CdSectorEncoder::kRawBytes - CdSectorEncoder::kForm1EdcOffset});
     }
   }
   int mainBytes = 0;

@@ -289,11 +289,14 @@ TEST_F(TrackOnVirtualCd, AModeTwoTrackIsProbedForFormTwoFirst)
         }
         // Refused: the command, then the driver's three attempts at the block.
         EXPECT_EQ(probes, c.refused ? 4 : 1);
-        if (c.form == 1) {
-            auto read = Ref<orbx::IReadStream>::adopt(t->GetReadStream());
-            ASSERT_TRUE(read);
-            EXPECT_TRUE(disctest::readAll(read.get()) == image);
-        }
+        // Form 2's blocks hold the user data and its 4 spare EDC bytes.
+        auto read = Ref<orbx::IReadStream>::adopt(t->GetReadStream());
+        ASSERT_TRUE(read);
+        const Bytes delivered = disctest::readAll(read.get());
+        ASSERT_EQ(delivered.size(), 30 * std::size_t(c.blockSize));
+        for (std::size_t b = 0; b < 30; ++b)
+            ASSERT_EQ(std::memcmp(delivered.data() + b * c.blockSize, image.data() + b * c.imageBlock, c.imageBlock), 0)
+                << "block " << b;
     }
 }
 

@@ -422,16 +422,18 @@ TEST_F(MmcReplies, ModeTwoTracksOfOneFormCarryTheirSubHeaderAndCheckBytes) {
   EXPECT_EQ(le32(raw2.data() + 2348), CdSectorEncoder::edc(raw2.data() + 16, 2332));
 
   // Expected sector types 4 and 5 (CDB byte 1 = 10h, 14h) take the track of their form only;
-  // the fields come in sector order (sub-header, user data, EDC/ECC).
+  // the fields come in sector order (sub-header, user data, EDC/ECC); form 2's user data holds
+  // its 4 spare EDC bytes.
   struct Case {
     uint8_t lba, byte1, select;
     uint32_t bytes;
     int from;  // offset in the raw sector of what is returned; -1: refused with 05/64/00
   };
   const Case cases[] = {
-      {0, 0x10, 0x10, 2048, 24},  {0, 0x14, 0x10, 2324, -1}, {2, 0x14, 0x10, 2324, 24},
+      {0, 0x10, 0x10, 2048, 24},  {0, 0x14, 0x10, 2328, -1}, {2, 0x14, 0x10, 2328, 24},
       {2, 0x10, 0x10, 2048, -1},  {0, 0x10, 0x58, 2336, 16}, {3, 0x14, 0x58, 2336, 16},
-      {0, 0x0C, 0x10, 2336, 16},  {1, 0x00, 0x10, 2048, 24}, {3, 0x00, 0x10, 2324, 24},
+      {0, 0x0C, 0x10, 2336, 16},  {1, 0x00, 0x10, 2048, 24}, {3, 0x00, 0x10, 2328, 24},
+      {3, 0x14, 0x50, 2336, 16},
   };
   for (const Case& c : cases) {
     CommandOutcome o;
