@@ -97,11 +97,13 @@ protected:
     void openTracks(const Bytes& image, const std::string& tracks, const std::string& targetKeys = "",
                     const MediaDriver* driver = &kMmcWriterDriver, const char* medium = "CD-ROM")
     {
-        bus.folder.write("track.img", std::string(image.begin(), image.end()));
+        // A name of its own each time: the module may still hold the image of the last scenario.
+        const std::string name = "track" + std::to_string(images++) + ".img";
+        bus.folder.write(name, std::string(image.begin(), image.end()));
         targets = 1;
         const std::string ini =
             "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\nMaxTransfer=65536\n[Adapter0.Target0]\n"
-            "Vendor=EMUDRV\nProduct=VIRTUAL CD\nMedium=" + std::string(medium) + "\nImage=track.img\n" +
+            "Vendor=EMUDRV\nProduct=VIRTUAL CD\nMedium=" + std::string(medium) + "\nImage=" + name + "\n" +
             targetKeys + tracks;
         ASSERT_TRUE(bus.load(ini));
         const std::uint8_t filters[5] = {};
@@ -132,6 +134,7 @@ protected:
     orbx::ICDReader_Internal* reader = nullptr;
     std::unique_ptr<TrackDisc> disc;
     Seen seen{manager};
+    static inline int images = 0;
 };
 
 TEST_F(TrackOnVirtualCd, AnAudioTrackIsReadAsSamples)
