@@ -123,9 +123,10 @@ public:
     bool IsFormatIncomplete() override;
     void SetWrittenEnd(std::uint64_t address) override;
 
-    // What a failed block read of a recorded track does, through the request's context: zero
-    // bytes near the track's end (2 blocks, or 152 before a track of another session or
-    // control and at the disc's end), else message -59 unless quiet; and zero bytes always.
+    // What a failed block read of a recorded track does, through the request's context: a
+    // failure without a message while the quiet form-2 probe runs; else zero bytes near the
+    // track's end (2 blocks, or 152 before a track of another session or control and at the
+    // disc's end), else message -59; and zero bytes always.
     static std::int32_t OnReadErrorReport(const ReadRequest* request, std::int32_t attempt, std::uint64_t lba,
                                           std::uint32_t bytesPerBlock, std::uint32_t zero, void* buffer);
     static std::int32_t OnReadErrorZeroFill(const ReadRequest* request, std::int32_t attempt, std::uint64_t lba,
