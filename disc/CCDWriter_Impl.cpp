@@ -1,3 +1,5 @@
+#include "disc/CMediaBCAInfo.h"
+#include "disc/CMediaManufacturerInfo.h"
 #include "disc/CCDWriter_Impl.h"
 
 #include "core/CBuffer.h"
@@ -287,6 +289,26 @@ bool CCDWriter_Impl::GetWriterCaps(std::int32_t discType, WriterCaps* out)
     Hold hold(*this);
     MediaOpTable* t = table(discType);
     return t && t->getWriterCaps && t->getWriterCaps(media(discType), out);
+}
+
+IInterface* CCDWriter_Impl::CreateMediaManufacturerInfo(std::int32_t discType)
+{
+    Hold hold(*this);
+    MediaOpTable* t = table(discType);
+    MediaManufacturerRecord record{};
+    if (!t || !t->readMediaManufacturerInfo || !t->readMediaManufacturerInfo(media(discType), &record))
+        return nullptr;
+    return static_cast<IMediaManufacturerInfo*>(new CMediaManufacturerInfo(record));
+}
+
+IInterface* CCDWriter_Impl::CreateMediaBCAInfo(std::int32_t discType)
+{
+    Hold hold(*this);
+    MediaOpTable* t = table(discType);
+    MediaBCARecord record{};
+    if (!t || !t->readMediaBcaInfo || !t->readMediaBcaInfo(media(discType), &record))
+        return nullptr;
+    return static_cast<IMediaBCAInfo*>(new CMediaBCAInfo(record));
 }
 
 bool CCDWriter_Impl::OpenTray()
@@ -626,3 +648,4 @@ extern "C" void ORBX_ClearDiscCacheByDrive(orbx::ICDReader* drive)
             ORBX_ClearDiscCacheByDriveAddress(info.hostAdapter, info.target, info.lun);
     });
 }
+

@@ -91,8 +91,8 @@ public:
     bool ReadSectors(std::int32_t discType, void* destination, std::uint32_t size, const ReadRequest* request,
                      std::uint32_t* bytesRead, std::uint32_t* bytesPerSector) override;  // slot 27
     std::int32_t GetBlockingFactor(std::int32_t discType) override;          // slot 28
-    IInterface* CreateMediaManufacturerInfo(std::int32_t) override { return nullptr; }  // slot 29
-    IInterface* CreateMediaBCAInfo(std::int32_t) override { return nullptr; }  // slot 30
+    IInterface* CreateMediaManufacturerInfo(std::int32_t discType) override;  // slot 29
+    IInterface* CreateMediaBCAInfo(std::int32_t discType) override;           // slot 30
     IEnum* EnumWriteSpeeds(std::int32_t discType) override;                  // slot 31
 
     // IStatusDevice: the drive's own class filter; everything else goes to the status-device

@@ -5,10 +5,13 @@
 #include "core/InterfaceNumbers.h"
 #include "core/MessageReport.h"
 #include "core/OrbxExports.h"
+#include "core/Ref.h"
 #include "device/ICDInfo.h"
 #include "disc/CSessionDescriptor2STStruct.h"
 #include "disc/CSession_Impl.h"
 #include "disc/ICDReader_Internal.h"
+#include "disc/IMediaBCAInfo.h"
+#include "disc/IMediaManufacturerInfo.h"
 #include "disc/IQuickFilesystemInfo.h"
 #include "disc/ISession.h"
 #include "disc/TrackFactory.h"
@@ -20,6 +23,8 @@
 #include "record/ISessionTrackModel.h"
 
 #include <cstring>
+
+#include "tavu/String.h"
 
 namespace orbx {
 
@@ -578,10 +583,30 @@ std::int32_t CCD_Impl::GetLayoutValue()
     return 0;
 }
 
+// Archival media tell themselves by their maker's name in the media or maker identifier, or,
+// on a BD, by a mark in the burst cutting area.
 bool CCD_Impl::IsArchivalMedia()
 {
+    constexpr std::int32_t kManufacturerInfoKind = 4, kBcaInfoKind = 16, kBdCategory = 2;
     Hold hold(*this);
-    return false;
+    if (IInterface* got = GetDiscInfo(kManufacturerInfoKind, iid::MediaManufacturerInfo)) {
+        Ref<IMediaManufacturerInfo> info = Ref<IMediaManufacturerInfo>::adopt(static_cast<IMediaManufacturerInfo*>(got));
+        const auto named = [](IString* text) {
+            const Ref<IString> owned = Ref<IString>::adopt(text);
+            return owned && tavu::String(static_cast<const wchar_t*>(owned->GetW()))->startsWithIgnoreCase(L"MILLEN", 0);
+        };
+        // A DVD names its maker in the eight-byte identifier; the media type holds three
+        // characters and could never carry the name alone.
+        if (named(info->GetMediaId()) || named(info->GetManufacturerId()))
+            return true;
+    }
+    if (!discInfo_ || ORBX_GetDiscTypeCategory(GetDiscType()) != kBdCategory)
+        return false;
+    IInterface* got = GetDiscInfo(kBcaInfoKind, iid::MediaBCAInfo);
+    if (!got)
+        return false;
+    Ref<IMediaBCAInfo> bca = Ref<IMediaBCAInfo>::adopt(static_cast<IMediaBCAInfo*>(got));
+    return bca->IsMarkedMedium();
 }
 
 ICDR* CCD_Impl::Clone()

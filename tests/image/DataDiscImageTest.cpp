@@ -8,15 +8,12 @@
 #include "tests/support/CDRStub.h"
 
 #include "core/IString.h"
-#include "core/IStatusDeviceManager.h"
 #include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
 #include "device/MmcDiscInfo.h"
-#include "disc/DriveObjectFactory.h"
 #include "disc/ICDR.h"
 #include "disc/ICDWriter.h"
 #include "disc/ISessionTrackStructureHolder.h"
-#include "driver/DriverOpen.h"
 #include "driver/MediaDriver.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOFile.h"
@@ -39,10 +36,10 @@
 #include "stream/IReadStream.h"
 #include "stream/IVerifier.h"
 #include "tests/device/MmcDriveFixture.h"
+#include "tests/disc/DriveObjectSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -818,17 +815,7 @@ protected:
         EXPECT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nVendor=EMUDRV\n"
                              "Product=VIRTUAL RW\nImage=t0.img\n" +
                              target));
-        IProperties* properties = ORBX_CreateProperties();
-        properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
-        context = OpenDriver(&kMmcWriterDriver, 0, 0, manager, properties);
-        properties->Release();
-        if (!context)
-            return {};
-        void* devices = nullptr;
-        EXPECT_TRUE(manager->QueryInterface(iid::StatusDeviceManager, &devices));
-        auto* relay = static_cast<IStatusDeviceManager*>(devices);
-        drive = CreateDriveObject(manager, relay, &kMmcWriterDriver, context, nullptr, "");
-        relay->Release();
+        drive = disctest::openWriterDrive(manager, kMmcWriterDriver, &context);
         if (!drive)
             return {};
         std::int32_t error = -1;
