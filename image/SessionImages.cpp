@@ -1,8 +1,16 @@
 #include "image/SessionImages.h"
 
 #include "core/Ref.h"
+#include "disc/SectorFormat.h"
+#include "disc/SessionReadStream.h"
+#include "image/CSessionData_Impl.h"
 #include "image/CSessionDesc_Impl.h"
+#include "image/CSessioned2FragmentedDiscImage.h"
 #include "image/CSessionedDiscImage_Impl.h"
+#include "image/IDiscImageVerifier.h"
+#include "image/ISessionData.h"
+#include "image/ISessionDescriptor.h"
+#include "stream/IBlockReadStream.h"
 
 #include <new>
 
@@ -24,6 +32,42 @@ ISessionedDiscImage* CreateSingleSessionImage(ISessionData* session, IInterface*
         image->AddSession(session, nullptr);
         image->SetDiscCategoryName(categoryName);
         return image.detach();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+IFragmentedDiscImage* CreateUserDataFragmentSource(ISessionedDiscImage* image, IStatusDevice* sd)
+{
+    if (!image)
+        return nullptr;
+    try {
+        auto sessions = Ref<CSessionedDiscImage_Impl>::adopt(new CSessionedDiscImage_Impl);
+        const std::int32_t count = image->GetSessionCount();
+        for (std::int32_t i = 0; i < count; ++i) {
+            Ref<ISessionData> data = Ref<ISessionData>::adopt(image->GetSessionData(i));
+            Ref<ISessionDescriptor> descriptor = data ? Ref<ISessionDescriptor>::adopt(data->GetDescriptor()) : nullptr;
+            if (!descriptor)
+                return nullptr;
+            if (descriptor->GetReadMode() == read_mode::UserData) {
+                Ref<IDiscImageVerifier> verifier = Ref<IDiscImageVerifier>::adopt(image->GetVerifier(i));
+                sessions->AddSession(data.get(), verifier.get());
+                continue;
+            }
+            auto copy = Ref<CSessionDesc_Impl>::adopt(new CSessionDesc_Impl(*descriptor));
+            Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(data->GetStream());
+            Ref<IBlockReadStream> converted = Ref<IBlockReadStream>::adopt(
+                stream ? CreateSessionReadStream(stream.get(), copy->GetLayout(), sector_format::Mode1, sd) : nullptr);
+            if (!converted)
+                return nullptr;
+            copy->SetBlockSize(static_cast<std::int32_t>(converted->GetBlockSize()));
+            copy->SetReadMode(read_mode::UserData);
+            auto userData = Ref<ISessionData>::adopt(new CSessionData_Impl(copy.get(), converted.get()));
+            Ref<IDiscImageVerifier> verifier =
+                Ref<IDiscImageVerifier>::adopt(sessions->CreateVerifier(userData.get(), 1.0, sd));
+            sessions->AddSession(userData.get(), verifier.get());
+        }
+        return new CSessioned2FragmentedDiscImage(sessions.get(), sd);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -5,7 +5,9 @@
 
 namespace orbx {
 
+class IFragmentedDiscImage;
 class IInterface;
+class IStatusDevice;
 class ISessionData;
 class ISessionDescriptor;
 class ISessionedDiscImage;
@@ -16,5 +18,12 @@ ISessionDescriptor* CreateSessionDescriptor(const SessionLayout& layout);
 // An image of the one session (referenced), without verifier, whose disc-category name is
 // categoryName (referenced; may be null).
 ISessionedDiscImage* CreateSingleSessionImage(ISessionData* session, IInterface* categoryName);
+
+// The fragments and verifiers of a sessioned image as the random-access write consumes
+// them, every session as 2048-byte user data: a session in that read mode is taken as it
+// is, with the image's verifier; any other is converted to Mode 1 user data with a copy of
+// its descriptor and gets a verifier of its own. sd (may be null) is handed to the
+// converters and verifiers.
+IFragmentedDiscImage* CreateUserDataFragmentSource(ISessionedDiscImage* image, IStatusDevice* sd);
 
 } // namespace orbx
