@@ -1,17 +1,10 @@
 #pragma once
-// The chunk ids of the project file and the packing of its time records. Ids are the four
-// bytes in the file read little-endian, so shorter names are zero-padded.
+// The chunk ids of the project file and the packing of its time records.
+#include "format/ChunkId.h"
+
 #include <cstdint>
 
 namespace orbx::projectfile {
-
-constexpr std::uint32_t chunkId(const char (&name)[5])
-{
-    return std::uint32_t(std::uint8_t(name[0])) | std::uint32_t(std::uint8_t(name[1])) << 8
-           | std::uint32_t(std::uint8_t(name[2])) << 16 | std::uint32_t(std::uint8_t(name[3])) << 24;
-}
-constexpr std::uint32_t chunkId(const char (&name)[4]) { return chunkId({name[0], name[1], name[2], 0, 0}); }
-constexpr std::uint32_t chunkId(const char (&name)[3]) { return chunkId({name[0], name[1], 0, 0, 0}); }
 
 inline constexpr char kFileTag[] = "vorprj";
 inline constexpr std::uint32_t kVersionWord0 = 2;
