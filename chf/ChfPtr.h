@@ -22,7 +22,15 @@ public:
     }
     ChfPtr(const ChfPtr&) = delete;
     ChfPtr& operator=(const ChfPtr&) = delete;
-    ~ChfPtr() { reset(); }
+    // A release that fails here (a chunk size that cannot be written back) is not thrown: a
+    // holder that must know calls reset() first.
+    ~ChfPtr()
+    {
+        try {
+            reset();
+        } catch (...) {
+        }
+    }
 
     // Releases the object held (a release that writes a chunk size may throw) and adopts p.
     void reset(T* adopted = nullptr)

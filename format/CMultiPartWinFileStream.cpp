@@ -148,8 +148,15 @@ CMultiPartWinFileStream::Location CMultiPartWinFileStream::locate(std::uint64_t 
         position -= partSizes_[index];
         ++index;
     }
-    if (index == last && partSize_ != kNotSplit) {
-        index += std::uint32_t(position / partSize_);
+    // Beyond the last part's bytes, positions fall into the parts that follow it. A last part
+    // larger than the part size (a file split under another volume's limit) keeps its bytes.
+    if (index == last && partSize_ != kNotSplit && position >= partSizes_[last]) {
+        if (partSizes_[last] > partSize_) {
+            position -= partSizes_[last];
+            index += 1 + std::uint32_t(position / partSize_);
+        } else {
+            index += std::uint32_t(position / partSize_);
+        }
         position %= partSize_;
     }
     return {index, position};
@@ -203,7 +210,11 @@ void CMultiPartWinFileStream::read(void* target, std::int32_t length)
     std::uint64_t left = std::uint64_t(length);
     while (left) {
         const Location at = locate(position_);
-        chf::CWinFileStream* part = partFor(at.index);
+        if (at.index >= parts_.size()) {
+            SetLastError(ERROR_HANDLE_EOF);
+            fail(ErrorReadPastEnd);
+        }
+        chf::CWinFileStream* part = parts_[at.index];
         const std::uint64_t held = partSizes_[at.index] > at.offset ? partSizes_[at.index] - at.offset : 0;
         const std::uint64_t n = std::min(held, left);
         if (!n) {

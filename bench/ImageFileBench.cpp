@@ -1,0 +1,209 @@
+// Throughput of the image files: a 1 GiB ISO image (or the size given in MiB) read into the
+// image model and written back as ISO, its session stream loaded back from the written file,
+// and the same bytes through the disc-image file's part stream (written in 1 MiB pieces,
+// read back through the reader's DATA stream), each beside a plain ReadFile/WriteFile copy of
+// the same file in the same run. Each way runs three times, interleaved; the best run
+// counts. Run under Wine:
+//   scripts/wine-run.sh build/bin/ImageFileBench.exe [folder] [MiB]
+#include <windows.h>
+
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/OrbxExports.h"
+#include "core/Ref.h"
+#include "format/CMultiPartWinFileStream.h"
+#include "format/DiscImageFileReader.h"
+#include "format/IsoImageFile.h"
+#include "image/ISessionData.h"
+#include "image/ISessionedDiscImage.h"
+#include "project/ProjectManager.h"
+#include "stream/IBlockReadStream.h"
+#include "stream/IReadStream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace orbx;
+
+namespace {
+
+constexpr std::uint32_t kChunk = 1 << 20;
+constexpr int kRounds = 3;
+
+double now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+bool makeFile(const std::wstring& path, std::uint64_t size)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    std::vector<unsigned char> chunk(kChunk);
+    bool ok = true;
+    for (std::uint64_t done = 0; ok && done < size; done += kChunk) {
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = static_cast<unsigned char>((done + i) * 7 + (done + i) / 251);
+        DWORD n = static_cast<DWORD>(std::min<std::uint64_t>(kChunk, size - done)), written = 0;
+        ok = WriteFile(h, chunk.data(), n, &written, nullptr) && written == n;
+    }
+    CloseHandle(h);
+    return ok;
+}
+
+std::uint64_t plainCopy(const std::wstring& from, const std::wstring& to)
+{
+    HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::vector<unsigned char> buffer(kChunk);
+    std::uint64_t total = 0;
+    DWORD n = 0, written = 0;
+    while (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && ReadFile(in, buffer.data(), kChunk, &n, nullptr)
+           && n > 0 && WriteFile(out, buffer.data(), n, &written, nullptr) && written == n)
+        total += n;
+    if (in != INVALID_HANDLE_VALUE)
+        CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    return total;
+}
+
+Ref<IString> text(const std::wstring& s) { return Ref<IString>::adopt(ProjectManager()->CreateStringW(s.c_str(), -1)); }
+Ref<IString> url(const std::wstring& path) { return Ref<IString>::adopt(ProjectManager()->PathToFileUrl(text(path).get())); }
+
+std::uint64_t isoRoundTrip(const std::wstring& from, const std::wstring& to)
+{
+    Ref<ISessionedDiscImage> image = Ref<ISessionedDiscImage>::adopt(ReadIsoImage(url(from).get(), nullptr));
+    if (!image || !WriteIsoImage(url(to).get(), image.get(), nullptr))
+        return 0;
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    GetFileAttributesExW(to.c_str(), GetFileExInfoStandard, &info);
+    return (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+// The raw session stream of the ISO file read to its end.
+std::uint64_t isoLoad(const std::wstring& path, std::vector<unsigned char>& sink)
+{
+    Ref<ISessionedDiscImage> image = Ref<ISessionedDiscImage>::adopt(ReadIsoImage(url(path).get(), nullptr));
+    if (!image)
+        return 0;
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(session->GetStream());
+    const std::uint64_t blocks = kChunk / stream->GetBlockSize();
+    std::uint64_t total = 0;
+    while (std::uint64_t n = stream->Read(sink.data(), blocks))
+        total += n;
+    return total;
+}
+
+// The file's bytes into a part stream of 1 GiB parts, in 1 MiB writes.
+std::uint64_t partStreamWrite(const std::wstring& from, const std::wstring& to, std::vector<unsigned char>& buffer)
+{
+    HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+        return 0;
+    CMultiPartWinFileStream::DeleteParts(to, 0);
+    auto* out = new CMultiPartWinFileStream(to.c_str(), 1ull << 30, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::uint64_t total = 0;
+    DWORD n = 0;
+    while (ReadFile(in, buffer.data(), kChunk, &n, nullptr) && n > 0) {
+        out->write(buffer.data(), std::int32_t(n));
+        total += n;
+    }
+    out->release();
+    CloseHandle(in);
+    return total;
+}
+
+std::uint64_t partRangeRead(const std::wstring& path, std::vector<unsigned char>& sink)
+{
+    Ref<IString> name = text(path);
+    auto* parts = OpenDiscImagePartStream(name.get(), false, nullptr, nullptr);
+    if (!parts)
+        return 0;
+    Ref<IReadStream> range =
+        Ref<IReadStream>::adopt(OpenPartRangeStream(parts, 0, std::uint64_t(parts->size()), nullptr));
+    parts->release();
+    std::uint64_t total = 0;
+    while (range && !range->IsEOF())
+        if (std::uint32_t n = range->Read(sink.data(), kChunk))
+            total += n;
+        else
+            break;
+    return total;
+}
+
+double mib(std::uint64_t bytes, double seconds) { return bytes / 1048576.0 / seconds; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = temp;
+    if (argc > 1) {
+        std::string a = argv[1];
+        folder.assign(a.begin(), a.end());
+        folder += L"\\";
+    }
+    const std::uint64_t size = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) << 20;
+    void* created = nullptr;
+    if (!ORBX_CreateManager(1, &created))
+        return 1;
+    ProjectManager() = static_cast<IManager*>(created);
+
+    const std::wstring source = folder + L"bench_source.iso", copy = folder + L"bench_copy.bin",
+                       iso = folder + L"bench_out.iso", parts = folder + L"bench_out.vordisc";
+    if (!makeFile(source, size)) {
+        std::printf("cannot make %llu bytes in the folder\n", static_cast<unsigned long long>(size));
+        return 1;
+    }
+    std::vector<unsigned char> buffer(kChunk);
+    struct Way {
+        const char* name;
+        double best = 1e30;
+        std::uint64_t bytes = 0;
+    } ways[] = {{"plain ReadFile/WriteFile copy"}, {"ISO read and written back"}, {"ISO loaded back, raw sectors"},
+                {"part stream written, 1 MiB writes"}, {"part stream read back as one range"}};
+    for (int round = 0; round < kRounds; ++round) {
+        for (int w = 0; w < 5; ++w) {
+            const double start = now();
+            std::uint64_t bytes = 0;
+            switch (w) {
+            case 0: bytes = plainCopy(source, copy); break;
+            case 1: bytes = isoRoundTrip(source, iso); break;
+            case 2: bytes = isoLoad(iso, buffer); break;
+            case 3: bytes = partStreamWrite(source, parts, buffer); break;
+            case 4: bytes = partRangeRead(parts, buffer); break;
+            }
+            const double seconds = now() - start;
+            ways[w].bytes = bytes;
+            ways[w].best = std::min(ways[w].best, seconds);
+        }
+    }
+    for (const Way& w : ways)
+        std::printf("%-40s %10.1f MiB/s  (%llu bytes, best of %d)\n", w.name, mib(w.bytes, w.best),
+                    static_cast<unsigned long long>(w.bytes), kRounds);
+    for (const std::wstring& f : {source, copy, iso})
+        DeleteFileW(f.c_str());
+    CMultiPartWinFileStream::DeleteParts(parts, 0);
+    ProjectManager() = nullptr;
+    static_cast<IManager*>(created)->Release();
+    ORBX_Cleanup();
+    return 0;
+}

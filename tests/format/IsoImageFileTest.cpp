@@ -1,0 +1,306 @@
+// ISO images read into the image model and written back, through file URLs.
+#include "FormatTestSupport.h"
+#include "ImageFileSupport.h"
+
+#include "core/CInterface_Impl.h"
+#include "core/IManager.h"
+#include "core/IMultiWriteStreamCreator.h"
+#include "core/IStatusDevice.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/OrbxExports.h"
+#include "core/Ref.h"
+#include "core/Win32.h"
+#include "format/IsoImageFile.h"
+#include "image/CSessionData_Impl.h"
+#include "image/CSessionDesc_Impl.h"
+#include "image/CSessionedDiscImage_Impl.h"
+#include "image/ISessionData.h"
+#include "image/ISessionDescriptor.h"
+#include "image/ISessionedDiscImage.h"
+#include "project/ProjectManager.h"
+#include "stream/IBlockReadStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace orbx;
+using namespace imagefiletest;
+using formattest::wstr;
+
+namespace {
+
+Ref<IString> urlOf(const std::wstring& path)
+{
+    return Ref<IString>::adopt(ProjectManager()->PathToFileUrl(wstr(path.c_str()).get()));
+}
+
+Bytes sessionBytes(ISessionedDiscImage* image, std::uint64_t* blockSize = nullptr)
+{
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(session->GetStream());
+    if (blockSize)
+        *blockSize = stream->GetBlockSize();
+    Bytes out(std::size_t(stream->GetBlockCount() * stream->GetBlockSize()));
+    stream->Rewind();
+    out.resize(std::size_t(stream->Read(out.data(), stream->GetBlockCount())));
+    return out;
+}
+
+// Counts polls and progress; asks to stop at the poll given (0: never).
+class CopyStatus final : public CInterface_Impl<IStatusDevice, iid::StatusDevice> {
+public:
+    explicit CopyStatus(int abortAtPoll = 0) : abortAt_(abortAtPoll) {}
+    void SetClassFilter(std::int32_t, std::uint8_t) override {}
+    std::uint8_t GetClassFilter(std::int32_t) override { return 0; }
+    bool IsFiltered(std::int32_t) override { return false; }
+    void Message(std::int32_t, std::int32_t, std::int32_t id, IProperties*) override { messages.push_back(id); }
+    void SetProgress(std::int32_t kind, std::int32_t percent) override
+    {
+        if (kind == 5)
+            progress.push_back(percent);
+    }
+    void SetProgress2(std::int32_t, std::int32_t) override {}
+    bool IsAborted(std::int32_t kind) override
+    {
+        if (kind == 21)
+            ++polls;
+        return abortAt_ && kind == 21 && polls >= abortAt_;
+    }
+    IProperties* CreateProperties() override { return ORBX_CreateProperties(); }
+    void SetSpeed(std::int32_t, std::uint64_t) override {}
+
+    std::vector<std::int32_t> progress, messages;
+    int polls = 0;
+
+private:
+    int abortAt_;
+};
+
+// A write-stream creator that makes nothing and counts the deletes it is asked for.
+class RefusingCreator final : public CInterface_Impl<IWriteStreamCreator, iid::WriteStreamCreator> {
+public:
+    IWriteStream* CreateWriteStream(IString*, std::uint32_t, IStatusDevice*) override { return nullptr; }
+    IWriteStream* CreateWriteStreamFromLocator(IReadStreamLocator*, std::uint32_t, IStatusDevice*) override
+    {
+        return nullptr;
+    }
+    bool DeleteFromLocator(IReadStreamLocator*) override { return ++deletes, false; }
+    bool DeleteUrl(IString*) override { return ++deletes, false; }
+    int deletes = 0;
+};
+
+// A one-session image over zero blocks with the tracks given (mode, pregap, start, length).
+Ref<ISessionedDiscImage> imageOf(const std::vector<std::vector<std::int32_t>>& tracks, int sessions = 1)
+{
+    Ref<CSessionedDiscImage_Impl> image = Ref<CSessionedDiscImage_Impl>::adopt(new CSessionedDiscImage_Impl);
+    for (int s = 0; s < sessions; ++s) {
+        Ref<CSessionDesc_Impl> d = Ref<CSessionDesc_Impl>::adopt(new CSessionDesc_Impl);
+        d->SetReadMode(0);
+        d->SetBlockSize(2352);
+        d->SetTrackCount(std::uint32_t(tracks.size()));
+        std::int32_t blocks = 0;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            d->SetTrackMode(std::uint32_t(i), tracks[i][0]);
+            d->SetPregap(std::uint32_t(i), tracks[i][1]);
+            d->SetTrackStart(std::uint32_t(i), tracks[i][2]);
+            d->SetTrackLength(std::uint32_t(i), tracks[i][3]);
+            blocks += tracks[i][1] + tracks[i][3];
+        }
+        Ref<IBlockReadStream> zeros =
+            Ref<IBlockReadStream>::adopt(ProjectManager()->CreateNullBlockStream(2352, std::uint64_t(blocks), nullptr));
+        Ref<ISessionData> data = Ref<ISessionData>::adopt(new CSessionData_Impl(d.get(), zeros.get()));
+        image->AddSession(data.get(), nullptr);
+    }
+    return Ref<ISessionedDiscImage>(image.get());
+}
+
+class IsoImage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        stem_ = pathOf(L"iso_" + std::wstring(name, name + std::strlen(name)));
+    }
+    void TearDown() override
+    {
+        for (const wchar_t* suffix : {L".in.iso", L".out.iso", L".out.iso.tmp"})
+            DeleteFileW((stem_ + suffix).c_str());
+    }
+    std::wstring in() const { return stem_ + L".in.iso"; }
+    std::wstring out() const { return stem_ + L".out.iso"; }
+
+    Ref<ISessionedDiscImage> read(const std::wstring& path, IStatusDevice* status = nullptr)
+    {
+        return Ref<ISessionedDiscImage>::adopt(ReadIsoImage(urlOf(path).get(), status));
+    }
+    bool write(ISessionedDiscImage* image, IStatusDevice* status = nullptr)
+    {
+        return WriteIsoImage(urlOf(out()).get(), image, status);
+    }
+
+    std::wstring stem_;
+};
+
+TEST_F(IsoImage, OnlyWholeSectorsAreRecognised)
+{
+    const struct {
+        std::size_t size;
+        bool iso;
+    } cases[] = {{0, false}, {2047, false}, {2049, false}, {2048, true}, {2048 * 1000, true}};
+    for (const auto& c : cases) {
+        writeAll(in(), Bytes(c.size, 0x41));
+        EXPECT_EQ(ProbeIsoImage(urlOf(in()).get()), c.iso) << c.size;
+    }
+    EXPECT_FALSE(ProbeIsoImage(urlOf(stem_ + L".missing.iso").get()));
+    EXPECT_FALSE(read(stem_ + L".missing.iso"));
+}
+
+TEST_F(IsoImage, TheFileBecomesOneMode1TrackOfRawSectorsBehindAZeroPregap)
+{
+    const Bytes file = pattern(2048 * 1000, 5);
+    writeAll(in(), file);
+    Ref<ISessionedDiscImage> image = read(in());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->GetSessionCount(), 1);
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<ISessionDescriptor> d = Ref<ISessionDescriptor>::adopt(session->GetDescriptor());
+    EXPECT_EQ(d->GetReadMode(), 0);
+    EXPECT_EQ(d->GetBlockSize(), 2352);
+    ASSERT_EQ(d->GetTrackCount(), 1);
+    const std::int32_t track[] = {d->GetTrackNumber(0), d->GetTrackMode(0), d->GetControl(0), d->GetSectorFormat(0),
+                                  d->GetPregap(0),      d->GetTrackStart(0), d->GetTrackLength(0)};
+    EXPECT_EQ(std::vector<std::int32_t>(std::begin(track), std::end(track)),
+              (std::vector<std::int32_t>{1, 1, 4, 8, 150, 0, 1000}));
+    EXPECT_TRUE(Ref<IDiscImageVerifier>::adopt(image->GetVerifier(0)));
+
+    std::uint64_t blockSize = 0;
+    const Bytes raw = sessionBytes(image.get(), &blockSize);
+    EXPECT_EQ(blockSize, 2352u);
+    ASSERT_EQ(raw.size(), 1150u * 2352);
+    EXPECT_EQ(Bytes(raw.begin(), raw.begin() + 150 * 2352), Bytes(150 * 2352, 0));
+    for (std::size_t k = 0; k < 1000; ++k) {
+        const auto sector = raw.begin() + std::ptrdiff_t((150 + k) * 2352);
+        ASSERT_EQ(Bytes(sector + 16, sector + 2064), Bytes(file.begin() + std::ptrdiff_t(k * 2048),
+                                                          file.begin() + std::ptrdiff_t(k * 2048 + 2048)))
+            << "sector " << k;
+        ASSERT_EQ(Bytes(sector, sector + 16), Bytes(16, 0)) << "sector " << k;
+        ASSERT_EQ(Bytes(sector + 2064, sector + 2352), Bytes(288, 0)) << "sector " << k;
+    }
+}
+
+TEST_F(IsoImage, AFileReadAndWrittenBackIsTheSameFileWithRisingProgress)
+{
+    const std::wstring testdata = []{
+        const char* dir = ORBX_TESTDATA_DIR "/libcdio/";
+        return std::wstring(dir, dir + std::strlen(dir));
+    }();
+    for (const wchar_t* name : {L"copying.iso", L"joliet.iso", L"multi_extent_8k.iso"}) {
+        std::wstring source = testdata + name;
+        for (wchar_t& c : source)
+            if (c == L'/')
+                c = L'\\';
+        const Bytes original = readAll(L"Z:" + source);
+        ASSERT_FALSE(original.empty()) << "missing test image";
+        Ref<ISessionedDiscImage> image = read(L"Z:" + source);
+        ASSERT_TRUE(image);
+        Ref<CopyStatus> status = Ref<CopyStatus>::adopt(new CopyStatus);
+        ASSERT_TRUE(write(image.get(), status.get()));
+        EXPECT_EQ(readAll(out()), original);
+        ASSERT_GE(status->progress.size(), 2u);
+        EXPECT_EQ(status->progress.front(), 0);
+        EXPECT_EQ(status->progress.back(), 100);
+        for (std::size_t i = 1; i + 1 < status->progress.size(); ++i)
+            EXPECT_LT(status->progress[i - 1], status->progress[i]);
+        EXPECT_FALSE(exists(out() + L".tmp"));
+    }
+}
+
+TEST_F(IsoImage, ImagesThatAreNotOneMode1TrackAreRefusedAndNothingIsMade)
+{
+    const struct {
+        const char* what;
+        Ref<ISessionedDiscImage> image;
+    } cases[] = {
+        {"mode 1 and audio", imageOf({{1, 150, 0, 10}, {3, 0, 10, 10}})},
+        {"audio first", imageOf({{3, 150, 0, 10}})},
+        {"mode 2", imageOf({{2, 150, 0, 10}})},
+        {"no session", imageOf({}, 0)},
+        {"two sessions", imageOf({{1, 150, 0, 10}}, 2)},
+        {"no track", imageOf({})},
+    };
+    ASSERT_TRUE(write(imageOf({{1, 150, 0, 10}}).get()));
+    EXPECT_EQ(readAll(out()), Bytes(10 * 2048, 0));
+    DeleteFileW(out().c_str());
+    for (const auto& c : cases) {
+        EXPECT_FALSE(write(c.image.get())) << c.what;
+        EXPECT_FALSE(exists(out())) << c.what;
+    }
+}
+
+TEST_F(IsoImage, AnAbortLeavesNoOutputAndAFileThatStoodThereUnchanged)
+{
+    writeAll(in(), pattern(2048 * 300, 1));
+    Ref<ISessionedDiscImage> image = read(in());
+    ASSERT_TRUE(image);
+    for (int abortAt : {1, 5}) {
+        Ref<CopyStatus> status = Ref<CopyStatus>::adopt(new CopyStatus(abortAt));
+        EXPECT_FALSE(write(image.get(), status.get())) << abortAt;
+        EXPECT_EQ(status->polls, abortAt);
+        EXPECT_FALSE(exists(out())) << abortAt;
+        EXPECT_NE(status->progress.back(), 100);
+    }
+    const Bytes standing = pattern(777, 9);
+    writeAll(out(), standing);
+    Ref<CopyStatus> status = Ref<CopyStatus>::adopt(new CopyStatus(3));
+    EXPECT_FALSE(write(image.get(), status.get()));
+    EXPECT_EQ(readAll(out()), standing);
+    EXPECT_FALSE(exists(out() + L".tmp"));
+}
+
+TEST_F(IsoImage, AUrlWithoutAWriteStreamIsRefusedAndNothingIsDeleted)
+{
+    Ref<RefusingCreator> creator = Ref<RefusingCreator>::adopt(new RefusingCreator);
+    Ref<IMultiWriteStreamCreator> all = queryAs<IMultiWriteStreamCreator>(ProjectManager(), iid::MultiWriteStreamCreator);
+    ASSERT_TRUE(all);
+    all->AddWriteStreamCreator(creator.get());
+    EXPECT_FALSE(WriteIsoImage(formattest::str("mmcdisc:/1/0/0").get(), imageOf({{1, 150, 0, 10}}).get(), nullptr));
+    all->RemoveWriteStreamCreator(creator.get());
+    EXPECT_EQ(creator->deletes, 0);
+}
+
+// The Wine half of the genisoimage pair: ORBX_ISO_PAIR_DIR holds in.iso; out.iso is written
+// there for check_iso_roundtrip.sh to judge with cmp, isoinfo and 7zz.
+TEST(IsoGenisoimagePair, WritesBackTheImageGenisoimageMade)
+{
+    const char* dir = std::getenv("ORBX_ISO_PAIR_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "genisoimage was missing at configure time";
+    std::wstring folder(dir, dir + std::strlen(dir));
+    for (wchar_t& c : folder)
+        if (c == L'/')
+            c = L'\\';
+    folder = L"Z:" + folder;
+    const Bytes original = readAll(folder + L"\\in.iso");
+    ASSERT_FALSE(original.empty());
+    const auto n = std::int32_t(original.size() / 2048);
+
+    Ref<ISessionedDiscImage> image =
+        Ref<ISessionedDiscImage>::adopt(ReadIsoImage(urlOf(folder + L"\\in.iso").get(), nullptr));
+    ASSERT_TRUE(image);
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<ISessionDescriptor> d = Ref<ISessionDescriptor>::adopt(session->GetDescriptor());
+    EXPECT_EQ(d->GetTrackLength(0), n);
+    Ref<IBlockReadStream> raw = Ref<IBlockReadStream>::adopt(session->GetStream());
+    EXPECT_EQ(raw->GetBlockCount(), std::uint64_t(150 + n));
+
+    DeleteFileW((folder + L"\\out.iso").c_str());
+    ASSERT_TRUE(WriteIsoImage(urlOf(folder + L"\\out.iso").get(), image.get(), nullptr));
+    EXPECT_EQ(readAll(folder + L"\\out.iso"), original);
+}
+
+} // namespace
