@@ -22,6 +22,7 @@ struct WriteOptions {
     std::uint8_t noErrorFill;
     std::int32_t speedKBs;              // kB/s; when not 0 it replaces speedFactor
     std::uint64_t layerBreak;           // blocks of layer 0 on a dual-layer disc; 0: derived
+    std::uint8_t forceCalibration;      // calibrate the laser power before writing
 };
 #pragma pack(pop)
 
@@ -32,4 +33,5 @@ static_assert(offsetof(WriteOptions, readMode) == 16);
 static_assert(offsetof(WriteOptions, noErrorFill) == 20);
 static_assert(offsetof(WriteOptions, speedKBs) == 21);
 static_assert(offsetof(WriteOptions, layerBreak) == 25);
-static_assert(sizeof(WriteOptions) == 33);
+static_assert(offsetof(WriteOptions, forceCalibration) == 33);
+static_assert(sizeof(WriteOptions) == 34);
