@@ -3,6 +3,7 @@
 // another thread through a ring smaller than the data, fragments of no blocks, the verifier
 // queue forwarded, and a failing source that ends the consumer instead of leaving it waiting.
 #include "ImageTestSupport.h"
+#include "SlotCall.h"
 
 #include "core/CBuffer.h"
 #include "core/CInterface_Impl.h"
@@ -232,6 +233,25 @@ TEST_F(BufferingImage, AFailingSourceFailsTheStreamsAndRefusesTheNextFragment)
     EXPECT_TRUE(s->HasFailed());
     // Waiting for another fragment would last for ever.
     EXPECT_EQ(img->Next(-1), kNextRefused);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BufferingImage, SlotsThroughTheRawTable)
+{
+    auto src = source({2});
+    auto img = readAhead(src.get(), 8);
+    const void* table = static_cast<IBufferingFragmentedDiscImage*>(img.get());
+    ASSERT_TRUE(callSlot<bool>(table, 12, std::int32_t(0)));                 // SelectQueue
+    ASSERT_EQ(callSlot<std::int32_t>(table, 13, std::int32_t(-1)), kNextAdvanced);  // Next
+    auto f = Ref<IDiscImageFragment>::adopt(callSlot<IDiscImageFragment*>(table, 14));  // GetCurrentFragment
+    ASSERT_TRUE(f);
+    read(Ref<IBlockReadStream>::adopt(f->GetStream()).get(), 2);
+    EXPECT_EQ(callSlot<std::int32_t>(table, 13, std::int32_t(0)), kNextEnded);
+    EXPECT_TRUE(callSlot<bool>(table, 16));  // RunFillLoop: nothing left to fill
+    callSlot<void>(table, 17);               // Stop
 }
 
 } // namespace

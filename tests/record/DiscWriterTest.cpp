@@ -1,6 +1,7 @@
 // The disc-image writer: the record of a sequential write built from the options, the
 // queries without options, targets and their copies, the image file's URL and its save and
 // reload, the planning of write-once and in-place discs, erasing, and the export.
+#include "ModelTestSupport.h"
 #include "WriterFakes.h"
 #include "tests/support/LibraryEnvironment.h"
 
@@ -19,6 +20,7 @@
 #include "project/OptionsFactories.h"
 #include "project/ProjectExports.h"
 #include "record/CDiscWriter_Impl.h"
+#include "record/PhysicalMemory.h"
 #include "record/WriterExports.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +203,16 @@ TEST_F(DiscWriter, TheRequestComesFromTheOptionsAndTheDisc)
             set(k, v);
         c.check(simulated(c.disc));
     }
+}
+
+TEST_F(DiscWriter, WithoutBufferSizeTheRequestTakesTheStandardFiltersDefault)
+{
+    creator->offersFilter = true;
+    EXPECT_EQ(simulated({}).bufferBytes, defaultTransferBufferBytes(totalPhysicalMemory()));
+    set(OptionKey::BufferSize, 0);
+    EXPECT_EQ(simulated({}).bufferBytes, defaultTransferBufferBytes(totalPhysicalMemory())) << "0 counts as none";
+    creator->offersFilter = false;
+    EXPECT_EQ(simulated({}).bufferBytes, 0) << "no filter, no default";
 }
 
 TEST_F(DiscWriter, TheLayerBreakOfADiscWrittenAtOnce)
@@ -483,6 +495,26 @@ TEST_F(DiscWriter, OptimizersAreKeptAndEnumeratedInOrder)
     auto second = Ref<IInterface>::adopt(e->Next(0));
     EXPECT_EQ(first.get(), static_cast<IInterface*>(b.get()));
     EXPECT_EQ(second.get(), static_cast<IInterface*>(a.get()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DiscWriter, SlotsThroughTheRawTable)
+{
+    const void* table = static_cast<IDiscImageWriter*>(writer.get());
+    EXPECT_FALSE(modeltest::callSlot<bool>(table, 27));  // ShouldSimulate
+    modeltest::callSlot<void>(table, 11, static_cast<IOptions*>(options.get()));  // SetOptions
+    set(OptionKey::Simulate, 1);
+    set(OptionKey::Verify, 1);
+    EXPECT_TRUE(modeltest::callSlot<bool>(table, 27));
+    EXPECT_FALSE(modeltest::callSlot<bool>(table, 29));  // ShouldWriteDisc
+    EXPECT_TRUE(modeltest::callSlot<bool>(table, 31));   // ShouldVerify
+    auto url = Ref<IString>::adopt(modeltest::callSlot<IString*>(table, 18));  // GetImageFileURL
+    EXPECT_TRUE(url);
+    EXPECT_FALSE(modeltest::callSlot<ICDR*>(table, 26));  // GetTarget
+    EXPECT_TRUE(modeltest::callSlot<bool>(table, 33));    // Reset
 }
 
 } // namespace

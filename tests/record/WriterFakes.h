@@ -14,6 +14,9 @@
 #include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
+#include "project/COptionsFilterProvider_Impl.h"
+#include "project/IBuildOptionsFilter.h"
+#include "project/OptionsFactories.h"
 
 #include <functional>
 #include <memory>
@@ -162,11 +165,24 @@ public:
     std::optional<DiscSetup> discAfterErase;
 };
 
+// A creator's provider whose filter allows everything, so that the writer's standard rules
+// show alone.
+class PermissiveProvider final : public orbx::COptionsFilterProvider_Impl {
+public:
+    orbx::IOptionsFilter* GetOptionsFilter() override
+    {
+        auto b = orbx::Ref<orbx::IBuildOptionsFilter>::adopt(orbx::CreateBuildOptionsFilter());
+        b->Begin();
+        b->Finish();
+        return b->GetFilter();
+    }
+};
+
 class WriterCreator final : public orbx::CInterface_Impl<orbx::IDiscImageCreator, orbx::iid::DiscImageCreator> {
 public:
     orbx::IOptionsFilterProviderAndListener* GetOptionsFilterProvider(orbx::ICDWriter*, std::int32_t) override
     {
-        return nullptr;
+        return offersFilter ? new PermissiveProvider() : nullptr;
     }
     orbx::IDiscImage* CreateDiscImage() override { return orbx::Ref<orbx::IDiscImage>(image).detach(); }
     std::int64_t GetImageSizeInBlocks() override { return 0; }
@@ -184,6 +200,7 @@ public:
     void SetStatusDevice(orbx::IStatusDevice*) override {}
 
     bool accepts = true;
+    bool offersFilter = false;
     bool needsImageFile = false;
     bool needsErase = false;
     orbx::Ref<orbx::IDiscImage> image;
