@@ -35,7 +35,6 @@ constexpr std::int32_t kNotAttached = -40;        // "CD: CD not attached"
 constexpr std::int32_t kStateMessageContext = 22;
 constexpr std::int32_t kStateMessageLevel = 1;
 constexpr std::int32_t kFirstTrackOffset = 150;
-constexpr std::int32_t kSessionFormatUnknown = 0xFF;
 // READ DISC INFORMATION only (the disc's identity), letting only errors through.
 constexpr std::uint32_t kIdentityReadQuiet = 0x802;
 // Session information, table of contents, every track's information and the capacity.
@@ -63,18 +62,6 @@ template <class T> T* withReference(T* p)
 }
 
 } // namespace
-
-// The object lock for one operation, left on every way out.
-class CCD_Impl::Hold {
-public:
-    explicit Hold(CCD_Impl& disc) : lock_(disc.objectLock_) { EnterCriticalSection(&lock_); }
-    ~Hold() { LeaveCriticalSection(&lock_); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    CRITICAL_SECTION& lock_;
-};
 
 CCD_Impl::CCD_Impl(IManager* manager, ICDReader_Internal* drive, const DiscCreation& creation)
     : detectAtAttach_(creation.detectAtAttach),
@@ -457,41 +444,11 @@ ICDInfo* CCD_Impl::GetDiscInformationCopy()
 // that read it; until then they answer as on an object that was never refreshed, and those
 // that need an attached or pseudo-attached disc say so.
 
-std::int32_t CCD_Impl::GetSessionFormat()
-{
-    Hold hold(*this);
-    return kSessionFormatUnknown;
-}
 
-IInterface* CCD_Impl::GetDiscInfo(std::int32_t, std::int32_t)
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
-IReadStream* CCD_Impl::CreateDiscByteStream(std::int32_t)
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
-IBlockReadStream* CCD_Impl::CreateSessionsBlockStream(std::int32_t)
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
-std::int64_t CCD_Impl::GetFirstSessionDataStart()
-{
-    Hold hold(*this);
-    return 0;
-}
 
-IBlockReadStream* CCD_Impl::CreateDiscReadStream(std::int32_t)
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
 std::int64_t CCD_Impl::GetLastSessionEnd()
 {
@@ -523,11 +480,6 @@ bool CCD_Impl::MatchesDiscId(IString*)
     return false;
 }
 
-std::int32_t CCD_Impl::GetBlockingFactor()
-{
-    Hold hold(*this);
-    return 1;
-}
 
 std::int64_t CCD_Impl::GetLayerSize(std::int32_t)
 {
@@ -559,11 +511,6 @@ std::int32_t CCD_Impl::GetMaxTrackCount()
     return 0;
 }
 
-IString* CCD_Impl::GetFilesystemURL()
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
 IString* CCD_Impl::CreateXMLReport(std::uint32_t)
 {
@@ -571,11 +518,6 @@ IString* CCD_Impl::CreateXMLReport(std::uint32_t)
     return nullptr;
 }
 
-bool CCD_Impl::CanBeWritten()
-{
-    Hold hold(*this);
-    return false;
-}
 
 std::int32_t CCD_Impl::GetLayoutValue()
 {
@@ -625,14 +567,6 @@ std::int64_t CCD_Impl::GetCapacity()
 
 std::int64_t CCD_Impl::GetCapacityBytes() { return GetCapacity() << 11; }
 
-std::int64_t CCD_Impl::GetFreeBlocks()
-{
-    Hold hold(*this);
-    requireAttached();
-    return 0;
-}
-
-std::int64_t CCD_Impl::GetFreeBytes() { return GetFreeBlocks() << 11; }
 
 std::int64_t CCD_Impl::GetWritableBlocks()
 {
@@ -641,52 +575,12 @@ std::int64_t CCD_Impl::GetWritableBlocks()
     return 0;
 }
 
-bool CCD_Impl::Erase()
-{
-    Hold hold(*this);
-    requirePseudoAttached();
-    return false;
-}
 
-bool CCD_Impl::SetFinalized(bool)
-{
-    Hold hold(*this);
-    requirePseudoAttached();
-    return false;
-}
 
-bool CCD_Impl::SetMultisession(bool)
-{
-    Hold hold(*this);
-    requirePseudoAttached();
-    return false;
-}
 
-std::int32_t CCD_Impl::GetFirstWritableSession()
-{
-    Hold hold(*this);
-    return -1;
-}
 
-ISession* CCD_Impl::CreateSession()
-{
-    Hold hold(*this);
-    requirePseudoAttached();
-    return nullptr;
-}
 
-bool CCD_Impl::RemoveSession(ISession*)
-{
-    Hold hold(*this);
-    requirePseudoAttached();
-    return false;
-}
 
-IEnum* CCD_Impl::EnumWriteSpeeds()
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
 bool CCD_Impl::IsHeuristicallyBlank()
 {
@@ -694,11 +588,6 @@ bool CCD_Impl::IsHeuristicallyBlank()
     return heuristicBlankMode_ != 1 && (heuristicBlankMode_ != 0 || IsBlank());
 }
 
-IBlockReadStream* CCD_Impl::CreateReadStream(std::int32_t, std::int32_t, std::int32_t)
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
 bool CCD_Impl::Refresh(ICDInfo* info, bool pseudo)
 {
@@ -775,11 +664,6 @@ std::int32_t CCD_Impl::GetDiscStatus()
     return model_->IsFinalized() ? 2 : 1;
 }
 
-const std::uint8_t* CCD_Impl::GetPmaEntry(std::int32_t)
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
 void CCD_Impl::RebuildLayout() { Hold hold(*this); }
 

@@ -131,7 +131,18 @@ public:
 
 private:
     ~CCD_Impl();
-    class Hold;
+    // The object lock for one operation, left on every way out; the slots in the files
+    // beside CCD_Impl.cpp take it too.
+    class Hold {
+    public:
+        explicit Hold(CCD_Impl& disc) : lock_(disc.objectLock_) { EnterCriticalSection(&lock_); }
+        ~Hold() { LeaveCriticalSection(&lock_); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        CRITICAL_SECTION& lock_;
+    };
 
     IInterface* self() { return static_cast<ICDR*>(this); }
     // Message -41 or -40 when the disc lacks the state; true when it has it.

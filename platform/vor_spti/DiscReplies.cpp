@@ -135,7 +135,8 @@ std::optional<std::vector<uint8_t>> DiscReplies::trackInformation(const Medium& 
   b.u8(2, uint8_t(number));
   b.u8(3, uint8_t(t->session));
   b.u8(5, t->audio ? 0x00 : (incremental ? 0x05 : 0x04));
-  uint8_t flags = t->audio ? 0x00 : 0x01;  // data mode 1
+  // Data Mode: 1 for mode-1 tracks, 2 for mode-2 (XA) tracks.
+  uint8_t flags = t->audio ? 0x00 : (t->mode == 2 ? 0x02 : 0x01);
   if (t->state == TrackState::Reserved) flags |= 0x80;
   if (open && t->written == 0) flags |= 0x40;
   if (incremental) flags |= 0x20;

@@ -162,6 +162,23 @@ TEST_F(MmcReplies, BlankDiscInformationAndInvisibleTrack) {
   EXPECT_EQ(o.key, 5);  // no table of contents on a blank disc
 }
 
+TEST_F(MmcReplies, TrackInformationGivesEachDataTracksMode) {
+  folder.writeBytes("mixed.img", std::vector<uint8_t>(2 * 2048 + 2 * 2336 + 2 * 2352, 0));
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=mixed.img\nTracks=3\n"
+       "[Adapter0.Target0.Track1]\nStart=0\nSize=2\nType=data\n"
+       "[Adapter0.Target0.Track2]\nStart=2\nSize=2\nType=mode2\nBlockSize=2336\n"
+       "[Adapter0.Target0.Track3]\nStart=4\nSize=2\nType=audio\nBlockSize=2352\n");
+  struct Case {
+    uint8_t track, trackMode, dataMode;
+  };
+  for (const Case& c : {Case{1, 0x04, 1}, Case{2, 0x04, 2}, Case{3, 0x00, 0}}) {
+    const auto ti = read({0x52, 0x01, 0, 0, 0, c.track, 0, 0, 40, 0}, 40);
+    ASSERT_EQ(ti.size(), 40u) << int(c.track);
+    EXPECT_EQ(ti[5] & 0x0F, c.trackMode) << "track " << int(c.track);
+    EXPECT_EQ(ti[6] & 0x0F, c.dataMode) << "track " << int(c.track);
+  }
+}
+
 TEST_F(MmcReplies, OversizedReadOfRawSectorSizeIsAcceptedOrRefusedAsConfigured) {
   folder.writeBytes("rom.iso", std::vector<uint8_t>(16 * 2048, 0x5A));
   struct Case {
