@@ -6,6 +6,7 @@
 
 #include "core/IManager.h"
 #include "core/InterfaceNumbers.h"
+#include "core/ErrorBoundary.h"
 #include "core/MessageReport.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
@@ -54,138 +55,148 @@ void report(IStatusDevice* device, std::int32_t context, std::int32_t level, std
 ISession* CCD_Impl::CreateSession()
 {
     Hold hold(*this);
-    if (!requirePseudoAttached())
-        return nullptr;
-    report(statusDevice_, kCreateContext, kTraceLevel, kCreateSessionTrace, "SESSION",
-           static_cast<std::int32_t>(sessions_.size()) + 1);
-    if (!appendable_) {
-        report(statusDevice_, kCreateContext, kRefusalLevel, kReadOnly);
-        return nullptr;
-    }
-    // A medium without room for another session takes none; the model has said so.
-    const std::int32_t index = model_->AppendSession();
-    if (index < 0) {
-        report(statusDevice_, kCreateContext, kRefusalLevel, kReadOnly);
-        return nullptr;
-    }
-    auto* session = new CSession_Impl(this, model_, index, structureHolder_, false);
-    try {
-        sessions_.push_back(session);
-    } catch (...) {
-        session->Disown();
-        session->Release();
-        throw;
-    }
-    // The new session is the one being prepared when none is, as the next re-layout makes it.
-    if (model_->GetCurrentSession() == -1)
-        model_->SetCurrentSession(index);
-    session->AddRef();
-    report(statusDevice_, kCreateContext, kDoneLevel, kNoError);
-    return session;
+    return guarded<ISession*>(nullptr, [&]() -> ISession* {
+        if (!requirePseudoAttached())
+            return nullptr;
+        report(statusDevice_, kCreateContext, kTraceLevel, kCreateSessionTrace, "SESSION",
+               static_cast<std::int32_t>(sessions_.size()) + 1);
+        if (!appendable_) {
+            report(statusDevice_, kCreateContext, kRefusalLevel, kReadOnly);
+            return nullptr;
+        }
+        // A medium without room for another session takes none; the model has said so.
+        const std::int32_t index = model_->AppendSession();
+        if (index < 0) {
+            report(statusDevice_, kCreateContext, kRefusalLevel, kReadOnly);
+            return nullptr;
+        }
+        auto* session = new CSession_Impl(this, model_, index, structureHolder_, false);
+        try {
+            sessions_.push_back(session);
+        } catch (...) {
+            session->Disown();
+            session->Release();
+            throw;
+        }
+        // The new session is the one being prepared when none is, as the next re-layout makes it.
+        if (model_->GetCurrentSession() == -1)
+            model_->SetCurrentSession(index);
+        session->AddRef();
+        report(statusDevice_, kCreateContext, kDoneLevel, kNoError);
+        return session;
+    });
 }
 
 bool CCD_Impl::RemoveSession(ISession* session)
 {
     Hold hold(*this);
-    if (!requirePseudoAttached())
-        return false;
-    const std::int32_t number = session ? session->GetNumber() : 0;
-    report(statusDevice_, kRemoveContext, kTraceLevel, kRemoveSessionTrace, "SESSION", number);
-    if (!appendable_) {
-        report(statusDevice_, kRemoveContext, kRefusalLevel, kReadOnly);
-        return false;
-    }
-    const auto at = std::find_if(sessions_.begin(), sessions_.end(),
-                                 [&](CSession_Impl* s) { return static_cast<ISession*>(s) == session; });
-    const std::int32_t firstWritable = model_->GetCurrentSession();
-    if (at == sessions_.end() || firstWritable == -1 || at - sessions_.begin() < firstWritable) {
-        report(statusDevice_, kRemoveContext, kRefusalLevel, kNotRemovable, "SESSION", number);
-        return false;
-    }
-    CSession_Impl* removed = *at;
-    sessions_.erase(at);
-    removed->Disown();
-    removed->Release();  // the vector's reference
-    removed->Release();  // the caller's, which the removal consumes
-    RebuildLayout();
-    report(statusDevice_, kRemoveContext, kDoneLevel, kNoError);
-    return true;
+    return guarded(false, [&] {
+        if (!requirePseudoAttached())
+            return false;
+        const std::int32_t number = session ? session->GetNumber() : 0;
+        report(statusDevice_, kRemoveContext, kTraceLevel, kRemoveSessionTrace, "SESSION", number);
+        if (!appendable_) {
+            report(statusDevice_, kRemoveContext, kRefusalLevel, kReadOnly);
+            return false;
+        }
+        const auto at = std::find_if(sessions_.begin(), sessions_.end(),
+                                     [&](CSession_Impl* s) { return static_cast<ISession*>(s) == session; });
+        const std::int32_t firstWritable = model_->GetCurrentSession();
+        if (at == sessions_.end() || firstWritable == -1 || at - sessions_.begin() < firstWritable) {
+            report(statusDevice_, kRemoveContext, kRefusalLevel, kNotRemovable, "SESSION", number);
+            return false;
+        }
+        CSession_Impl* removed = *at;
+        sessions_.erase(at);
+        removed->Disown();
+        removed->Release();  // the vector's reference
+        removed->Release();  // the caller's, which the removal consumes
+        RebuildLayout();
+        report(statusDevice_, kRemoveContext, kDoneLevel, kNoError);
+        return true;
+    });
 }
 
 bool CCD_Impl::Erase()
 {
     Hold hold(*this);
-    if (!requirePseudoAttached())
-        return false;
-    erased_ = appendable_ = true;
-    while (!sessions_.empty()) {
-        CSession_Impl* last = sessions_.back();
-        sessions_.pop_back();
-        last->Disown();
-        last->Release();
-    }
-    finalized_ = false;
-    RebuildLayout();
-    if (ORBX_HasDiscTypeTracksAfterErase(GetDiscType())) {
-        // Such a medium reads as one finalized data track over its whole capacity.
-        auto session = Ref<ISession>::adopt(CreateSession());
-        if (!session)
+    return guarded(false, [&] {
+        if (!requirePseudoAttached())
             return false;
-        auto track = Ref<IDataTrack>::adopt(
-            static_cast<IDataTrack*>(session->CreateTrack(track_type::Mode1, iid::DataTrack)));
-        if (!track)
-            return false;
-        const std::uint64_t bytes =
-            static_cast<std::uint64_t>(track->GetBlockSize()) * static_cast<std::uint64_t>(model_->GetCapacity());
-        auto zeros = Ref<IReadStream>::adopt(manager_->CreateNullStream(bytes, statusDevice_));
-        if (!zeros || !track->AttachData(zeros.get()))
-            return false;
-        track.reset();
-        session.reset();
-        SetFinalized(true);
-        appendable_ = false;
-    }
-    quickFilesystemInfosStale_ = true;
-    return true;
+        erased_ = appendable_ = true;
+        while (!sessions_.empty()) {
+            CSession_Impl* last = sessions_.back();
+            sessions_.pop_back();
+            last->Disown();
+            last->Release();
+        }
+        finalized_ = false;
+        RebuildLayout();
+        if (ORBX_HasDiscTypeTracksAfterErase(GetDiscType())) {
+            // Such a medium reads as one finalized data track over its whole capacity.
+            auto session = Ref<ISession>::adopt(CreateSession());
+            if (!session)
+                return false;
+            auto track = Ref<IDataTrack>::adopt(
+                static_cast<IDataTrack*>(session->CreateTrack(track_type::Mode1, iid::DataTrack)));
+            if (!track)
+                return false;
+            const std::uint64_t bytes =
+                static_cast<std::uint64_t>(track->GetBlockSize()) * static_cast<std::uint64_t>(model_->GetCapacity());
+            auto zeros = Ref<IReadStream>::adopt(manager_->CreateNullStream(bytes, statusDevice_));
+            if (!zeros || !track->AttachData(zeros.get()))
+                return false;
+            track.reset();
+            session.reset();
+            SetFinalized(true);
+            appendable_ = false;
+        }
+        quickFilesystemInfosStale_ = true;
+        return true;
+    });
 }
 
 bool CCD_Impl::SetFinalized(bool finalized)
 {
     Hold hold(*this);
-    if (!requirePseudoAttached())
-        return false;
-    report(statusDevice_, kFinalizedContext, kTraceLevel, kSetFinalizedTrace, "ENABLE", finalized ? 1 : 0);
-    if (!appendable_) {
-        report(statusDevice_, kFinalizedContext, kRefusalLevel, kReadOnly);
-        return false;
-    }
-    finalized_ = finalized;
-    RebuildLayout();
-    report(statusDevice_, kFinalizedContext, kDoneLevel, kNoError);
-    return true;
+    return guarded(false, [&] {
+        if (!requirePseudoAttached())
+            return false;
+        report(statusDevice_, kFinalizedContext, kTraceLevel, kSetFinalizedTrace, "ENABLE", finalized ? 1 : 0);
+        if (!appendable_) {
+            report(statusDevice_, kFinalizedContext, kRefusalLevel, kReadOnly);
+            return false;
+        }
+        finalized_ = finalized;
+        RebuildLayout();
+        report(statusDevice_, kFinalizedContext, kDoneLevel, kNoError);
+        return true;
+    });
 }
 
 bool CCD_Impl::SetMultisession(bool multisession)
 {
     Hold hold(*this);
-    if (!requirePseudoAttached())
-        return false;
-    report(statusDevice_, kMultisessionContext, kTraceLevel, kSetMultisessionTrace, "ENABLE", multisession ? 1 : 0);
-    if (!appendable_) {
-        report(statusDevice_, kMultisessionContext, kRefusalLevel, kReadOnly);
-        return false;
-    }
-    if (sessions_.size() >= 2 && !multisession) {
-        report(statusDevice_, kMultisessionContext, kRefusalLevel, kMultisessionNeeded, "ENABLE", 0);
-        return false;
-    }
-    multisession_ = multisession;
-    if (!multisession) {
-        report(statusDevice_, kMultisessionContext, kDecisionLevel, kForcesFinalized, "ENABLE", 0);
-        SetFinalized(true);
-    }
-    report(statusDevice_, kMultisessionContext, kDoneLevel, kNoError);
-    return true;
+    return guarded(false, [&] {
+        if (!requirePseudoAttached())
+            return false;
+        report(statusDevice_, kMultisessionContext, kTraceLevel, kSetMultisessionTrace, "ENABLE", multisession ? 1 : 0);
+        if (!appendable_) {
+            report(statusDevice_, kMultisessionContext, kRefusalLevel, kReadOnly);
+            return false;
+        }
+        if (sessions_.size() >= 2 && !multisession) {
+            report(statusDevice_, kMultisessionContext, kRefusalLevel, kMultisessionNeeded, "ENABLE", 0);
+            return false;
+        }
+        multisession_ = multisession;
+        if (!multisession) {
+            report(statusDevice_, kMultisessionContext, kDecisionLevel, kForcesFinalized, "ENABLE", 0);
+            SetFinalized(true);
+        }
+        report(statusDevice_, kMultisessionContext, kDoneLevel, kNoError);
+        return true;
+    });
 }
 
 std::int32_t CCD_Impl::GetFirstWritableSession()

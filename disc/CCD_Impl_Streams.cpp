@@ -8,6 +8,7 @@
 #include "core/IStatusDevice.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
+#include "core/ErrorBoundary.h"
 #include "core/MessageReport.h"
 #include "core/Ref.h"
 #include "device/ICDInfo.h"
@@ -156,38 +157,40 @@ IReadStream* CCD_Impl::CreateDiscByteStream(std::int32_t readMode)
 IBlockReadStream* CCD_Impl::CreateSessionsBlockStream(std::int32_t readMode)
 {
     Hold hold(*this);
-    std::vector<Ref<IBlockReadStream>> parts;
-    parts.reserve(sessions_.size() * 2);
-    for (std::size_t i = 0; i < sessions_.size(); ++i) {
-        CSession_Impl* session = sessions_[i];
-        auto part = Ref<IBlockReadStream>::adopt(session->CreateBlockReadStream(readMode));
-        if (!part) {
-            const std::int64_t length = session->GetLength();
-            part = Ref<IBlockReadStream>::adopt(
-                zeroBlocks(manager_, length > 0 ? static_cast<std::uint64_t>(length) : 0, GetReadModeBlockSize(readMode)));
-            if (!part)
-                return nullptr;
-        }
-        const std::uint64_t blockSize = part->GetBlockSize();
-        parts.push_back(std::move(part));
-        if (i + 1 < sessions_.size()) {
-            const std::int64_t gap = sessions_[i + 1]->GetStart() - session->GetStart() - session->GetLength();
-            if (gap > 0) {
-                auto zeros = Ref<IBlockReadStream>::adopt(zeroBlocks(manager_, static_cast<std::uint64_t>(gap), blockSize));
-                if (!zeros)
+    return guarded<IBlockReadStream*>(nullptr, [&]() -> IBlockReadStream* {
+        std::vector<Ref<IBlockReadStream>> parts;
+        parts.reserve(sessions_.size() * 2);
+        for (std::size_t i = 0; i < sessions_.size(); ++i) {
+            CSession_Impl* session = sessions_[i];
+            auto part = Ref<IBlockReadStream>::adopt(session->CreateBlockReadStream(readMode));
+            if (!part) {
+                const std::int64_t length = session->GetLength();
+                part = Ref<IBlockReadStream>::adopt(
+                    zeroBlocks(manager_, length > 0 ? static_cast<std::uint64_t>(length) : 0, GetReadModeBlockSize(readMode)));
+                if (!part)
                     return nullptr;
-                parts.push_back(std::move(zeros));
+            }
+            const std::uint64_t blockSize = part->GetBlockSize();
+            parts.push_back(std::move(part));
+            if (i + 1 < sessions_.size()) {
+                const std::int64_t gap = sessions_[i + 1]->GetStart() - session->GetStart() - session->GetLength();
+                if (gap > 0) {
+                    auto zeros = Ref<IBlockReadStream>::adopt(zeroBlocks(manager_, static_cast<std::uint64_t>(gap), blockSize));
+                    if (!zeros)
+                        return nullptr;
+                    parts.push_back(std::move(zeros));
+                }
             }
         }
-    }
-    if (parts.empty())
-        return manager_->CreateNullBlockStream(static_cast<std::uint64_t>(GetReadModeBlockSize(readMode)), 0,
-                                               statusDevice_);
-    std::vector<IBlockReadStream*> list;
-    list.reserve(parts.size());
-    for (const Ref<IBlockReadStream>& p : parts)
-        list.push_back(p.get());
-    return manager_->CreateConcatBlockReadStream(list.data(), static_cast<std::uint32_t>(list.size()), nullptr);
+        if (parts.empty())
+            return manager_->CreateNullBlockStream(static_cast<std::uint64_t>(GetReadModeBlockSize(readMode)), 0,
+                                                   statusDevice_);
+        std::vector<IBlockReadStream*> list;
+        list.reserve(parts.size());
+        for (const Ref<IBlockReadStream>& p : parts)
+            list.push_back(p.get());
+        return manager_->CreateConcatBlockReadStream(list.data(), static_cast<std::uint32_t>(list.size()), nullptr);
+    });
 }
 
 std::int64_t CCD_Impl::GetFirstSessionDataStart()
@@ -211,51 +214,53 @@ IBlockReadStream* CCD_Impl::CreateReadStream(std::int32_t sectorFormat, std::int
                                              std::int32_t trackCount)
 {
     Hold hold(*this);
-    const std::int64_t blockSize = GetSectorFormatBlockSize(sectorFormat);
-    // A range outside the disc's tracks has nothing to join: refused rather than read as
-    // whatever the missing tracks would have been.
-    const std::int32_t tracks = pseudoAttached_ ? GetTrackCount() : 0;
-    if (firstTrack < 0 || trackCount < 0 || trackCount > tracks || firstTrack > tracks - trackCount)
-        return nullptr;
-
-    std::vector<Ref<IBlockReadStream>> parts;
-    for (std::int32_t t = firstTrack; t < firstTrack + trackCount; ++t) {
-        auto track = Ref<ITrack>::adopt(GetTrack(t));
-        auto raw = queryAs<IRawTrack>(track.get(), iid::RawTrack);
-        if (!raw)
+    return guarded<IBlockReadStream*>(nullptr, [&]() -> IBlockReadStream* {
+        const std::int64_t blockSize = GetSectorFormatBlockSize(sectorFormat);
+        // A range outside the disc's tracks has nothing to join: refused rather than read as
+        // whatever the missing tracks would have been.
+        const std::int32_t tracks = pseudoAttached_ ? GetTrackCount() : 0;
+        if (firstTrack < 0 || trackCount < 0 || trackCount > tracks || firstTrack > tracks - trackCount)
             return nullptr;
-        Ref<IBlockReadStream> part;
-        if (SectorFormatAccepts(sectorFormat, raw->GetNativeSectorFormat())) {
-            const std::int32_t was = raw->GetSectorFormat();
-            if (raw->SetSectorFormat(sectorFormat, false))
-                part = Ref<IBlockReadStream>::adopt(raw->GetBlockReadStream());
-            raw->SetSectorFormat(was, false);
-        }
-        const std::int64_t start = raw->GetStart();
-        const std::int64_t length = raw->GetLength();
-        if (!part) {
-            part = Ref<IBlockReadStream>::adopt(zeroBlocks(manager_, length > 0 ? std::uint64_t(length) : 0, blockSize));
-            if (!part)
+
+        std::vector<Ref<IBlockReadStream>> parts;
+        for (std::int32_t t = firstTrack; t < firstTrack + trackCount; ++t) {
+            auto track = Ref<ITrack>::adopt(GetTrack(t));
+            auto raw = queryAs<IRawTrack>(track.get(), iid::RawTrack);
+            if (!raw)
                 return nullptr;
-        }
-        parts.push_back(std::move(part));
-        if (auto next = Ref<ITrack>::adopt(t + 1 < tracks ? GetTrack(t + 1) : nullptr)) {
-            const std::int64_t gap = next->GetStart() - (start + length);
-            if (gap > 0) {
-                auto zeros = Ref<IBlockReadStream>::adopt(zeroBlocks(manager_, static_cast<std::uint64_t>(gap), blockSize));
-                if (!zeros)
+            Ref<IBlockReadStream> part;
+            if (SectorFormatAccepts(sectorFormat, raw->GetNativeSectorFormat())) {
+                const std::int32_t was = raw->GetSectorFormat();
+                if (raw->SetSectorFormat(sectorFormat, false))
+                    part = Ref<IBlockReadStream>::adopt(raw->GetBlockReadStream());
+                raw->SetSectorFormat(was, false);
+            }
+            const std::int64_t start = raw->GetStart();
+            const std::int64_t length = raw->GetLength();
+            if (!part) {
+                part = Ref<IBlockReadStream>::adopt(zeroBlocks(manager_, length > 0 ? std::uint64_t(length) : 0, blockSize));
+                if (!part)
                     return nullptr;
-                parts.push_back(std::move(zeros));
+            }
+            parts.push_back(std::move(part));
+            if (auto next = Ref<ITrack>::adopt(t + 1 < tracks ? GetTrack(t + 1) : nullptr)) {
+                const std::int64_t gap = next->GetStart() - (start + length);
+                if (gap > 0) {
+                    auto zeros = Ref<IBlockReadStream>::adopt(zeroBlocks(manager_, static_cast<std::uint64_t>(gap), blockSize));
+                    if (!zeros)
+                        return nullptr;
+                    parts.push_back(std::move(zeros));
+                }
             }
         }
-    }
-    if (parts.empty())
-        return manager_->CreateBufferBlockReadStream(nullptr, 0, 0, static_cast<std::uint64_t>(blockSize), nullptr);
-    std::vector<IBlockReadStream*> list;
-    list.reserve(parts.size());
-    for (const Ref<IBlockReadStream>& p : parts)
-        list.push_back(p.get());
-    return manager_->CreateConcatBlockReadStream(list.data(), static_cast<std::uint32_t>(list.size()), nullptr);
+        if (parts.empty())
+            return manager_->CreateBufferBlockReadStream(nullptr, 0, 0, static_cast<std::uint64_t>(blockSize), nullptr);
+        std::vector<IBlockReadStream*> list;
+        list.reserve(parts.size());
+        for (const Ref<IBlockReadStream>& p : parts)
+            list.push_back(p.get());
+        return manager_->CreateConcatBlockReadStream(list.data(), static_cast<std::uint32_t>(list.size()), nullptr);
+    });
 }
 
 // The placeholder stays unfilled: the disc type is what was lost.
@@ -297,36 +302,38 @@ std::int32_t CCD_Impl::GetBlockingFactor()
 IString* CCD_Impl::GetFilesystemURL()
 {
     Hold hold(*this);
-    auto enumerator = queryAs<IFilesystemEnumerator>(manager_, iid::FilesystemEnumerator);
-    if (!enumerator)
-        return nullptr;
-    for (auto s = static_cast<std::int32_t>(sessions_.size()) - 1; s >= 0; --s) {
-        auto session = Ref<ISession>::adopt(GetSession(s));
-        if (!session)
-            continue;
-        const std::int32_t tracks = session->GetTrackCount();
-        for (std::int32_t i = 0; i < tracks; ++i) {
-            auto track = Ref<ITrack>::adopt(session->GetTrack(i));
-            if (!track || !track->IsData())
+    return guarded<IString*>(nullptr, [&]() -> IString* {
+        auto enumerator = queryAs<IFilesystemEnumerator>(manager_, iid::FilesystemEnumerator);
+        if (!enumerator)
+            return nullptr;
+        for (auto s = static_cast<std::int32_t>(sessions_.size()) - 1; s >= 0; --s) {
+            auto session = Ref<ISession>::adopt(GetSession(s));
+            if (!session)
                 continue;
-            auto locator = Ref<IString>::adopt(GetLocator(track->GetSectorFormat()));
-            if (!locator || !locator->GetA())
-                continue;
-            char offset[32];
-            std::snprintf(offset, sizeof offset, "%" PRId64, track->GetBlockSize() * track->GetStart());
-            const std::string base = std::string("embobj:") + locator->GetA() + "#fs@" + offset + ":/";
-            for (const char* root : kFilesystemRoots) {
-                const std::string url = base + root;
-                auto text = Ref<IString>::adopt(manager_->CreateString(url.c_str(), -1));
-                if (!text)
-                    return nullptr;
-                auto object = Ref<IFilesystemObject>::adopt(enumerator->GetObject(text.get()));
-                if (object && object->IsFolder())
-                    return manager_->CreateString(url.c_str(), -1);
+            const std::int32_t tracks = session->GetTrackCount();
+            for (std::int32_t i = 0; i < tracks; ++i) {
+                auto track = Ref<ITrack>::adopt(session->GetTrack(i));
+                if (!track || !track->IsData())
+                    continue;
+                auto locator = Ref<IString>::adopt(GetLocator(track->GetSectorFormat()));
+                if (!locator || !locator->GetA())
+                    continue;
+                char offset[32];
+                std::snprintf(offset, sizeof offset, "%" PRId64, track->GetBlockSize() * track->GetStart());
+                const std::string base = std::string("embobj:") + locator->GetA() + "#fs@" + offset + ":/";
+                for (const char* root : kFilesystemRoots) {
+                    const std::string url = base + root;
+                    auto text = Ref<IString>::adopt(manager_->CreateString(url.c_str(), -1));
+                    if (!text)
+                        return nullptr;
+                    auto object = Ref<IFilesystemObject>::adopt(enumerator->GetObject(text.get()));
+                    if (object && object->IsFolder())
+                        return manager_->CreateString(url.c_str(), -1);
+                }
             }
         }
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 } // namespace orbx

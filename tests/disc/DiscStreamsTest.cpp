@@ -196,6 +196,7 @@ TEST_F(DiscStreams, TheSessionsStreamHoldsTheSpaceBetweenSessionsAsZeroBlocks)
     auto second = Ref<orbx::ISession>::adopt(disc->GetSession(1));
     const std::int64_t firstLength = first->GetLength();
     ASSERT_EQ(first->GetStart() + firstLength, 2000);
+    EXPECT_EQ(disc->GetFirstSessionDataStart(), -150) << "the first pregap; a recorded session has no leading blocks";
     ASSERT_EQ(second->GetStart(), 2000 + 11250) << "the second session's own area begins with the pregap";
 
     auto blocks = Ref<orbx::IBlockReadStream>::adopt(disc->CreateSessionsBlockStream(4));
@@ -243,6 +244,26 @@ TEST_F(DiscStreams, AfterTheMediumWasSwappedTheWriteSpeedsAreRefused)
     EXPECT_EQ(disc->EnumWriteSpeeds(), nullptr);
     ASSERT_EQ(seen.only({-93}), (std::vector<disctest::DiscMessages::Message>{{22, 1, -93}}));
     EXPECT_EQ(ORBX_GetLastError(), -93);
+}
+
+TEST_F(DiscStreams, TheBlockingFactorIsTheDrivesForTheDiscType)
+{
+    struct Case {
+        const char* medium;
+        std::int32_t factor;
+    };
+    for (Case c : {Case{"Medium=CD-R\n", 1}, Case{"Medium=DVD+RW\nFormatted=1\n", 16}, Case{"Medium=BD-R\n", 32}}) {
+        SCOPED_TRACE(c.medium);
+        open(c.medium);
+        auto disc = create(0);
+        ASSERT_TRUE(disc);
+        EXPECT_EQ(disc->GetBlockingFactor(), c.factor);
+        disc->Detach();
+        EXPECT_EQ(disc->GetBlockingFactor(), 1) << "without disc information";
+        disc.reset();
+        drive->Release();
+        drive = nullptr;
+    }
 }
 
 TEST_F(DiscStreams, PmaEntriesAreFoundByTrackNumberBelowPoint99)
