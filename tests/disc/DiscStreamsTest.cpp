@@ -275,8 +275,9 @@ TEST_F(DiscStreams, PmaEntriesAreFoundByTrackNumberBelowPoint99)
     auto read = Ref<orbx::ICDInfo>::adopt(reader->ReadDiscInfo(0x53E));
     ASSERT_TRUE(read);
     auto info = Ref<orbx::ICDInfo>::adopt(read->Clone());
-    if (!info->GetPma())
+    if (!info->GetPma()) {
         ASSERT_TRUE(info->Allocate(static_cast<std::int32_t>(orbx::CDInfoBuffer::Pma), 3));
+    }
     ASSERT_GE(info->GetPmaCount(), 3u);
     std::uint8_t* pma = info->GetPma();
     const std::uint8_t points[3] = {99, 2, 1};
