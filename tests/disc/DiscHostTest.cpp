@@ -55,7 +55,7 @@ public:
 };
 
 // Slots of the disc's table (ICDRom, then ICDR behind slot 62).
-constexpr int kIsAttached = 6, kIsPseudoAttached = 7, kIsFinalized = 9, kGetSessionCount = 11,
+constexpr int kIsAttached = 6, kIsPseudoAttached = 7, kIsMultisession = 8, kIsFinalized = 9, kGetSessionCount = 11,
               kGetSession = 12, kGetDiscStatus = 65;
 
 class DiscThroughTheDllPair : public ::testing::Test {
@@ -70,13 +70,15 @@ protected:
                       "[Adapter0.Target1.Track1]\nSession=1\nStart=0\nSize=2000\n"
                       "[Adapter0.Target1.Track2]\nSession=2\nStart=13400\nSize=300\n"
                       "[Adapter0.Target1.Track3]\nSession=2\nStart=13850\nSize=300\nType=audio\nBlockSize=2352\n",
-             writer + "Medium=none\n"}));
+             writer + "Medium=none\n",
+             writer + "Medium=CD-R\nImage=open.img\nStatus=appendable\nTracks=1\n"
+                      "[Adapter0.Target3.Track1]\nSession=1\nStart=0\nSize=300\n"}));
         ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &manager));
         const std::uint8_t filters[5] = {};
         ASSERT_TRUE(callSlot<bool>(manager, 3, static_cast<orbx::IFeedback*>(&seen), filters));
         std::uint32_t elapsed = 0;
         callSlot<std::int32_t>(manager, 13, &elapsed, static_cast<void*>(nullptr), static_cast<std::int32_t*>(nullptr));
-        ASSERT_EQ(callSlot<std::int32_t>(manager, 18), 3);
+        ASSERT_EQ(callSlot<std::int32_t>(manager, 18), 4);
     }
     void TearDown() override
     {
@@ -110,18 +112,20 @@ protected:
     void* manager = nullptr;
 };
 
-TEST_F(DiscThroughTheDllPair, BlankAndClosedDiscsMountAsTheirMessagesSay)
+TEST_F(DiscThroughTheDllPair, BlankAppendableAndClosedDiscsMountAsTheirMessagesSay)
 {
     struct Case {
         const char* what;
         std::int32_t drive;
-        std::int32_t mounted;  // message 1 empty, 3 complete
+        std::int32_t mounted;  // message 1 empty, 2 appendable, 3 complete
         std::int32_t sessionsFound, sessions, status;
-        bool finalized;
+        bool multisession, finalized;
     };
+    // A disc not finalized keeps the multisession flag, which one session shows.
     const Case cases[] = {
-        {"blank CD-R", 0, 1, 1, 0, 0, false},
-        {"complete two-session CD", 1, 3, 2, 2, 2, true},
+        {"blank CD-R", 0, 1, 1, 0, 0, false, false},
+        {"complete two-session CD", 1, 3, 2, 2, 2, true, true},
+        {"appendable CD-R with one session", 3, 2, 2, 1, 1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +150,7 @@ TEST_F(DiscThroughTheDllPair, BlankAndClosedDiscsMountAsTheirMessagesSay)
             releaseSlot(session);
         }
         EXPECT_EQ(callSlot<std::int32_t>(disc, kGetDiscStatus), c.status);
+        EXPECT_EQ(callSlot<bool>(disc, kIsMultisession), c.multisession);
         EXPECT_EQ(callSlot<bool>(disc, kIsFinalized), c.finalized);
         releaseSlot(disc);
     }
