@@ -37,6 +37,17 @@ ISessionedDiscImage* CreateSingleSessionImage(ISessionData* session, IInterface*
     }
 }
 
+IFragmentedDiscImage* CreateFragmentsOfSessions(ISessionedDiscImage* image, IStatusDevice* sd)
+{
+    if (!image)
+        return nullptr;
+    try {
+        return new CSessioned2FragmentedDiscImage(image, sd);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 IFragmentedDiscImage* CreateUserDataFragmentSource(ISessionedDiscImage* image, IStatusDevice* sd)
 {
     if (!image)

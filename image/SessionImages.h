@@ -26,4 +26,8 @@ ISessionedDiscImage* CreateSingleSessionImage(ISessionData* session, IInterface*
 // converters and verifiers.
 IFragmentedDiscImage* CreateUserDataFragmentSource(ISessionedDiscImage* image, IStatusDevice* sd);
 
+// The sessioned image as fragments (one per track) and its sessions' verifiers, both queues
+// ended; null without an image.
+IFragmentedDiscImage* CreateFragmentsOfSessions(ISessionedDiscImage* image, IStatusDevice* sd);
+
 } // namespace orbx

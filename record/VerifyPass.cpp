@@ -41,7 +41,8 @@ constexpr std::uint64_t kUnitsPerPiece = 16;
 
 Ref<IDiscType> discTypeOf(ICDR* disc)
 {
-    return Ref<IDiscType>::adopt(static_cast<IDiscType*>(disc->GetDiscInfo(2, iid::DiscType)));
+    Ref<IInterface> info = Ref<IInterface>::adopt(disc->GetDiscInfo(2, iid::DiscType));
+    return queryAs<IDiscType>(info.get(), iid::DiscType);
 }
 
 // Whether every track of session s of the working disc has its counterpart on the disc.
@@ -179,7 +180,7 @@ bool IsPlannedDisc(ICDR* working, ICDR* disc, IStatusDevice* sd)
     return true;
 }
 
-bool RunVerifyPass(IFragmentedDiscImage* source, ICDR* disc, IStatusDevice* sd)
+bool CompareVerificationEntries(IFragmentedDiscImage* source, ICDR* disc, IStatusDevice* sd)
 {
     Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
     if (!source || !disc || !manager || !source->SelectQueue(1))

@@ -22,6 +22,6 @@ bool IsPlannedDisc(ICDR* working, ICDR* disc, IStatusDevice* sd);
 // write units when it has none. Progress on channel 2 in proportion to the entries' weights,
 // the speed on channel 1, the abort polled on channel 2 after each piece. False after a read
 // error, -87 at the first block of a differing piece, or -56.
-bool RunVerifyPass(IFragmentedDiscImage* source, ICDR* disc, IStatusDevice* sd);
+bool CompareVerificationEntries(IFragmentedDiscImage* source, ICDR* disc, IStatusDevice* sd);
 
 } // namespace orbx

@@ -13,6 +13,7 @@
 #include "image/IDiscImageVerifier.h"
 #include "image/IFragmentedDiscImage.h"
 #include "image/SessionImages.h"
+#include "tests/support/LibraryEnvironment.h"
 #include "stream/IVerifier.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +25,7 @@ namespace {
 
 class UserDataSource : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        void* out = nullptr;
-        ASSERT_TRUE(ORBX_CreateManager(iid::Manager, &out));
-        manager = static_cast<IManager*>(out);
-    }
-    void TearDown() override
-    {
-        manager->Release();
-        ORBX_Cleanup();
-    }
+    void SetUp() override { manager = orbxtest::libraryManager(); }
     Ref<IBlockReadStream> blocks(const std::vector<unsigned char>& bytes, std::uint64_t blockSize)
     {
         return Ref<IBlockReadStream>::adopt(manager->CreateBufferBlockReadStream(

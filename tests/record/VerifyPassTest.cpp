@@ -129,7 +129,8 @@ private:
 constexpr std::int32_t kModeOne = 1, kModeTwo = 2, kAudio = 3;
 constexpr std::int32_t kDvdRam = 4, kDvdMinusR = 5, kDvdPlusRw = 8, kCdR = 1;
 
-// The library's manager for the message parameters and the streams.
+// A reference on the library's manager for the message parameters and the streams (the
+// virtual-drive tests of this program clean the library up after them).
 class WithManager : public ::testing::Test {
 protected:
     void SetUp() override
@@ -138,11 +139,7 @@ protected:
         ASSERT_TRUE(ORBX_CreateManager(orbx::iid::Manager, &out));
         manager = static_cast<orbx::IManager*>(out);
     }
-    void TearDown() override
-    {
-        manager->Release();
-        ORBX_Cleanup();
-    }
+    void TearDown() override { manager->Release(); }
     orbx::IManager* manager = nullptr;
 };
 
@@ -223,7 +220,7 @@ protected:
     bool run(LayoutDisc& disc)
     {
         image->EndVerifiers();
-        return orbx::RunVerifyPass(image, &disc, &sd);
+        return orbx::CompareVerificationEntries(image, &disc, &sd);
     }
 
     writetest::FragmentImage* image = nullptr;
@@ -280,7 +277,7 @@ TEST_F(VerifyPass, ADifferenceIsReportedAtTheFirstBlockOfItsPiece)
         entries->EndVerifiers();
         disc.medium[(r.start + r.changedBlock) * kBlock + 100] ^= 0x5A;
         writetest::StatusRecorder status;
-        EXPECT_FALSE(orbx::RunVerifyPass(entries, &disc, &status)) << r.what;
+        EXPECT_FALSE(orbx::CompareVerificationEntries(entries, &disc, &status)) << r.what;
         ASSERT_EQ(status.errors(), (std::vector<std::int32_t>{-87})) << r.what;
         EXPECT_EQ(status.firstError()->values.at("LBA"), r.lba) << r.what;
         EXPECT_EQ(status.firstError()->context1, 1) << r.what;

@@ -6,82 +6,16 @@
 
 #include "record/AreaFormatting.h"
 
-#include "WriteTestSupport.h"
-
-#include "core/CBuffer.h"
-#include "core/IStatusDeviceManager.h"
-#include "core/InterfaceNumbers.h"
-#include "device/ICDInfo.h"
-#include "disc/DriveObjectFactory.h"
-#include "disc/ICDWriter.h"
-#include "disc/IDriverContextGuard.h"
-#include "disc/RAAreaFactory.h"
-#include "driver/DriverContext.h"
-#include "driver/DriverOpen.h"
-#include "image/ISessionDescriptor.h"
-#include "image/SessionImages.h"
-#include "image/SessionLayout.h"
-#include "tavu/win32/clock.h"
-#include "tavu/win32/sleep.h"
-#include "tests/device/MmcDriveFixture.h"
+#include "VirtualAreaFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <bit>
-#include <deque>
-#include <thread>
 
 namespace {
 
 using writetest::Bytes;
 using writetest::WriteCall;
+using namespace writetest::virtualarea;
 
-constexpr std::uint64_t kBlock = 2048;
-constexpr std::int32_t kDvdRam = 4, kDvdPlusRw = 8;
-
-// A descriptor of one Mode 1 track of `length` blocks at `start`.
-orbx::Ref<orbx::ISessionDescriptor> oneTrack(std::int32_t start, std::int32_t length)
-{
-    orbx::SessionLayout layout{};
-    layout.readMode = 4;
-    layout.blockSize = static_cast<std::int32_t>(kBlock);
-    layout.trackCount = 1;
-    layout.track(0).number = 1;
-    layout.track(0).trackMode = 1;
-    layout.track(0).control = 4;
-    layout.track(0).start = start;
-    layout.track(0).length = length;
-    layout.track(0).sectorFormat = 8;
-    return orbx::Ref<orbx::ISessionDescriptor>::adopt(orbx::CreateSessionDescriptor(layout));
-}
-
-// Fragments of one image over parts of `data`, each [from, to) with its kind and weight.
-struct Part {
-    std::int64_t from, to;
-    std::int32_t kind;
-    double weight;
-};
-
-class ImageOf {
-public:
-    ImageOf(const Bytes& data, std::initializer_list<Part> parts) : image_(new writetest::FragmentImage)
-    {
-        for (const Part& p : parts) {
-            slices_.emplace_back(data.begin() + p.from * kBlock, data.begin() + p.to * kBlock);
-            auto stream = writetest::memoryBlocks(slices_.back(), kBlock);
-            image_->add(p.from, stream.get(), p.kind, p.weight);
-        }
-        image_->EndFragments();
-        image_->EndVerifiers();
-        image_->SelectQueue(0);
-    }
-    ~ImageOf() { image_->Release(); }
-    orbx::IFragmentedDiscImage* get() const { return image_; }
-
-private:
-    writetest::FragmentImage* image_;
-    std::deque<Bytes> slices_;
-};
 
 bool runThread(orbx::IFragmentedDiscImage* image, orbx::ISessionDescriptor* descriptor, orbx::IRADisc* disc,
                orbx::IStatusDevice* sd, std::int32_t discType, std::int32_t padAreaEnd)
@@ -100,6 +34,7 @@ bool runThread(orbx::IFragmentedDiscImage* image, orbx::ISessionDescriptor* desc
 
 class WriteThreadInMemory : public ::testing::Test {
 protected:
+    // A reference on the library's manager, whose memory and streams the thread uses.
     void SetUp() override
     {
         void* out = nullptr;
@@ -110,7 +45,6 @@ protected:
     {
         tavu::win32::setClockFunction(nullptr);
         manager->Release();
-        ORBX_Cleanup();
     }
 
     orbx::IManager* manager = nullptr;
@@ -156,7 +90,7 @@ TEST_F(WriteThreadInMemory, PaddingWritesZeroUnitsToTheAreaEnd)
         writetest::SpyDisc disc(kBlock, r.unit, r.chunk, r.end);
         const Bytes data = writetest::patternBlocks(static_cast<std::uint64_t>(r.dataEnd), kBlock, 3);
         ImageOf image(data, {{0, r.dataEnd, 0, 1.0}});
-        auto descriptor = oneTrack(0, static_cast<std::int32_t>(r.dataEnd));
+        auto descriptor = trackDescriptor(0, static_cast<std::int32_t>(r.dataEnd));
         ASSERT_TRUE(runThread(image.get(), descriptor.get(), &disc, &sd, r.discType, r.pad));
         EXPECT_EQ(disc.writesFrom(static_cast<std::uint64_t>(r.dataEnd)), r.padding) << r.discType << " " << r.unit;
         EXPECT_EQ(Bytes(disc.medium.begin(), disc.medium.begin() + data.size()), data);
@@ -186,7 +120,7 @@ TEST_F(WriteThreadInMemory, AnAbortStopsAtOnceOrAfterTheFragmentItsKindLetsFinis
         writetest::SpyDisc disc(kBlock, 16, 32, 128);
         const Bytes data = writetest::patternBlocks(128, kBlock);
         ImageOf image(data, {{0, 64, r.kind1, 0.5}, {64, 128, r.kind2, 0.5}});
-        auto descriptor = oneTrack(0, 128);
+        auto descriptor = trackDescriptor(0, 128);
         ORBX_SetLastError(0, nullptr);
         EXPECT_EQ(runThread(image.get(), descriptor.get(), &disc, &status, kDvdPlusRw, 0), r.result)
             << r.kind1 << " " << r.kind2;
@@ -218,7 +152,7 @@ TEST_F(WriteThreadInMemory, FailuresEndTheWriteAndSayHowFarItCame)
         disc.failWriteAt = r.failWriteAt;
         const Bytes data = writetest::patternBlocks(128, kBlock);
         ImageOf image(data, {{0, 64, 0, 0.5}, {64, 128, 0, 0.5}});
-        auto descriptor = oneTrack(0, 128);
+        auto descriptor = trackDescriptor(0, 128);
         EXPECT_FALSE(runThread(image.get(), descriptor.get(), &disc, &status, kDvdPlusRw, 0)) << r.what;
         EXPECT_EQ(disc.writes.size(), r.writes) << r.what;
         std::vector<std::int32_t> ids = status.ids();
@@ -266,7 +200,7 @@ TEST_F(WriteThreadInMemory, AShortReadFailsTheWriteAfterItsChunk)
     image->add(64, writetest::memoryBlocks(data, kBlock).get(), 0, 0.5);
     image->EndFragments();
     image->SelectQueue(0);
-    auto descriptor = oneTrack(0, 128);
+    auto descriptor = trackDescriptor(0, 128);
     EXPECT_FALSE(runThread(image, descriptor.get(), &disc, &sd, kDvdPlusRw, 0));
     EXPECT_EQ(disc.writes, (std::vector<WriteCall>{{0, 32}})) << "the chunk goes out, nothing after it";
     EXPECT_EQ(sd.countOf(60), 1);
@@ -296,7 +230,7 @@ TEST_F(WriteThreadInMemory, SpeedComesAtMostEveryHalfSecondAndTheAverageCountsAH
         disc.onWrite = [&] { g_now += r.stepMicros; };
         const Bytes data = writetest::patternBlocks(128, kBlock);
         ImageOf image(data, {{0, 32, 0, 0.5}, {32, 128, 0, 0.5}});
-        auto descriptor = oneTrack(0, 128);
+        auto descriptor = trackDescriptor(0, 128);
         EXPECT_TRUE(runThread(image.get(), descriptor.get(), &disc, &status, kDvdPlusRw, 0));
         tavu::win32::setClockFunction(nullptr);
         std::vector<std::uint64_t> speeds;
@@ -314,113 +248,14 @@ TEST_F(WriteThreadInMemory, SpeedComesAtMostEveryHalfSecondAndTheAverageCountsAH
 
 // --- On virtual drives -------------------------------------------------------------------
 
-devtest::VirtualBus* g_bus = nullptr;
-void fakeSleep(std::uint32_t ms)
-{
-    if (g_bus)
-        g_bus->advanceClock(ms);
-    std::this_thread::yield();
-}
-std::int64_t stillClock() { return 4000000000LL * 1000000; }
-
-class WriteThreadOnVirtualDrive : public devtest::MmcDriveTest {
-protected:
-    static constexpr std::uint32_t kCapacity = 4096;
-
-    void SetUp() override
-    {
-        MmcDriveTest::SetUp();
-        g_bus = &bus;
-        previousSleep = tavu::win32::setSleepFunction(fakeSleep);
-        previousClock = tavu::win32::setClockFunction(stillClock);
-    }
-    void TearDown() override
-    {
-        spy.reset();
-        if (area)
-            area->Release();
-        tavu::win32::setSleepFunction(previousSleep);
-        tavu::win32::setClockFunction(previousClock);
-        g_bus = nullptr;
-        if (guard)
-            guard->Release();
-        if (drive)
-            drive->Release();
-        if (properties)
-            properties->Release();
-        MmcDriveTest::TearDown();
-    }
-    // A formatted disc of kCapacity blocks holding a pattern, the drive object over the DVD
-    // driver and the area of its track, seen through a spy.
-    void open(const char* medium, std::int32_t discType)
-    {
-        targets = 1;
-        original = writetest::patternBlocks(kCapacity, kBlock, 77);
-        bus.folder.write("medium.img", std::string(original.begin(), original.end()));
-        ASSERT_TRUE(bus.load(std::string("[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\n"
-                                         "MaxTransfer=65536\n[Adapter0.Target0]\nVendor=EMUDRV\nProduct=VIRTUAL RW\n"
-                                         "Revision=1.00\nMedium=") +
-                             medium + "\nFormatted=1\nStatus=complete\nImmediatePolls=2\nCapacity=" +
-                             std::to_string(kCapacity) + "\nImage=medium.img\n"));
-        properties = ORBX_CreateProperties();
-        properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
-        DriverContext* context = OpenDriver(&kMmcDvdDriver, 0, 0, manager, properties);
-        ASSERT_NE(context, nullptr);
-        void* p = nullptr;
-        ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDeviceManager, &p));
-        auto* relay = static_cast<orbx::IStatusDeviceManager*>(p);
-        drive = orbx::CreateDriveObject(manager, relay, &kMmcDvdDriver, context, nullptr, "Host:0, Target:0");
-        relay->Release();
-        ASSERT_NE(drive, nullptr);
-        ASSERT_TRUE(drive->QueryInterface(orbx::iid::DriverContextGuard, &p));
-        guard = static_cast<orbx::IDriverContextGuard*>(p);
-        DriverContext* c = guard->GetDriverContext();
-        orbx::ICDInfo* info = c->driver->readCdStructure(c, 0x53E);
-        ASSERT_NE(info, nullptr);
-        ASSERT_EQ(info->GetDiscTypeIndex(), discType);
-        area = orbx::CreateRAArea(guard, info, discType, 1, 1, status);
-        info->Release();
-        ASSERT_NE(area, nullptr);
-        spy = std::make_unique<writetest::SpyDisc>(area);
-        bus.clearLog();
-        messages.clear();
-    }
-    Bytes mediumBlocks(std::uint64_t first, std::uint64_t count)
-    {
-        Bytes out(count * kBlock);
-        EXPECT_TRUE(area->Read(first, out.data(), count));
-        return out;
-    }
-    // The first block where two runs of blocks differ, -1 when none does.
-    static std::int64_t firstDifference(const Bytes& a, const Bytes& b)
-    {
-        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (a[i] != b[i])
-                return static_cast<std::int64_t>(i / kBlock);
-        return a.size() == b.size() ? -1 : static_cast<std::int64_t>(std::min(a.size(), b.size()) / kBlock);
-    }
-    Bytes originalBlocks(std::uint64_t first, std::uint64_t count)
-    {
-        return Bytes(original.begin() + first * kBlock, original.begin() + (first + count) * kBlock);
-    }
-
-    orbx::IProperties* properties = nullptr;
-    orbx::ICDWriter* drive = nullptr;
-    orbx::IDriverContextGuard* guard = nullptr;
-    orbx::IRADisc* area = nullptr;
-    std::unique_ptr<writetest::SpyDisc> spy;
-    writetest::StatusRecorder sd;
-    tavu::win32::SleepFunction previousSleep = nullptr;
-    tavu::win32::ClockFunction previousClock = nullptr;
-    Bytes original;
-};
+using WriteThreadOnVirtualDrive = VirtualAreaTest;
 
 TEST_F(WriteThreadOnVirtualDrive, FragmentsGoOutInChunksAlignedToTheWriteUnit)
 {
     open("DVD+RW", kDvdPlusRw);
     const Bytes data = writetest::patternBlocks(100, kBlock, 5);
     ImageOf image(data, {{0, 5, 0, 0.05}, {5, 100, 0, 0.95}});
-    auto descriptor = oneTrack(0, 100);
+    auto descriptor = trackDescriptor(0, 100);
     ASSERT_TRUE(runThread(image.get(), descriptor.get(), spy.get(), &sd, kDvdPlusRw, 0));
 
     EXPECT_EQ(spy->writes, (std::vector<WriteCall>{{0, 5}, {5, 11}, {16, 32}, {48, 32}, {80, 20}}))
@@ -447,7 +282,7 @@ TEST_F(WriteThreadOnVirtualDrive, ADvdRamIsPaddedWithZeroBlocksToItsEnd)
     open("DVD-RAM", kDvdRam);
     const Bytes data = writetest::patternBlocks(100, kBlock, 9);
     ImageOf image(data, {{0, 100, 0, 1.0}});
-    auto descriptor = oneTrack(0, 100);
+    auto descriptor = trackDescriptor(0, 100);
     ASSERT_TRUE(runThread(image.get(), descriptor.get(), spy.get(), &sd, kDvdRam, 0));
 
     const std::uint64_t from = (kCapacity - 257) / 16 * 16;
@@ -467,7 +302,7 @@ TEST_F(WriteThreadOnVirtualDrive, ARefusedWriteKeepsTheBlocksBeforeIt)
     fail(0x2A, devtest::FaultKind::Sense, 3, 0x0C, 0, 1, 1);
     const Bytes data = writetest::patternBlocks(100, kBlock, 5);
     ImageOf image(data, {{0, 5, 0, 0.05}, {5, 100, 0, 0.95}});
-    auto descriptor = oneTrack(0, 100);
+    auto descriptor = trackDescriptor(0, 100);
     EXPECT_FALSE(runThread(image.get(), descriptor.get(), spy.get(), &sd, kDvdPlusRw, 0));
     EXPECT_EQ(spy->writes, (std::vector<WriteCall>{{0, 5}, {5, 11}}));
     EXPECT_EQ(sd.countOf(60), 1);
