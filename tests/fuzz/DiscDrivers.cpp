@@ -1,12 +1,15 @@
-// The readers of what drives and discs give: sense data, ISO 9660 volumes and UDF volume
-// structures.
+// The readers of what drives and discs give: sense data, CD-Text packs, ISO 9660 volumes and
+// UDF volume structures.
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
 #include "core/Ref.h"
 
 #include <memory>
+#include "core/IString.h"
 #include "device/SenseInfo.h"
+#include "disc/CCDText_Impl.h"
+#include "tests/support/CDRStub.h"
 #include "fs/CException.h"
 #include "fs/IBlockSource.h"
 #include "fs/ISORecords.h"
@@ -193,8 +196,52 @@ Outcome feedUdfOpen(const Bytes& input)
     }
 }
 
+std::vector<Bytes> cdTextSeeds()
+{
+    std::vector<Bytes> seeds;
+    if (Bytes album = testData("libcdio/cdtext.cdt"); !album.empty())
+        seeds.push_back(std::move(album));
+    // A double-byte title running into a second pack, in block 3.
+    Bytes wide(36, 0);
+    wide[0] = wide[18] = 0x80;
+    wide[1] = wide[19] = 1;
+    wide[3] = 0xB0;
+    wide[21] = 0xB6;
+    for (int i = 0; i < 12; i += 2)
+        wide[4 + i] = static_cast<std::uint8_t>('A' + i);
+    seeds.push_back(std::move(wide));
+    return seeds;
+}
+
+class ManyTracks final : public orbxtest::CDRStub {
+public:
+    std::int32_t GetTrackCount() override { return 99; }
+};
+
+Outcome feedCdText(const Bytes& input)
+{
+    static ManyTracks disc;
+    static GuardedBytes guarded;
+    const std::uint8_t* data = nullptr;
+    if (!guarded.place(input, data)) return Outcome::Clean;
+    auto text = orbx::Ref<orbx::ICDText>::adopt(new orbx::CCDText_Impl(
+        manager(), &disc, data, static_cast<std::int32_t>(input.size() / 18), true));
+    bool any = false;
+    for (std::int32_t b = 0; b < text->GetTextBlockCount(); ++b) {
+        text->SetTextBlock(b);
+        for (std::int32_t type = 0x80; type <= 0x85; ++type)
+            for (std::int32_t track = 0; track <= 100; ++track) {
+                const auto s = orbx::Ref<orbx::IString>::adopt(track ? text->GetTrackText(track, type)
+                                                                      : text->GetDiscText(type));
+                any = any || (s && s->GetLength() > 0);
+            }
+    }
+    return any ? Outcome::Success : Outcome::Clean;
+}
+
 } // namespace
 
+const Driver kCdTextDriver{"cd-text", cdTextSeeds, feedCdText};
 const Driver kSenseDriver{"sense", senseSeeds, feedSense};
 const Driver kIsoAttachDriver{"iso-attach", isoSeeds, feedIsoAttach};
 const Driver kIsoDirectoryDriver{"iso-directory", isoSeeds, feedIsoDirectory};

@@ -11,6 +11,7 @@ extern const Driver kUriDriver;
 extern const Driver kXmlStoreDriver;
 extern const Driver kJsonStoreDriver;
 extern const Driver kSenseDriver;
+extern const Driver kCdTextDriver;
 extern const Driver kIsoAttachDriver;
 extern const Driver kIsoDirectoryDriver;
 extern const Driver kUdfDriver;

@@ -43,7 +43,7 @@ TEST_P(Fuzz, MutatedInputsEndInAResultOrAClearError)
 
 const Driver* const kDrivers[] = {
     &kDriveDatabaseDriver,
-    &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver,
+    &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver, &kCdTextDriver,
     &kIsoAttachDriver, &kIsoDirectoryDriver, &kUdfDriver,   &kUdfOpenDriver, &kMpegDriver,      &kIfoDriver,  &kCdxaDriver,
     &kWavDriver,       &kUrlDriver,       &kProjectFileDriver,
     &kMmcConfigurationDriver, &kMmcModeSenseDriver, &kMmcPerformanceDriver, &kMmcTocDriver,
