@@ -260,7 +260,7 @@ ICDR* CCDWriter_Impl::CreateDisc(std::uint32_t flags, std::int32_t* error)
         disc = new CCD_Impl(manager_, reader,
                             {(flags & kFilesystemInfoStale) != 0, (flags & kDetectAtAttach) != 0,
                              (flags & kDetectOnFormattedMedia) != 0});
-        if (disc->Attach() || (flags & kKeepWhenAttachFails))
+        if (disc->AttachOrThrow() || (flags & kKeepWhenAttachFails))
             return disc;
         disc->Release();
         return nullptr;

@@ -1,5 +1,6 @@
 #include "disc/CCD_Impl.h"
 
+#include "core/ErrorBoundary.h"
 #include "core/IManager.h"
 #include "core/IStatusDevice.h"
 #include "core/InterfaceNumbers.h"
@@ -22,6 +23,7 @@
 #include "fs/IFilesystemDiscInfo.h"
 #include "record/ISessionTrackModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tavu/String.h"
@@ -204,6 +206,11 @@ ICDReader_Internal* CCD_Impl::GetDrive()
 // A failed read detaches whatever the object was before; the drive has said why.
 bool CCD_Impl::Attach()
 {
+    return guarded(false, [&] { return AttachOrThrow(); });
+}
+
+bool CCD_Impl::AttachOrThrow()
+{
     Hold hold(*this);
     ICDInfo* structure = drive_ ? drive_->ReadDiscInfo(kStructureRead) : nullptr;
     if (!structure) {
@@ -218,7 +225,7 @@ bool CCD_Impl::Attach()
     }
     bool refreshed = false;
     try {
-        refreshed = Refresh(structure, false);
+        refreshed = RefreshOrThrow(structure, false);
     } catch (...) {
         structure->Release();
         identity->Release();
@@ -591,6 +598,11 @@ bool CCD_Impl::IsHeuristicallyBlank()
 
 bool CCD_Impl::Refresh(ICDInfo* info, bool pseudo)
 {
+    return guarded(false, [&] { return RefreshOrThrow(info, pseudo); });
+}
+
+bool CCD_Impl::RefreshOrThrow(ICDInfo* info, bool pseudo)
+{
     Hold hold(*this);
     // Nothing changes until the information has passed these tests.
     if (!info || !info->GetDiscInformation())
@@ -646,12 +658,18 @@ bool CCD_Impl::Refresh(ICDInfo* info, bool pseudo)
     if (!pseudo)
         attached_ = true;
     pseudoAttached_ = true;
-    for (CSession_Impl* s : sessions_) {
-        for (std::int32_t i = 0; i < s->GetTrackCount(); ++i) {
-            ITrackInternal* track = s->GetTrackInternal(i);
-            track->DetectSectorFormat();
-            track->Release();
+    // Each format change re-lays out the disc, which may throw: the object is then left
+    // detached rather than half refreshed.
+    try {
+        for (CSession_Impl* s : sessions_) {
+            for (std::int32_t i = 0; i < s->GetTrackCount(); ++i) {
+                Ref<ITrackInternal> track = Ref<ITrackInternal>::adopt(s->GetTrackInternal(i));
+                track->DetectSectorFormat();
+            }
         }
+    } catch (...) {
+        Detach();
+        throw;
     }
     return true;
 }
@@ -665,8 +683,30 @@ std::int32_t CCD_Impl::GetDiscStatus()
 }
 
 
-void CCD_Impl::RebuildLayout() { Hold hold(*this); }
+// Every session enters itself again, in disc order, into the cleared model and holder. A
+// session that cannot be entered throws out of here: the operations at the surface answer
+// false or null for it, and the drive's CreateDisc reports it for its own attach.
+void CCD_Impl::RebuildLayout()
+{
+    Hold hold(*this);
+    if (!discInfoCopy_) {
+        quickFilesystemInfosStale_ = true;
+        return;
+    }
+    model_->Clear();
+    structureHolder_->Clear();
+    structureHolder_->SetFlag(finalized_);
+    // A session's update reaches back into the disc, but never adds or drops sessions.
+    for (CSession_Impl* s : sessions_)
+        s->Update(discInfo_);
+}
 
-void CCD_Impl::PrepareSessions(std::int32_t) { Hold hold(*this); }
+void CCD_Impl::PrepareSessions(std::int32_t count)
+{
+    Hold hold(*this);
+    const std::size_t n = count < 0 ? 0 : std::min(static_cast<std::size_t>(count), sessions_.size());
+    for (std::size_t i = 0; i < n; ++i)
+        sessions_[i]->Refit();
+}
 
 } // namespace orbx

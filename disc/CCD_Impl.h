@@ -125,6 +125,11 @@ public:
     // ISessionTrackStructureHolder
     ISessionTrackStructure* GetSessionTrackStructure() override;             // slot 3
 
+    // Attach and Refresh with the exceptions of a re-layout passed on, for the drive's
+    // CreateDisc, which reports them itself; the slots answer false for them.
+    bool AttachOrThrow();
+    bool RefreshOrThrow(ICDInfo* info, bool pseudo);
+
     // For the disc's tracks, which make their random-access areas from it: the copy of the
     // structure read of the last refresh, with a reference; null before the first one.
     ICDInfo* GetDiscInformationCopy();

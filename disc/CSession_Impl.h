@@ -3,6 +3,12 @@
 // disc's refresh, every change refused) or one being prepared for writing. Its addresses and
 // track numbers come from the disc's session/track model, in which it has an index.
 //
+// After every change the disc re-lays out all its sessions in disc order: each brings the
+// model up to date from its side (Update), rebuilds its record from the model and hands the
+// disc's structure holder a copy, so that the holder lists one record per session. A session
+// being prepared starts driven by the model (its tracks add themselves to it); once its whole
+// content is set from a stream and a record it is driven by that record for good.
+//
 // The session keeps its disc without a reference: the disc outlives it or calls Disown when
 // it drops the session, after which the session answers false or null wherever it would
 // have asked the disc.
@@ -61,7 +67,18 @@ public:
     bool SetBlockContent(IBlockReadStream* data, const SessionLayout* layout) override;  // slot 26
     void DeletingDestructor(std::uint32_t flags) override;                               // slot 27
 
-    // Index of the first track whose number is that of the given track; -1.
+    // Brings the model and the structure holder up to date for this session; the disc calls
+    // it for every session in order after clearing both. Throws std::runtime_error when the
+    // model cannot take the session's sessions and tracks (a recorded disc whose information
+    // no longer loads, content that does not fit the medium); the session's own operations
+    // turn that into false or null.
+    void Update(ICDInfo* info);
+    // After a layout change in front of a later session: the tracks take their new indexes,
+    // the record is rebuilt and the content fitted to it.
+    void Refit();
+    // The record rebuilt from the model at the session's index.
+    void UpdateLayoutRecord();
+    // Index of the given track object, reached through any of its faces; -1.
     std::int32_t FindTrack(ITrack* track);
     IInterface* CreateTrackAt(std::int32_t trackType, std::int32_t interfaceNumber, std::int32_t modelIndex);
     // Adds a reference and appends the track.
@@ -77,15 +94,27 @@ public:
 private:
     ~CSession_Impl();
     void report(std::int32_t c1, std::int32_t c2, std::int32_t id, bool withSession);
+    bool setContent(IReadStream* data, const SessionLayout& layout);
+    IBlockReadStream* createBlockReadStream(std::int32_t readMode);
+    // The track's piece of a session read through its tracks, in the read mode.
+    IBlockReadStream* trackPiece(ITrackInternal* track, std::int32_t readMode);
+    // The assembled stream from the content source, cut or padded to the record's first
+    // pregap and length.
+    void FitContent();
+    void releaseTracks();
 
     volatile std::int32_t references_ = 1;
     bool recorded_;
     std::int32_t subChannelMode_ = 0;
+    bool building_ = false;  // CreateBlockReadStream runs: a re-layout only re-registers the record
     IManager* manager_ = nullptr;
+    IBlockReadStream* assembled_ = nullptr;
+    std::int64_t sourceSkip_ = 0;  // the first pregap of the record that came with the content
+    IBlockReadStream* contentSource_ = nullptr;
     std::int32_t readMode_ = 4;
     IStatusDevice* statusDevice_ = nullptr;
     ICDR* disc_;
-    IReadStream* rawStream_ = nullptr;
+    IBlockReadStream* rawStream_ = nullptr;
     std::vector<ITrackInternal*> tracks_;
     SessionLayoutPtr layout_;
     ISessionTrackModel* model_;
