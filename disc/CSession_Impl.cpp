@@ -366,17 +366,11 @@ bool CSession_Impl::SetSubChannelMode(std::int32_t mode)
 void CSession_Impl::Update(ICDInfo* info)
 {
     if (recorded_) {
-        // The disc's sessions come back from the disc's own information, all of them: the
-        // recorded sessions in front were entered the same way and are entered again. This
-        // holds also while the session reads its own tracks, whose format changes re-lay out
-        // the disc: the tracks must not find the model empty.
-        ISessionTrackModel* fresh = info ? CreateDiscSessionTrackModelFwd(info) : nullptr;
-        if (!fresh)
-            failUpdate();
-        model_->Clear();
-        const bool loaded = model_->LayOutStructure(fresh);
-        fresh->Release();
-        if (!loaded)
+        // The disc's sessions come back from the disc's own information, all of them and as
+        // recorded: the recorded sessions in front were entered the same way and are entered
+        // again. This holds also while the session reads its own tracks, whose format
+        // changes re-lay out the disc: the tracks must not find the model empty.
+        if (!ReloadDiscSessionTrackModel(model_, info))
             failUpdate();
     }
     if (building_) {

@@ -18,9 +18,11 @@
 #include "record/CDVDROMSessionTrackModel.h"
 #include "record/CHDDVDRSessionTrackModel.h"
 #include "record/CHDDVDRWSessionTrackModel.h"
+#include "record/CSessionTrackModelBase.h"
 #include "record/CThirdGenReadOnlyModel.h"
 
 #include <new>
+#include <typeinfo>
 
 namespace orbx {
 
@@ -140,6 +142,21 @@ ISessionTrackModel* CreateDiscSessionTrackModel(ICDInfo* info)
 ISessionTrackModel* CreateDiscSessionTrackModelFwd(ICDInfo* info)
 {
     return CreateDiscSessionTrackModel(info);
+}
+
+bool ReloadDiscSessionTrackModel(ISessionTrackModel* model, ICDInfo* info)
+{
+    auto* target = dynamic_cast<CSessionTrackModelBase*>(model);
+    if (!target || !info)
+        return false;
+    ISessionTrackModel* fresh = CreateDiscSessionTrackModelFwd(info);
+    auto* source = dynamic_cast<CSessionTrackModelBase*>(fresh);
+    const bool sameKind = source && typeid(*source) == typeid(*target);
+    if (sameKind)
+        source->CopyStateTo(target);
+    if (fresh)
+        fresh->Release();
+    return sameKind;
 }
 
 } // namespace orbx

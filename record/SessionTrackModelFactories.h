@@ -17,5 +17,10 @@ ISessionTrackModel* CreateBlankDiscSessionTrackModel(std::int32_t discType);
 ISessionTrackModel* CreateDiscSessionTrackModel(ICDInfo* info);
 // The same; the session objects call it when they update a session.
 ISessionTrackModel* CreateDiscSessionTrackModelFwd(ICDInfo* info);
+// Puts the disc that the information describes into a model that a factory here made from
+// information of the same disc type, exactly as recorded (no re-layout by the medium's rules,
+// which would lengthen short tracks and move the ones behind them). False, the model
+// unchanged, when no model of that type can be made from the information.
+bool ReloadDiscSessionTrackModel(ISessionTrackModel* model, ICDInfo* info);
 
 } // namespace orbx

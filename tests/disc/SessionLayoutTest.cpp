@@ -399,4 +399,53 @@ TEST_F(SessionLayout, ARecordedSessionReadsInUserDataOrRawSectors)
     EXPECT_EQ(raw->GetBlockCount(), user->GetBlockCount());
 }
 
+// One session of a mode-1, a mode-2 (form 2) and an audio track on a pressed CD.
+constexpr char kThreeKinds[] = "Medium=CD-ROM\nStatus=complete\nTracks=3\n"
+                               "[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n"
+                               "[Adapter0.Target0.Track2]\nSession=1\nStart=525\nSize=300\nType=mode2\nForm=2\n"
+                               "BlockSize=2324\n"
+                               "[Adapter0.Target0.Track3]\nSession=1\nStart=975\nSize=300\nType=audio\n"
+                               "BlockSize=2352\n";
+
+TEST_F(SessionLayout, ReadingTheOnlySessionKeepsTheDiscLaidOut)
+{
+    open(kThreeKinds);
+    disc = Ref<orbx::ICDR>::adopt(create(0));
+    ASSERT_TRUE(disc);
+    ASSERT_EQ(disc->GetSessionCount(), 1);
+    session = Ref<orbx::ISession>::adopt(disc->GetSession(0));
+    ASSERT_EQ(session->GetTrackCount(), 3);
+    Ref<orbx::ITrack> data = Ref<orbx::ITrack>::adopt(session->GetTrack(0));
+    Ref<orbx::ITrack> mode2 = Ref<orbx::ITrack>::adopt(session->GetTrack(1));
+    Ref<orbx::ITrack> audio = Ref<orbx::ITrack>::adopt(session->GetTrack(2));
+    ASSERT_EQ(mode2->GetTrackType(), 2);
+    ASSERT_EQ(mode2->GetSectorFormat(), 12);
+
+    // A mode-2 track is read whole behind its header for the moment of the read, which
+    // re-lays the disc out while the session builds its stream.
+    Ref<orbx::IBlockReadStream> user = Ref<orbx::IBlockReadStream>::adopt(session->CreateBlockReadStream(4));
+    ASSERT_TRUE(user);
+    const Bytes all = disctest::readAll(user.get(), 100);
+    const std::int64_t start = session->GetStart();
+    ASSERT_EQ(std::int64_t(all.size()), (audio->GetStart() + audio->GetLength() - start) * 2048);
+    Ref<orbx::IReadStream> dataBytes = Ref<orbx::IReadStream>::adopt(data->GetReadStream());
+    const Bytes expected = disctest::readAll(dataBytes.get());
+    ASSERT_EQ(expected.size(), 300u * 2048);
+    EXPECT_EQ(slice(all, std::uint64_t(data->GetStart() - start) * 2048, expected.size()), expected);
+    const std::uint64_t behind = std::uint64_t(data->GetStart() - start) * 2048 + expected.size();
+    EXPECT_TRUE(allZero(slice(all, behind, all.size() - behind))) << "the mode-2 and the audio track as zeros";
+
+    EXPECT_EQ(mode2->GetSectorFormat(), 12) << "its format is back";
+    EXPECT_EQ(mode2->GetStart(), 525);
+    EXPECT_EQ(mode2->GetLength(), 300);
+    EXPECT_EQ(disc->GetDiscStatus(), 2) << "the model still holds the disc";
+    EXPECT_EQ(disc->GetTrackCount(), 3);
+    const orbx::SessionLayout* layout = session->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->readMode, 0);
+    ASSERT_EQ(layout->trackCount, 3);
+    EXPECT_EQ(layout->track(1).sectorFormat, 13);
+    EXPECT_EQ(layout->track(2).start, 975);
+}
+
 } // namespace
