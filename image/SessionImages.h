@@ -5,12 +5,14 @@
 
 namespace orbx {
 
+class IBuffer;
+class IBufferingFragmentedDiscImage;
 class IFragmentedDiscImage;
 class IInterface;
-class IStatusDevice;
 class ISessionData;
 class ISessionDescriptor;
 class ISessionedDiscImage;
+class IStatusDevice;
 struct SessionLayout;
 
 // A descriptor over a copy of the record's header and its trackCount entries.
@@ -18,6 +20,10 @@ ISessionDescriptor* CreateSessionDescriptor(const SessionLayout& layout);
 // An image of the one session (referenced), without verifier, whose disc-category name is
 // categoryName (referenced; may be null).
 ISessionedDiscImage* CreateSingleSessionImage(ISessionData* session, IInterface* categoryName);
+// The read-ahead image of source through buffer (both referenced); sd null: the default
+// status device.
+IBufferingFragmentedDiscImage* CreateBufferingFragmentedDiscImage(IFragmentedDiscImage* source, IBuffer* buffer,
+                                                                  IStatusDevice* sd);
 
 // The fragments and verifiers of a sessioned image as the random-access write consumes
 // them, every session as 2048-byte user data: a session in that read mode is taken as it
