@@ -9,7 +9,11 @@
 #include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
+#include "core/Win32.h"
+#include "format/CMultiPartWinFileStream.h"
+#include "format/CMultiPartWinFileStreamException.h"
 #include "format/CORBXDiscImageRDIW.h"
+#include "format/DiscImageFileReader.h"
 #include "format/DiscImageFileFormat.h"
 #include "format/formatexception.h"
 #include "image/IBufferingFragmentedDiscImage.h"
@@ -25,6 +29,7 @@
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "stream/IThreadedReadStream.h"
+#include "stream/StreamMessage.h"
 #include "tavu/IMemoryBlock.h"
 #include "tavu/IMemoryManager.h"
 
@@ -492,6 +497,46 @@ bool CopyStreamToChunk(IReadStream* stream, chf::IStream* chunk, std::uint64_t b
     // The chunk was announced at the stream's size: a stream that ends early would leave
     // bytes in it that were never written.
     return !aborted && !stream->HasFailed() && copied == size;
+}
+
+bool WriteOrbxDiscImage(IString* fileName, IDiscImage* image, IStatusDevice* status)
+{
+    Ref<IStatusDevice> sd =
+        status ? Ref<IStatusDevice>(status) : Ref<IStatusDevice>::adopt(ORBX_GetDefaultStatusDevice());
+    if (!fileName || !fileName->GetW() || !image)
+        return false;
+    CMultiPartWinFileStream* parts = OpenDiscImagePartStream(fileName, true, sd.get(), nullptr);
+    if (!parts)
+        return false;
+
+    bool ok = false;
+    std::uint32_t partCount = 0;
+    chf::CChunkFile* file = nullptr;
+    try {
+        file = chf::CChunkFile::create(parts, kFileTag);
+        ok = WriteDiscImageBody(file, image, sd.get(), [parts] { return parts->GetPartCount() > 1; });
+        // The last reference writes the chunk and body sizes.
+        std::exchange(file, nullptr)->release();
+        partCount = parts->GetPartCount();
+    } catch (const CMultiPartWinFileStreamException& e) {
+        ok = false;
+        reportFileError(sd.get(), fileName, e.GetOSError());
+    } catch (...) {
+        const DWORD error = GetLastError();
+        ok = false;
+        reportFileError(sd.get(), fileName, error);
+    }
+    if (file) {
+        try {
+            file->release();
+        } catch (...) {
+        }
+    }
+    parts->release();
+    if (ok)
+        return CommitDiscImageParts(fileName, partCount, sd.get());
+    DiscardDiscImageParts(fileName);
+    return false;
 }
 
 bool WriteDiscImageBody(chf::CChunkFile* file, IDiscImage* image, IStatusDevice* sd,
