@@ -244,8 +244,9 @@ private:
             manager_->CreateThreadBufferedReadStream(bytes.get(), static_cast<std::uint32_t>(buffer), sd_));
     }
 
-    // Appends "DATA" of the stream's size inside container and copies the blocks into it.
-    void copyData(chf::CChunkIterator* container, IBlockReadStream* blocks, double weight)
+    // Appends "DATA" of the stream's size inside container and copies the blocks into it. The
+    // copy's weight is the given one, or with a total the stream's share of it.
+    void copyData(chf::CChunkIterator* container, IBlockReadStream* blocks, double weight, std::uint64_t total = 0)
     {
         Ref<IReadStream> source = readAhead(blocks);
         if (!source) {
@@ -253,6 +254,8 @@ private:
             return;
         }
         const std::uint64_t size = source->GetSize();
+        if (total > 0)
+            weight = static_cast<double>(size) / static_cast<double>(total);
         OpenChunk data(container->appendChunk(DATA, static_cast<std::int64_t>(size)));
         ok_ = CopyStreamToChunk(source.get(), data.get(), blocks->GetBlockSize(), progress_, weight, sd_);
         data.close();
@@ -288,9 +291,7 @@ private:
         for (const Ref<IBlockReadStream>& blocks : streams) {
             if (!ok_)
                 break;
-            const double weight =
-                total > 0 && blocks ? static_cast<double>(blocks->GetSizeInBytes()) / static_cast<double>(total) : 0.0;
-            copyData(sessions.get(), blocks.get(), weight);
+            copyData(sessions.get(), blocks.get(), 0.0, total);
         }
         sessions.close();
     }
