@@ -16,10 +16,13 @@
 #include "image/IFragmentedDiscImage.h"
 #include "image/ISessionData.h"
 #include "image/ISessionedDiscImage.h"
+#include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <set>
 
@@ -32,9 +35,20 @@ using formattest::wstr;
 constexpr std::uint32_t kBlock = 2048;
 using Bytes = std::vector<unsigned char>;
 
+// The read-ahead of the one-session form pauses while its consumer waits: here a pause only
+// yields to the other threads and moves a clock of the test's own.
+std::atomic<std::int64_t> gMicros{1'000'000'000};
+std::int64_t testClock() { return gMicros.load(); }
+void testSleep(std::uint32_t ms)
+{
+    gMicros += std::int64_t(ms) * 1000;
+    SwitchToThread();
+}
+
 class DiscImageFileSave : public ::testing::Test {
 protected:
     DiscImageFileSave()
+        : previousSleep_(tavu::win32::setSleepFunction(testSleep)), previousClock_(tavu::win32::setClockFunction(testClock))
     {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
@@ -49,6 +63,8 @@ protected:
         for (const std::wstring& name : files())
             DeleteFileW((folder_ + L"\\" + name).c_str());
         RemoveDirectoryW(folder_.c_str());
+        tavu::win32::setSleepFunction(previousSleep_);
+        tavu::win32::setClockFunction(previousClock_);
     }
 
     std::wstring path(const wchar_t* name) const { return folder_ + L"\\" + name; }
@@ -97,6 +113,8 @@ protected:
     }
 
 private:
+    tavu::win32::SleepFunction previousSleep_;
+    tavu::win32::ClockFunction previousClock_;
     std::wstring folder_;
 };
 
