@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "disc/SectorFormat.h"
 #include "disc/SessionReadStream.h"
+#include "image/CBufferingFragmentedDiscImage.h"
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionDesc_Impl.h"
 #include "image/CSessioned2FragmentedDiscImage.h"
@@ -79,6 +80,18 @@ IFragmentedDiscImage* CreateUserDataFragmentSource(ISessionedDiscImage* image, I
             sessions->AddSession(userData.get(), verifier.get());
         }
         return new CSessioned2FragmentedDiscImage(sessions.get(), sd);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+IBufferingFragmentedDiscImage* CreateBufferingFragmentedDiscImage(IFragmentedDiscImage* source, IBuffer* buffer,
+                                                                  IStatusDevice* sd)
+{
+    if (!source || !buffer)
+        return nullptr;
+    try {
+        return new CBufferingFragmentedDiscImage(source, buffer, sd);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
