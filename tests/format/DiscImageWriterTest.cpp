@@ -380,6 +380,24 @@ TEST(DiscImageWriter, OneSessionFormRefusesAnyOtherNumberOfSessions)
     }
 }
 
+TEST(DiscImageWriter, OneSessionFormWithoutATransferBufferStopsAfterSayingSo)
+{
+    // Blocks larger than the 1 MiB transfer buffer leave it without a single block.
+    RecordingStatus status;
+    Ref<CSessionDesc_Impl> huge = descriptor(2 * 1048576, 4, {{1, 0, 0, 10}});
+    auto image = Ref<FragmentedImage>::adopt(new FragmentedImage);
+    image->AddSessionDescriptor(huge.get());
+    image->SetSecondImageFlag(true);
+    image->EndFragments();
+    Written w = writeBody(image.get(), status);
+    EXPECT_FALSE(w.ok);
+    const std::vector<SentMessage> messages = status.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].id, -120);
+    EXPECT_EQ(ORBX_GetLastError(), -120);
+    EXPECT_EQ(w.root.childNames(), (std::vector<std::string>{"VERS", "FLAG"}));
+}
+
 TEST(DiscImageWriter, SpanningPartsTurnsTheVersionIntoThree)
 {
     for (bool spans : {false, true}) {
