@@ -1,19 +1,23 @@
 // Throughput of the image files: a 1 GiB ISO image (or the size given in MiB) read into the
 // image model and written back as ISO, its session stream loaded back from the written file,
-// and the same bytes through the disc-image file's part stream (written in 1 MiB pieces,
-// read back through the reader's DATA stream), each beside a plain ReadFile/WriteFile copy of
-// the same file in the same run. Each way runs three times, interleaved; the best run
+// the same image saved as the library's own disc-image file and loaded back (its raw
+// 2352-byte sectors, so that file is 2352/2048 of the ISO), and the same bytes through the
+// disc-image file's part stream (written in 1 MiB pieces, read back through the reader's DATA
+// stream), each beside a plain ReadFile/WriteFile copy of the same file in the same run. Each way runs three times, interleaved; the best run
 // counts. Run under Wine:
 //   scripts/wine-run.sh build/bin/ImageFileBench.exe [folder] [MiB]
 #include <windows.h>
 
 #include "core/IManager.h"
 #include "core/IString.h"
+#include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "format/CMultiPartWinFileStream.h"
 #include "format/DiscImageFileReader.h"
+#include "format/DiscImageFileWriter.h"
 #include "format/IsoImageFile.h"
+#include "image/IDiscImage.h"
 #include "image/ISessionData.h"
 #include "image/ISessionedDiscImage.h"
 #include "project/ProjectManager.h"
@@ -108,6 +112,40 @@ std::uint64_t isoLoad(const std::wstring& path, std::vector<unsigned char>& sink
     return total;
 }
 
+std::uint64_t fileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info))
+        return 0;
+    return (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+// The ISO file's image saved through the disc-image file writer; the file's size.
+std::uint64_t discImageSave(const std::wstring& from, const std::wstring& to)
+{
+    Ref<ISessionedDiscImage> image = Ref<ISessionedDiscImage>::adopt(ReadIsoImage(url(from).get(), nullptr));
+    Ref<IDiscImage> disc = queryAs<IDiscImage>(image.get(), iid::DiscImage);
+    if (!disc || !WriteOrbxDiscImage(text(to).get(), disc.get(), nullptr))
+        return 0;
+    return fileSize(to);
+}
+
+// The disc-image file loaded and its session stream read to its end.
+std::uint64_t discImageLoad(const std::wstring& path, std::vector<unsigned char>& sink)
+{
+    Ref<IInterface> loaded = Ref<IInterface>::adopt(ReadOrbxDiscImage(text(path).get(), nullptr));
+    Ref<ISessionedDiscImage> image = queryAs<ISessionedDiscImage>(loaded.get(), iid::SessionedDiscImage);
+    if (!image)
+        return 0;
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(session->GetStream());
+    const std::uint64_t blocks = kChunk / stream->GetBlockSize();
+    std::uint64_t total = 0;
+    while (std::uint64_t n = stream->Read(sink.data(), blocks))
+        total += n;
+    return total;
+}
+
 // The file's bytes into a part stream of 1 GiB parts, in 1 MiB writes.
 std::uint64_t partStreamWrite(const std::wstring& from, const std::wstring& to, std::vector<unsigned char>& buffer)
 {
@@ -168,7 +206,8 @@ int main(int argc, char** argv)
     ProjectManager() = static_cast<IManager*>(created);
 
     const std::wstring source = folder + L"bench_source.iso", copy = folder + L"bench_copy.bin",
-                       iso = folder + L"bench_out.iso", parts = folder + L"bench_out.vordisc";
+                       iso = folder + L"bench_out.iso", parts = folder + L"bench_out.vordisc",
+                       saved = folder + L"bench_saved.vordisc";
     if (!makeFile(source, size)) {
         std::printf("cannot make %llu bytes in the folder\n", static_cast<unsigned long long>(size));
         return 1;
@@ -179,9 +218,10 @@ int main(int argc, char** argv)
         double best = 1e30;
         std::uint64_t bytes = 0;
     } ways[] = {{"plain ReadFile/WriteFile copy"}, {"ISO read and written back"}, {"ISO loaded back, raw sectors"},
-                {"part stream written, 1 MiB writes"}, {"part stream read back as one range"}};
+                {"part stream written, 1 MiB writes"}, {"part stream read back as one range"},
+                {"ISO saved as .vordisc, raw sectors"}, {".vordisc loaded back, raw sectors"}};
     for (int round = 0; round < kRounds; ++round) {
-        for (int w = 0; w < 5; ++w) {
+        for (int w = 0; w < 7; ++w) {
             const double start = now();
             std::uint64_t bytes = 0;
             switch (w) {
@@ -190,6 +230,8 @@ int main(int argc, char** argv)
             case 2: bytes = isoLoad(iso, buffer); break;
             case 3: bytes = partStreamWrite(source, parts, buffer); break;
             case 4: bytes = partRangeRead(parts, buffer); break;
+            case 5: bytes = discImageSave(source, saved); break;
+            case 6: bytes = discImageLoad(saved, buffer); break;
             }
             const double seconds = now() - start;
             ways[w].bytes = bytes;
@@ -202,6 +244,7 @@ int main(int argc, char** argv)
     for (const std::wstring& f : {source, copy, iso})
         DeleteFileW(f.c_str());
     CMultiPartWinFileStream::DeleteParts(parts, 0);
+    CMultiPartWinFileStream::DeleteParts(saved, 0);
     ProjectManager() = nullptr;
     static_cast<IManager*>(created)->Release();
     ORBX_Cleanup();
