@@ -1,6 +1,7 @@
 #include "format/DiscImageFileWriter.h"
 
 #include "chf/CChunkFile.h"
+#include "chf/ChfPtr.h"
 #include "chf/LittleEndian.h"
 #include "core/IBuffer.h"
 #include "core/IManager.h"
@@ -54,37 +55,9 @@ constexpr std::uint64_t kCopyBlocks = 1024;
 // The one-session form reorders through a transfer buffer of 1 MiB.
 constexpr std::int32_t kTransferBytes = 1048576;
 
-// One open chunk stream. close() ends it and throws when its size cannot be written; the
-// destructor, reached only on the way out of a failure, swallows that.
-class OpenChunk {
-public:
-    OpenChunk() = default;
-    explicit OpenChunk(chf::CChunkIterator* adopted) : p_(adopted) {}
-    OpenChunk(OpenChunk&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    OpenChunk& operator=(OpenChunk&& o) noexcept
-    {
-        std::swap(p_, o.p_);
-        return *this;
-    }
-    ~OpenChunk()
-    {
-        try {
-            close();
-        } catch (...) {
-        }
-    }
-
-    void close()
-    {
-        if (chf::CChunkIterator* p = std::exchange(p_, nullptr))
-            p->release();
-    }
-    chf::CChunkIterator* get() const { return p_; }
-    chf::CChunkIterator* operator->() const { return p_; }
-
-private:
-    chf::CChunkIterator* p_ = nullptr;
-};
+// An open chunk; reset() closes it and throws when its size cannot be written back, which the
+// holder's destructor, reached only on the way out of a failure, swallows.
+using OpenChunk = chf::ChfPtr<chf::CChunkIterator>;
 
 void writeU32(chf::IStream* target, std::uint32_t value)
 {
@@ -106,14 +79,14 @@ void appendValues(chf::CChunkIterator* container, std::uint32_t id, std::initial
 {
     OpenChunk chunk(container->appendChunk(id, 0));
     writeU32s(chunk.get(), values);
-    chunk.close();
+    chunk.reset();
 }
 
 void AppendU32Chunk(chf::CChunkIterator* container, std::uint32_t id, std::uint32_t value)
 {
     OpenChunk chunk(container->appendChunk(id, 0));
     writeU32(chunk.get(), value);
-    chunk.close();
+    chunk.reset();
 }
 
 // The wide characters without terminator; an empty text gives an empty payload.
@@ -129,7 +102,7 @@ void AppendTextChunk(chf::CChunkIterator* container, std::uint32_t id, IString* 
         units += piece;
         remaining -= piece;
     }
-    chunk.close();
+    chunk.reset();
 }
 
 // Moves to the next chunk of the container, which must be id, and opens it.
@@ -144,7 +117,7 @@ void overwriteValues(chf::CChunkIterator* container, std::uint32_t id, std::init
 {
     OpenChunk chunk = expectChunk(container, id);
     writeU32s(chunk.get(), values);
-    chunk.close();
+    chunk.reset();
 }
 
 
@@ -212,7 +185,7 @@ public:
             version->seek(0);
             writeU32s(version.get(), {kVersionMultiPart, kVersionMultiPart});
         }
-        version.close();
+        version.reset();
         sd_->SetProgress(kSaveProgress, 100);
         return ok_;
     }
@@ -258,7 +231,7 @@ private:
             weight = static_cast<double>(size) / static_cast<double>(total);
         OpenChunk data(container->appendChunk(DATA, static_cast<std::int64_t>(size)));
         ok_ = CopyStreamToChunk(source.get(), data.get(), blocks->GetBlockSize(), progress_, weight, sd_);
-        data.close();
+        data.reset();
     }
 
     void writeSessions()
@@ -277,7 +250,7 @@ private:
             }
             OpenChunk layout(sessions->appendChunk(f1SE, 0));
             WriteSessionChunk(descriptor.get(), layout.get(), false);
-            layout.close();
+            layout.reset();
         }
         sd_->SetProgress(kSaveProgress, 0);
 
@@ -293,7 +266,7 @@ private:
                 break;
             copyData(sessions.get(), blocks.get(), 0.0, total);
         }
-        sessions.close();
+        sessions.reset();
     }
 
     void writeFragments()
@@ -333,10 +306,10 @@ private:
                 chf::storeLE64(bytes, fragment->GetStart());
                 chf::storeLE32(bytes + 8, static_cast<std::uint32_t>(fragment->GetKind()));
                 desc->write(bytes, 12);
-                desc.close();
+                desc.reset();
             }
             copyData(entry.get(), blocks.get(), fragment->GetWeight());
-            entry.close();
+            entry.reset();
         }
         if (answer != kNextEnded)
             ok_ = false;
@@ -352,8 +325,8 @@ private:
             }
         }
         for (OpenChunk& layout : layouts)
-            layout.close();
-        fragments.close();
+            layout.reset();
+        fragments.reset();
     }
 
     // The fragments reordered by address into one DATA chunk. The file describes exactly one
@@ -405,7 +378,7 @@ private:
             ok_ = writer.Run();
         }
         const std::int64_t stored = data->size() / blockSize - firstPregap;
-        data.close();
+        data.reset();
         if (ok_) {
             Ref<ISessionDescriptor> settled = withFirstTrackLength(descriptor.get(), static_cast<std::int32_t>(stored));
             if (!settled)
@@ -413,8 +386,8 @@ private:
             layout->rewind();
             WriteSessionChunk(settled.get(), layout.get(), true);
         }
-        layout.close();
-        sessions.close();
+        layout.reset();
+        sessions.reset();
     }
 
     chf::CChunkFile* file_;
@@ -442,7 +415,7 @@ void WriteSessionChunk(ISessionDescriptor* d, chf::CChunkIterator* session, bool
             appendValues(track.get(), TPDR,
                          {d->GetTrackNumber(i), d->GetPregap(i), d->GetTrackStart(i), d->GetTrackLength(i),
                           d->GetTrackMode(i), d->GetControl(i), d->GetSectorFormat(i)});
-            track.close();
+            track.reset();
         }
         return;
     }
@@ -456,7 +429,7 @@ void WriteSessionChunk(ISessionDescriptor* d, chf::CChunkIterator* session, bool
         overwriteValues(track.get(), TPDR,
                         {d->GetTrackNumber(i), d->GetPregap(i), d->GetTrackStart(i), d->GetTrackLength(i),
                          d->GetTrackMode(i), d->GetControl(i), d->GetSectorFormat(i)});
-        track.close();
+        track.reset();
     }
 }
 
