@@ -38,6 +38,17 @@ ISessionedDiscImage* CreateSingleSessionImage(ISessionData* session, IInterface*
     }
 }
 
+IBufferingFragmentedDiscImage* CreateReadAheadImage(IFragmentedDiscImage* source, IBuffer* buffer, IStatusDevice* sd)
+{
+    if (!source || !buffer)
+        return nullptr;
+    try {
+        return new CBufferingFragmentedDiscImage(source, buffer, sd);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 IFragmentedDiscImage* CreateFragmentsOfSessions(ISessionedDiscImage* image, IStatusDevice* sd)
 {
     if (!image)

@@ -36,4 +36,8 @@ IFragmentedDiscImage* CreateUserDataFragmentSource(ISessionedDiscImage* image, I
 // ended; null without an image.
 IFragmentedDiscImage* CreateFragmentsOfSessions(ISessionedDiscImage* image, IStatusDevice* sd);
 
+// The source read ahead into buffer (both referenced) for a consumer on another thread; sd
+// null: the library's default status device.
+IBufferingFragmentedDiscImage* CreateReadAheadImage(IFragmentedDiscImage* source, IBuffer* buffer, IStatusDevice* sd);
+
 } // namespace orbx

@@ -1,7 +1,6 @@
 #include "record/WriteThread.h"
 
 #include "core/CBoostPriority.h"
-#include "core/IBuffer.h"
 #include "core/IManager.h"
 #include "core/IStatusDevice.h"
 #include "core/InterfaceNumbers.h"
@@ -9,6 +8,7 @@
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "disc/IRADisc.h"
+#include "image/IBufferingFragmentedDiscImage.h"
 #include "image/IDiscImageFragment.h"
 #include "image/IFragmentedDiscImage.h"
 #include "image/ISessionDescriptor.h"
@@ -16,6 +16,7 @@
 #include "tavu/IMemoryBlock.h"
 #include "tavu/IMemoryManager.h"
 #include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
 
 #include <algorithm>
 #include <cstring>
@@ -300,9 +301,19 @@ bool RunWriteThread(WriteThreadContext& context)
 unsigned __stdcall WriteThreadEntry(void* argument)
 {
     auto* context = static_cast<WriteThreadContext*>(argument);
-    context->result = RunWriteThread(*context);
-    if (context->buffer)
-        context->buffer->Stop();
+    try {
+        context->result = RunWriteThread(*context);
+    } catch (...) {
+        context->result = false;
+    }
+    if (context->readAhead) {
+        for (;;) {
+            context->readAhead->Stop();
+            if (context->fillEnded)
+                break;
+            tavu::win32::sleep(1);
+        }
+    }
     return 0;
 }
 

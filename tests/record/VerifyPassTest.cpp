@@ -4,7 +4,14 @@
 
 #include "WriteTestSupport.h"
 
+#include "WriterFakes.h"
+
+#include "driver/ReaderCaps.h"
+#include "format/IMultiURLSerializer.h"
 #include "image/CDiscImageVerifier_Impl.h"
+#include "project/OptionsFactories.h"
+#include "project/ProjectExports.h"
+#include "record/CDiscWriter_Impl.h"
 #include "tests/support/DiscFakes.h"
 #include "tests/support/SessionStubs.h"
 
@@ -318,6 +325,128 @@ TEST_F(VerifyPass, AnImageWithoutEntriesPassesAtOnce)
     LayoutDisc disc(kDvdPlusRw, {{kModeOne}});
     EXPECT_TRUE(run(disc));
     EXPECT_TRUE(disc.modes.empty());
+}
+
+// --- Through the writer ------------------------------------------------------------------
+
+// A drive whose status device is the test's and which keeps the read options it is given.
+class VerifyDrive final : public orbxtest::CDWriterStub {
+public:
+    explicit VerifyDrive(orbx::IStatusDevice* sd) : CDWriterStub(WriterCaps{}), sd_(sd) {}
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        if (n == orbx::iid::StatusDevice)
+            return sd_->QueryInterface(n, out);
+        return CDWriterStub::QueryInterface(n, out);
+    }
+    bool GetReadOptions(std::int32_t, ReadOptions* out) override
+    {
+        out->speedFactor = 12;
+        out->jitterOverlap = 3;
+        return true;
+    }
+    bool SetReadOptions(std::int32_t type, const ReadOptions* options) override
+    {
+        stored.push_back({type, *options});
+        return true;
+    }
+    std::vector<std::pair<std::int32_t, ReadOptions>> stored;
+
+private:
+    orbx::IStatusDevice* sd_;
+};
+
+class WriterVerify : public WithManager {
+protected:
+    void SetUp() override
+    {
+        WithManager::SetUp();
+        writer = orbx::Ref<orbx::CDiscWriter_Impl>::adopt(new orbx::CDiscWriter_Impl());
+        options = orbx::Ref<orbx::IOptions>::adopt(orbx::CreateOptions());
+        writer->SetOptions(options.get());
+        writer->SetStatusDevice(&own);
+        image = new writetest::FragmentImage;
+        image->EndFragments();
+    }
+    void TearDown() override
+    {
+        writer.reset();
+        image->Release();
+        WithManager::TearDown();
+    }
+    // The writer's image: one verifier over the first 600 blocks of the medium; its target a
+    // DVD+RW planned for writing in place.
+    void target(const Bytes& medium)
+    {
+        expected = Bytes(medium.begin(), medium.begin() + 600 * kBlock);
+        auto stream = orbx::Ref<orbx::IBlockReadStream>::adopt(new MemoryBlockStream(expected, 1));
+        auto entry = orbx::Ref<orbx::IDiscImageVerifier>::adopt(
+            new orbx::CDiscImageVerifier_Impl(0, stream.get(), 4, 1.0, nullptr));
+        image->AddVerifier(entry.get());
+        image->EndVerifiers();
+        orbx::Ref<orbx::IDiscImage> asImage = orbx::queryAs<orbx::IDiscImage>(image, orbx::iid::DiscImage);
+        creator->image = asImage;
+        ASSERT_TRUE(writer->SetCreator(creator.get()));
+        writertest::DiscSetup setup;
+        setup.type = kDvdPlusRw;
+        setup.blank = false;
+        working = orbx::Ref<orbx::ICDR>::adopt(new writertest::WriterDisc(setup, log, drive.get()));
+        ASSERT_TRUE(writer->SetTarget(working.get(), 0));
+        ASSERT_TRUE(writer->CreateImage());
+    }
+
+    orbx::Ref<orbx::CDiscWriter_Impl> writer;
+    orbx::Ref<orbx::IOptions> options;
+    writetest::FragmentImage* image = nullptr;
+    Bytes expected;
+    writetest::StatusRecorder own, driveStatus;
+    orbx::Ref<VerifyDrive> drive = orbx::Ref<VerifyDrive>::adopt(new VerifyDrive(&driveStatus));
+    orbx::Ref<writertest::WriterCreator> creator = orbx::Ref<writertest::WriterCreator>::adopt(new writertest::WriterCreator());
+    std::shared_ptr<writertest::DiscLog> log = std::make_shared<writertest::DiscLog>();
+    orbx::Ref<orbx::ICDR> working;
+};
+
+TEST_F(WriterVerify, TheWrittenDiscPassesWithProgressFromZeroToAHundred)
+{
+    LayoutDisc written(kDvdPlusRw, {{}});
+    written.medium = writetest::patternBlocks(1000, kBlock, 6);
+    target(written.medium);
+    EXPECT_TRUE(writer->IsOriginalDisc(&written));
+    EXPECT_TRUE(writer->Verify(&written));
+    ASSERT_GE(driveStatus.progress.size(), 3u);
+    EXPECT_EQ(driveStatus.progress.front(), (std::pair<std::int32_t, std::int32_t>{2, 0}));
+    EXPECT_EQ(driveStatus.progress.back(), (std::pair<std::int32_t, std::int32_t>{2, 100}));
+    ASSERT_EQ(drive->stored.size(), 1u) << "the drive reads at its fastest";
+    EXPECT_EQ(drive->stored[0].first, kDvdPlusRw);
+    EXPECT_EQ(drive->stored[0].second.speedFactor, 0);
+    EXPECT_EQ(drive->stored[0].second.jitterOverlap, 3) << "the rest of the record is kept";
+    EXPECT_TRUE(driveStatus.errors().empty());
+    EXPECT_TRUE(own.sent.empty());
+}
+
+TEST_F(WriterVerify, ADiscWithOneSessionMoreIsNotTheOriginal)
+{
+    LayoutDisc other(kDvdPlusRw, {{}, {}});
+    other.medium = writetest::patternBlocks(1000, kBlock, 6);
+    target(other.medium);
+    EXPECT_FALSE(writer->Verify(&other));
+    ASSERT_EQ(own.errors(), (std::vector<std::int32_t>{-84})) << "to the writer's own status device";
+    EXPECT_EQ(own.sent[0].context1, 30);
+    EXPECT_EQ(ORBX_GetLastError(), -84);
+    EXPECT_TRUE(driveStatus.progress.empty()) << "the verification does not start";
+    EXPECT_TRUE(drive->stored.empty());
+}
+
+TEST_F(WriterVerify, AChangedByteFailsTheVerification)
+{
+    LayoutDisc written(kDvdPlusRw, {{}});
+    written.medium = writetest::patternBlocks(1000, kBlock, 6);
+    target(written.medium);
+    written.medium[(2 * 256 + 40) * kBlock + 5] ^= 0x80;
+    EXPECT_FALSE(writer->Verify(&written));
+    ASSERT_EQ(driveStatus.errors(), (std::vector<std::int32_t>{-87}));
+    EXPECT_EQ(driveStatus.firstError()->values.at("LBA"), 512);
+    EXPECT_EQ(driveStatus.progress.back(), (std::pair<std::int32_t, std::int32_t>{2, 100}));
 }
 
 } // namespace
