@@ -451,49 +451,6 @@ ICDInfo* CCD_Impl::GetDiscInformationCopy()
 // that read it; until then they answer as on an object that was never refreshed, and those
 // that need an attached or pseudo-attached disc say so.
 
-
-
-
-
-
-
-std::int64_t CCD_Impl::GetLastSessionEnd()
-{
-    Hold hold(*this);
-    return 0;
-}
-
-bool CCD_Impl::IsSameDiscAs(ICDR*)
-{
-    Hold hold(*this);
-    return false;
-}
-
-IString* CCD_Impl::GetLocator(std::int32_t)
-{
-    Hold hold(*this);
-    return nullptr;
-}
-
-IString* CCD_Impl::GetDiscId()
-{
-    Hold hold(*this);
-    return nullptr;
-}
-
-bool CCD_Impl::MatchesDiscId(IString*)
-{
-    Hold hold(*this);
-    return false;
-}
-
-
-std::int64_t CCD_Impl::GetLayerSize(std::int32_t)
-{
-    Hold hold(*this);
-    return 0;
-}
-
 std::int32_t CCD_Impl::GetFilesystemState()
 {
     Hold hold(*this);
@@ -506,30 +463,10 @@ IEnum* CCD_Impl::EnumQuickFilesystemInfos()
     return nullptr;
 }
 
-std::int32_t CCD_Impl::GetMaxSessionCount()
-{
-    Hold hold(*this);
-    return 0;
-}
-
-std::int32_t CCD_Impl::GetMaxTrackCount()
-{
-    Hold hold(*this);
-    return 0;
-}
-
-
 IString* CCD_Impl::CreateXMLReport(std::uint32_t)
 {
     Hold hold(*this);
     return nullptr;
-}
-
-
-std::int32_t CCD_Impl::GetLayoutValue()
-{
-    Hold hold(*this);
-    return 0;
 }
 
 // Archival media tell themselves by their maker's name in the media or maker identifier, or,
@@ -558,43 +495,7 @@ bool CCD_Impl::IsArchivalMedia()
     return bca->IsMarkedMedium();
 }
 
-ICDR* CCD_Impl::Clone()
-{
-    Hold hold(*this);
-    requirePseudoAttached();
-    return nullptr;
-}
-
-std::int64_t CCD_Impl::GetCapacity()
-{
-    Hold hold(*this);
-    requireAttached();
-    return 0;
-}
-
 std::int64_t CCD_Impl::GetCapacityBytes() { return GetCapacity() << 11; }
-
-
-std::int64_t CCD_Impl::GetWritableBlocks()
-{
-    Hold hold(*this);
-    requireAttached();
-    return 0;
-}
-
-
-
-
-
-
-
-
-bool CCD_Impl::IsHeuristicallyBlank()
-{
-    Hold hold(*this);
-    return heuristicBlankMode_ != 1 && (heuristicBlankMode_ != 0 || IsBlank());
-}
-
 
 bool CCD_Impl::Refresh(ICDInfo* info, bool pseudo)
 {

@@ -156,6 +156,9 @@ private:
     void releaseSessions();
     CSession_Impl* sessionByNumber(std::int32_t number);
     void releaseQuickFilesystemInfos();
+    // A disc type object of the disc information queried for the number; null without
+    // disc information.
+    IInterface* discTypeInfo(std::int32_t interfaceNumber);
 
     std::int32_t references_ = 1;
     ICDReader_Internal* drive_ = nullptr;

@@ -136,8 +136,9 @@ IInterface* CCD_Impl::GetDiscInfo(std::int32_t kind, std::int32_t interfaceNumbe
         filesystemInfo_->QueryInterface(interfaceNumber, &face);
         return static_cast<IInterface*>(face);
     }
-    case kInfoCDText:
     case kInfoDiscType:
+        return discTypeInfo(interfaceNumber);
+    case kInfoCDText:
     default:
         return nullptr;
     }

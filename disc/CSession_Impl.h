@@ -12,6 +12,7 @@
 // The session keeps its disc without a reference: the disc outlives it or calls Disown when
 // it drops the session, after which the session answers false or null wherever it would
 // have asked the disc.
+#include "disc/DiscLocators.h"
 #include "disc/ISession.h"
 #include "image/SessionLayout.h"
 
@@ -57,7 +58,7 @@ public:
     const SessionLayout* GetLayout() override { return layout_.get(); }                        // slot 16
     std::int64_t GetStart() override;                                                    // slot 17
     std::int64_t GetLength() override;                                                   // slot 18
-    IString* GetLocator(std::int32_t) override { return nullptr; }                       // slot 19
+    IString* GetLocator(std::int32_t sectorFormat) override { return MakeSessionLocator(this, sectorFormat); }  // slot 19
     IInterface* CreateTrack(std::int32_t trackType, std::int32_t interfaceNumber) override;  // slot 20
     bool MoveTrackBeforeTrack(ITrack* track, ITrack* before) override;                   // slot 21
     bool RemoveTrack(ITrack* track) override;                                            // slot 22

@@ -7,6 +7,7 @@
 #include "core/Ref.h"
 #include "device/ICDInfo.h"
 #include "disc/CCDBlockReadStream.h"
+#include "disc/DiscLocators.h"
 #include "disc/CCD_Impl.h"
 #include "disc/ICDR.h"
 #include "disc/ICDReader_Internal.h"
@@ -251,10 +252,9 @@ bool CTrack_Impl::SetReadErrorMode(std::int32_t mode)
     return true;
 }
 
-// Track locators come with the locator service; until then a track names none.
-IString* CTrack_Impl::GetLocator() { return nullptr; }
+IString* CTrack_Impl::GetLocator() { return MakeTrackLocator(this, sectorFormat_); }
 
-IString* CTrack_Impl::GetLocatorInFormat(std::int32_t) { return nullptr; }
+IString* CTrack_Impl::GetLocatorInFormat(std::int32_t sectorFormat) { return MakeTrackLocator(this, sectorFormat); }
 
 bool CTrack_Impl::SetBlockSize(std::int64_t bytes)
 {

@@ -8,7 +8,9 @@ namespace orbx {
 
 OverwriteClass GetDiscOverwriteClass(ICDR* disc)
 {
-    return GetDiscTypeOverwriteClass(disc->GetDiscType(), disc->IsBlank());
+    // The blank state is asked before the type.
+    const bool blank = disc->IsBlank();
+    return GetDiscTypeOverwriteClass(disc->GetDiscType(), blank);
 }
 
 OverwriteClass GetDiscOverwriteClassOf(IInterface* object)

@@ -176,6 +176,7 @@ TEST_F(DiscObject, AnUnattachedDiscSaysWhichStateAnOperationNeeds)
         {"GetCapacity", [](orbx::ICDR* d) { return d->GetCapacity() == 0; }, -40},
         {"GetCapacityBytes", [](orbx::ICDR* d) { return d->GetCapacityBytes() == 0; }, -40},
         {"GetWritableBlocks", [](orbx::ICDR* d) { return d->GetWritableBlocks() == 0; }, -40},
+        {"Clone", [](orbx::ICDR* d) { return d->Clone() == nullptr; }, -41},
         {"GetSessionByNumber", [](orbx::ICDR* d) { return d->GetSessionByNumber(1) == nullptr; }, 0},
         {"GetDiscType", [](orbx::ICDR* d) { return d->GetDiscType() == -1; }, 0},
         {"HasDiscChanged", [](orbx::ICDR* d) { return d->HasDiscChanged(); }, 0},
