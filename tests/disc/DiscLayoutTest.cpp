@@ -131,6 +131,33 @@ TEST_F(DiscLayout, OnlyCreatedSessionsAreRemovedAndTheRemovalTakesTheCallersRefe
     recorded->Release();
 }
 
+TEST_F(DiscLayout, ErasingAMediumThatKeepsATrackLeavesOneFinalizedTrackOfZeros)
+{
+    open("Medium=DVD+RW\n");
+    auto disc = create(0);
+    ASSERT_TRUE(disc);
+    seen.all.clear();
+    ASSERT_TRUE(disc->Erase()) << testing::PrintToString(seen.all);
+    EXPECT_TRUE(disc->WasErased());
+    // The session, its track (whose creation ends with its own "No error"), then finalizing.
+    EXPECT_EQ(layoutMessages(), (Messages{withSession(6, 3, 24, 1), {6, 0, 0}, {11, 0, 0}, withEnable(9, 3, 22, 1),
+                                          {9, 0, 0}}));
+    ASSERT_EQ(disc->GetSessionCount(), 1);
+    auto session = Ref<orbx::ISession>::adopt(disc->GetSession(0));
+    ASSERT_EQ(session->GetTrackCount(), 1);
+    auto track = Ref<orbx::ITrack>::adopt(session->GetTrack(0));
+    auto structure = Ref<orbx::ISessionTrackStructure>::adopt(
+        orbx::queryAs<orbx::ISessionTrackStructureHolder>(disc.get(), orbx::iid::SessionTrackStructureHolder)
+            ->GetSessionTrackStructure());
+    ASSERT_TRUE(structure);
+    auto data = Ref<orbx::IReadStream>::adopt(track->GetReadStream());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetSize(), std::uint64_t(structure->GetCapacity()) * 2048) << "zeros over the model's capacity";
+    EXPECT_TRUE(disc->IsFinalized());
+    EXPECT_EQ(disc->CreateSession(), nullptr) << "appendable is clear";
+    EXPECT_EQ(ORBX_GetLastError(), -22);
+}
+
 TEST_F(DiscLayout, ErasingARewritableCdLeavesAnOpenEmptyLayout)
 {
     open("Medium=CD-RW\nStatus=complete\nTracks=1\n[T.Track1]\nStart=0\nSize=500\n");
