@@ -1,6 +1,8 @@
 #include "disc/CCDText_Impl.h"
 
+#include "device/ICDInfo.h"
 #include "disc/ICDR.h"
+#include "disc/ICDReader_Internal.h"
 
 #include <algorithm>
 #include <string>
@@ -20,6 +22,21 @@ std::int32_t limitOf(const std::uint8_t* pack) { return doubleByte(pack) ? kText
 std::int32_t lengthOf(IString* text) { return text ? static_cast<std::int32_t>(text->GetLength()) : 0; }
 
 } // namespace
+
+ICDText* ReadDiscCDText(IManager* manager, ICDR* disc)
+{
+    // The structure read that includes the CD-Text packs.
+    constexpr std::uint32_t kWithCdText = 130;
+    constexpr std::int32_t kComplete = 2;
+    const Ref<ICDReader_Internal> drive = Ref<ICDReader_Internal>::adopt(disc->GetDrive());
+    if (!drive)
+        return nullptr;
+    const Ref<ICDInfo> info = Ref<ICDInfo>::adopt(drive->ReadDiscInfo(kWithCdText));
+    if (!info || !disc->IsSameDisc(info.get()) || !info->GetCDTextPacks())
+        return nullptr;
+    return new CCDText_Impl(manager, disc, info->GetCDTextPacks(), static_cast<std::int32_t>(info->GetCDTextPackCount()),
+                            disc->GetDiscStatus() == kComplete);
+}
 
 CCDText_Impl::CCDText_Impl(IManager* manager, ICDR* disc, const std::uint8_t* packs, std::int32_t packCount,
                            bool readOnly)

@@ -13,6 +13,12 @@
 
 namespace orbx {
 
+class ICDR;
+
+// The CD-Text of the disc in the drive, read anew: null when the drive reads no structure, when
+// a different disc is in the drive now, or when the disc carries no CD-Text.
+ICDText* ReadDiscCDText(IManager* manager, ICDR* disc);
+
 class CCDText_Impl final : public CInterface_Impl<ICDText, iid::CDText> {
 public:
     // packCount packs of 18 bytes; readOnly for a complete disc, whose texts cannot be written.

@@ -1,6 +1,7 @@
 // The disc object's slots that read the disc as a whole or hand out what is built from it on
 // request: the streams over its sessions and tracks, the information objects, the URL of its
 // file system and the values that the drive answers for its disc type.
+#include "disc/CCDText_Impl.h"
 #include "disc/CCD_Impl.h"
 
 #include "core/IFilesystemEnumerator.h"
@@ -136,9 +137,10 @@ IInterface* CCD_Impl::GetDiscInfo(std::int32_t kind, std::int32_t interfaceNumbe
         filesystemInfo_->QueryInterface(interfaceNumber, &face);
         return static_cast<IInterface*>(face);
     }
+    case kInfoCDText:
+        return answerAs(ReadDiscCDText(manager_, this), interfaceNumber);
     case kInfoDiscType:
         return discTypeInfo(interfaceNumber);
-    case kInfoCDText:
     default:
         return nullptr;
     }

@@ -5,7 +5,11 @@
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
 #include "disc/CCDText_Impl.h"
+#include "disc/ICDR.h"
 #include "disc/ICDText.h"
+#include "disc/ICDWriter.h"
+#include "DriveObjectSupport.h"
+#include "tests/device/MmcDriveFixture.h"
 #include "tests/support/CDRStub.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +53,12 @@ disctest::Bytes packsOf(std::initializer_list<Pack> packs)
     return bytes;
 }
 
+std::wstring text(orbx::IString* s)
+{
+    const Ref<orbx::IString> owned = Ref<orbx::IString>::adopt(s);
+    return owned ? std::wstring(owned->GetW()) : L"(none)";
+}
+
 class CDText : public ::testing::Test {
 protected:
     Ref<orbx::ICDText> parse(const disctest::Bytes& packs, std::int32_t tracks = 6, bool readOnly = false)
@@ -56,11 +66,6 @@ protected:
         discs.push_back(std::make_unique<Disc>(tracks));
         return Ref<orbx::ICDText>::adopt(new orbx::CCDText_Impl(disctest::manager().get(), discs.back().get(), packs.data(),
                                                                static_cast<std::int32_t>(packs.size() / 18), readOnly));
-    }
-    static std::wstring text(orbx::IString* s)
-    {
-        const Ref<orbx::IString> owned = Ref<orbx::IString>::adopt(s);
-        return owned ? std::wstring(owned->GetW()) : L"(none)";
     }
 
     // Each text object holds its disc to its end: the discs outlive them.
@@ -157,6 +162,65 @@ TEST_F(CDText, AnAlbumsPacksGiveItsTextsInBothBlocks)
     EXPECT_EQ(text(t->GetTrackText(1, Title)), L"Song of Joy");
     EXPECT_EQ(text(t->GetTrackText(2, Title)), L"Humpty Dumpty");
     EXPECT_EQ(text(t->GetTrackText(3, Title)), L"Mee Owwww");
+}
+
+// The disc object reads a virtual audio CD's CD-Text anew for each request.
+class CDTextOnDrive : public devtest::MmcDriveTest {
+protected:
+    void TearDown() override
+    {
+        if (disc)
+            disc->Release();
+        if (drive)
+            drive->Release();
+        devtest::MmcDriveTest::TearDown();
+    }
+    orbx::ICDR* open(const std::string& extra)
+    {
+        EXPECT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nVendor=EMUDRV\n"
+                             "Product=VIRTUAL RW\nImage=t0.img\nMedium=CD-ROM\nTracks=3\n" +
+                             extra +
+                             "[Adapter0.Target0.Track1]\nStart=0\nSize=300\nType=audio\nBlockSize=2352\n"
+                             "[Adapter0.Target0.Track2]\nStart=300\nSize=300\nType=audio\nBlockSize=2352\n"
+                             "[Adapter0.Target0.Track3]\nStart=600\nSize=300\nType=audio\nBlockSize=2352\n"));
+        drive = disctest::openWriterDrive(manager);
+        if (!drive)
+            return nullptr;
+        std::int32_t error = -1;
+        disc = drive->CreateDisc(0, &error);
+        return disc;
+    }
+    Ref<orbx::ICDText> cdText()
+    {
+        return Ref<orbx::ICDText>::adopt(static_cast<orbx::ICDText*>(disc->GetDiscInfo(1, orbx::iid::CDText)));
+    }
+
+    orbx::ICDWriter* drive = nullptr;
+    orbx::ICDR* disc = nullptr;
+};
+
+TEST_F(CDTextOnDrive, AnAlbumsTextsComeFromTheDiscAndNothingWithoutThem)
+{
+    ASSERT_TRUE(open("CdTextFile=" ORBX_TESTDATA_DIR "/libcdio/cdtext.cdt\n"));
+    ASSERT_EQ(disc->GetTrackCount(), 3);
+    const Ref<orbx::ICDText> t = cdText();
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->IsReadOnly()) << "a pressed disc is complete";
+    ASSERT_EQ(t->GetTextBlockCount(), 2);
+    EXPECT_EQ(t->GetTextBlock(), 1);
+    t->SetTextBlock(0);
+    EXPECT_EQ(text(t->GetDiscText(Title)), L"Joyful Nights");
+    EXPECT_EQ(text(t->GetDiscText(Performer)), L"United Cat Orchestra");
+    EXPECT_EQ(text(t->GetTrackText(1, Title)), L"Song of Joy");
+    EXPECT_EQ(text(t->GetTrackText(3, Title)), L"Mee Owwww");
+    EXPECT_NE(cdText().get(), t.get()) << "each request reads the disc again";
+    disc->Release();
+    disc = nullptr;
+    drive->Release();
+    drive = nullptr;
+
+    ASSERT_TRUE(open(""));
+    EXPECT_FALSE(cdText()) << "no packs, no object";
 }
 
 } // namespace
