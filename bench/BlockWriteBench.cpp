@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "core/Library.h"
 #include "device/AspiModule.h"
 #include "device/AspiRequestBlocks.h"
@@ -37,17 +38,7 @@ namespace {
 constexpr std::uint32_t kBlock = 2048;
 constexpr int kRounds = 2;
 
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 double cpuSeconds()
 {

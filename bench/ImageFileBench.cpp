@@ -8,6 +8,7 @@
 //   scripts/wine-run.sh build/bin/ImageFileBench.exe [folder] [MiB]
 #include <windows.h>
 
+#include "bench/BenchClock.h"
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
@@ -37,17 +38,7 @@ namespace {
 constexpr std::uint32_t kChunk = 1 << 20;
 constexpr int kRounds = 3;
 
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 bool makeFile(const std::wstring& path, std::uint64_t size)
 {

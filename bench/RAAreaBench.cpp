@@ -9,6 +9,7 @@
 //   scripts/wine-run.sh build/bin/RAAreaBench.exe [MiB]
 #include <windows.h>
 
+#include "bench/BenchClock.h"
 #include "core/IManager.h"
 #include "core/Library.h"
 #include "core/IProperties.h"
@@ -45,17 +46,7 @@ constexpr std::uint32_t kBlock = 2048;
 constexpr std::uint32_t kCallBytes = 1 << 20;
 constexpr int kRounds = 2;
 
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 double cpuSeconds()
 {

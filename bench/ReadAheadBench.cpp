@@ -8,6 +8,7 @@
 //   scripts/wine-run.sh build/bin/ReadAheadBench.exe [file] [MiB]
 #include <windows.h>
 
+#include "bench/BenchClock.h"
 #include "core/CBuffer.h"
 #include "core/CInterface_Impl.h"
 #include "core/IFeedback.h"
@@ -35,17 +36,7 @@ constexpr std::int32_t kDiscBlocksPerRead = 32;    // one drive write
 constexpr std::int32_t kDiscBlocksPerFill = 32;
 constexpr int kRounds = 3;
 
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 bool makeFile(const std::wstring& path, std::uint64_t size)
 {

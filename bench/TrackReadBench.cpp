@@ -6,6 +6,7 @@
 //   scripts/wine-run.sh build/bin/TrackReadBench.exe [MiB]
 #include <windows.h>
 
+#include "bench/BenchClock.h"
 #include "core/CInterface_Impl.h"
 #include "core/IManager.h"
 #include "core/Library.h"
@@ -40,17 +41,7 @@ constexpr std::uint32_t kBlock = 2048;
 constexpr std::uint32_t kCallBytes = 1 << 20;
 constexpr int kRounds = 3;
 
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 // One mode-1 track over the whole medium.
 class OneTrack final : public CInterface_Impl<ISessionTrackStructure, iid::SessionTrackStructure> {

@@ -8,6 +8,7 @@
 //   scripts/wine-run.sh build/bin/UdfExtentBench.exe [extents ...]
 #include <windows.h>
 
+#include "bench/BenchClock.h"
 #include "fs/CLayoutRegion.h"
 #include "fs/udf/CFileNode.h"
 #include "fs/udf/UdfVolumeWriter.h"
@@ -26,17 +27,7 @@ namespace {
 constexpr std::uint64_t kBlock = 2048;
 constexpr std::uint64_t kPiece = 1000;
 
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 std::uint8_t patternAt(std::uint64_t k) { return std::uint8_t(k * 7 + k / kBlock); }
 

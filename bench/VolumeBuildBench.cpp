@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include "bench/BenchClock.h"
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/OrbxExports.h"
@@ -33,17 +34,7 @@ using namespace orbx;
 
 namespace {
 
-double now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::now;
 
 std::wstring widen(const char* text)
 {
