@@ -11,6 +11,8 @@
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "core/Win32.h"
+#include "format/DiscImageFileReader.h"
+#include "format/DiscImageFileWriter.h"
 #include "format/IsoImageFile.h"
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionDesc_Impl.h"
@@ -273,8 +275,9 @@ TEST_F(IsoImage, AUrlWithoutAWriteStreamIsRefusedAndNothingIsDeleted)
     EXPECT_EQ(creator->deletes, 0);
 }
 
-// The Wine half of the genisoimage pair: ORBX_ISO_PAIR_DIR holds in.iso; out.iso is written
-// there for check_iso_roundtrip.sh to judge with cmp, isoinfo and 7zz.
+// The Wine half of the genisoimage pair: ORBX_ISO_PAIR_DIR holds in.iso; its image is saved as
+// in.vordisc, loaded back, and written as out.iso there for check_iso_roundtrip.sh to judge
+// with cmp, isoinfo and 7zz.
 TEST(IsoGenisoimagePair, WritesBackTheImageGenisoimageMade)
 {
     const char* dir = std::getenv("ORBX_ISO_PAIR_DIR");
@@ -298,8 +301,15 @@ TEST(IsoGenisoimagePair, WritesBackTheImageGenisoimageMade)
     Ref<IBlockReadStream> raw = Ref<IBlockReadStream>::adopt(session->GetStream());
     EXPECT_EQ(raw->GetBlockCount(), std::uint64_t(150 + n));
 
+    // Through the library's own disc-image file and back.
+    Ref<IString> saved = wstr((folder + L"\\in.vordisc").c_str());
+    ASSERT_TRUE(WriteOrbxDiscImage(saved.get(), image.get(), nullptr));
+    Ref<IInterface> reloaded = Ref<IInterface>::adopt(ReadOrbxDiscImage(saved.get(), nullptr));
+    Ref<ISessionedDiscImage> again = queryAs<ISessionedDiscImage>(reloaded.get(), iid::SessionedDiscImage);
+    ASSERT_TRUE(again);
+
     DeleteFileW((folder + L"\\out.iso").c_str());
-    ASSERT_TRUE(WriteIsoImage(urlOf(folder + L"\\out.iso").get(), image.get(), nullptr));
+    ASSERT_TRUE(WriteIsoImage(urlOf(folder + L"\\out.iso").get(), again.get(), nullptr));
     EXPECT_EQ(readAll(folder + L"\\out.iso"), original);
 }
 
