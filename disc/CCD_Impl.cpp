@@ -231,9 +231,12 @@ bool CCD_Impl::AttachOrThrow()
         identity->Release();
         throw;
     }
-    // The quick file-system detection after attaching comes with its own step.
     structure->Release();
     if (refreshed) {
+        const std::int32_t type = GetDiscType();
+        if (detectAtAttach_ || (detectOnFormattedMedia_ && (ORBX_IsDiscTypePreformatted(type) ||
+                                                            ORBX_HasDiscTypeTracksAfterErase(type))))
+            detectFilesystems();
         releaseField(identityInfo_);
         identityInfo_ = identity;
     } else {
@@ -450,18 +453,6 @@ ICDInfo* CCD_Impl::GetDiscInformationCopy()
 // The operations below read or lay out the disc's structure and come with the later steps
 // that read it; until then they answer as on an object that was never refreshed, and those
 // that need an attached or pseudo-attached disc say so.
-
-std::int32_t CCD_Impl::GetFilesystemState()
-{
-    Hold hold(*this);
-    return -1;
-}
-
-IEnum* CCD_Impl::EnumQuickFilesystemInfos()
-{
-    Hold hold(*this);
-    return nullptr;
-}
 
 IString* CCD_Impl::CreateXMLReport(std::uint32_t)
 {

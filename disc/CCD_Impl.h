@@ -159,6 +159,8 @@ private:
     // A disc type object of the disc information queried for the number; null without
     // disc information.
     IInterface* discTypeInfo(std::int32_t interfaceNumber);
+    // Probes the data tracks afresh and replaces the five quick file-system records.
+    void detectFilesystems();
 
     std::int32_t references_ = 1;
     ICDReader_Internal* drive_ = nullptr;

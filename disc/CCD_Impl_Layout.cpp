@@ -124,6 +124,7 @@ bool CCD_Impl::Erase()
         if (!requirePseudoAttached())
             return false;
         erased_ = appendable_ = true;
+        releaseQuickFilesystemInfos();
         while (!sessions_.empty()) {
             CSession_Impl* last = sessions_.back();
             sessions_.pop_back();
