@@ -200,6 +200,8 @@ TEST_F(QuickDetection, ImagesOfOutsideTools)
         {"udf102.iso", {2, 1, 0, 0, 0}, Udf},
         {"test-udf1.iso", {1, 1, 0, 0, 1}, Udf},
     };
+    // On Linux isoinfo and udfinfo judge the states of kinds 0, 1 and 4 written here.
+    std::string judged;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);
         auto disc = isoDisc(c.image);
@@ -209,6 +211,8 @@ TEST_F(QuickDetection, ImagesOfOutsideTools)
         EXPECT_EQ(d.states, c.states);
         EXPECT_EQ(d.main, c.main);
         EXPECT_EQ(disc->GetFilesystemState(), 1);
+        judged += std::string(c.image) + " " + std::to_string(d.states[0]) + " " + std::to_string(d.states[1]) + " " +
+                  std::to_string(d.states[4]) + "\n";
         if (std::string(c.image) == "udf102.iso") {
             const std::uint32_t count = static_cast<std::uint32_t>(imageBlocks);
             EXPECT_TRUE(wasRead(256));
@@ -219,6 +223,9 @@ TEST_F(QuickDetection, ImagesOfOutsideTools)
         drive->Release();
         drive = nullptr;
     }
+    const std::wstring out = disctest::windowsPathFromEnv("ORBX_QUICKFS_OUT");
+    if (!out.empty())
+        ASSERT_TRUE(disctest::writeText(out + L"\\quickfs.txt", judged));
 }
 
 // The last session is probed first; what it shows present the earlier one is not probed for.
