@@ -5,6 +5,7 @@
 #include "core/IStatusDevice.h"
 #include "core/InterfaceNumbers.h"
 #include "core/MessageReport.h"
+#include "core/ErrorBoundary.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "device/ICDInfo.h"
@@ -233,12 +234,13 @@ bool CCD_Impl::AttachOrThrow()
     }
     structure->Release();
     if (refreshed) {
-        const std::int32_t type = GetDiscType();
-        if (detectAtAttach_ || (detectOnFormattedMedia_ && (ORBX_IsDiscTypePreformatted(type) ||
-                                                            ORBX_HasDiscTypeTracksAfterErase(type))))
-            detectFilesystems();
         releaseField(identityInfo_);
         identityInfo_ = identity;
+        const std::int32_t type = GetDiscType();
+        // The disc stays attached when the detection cannot finish; a later enumeration retries.
+        if (detectAtAttach_ || (detectOnFormattedMedia_ && (ORBX_IsDiscTypePreformatted(type) ||
+                                                            ORBX_HasDiscTypeTracksAfterErase(type))))
+            guardedVoid([&] { detectFilesystems(); });
     } else {
         identity->Release();
     }

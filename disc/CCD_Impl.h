@@ -161,6 +161,7 @@ private:
     IInterface* discTypeInfo(std::int32_t interfaceNumber);
     // Probes the data tracks afresh and replaces the five quick file-system records.
     void detectFilesystems();
+    void detectInto(std::vector<IQuickFilesystemInfo*>& infos);
 
     std::int32_t references_ = 1;
     ICDReader_Internal* drive_ = nullptr;

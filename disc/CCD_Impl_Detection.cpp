@@ -87,6 +87,18 @@ void CCD_Impl::detectFilesystems()
     Hold hold(*this);
     quickFilesystemInfosStale_ = false;
     releaseQuickFilesystemInfos();
+    try {
+        detectInto(quickFilesystemInfos_);
+    } catch (...) {
+        // Half a list would read as a finished detection: none, and the next enumeration retries.
+        releaseQuickFilesystemInfos();
+        quickFilesystemInfosStale_ = true;
+        throw;
+    }
+}
+
+void CCD_Impl::detectInto(std::vector<IQuickFilesystemInfo*>& infos)
+{
     States state;
     state.fill(Error);
     bool dataSeen = false;
@@ -114,9 +126,9 @@ void CCD_Impl::detectFilesystems()
     } else {
         state.fill(Missing);
     }
+    infos.reserve(kKinds);
     for (std::size_t k = 0; k < kKinds; ++k)
-        quickFilesystemInfos_.push_back(
-            new CQuickFilesystemInfo(static_cast<std::int32_t>(k), state[k], -1, -1, main[k]));
+        infos.push_back(new CQuickFilesystemInfo(static_cast<std::int32_t>(k), state[k], -1, -1, main[k]));
 }
 
 // The enumerator holds its own references on a copy of the list: a Detach or a new detection
