@@ -117,45 +117,61 @@ protected:
     std::size_t imageBlocks = 0;
 };
 
-TEST_F(QuickDetection, SmallFixtures)
+// One disc per case: the virtual drive keeps a scenario's image open until the test ends.
+struct FixtureCase {
+    const char* what;
+    Bytes (*image)();
+    States states;
+    std::int32_t main;
+    std::int32_t combined;
+};
+
+class QuickDetectionOfFixture : public QuickDetection, public ::testing::WithParamInterface<FixtureCase> {};
+
+TEST_P(QuickDetectionOfFixture, RecordsAndCombinedState)
 {
-    struct Case {
-        const char* what;
-        Bytes image;
-        States states;
-        std::int32_t main;
-        std::int32_t combined;
-    };
+    const FixtureCase& c = GetParam();
+    auto disc = dataDisc(c.image());
+    ASSERT_TRUE(disc);
+    const Detected d = detected(disc.get());
+    EXPECT_EQ(d.records, 5);
+    EXPECT_EQ(d.states, c.states);
+    EXPECT_EQ(d.main, c.main);
+    EXPECT_EQ(disc->GetFilesystemState(), c.combined);
+}
+
+Bytes dataWithoutMark()
+{
     Bytes data = zeros(300);
     data[5] = 1;
-    Bytes emptyMedia = zeros(300);
-    volumeDescriptor(emptyMedia, 16, 1);
-    jolietDescriptor(emptyMedia, 17);
-    volumeDescriptor(emptyMedia, 18, 255, "empty media");
+    return data;
+}
+
+Bytes emptyMediaBehindJoliet()
+{
+    Bytes image = zeros(300);
+    volumeDescriptor(image, 16, 1);
+    jolietDescriptor(image, 17);
+    volumeDescriptor(image, 18, 255, "empty media");
+    return image;
+}
+
+Bytes fatBootSector()
+{
     Bytes fat = zeros(300);
     std::memcpy(fat.data() + 3, "MSWIN4.0", 8);
     fat[510] = 0x55;
     fat[511] = 0xAA;
-    const Case cases[] = {
-        {"a data track of zeros", zeros(300), {0, 0, 0, 0, 0}, kNoMain, 0},
-        {"data at block 0 without a mark", data, {0, 0, 2, 2, 0}, kNoMain, 2},
-        {"an empty-media terminator behind a Joliet descriptor", emptyMedia, {0, 0, 0, 0, 0}, kNoMain, 0},
-        {"a FAT boot sector", fat, {0, 0, 1, 2, 0}, orbx::quick_fs_kind::Fat, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto disc = dataDisc(c.image);
-        ASSERT_TRUE(disc);
-        const Detected d = detected(disc.get());
-        EXPECT_EQ(d.records, 5);
-        EXPECT_EQ(d.states, c.states);
-        EXPECT_EQ(d.main, c.main);
-        EXPECT_EQ(disc->GetFilesystemState(), c.combined);
-        disc.reset();
-        drive->Release();
-        drive = nullptr;
-    }
+    return fat;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, QuickDetectionOfFixture,
+    ::testing::Values(FixtureCase{"zeros", [] { return zeros(300); }, {0, 0, 0, 0, 0}, kNoMain, 0},
+                      FixtureCase{"dataWithoutMark", dataWithoutMark, {0, 0, 2, 2, 0}, kNoMain, 2},
+                      FixtureCase{"emptyMediaBehindJoliet", emptyMediaBehindJoliet, {0, 0, 0, 0, 0}, kNoMain, 0},
+                      FixtureCase{"fatBootSector", fatBootSector, {0, 0, 1, 2, 0}, orbx::quick_fs_kind::Fat, 1}),
+    [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.what); });
 
 TEST_F(QuickDetection, AnAudioOnlyDiscHasNoFilesystemAndIsNotRead)
 {
@@ -186,47 +202,45 @@ TEST_F(QuickDetection, AnEmptyMediaTerminatorLeavesTheUdfAnchorUnread)
     EXPECT_FALSE(wasRead(299));
 }
 
-TEST_F(QuickDetection, ImagesOfOutsideTools)
+struct ImageCase {
+    const char* name;
+    const char* image;
+    States states;
+    std::int32_t main;
+};
+
+class QuickDetectionOfImage : public QuickDetection, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(QuickDetectionOfImage, RecordsAndTheAnchorsRead)
 {
-    struct Case {
-        const char* image;
-        States states;
-        std::int32_t main;
-    };
-    using namespace orbx::quick_fs_kind;
-    const Case cases[] = {
-        {"joliet.iso", {1, 0, 0, 0, 1}, Joliet},
-        {"copying.iso", {1, 0, 0, 0, 0}, Iso9660},
-        {"udf102.iso", {2, 1, 0, 0, 0}, Udf},
-        {"test-udf1.iso", {1, 1, 0, 0, 1}, Udf},
-    };
-    // On Linux isoinfo and udfinfo judge the states of kinds 0, 1 and 4 written here.
-    std::string judged;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.image);
-        auto disc = isoDisc(c.image);
-        ASSERT_TRUE(disc);
-        bus.clearLog();
-        const Detected d = detected(disc.get());
-        EXPECT_EQ(d.states, c.states);
-        EXPECT_EQ(d.main, c.main);
-        EXPECT_EQ(disc->GetFilesystemState(), 1);
-        judged += std::string(c.image) + " " + std::to_string(d.states[0]) + " " + std::to_string(d.states[1]) + " " +
-                  std::to_string(d.states[4]) + "\n";
-        if (std::string(c.image) == "udf102.iso") {
-            const std::uint32_t count = static_cast<std::uint32_t>(imageBlocks);
-            EXPECT_TRUE(wasRead(256));
-            EXPECT_FALSE(wasRead(count - 256)) << "the anchor at 256 was enough";
-            EXPECT_FALSE(wasRead(count - 1));
-        }
-        disc.reset();
-        drive->Release();
-        drive = nullptr;
+    const ImageCase& c = GetParam();
+    auto disc = isoDisc(c.image);
+    ASSERT_TRUE(disc);
+    bus.clearLog();
+    const Detected d = detected(disc.get());
+    EXPECT_EQ(d.states, c.states);
+    EXPECT_EQ(d.main, c.main);
+    EXPECT_EQ(disc->GetFilesystemState(), 1);
+    if (c.states[orbx::quick_fs_kind::Udf] == 1) {
+        EXPECT_TRUE(wasRead(256));
+        EXPECT_FALSE(wasRead(static_cast<std::uint32_t>(imageBlocks - 256))) << "the anchor at 256 was enough";
+        EXPECT_FALSE(wasRead(static_cast<std::uint32_t>(imageBlocks - 1)));
     }
+    // On Linux isoinfo and udfinfo judge the states of kinds 0, 1 and 4 written here.
     const std::wstring out = disctest::windowsPathFromEnv("ORBX_QUICKFS_OUT");
     if (!out.empty())
-        ASSERT_TRUE(disctest::writeText(out + L"\\quickfs.txt", judged));
+        ASSERT_TRUE(disctest::writeText(out + L"\\" + std::wstring(c.name, c.name + std::strlen(c.name)) + L".states",
+                                        std::string(c.image) + " " + std::to_string(d.states[0]) + " " +
+                                            std::to_string(d.states[1]) + " " + std::to_string(d.states[4]) + "\n"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, QuickDetectionOfImage,
+    ::testing::Values(ImageCase{"joliet", "joliet.iso", {1, 0, 0, 0, 1}, orbx::quick_fs_kind::Joliet},
+                      ImageCase{"copying", "copying.iso", {1, 0, 0, 0, 0}, orbx::quick_fs_kind::Iso9660},
+                      ImageCase{"udf102", "udf102.iso", {2, 1, 0, 0, 0}, orbx::quick_fs_kind::Udf},
+                      ImageCase{"test_udf1", "test-udf1.iso", {1, 1, 0, 0, 1}, orbx::quick_fs_kind::Udf}),
+    [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 // The last session is probed first; what it shows present the earlier one is not probed for.
 TEST_F(QuickDetection, SessionsFromTheLastAndOnlyForWhatIsStillOpen)
