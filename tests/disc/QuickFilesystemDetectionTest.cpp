@@ -228,10 +228,11 @@ TEST_P(QuickDetectionOfImage, RecordsAndTheAnchorsRead)
     }
     // On Linux isoinfo and udfinfo judge the states of kinds 0, 1 and 4 written here.
     const std::wstring out = disctest::windowsPathFromEnv("ORBX_QUICKFS_OUT");
-    if (!out.empty())
-        ASSERT_TRUE(disctest::writeText(out + L"\\" + std::wstring(c.name, c.name + std::strlen(c.name)) + L".states",
-                                        std::string(c.image) + " " + std::to_string(d.states[0]) + " " +
-                                            std::to_string(d.states[1]) + " " + std::to_string(d.states[4]) + "\n"));
+    if (out.empty())
+        return;
+    const std::string line = std::string(c.image) + " " + std::to_string(d.states[0]) + " " +
+                             std::to_string(d.states[1]) + " " + std::to_string(d.states[4]) + "\n";
+    ASSERT_TRUE(disctest::writeText(out + L"\\" + std::wstring(c.name, c.name + std::strlen(c.name)) + L".states", line));
 }
 
 INSTANTIATE_TEST_SUITE_P(
