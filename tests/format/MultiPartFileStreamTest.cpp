@@ -296,11 +296,12 @@ TEST_F(MultiPartFile, MovingPartsOverAnImageReplacesItAndDeletesItsStaleParts)
     EXPECT_EQ(readAll(part(0)), data);
 }
 
-// Opt-in (ORBX_LARGE_FILE_TESTS=1): 10 GiB in parts of 4 GiB - 1.
-TEST_F(MultiPartFile, TenGibibytesInPartsOfTheFat32Limit)
+// 10 GiB in parts of 4 GiB - 1: not in the regular run, which it would slow by minutes and
+// 10 GiB of disk; run it by hand (format_tests --gtest_filter=MultiPartFileByHand.*).
+class MultiPartFileByHand : public MultiPartFile {};
+
+TEST_F(MultiPartFileByHand, TenGibibytesInPartsOfTheFat32Limit)
 {
-    if (!std::getenv("ORBX_LARGE_FILE_TESTS"))
-        GTEST_SKIP() << "set ORBX_LARGE_FILE_TESTS=1 to write 10 GiB";
     constexpr std::uint64_t part = 4294967295ull, total = 10ull << 30;
     constexpr std::uint32_t step = 8u << 20;
     std::vector<std::uint64_t> block(step / 8);

@@ -159,8 +159,9 @@ TEST_F(RandomAccessRoad, OptionsFormatAgainEjectAndCapacity)
         std::vector<std::int32_t> ids = writeMessages();
         ids.resize(std::min(ids.size(), r.head.size()));
         EXPECT_EQ(ids, r.head) << r.what;
-        if (!r.result)
+        if (!r.result) {
             EXPECT_TRUE(spy->writes.empty()) << r.what;
+        }
     }
 }
 

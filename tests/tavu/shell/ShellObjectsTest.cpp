@@ -141,7 +141,9 @@ TEST_F(ShellObjectsTest, ACursorOverAFileURIListsHiddenItemsWithTheirFileURIs)
             continue;
         }
         names.insert(name);
-        if (name == "hidden.txt") EXPECT_EQ(static_cast<std::uint32_t>(cursor.getFlags()), 3u);
+        if (name == "hidden.txt") {
+            EXPECT_EQ(static_cast<std::uint32_t>(cursor.getFlags()), 3u);
+        }
         if (name == "visible.txt") {
             EXPECT_FALSE(hasFlag(cursor.getFlags(), FileObjectFlags::hidden));
             EXPECT_EQ(cursor.getSize(), 3);
