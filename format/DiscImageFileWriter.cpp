@@ -120,27 +120,11 @@ void overwriteValues(chf::CChunkIterator* container, std::uint32_t id, std::init
     chunk.reset();
 }
 
-
 // A copy of the descriptor whose first track has the given length.
 Ref<ISessionDescriptor> withFirstTrackLength(ISessionDescriptor* d, std::int32_t length)
 {
-    const std::int32_t tracks = d->GetTrackCount() > 0 ? d->GetTrackCount() : 0;
-    SessionLayoutPtr layout = MakeDefaultLayout(static_cast<std::uint32_t>(tracks));
-    layout->readMode = d->GetReadMode();
-    layout->blockSize = d->GetBlockSize();
-    layout->leadInLength = d->GetLeadInLength();
-    layout->leadInInfo = d->GetLeadInInfo();
-    for (std::int32_t i = 0; i < tracks; ++i) {
-        SessionTrackEntry& t = layout->track(static_cast<std::uint32_t>(i));
-        t.trackMode = d->GetTrackMode(i);
-        t.pregap = d->GetPregap(i);
-        t.start = d->GetTrackStart(i);
-        t.length = d->GetTrackLength(i);
-        t.sectorFormat = d->GetSectorFormat(i);
-        t.control = d->GetControl(i);
-        t.number = d->GetTrackNumber(i);
-    }
-    if (tracks > 0)
+    SessionLayoutPtr layout = LayoutOfDescriptor(d);
+    if (layout->trackCount > 0)
         layout->track(0).length = length;
     return Ref<ISessionDescriptor>::adopt(CreateSessionDescriptor(*layout));
 }

@@ -15,6 +15,8 @@
 
 #include <new>
 
+#include <algorithm>
+
 namespace orbx {
 
 ISessionDescriptor* CreateSessionDescriptor(const SessionLayout& layout)
@@ -106,6 +108,27 @@ IBufferingFragmentedDiscImage* CreateBufferingFragmentedDiscImage(IFragmentedDis
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+SessionLayoutPtr LayoutOfDescriptor(ISessionDescriptor* d)
+{
+    const std::int32_t tracks = std::max(d->GetTrackCount(), 0);
+    SessionLayoutPtr layout = MakeDefaultLayout(static_cast<std::uint32_t>(tracks));
+    layout->readMode = d->GetReadMode();
+    layout->blockSize = d->GetBlockSize();
+    layout->leadInLength = d->GetLeadInLength();
+    layout->leadInInfo = d->GetLeadInInfo();
+    for (std::int32_t i = 0; i < tracks; ++i) {
+        SessionTrackEntry& t = layout->track(static_cast<std::uint32_t>(i));
+        t.trackMode = d->GetTrackMode(i);
+        t.pregap = d->GetPregap(i);
+        t.start = d->GetTrackStart(i);
+        t.length = d->GetTrackLength(i);
+        t.sectorFormat = d->GetSectorFormat(i);
+        t.control = d->GetControl(i);
+        t.number = d->GetTrackNumber(i);
+    }
+    return layout;
 }
 
 } // namespace orbx

@@ -3,6 +3,8 @@
 // answers a new object with one reference, or null when memory runs out.
 #include <cstdint>
 
+#include "image/SessionLayout.h"
+
 namespace orbx {
 
 class IBuffer;
@@ -17,6 +19,8 @@ struct SessionLayout;
 
 // A descriptor over a copy of the record's header and its trackCount entries.
 ISessionDescriptor* CreateSessionDescriptor(const SessionLayout& layout);
+// The record a descriptor describes: its header and every track's entry.
+SessionLayoutPtr LayoutOfDescriptor(ISessionDescriptor* descriptor);
 // An image of the one session (referenced), without verifier, whose disc-category name is
 // categoryName (referenced; may be null).
 ISessionedDiscImage* CreateSingleSessionImage(ISessionData* session, IInterface* categoryName);

@@ -18,6 +18,7 @@
 #include "driver/WriteOptions.h"
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
+#include "image/SessionImages.h"
 #include "image/SessionLayout.h"
 #include "project/IOptionsFilter.h"
 #include "project/ProjectExports.h"
@@ -72,29 +73,6 @@ Ref<IDiscType> discTypeOf(ICDR* disc)
 {
     Ref<IInterface> info = Ref<IInterface>::adopt(disc->GetDiscInfo(2, iid::DiscType));
     return queryAs<IDiscType>(info.get(), iid::DiscType);
-}
-
-// The descriptor's layout in a record of the writer's own, which the planned session copies.
-SessionLayoutPtr layoutOf(ISessionDescriptor* d)
-{
-    const std::int32_t tracks = std::max(d->GetTrackCount(), 0);
-    SessionLayoutPtr layout = MakeDefaultLayout(static_cast<std::uint32_t>(tracks));
-    layout->readMode = d->GetReadMode();
-    layout->blockSize = d->GetBlockSize();
-    layout->leadInLength = d->GetLeadInLength();
-    layout->leadInInfo = d->GetLeadInInfo();
-    layout->trackCount = tracks;
-    for (std::int32_t i = 0; i < tracks; ++i) {
-        SessionTrackEntry& t = layout->track(static_cast<std::uint32_t>(i));
-        t.trackMode = d->GetTrackMode(i);
-        t.pregap = d->GetPregap(i);
-        t.start = d->GetTrackStart(i);
-        t.length = d->GetTrackLength(i);
-        t.sectorFormat = d->GetSectorFormat(i);
-        t.control = d->GetControl(i);
-        t.number = d->GetTrackNumber(i);
-    }
-    return layout;
 }
 
 // Whether a local file stands where a "file" URL points; false for every other URL.
@@ -378,7 +356,7 @@ bool CDiscWriter_Impl::planSessions()
         Ref<IBlockReadStream> stream = data ? Ref<IBlockReadStream>::adopt(data->GetStream()) : nullptr;
         if (!session || !descriptor || !stream)
             return false;
-        SessionLayoutPtr layout = layoutOf(descriptor.get());
+        SessionLayoutPtr layout = LayoutOfDescriptor(descriptor.get());
         if (!session->SetBlockContent(stream.get(), layout.get()))
             return false;
     }

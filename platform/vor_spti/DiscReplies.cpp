@@ -234,8 +234,7 @@ std::optional<std::vector<uint8_t>> DiscReplies::toc(const Medium& m, uint8_t fo
     case 5: {  // CD-TEXT: the medium's packs behind the header, as many as the length field holds
       const auto& packs = m.cdTextPacks();
       const size_t count = std::min(packs.size() / 18, size_t(0xFFFF - 2) / 18);
-      b.resize(4 + count * 18);
-      for (size_t i = 0; i < count * 18; ++i) b.u8(4 + i, packs[i]);
+      b.bytes(4, packs.data(), count * 18);
       break;
     }
     default:
@@ -299,8 +298,10 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
       // BD burst cutting area: 64 bytes, the scenario's or else 01h to 40h so that every byte
       // shows its place.
       b.resize(4 + 64);
-      for (uint32_t i = 0; i < 64; ++i)
-        b.u8(4 + i, m.bca().empty() ? static_cast<uint8_t>(i + 1) : i < m.bca().size() ? m.bca()[i] : 0);
+      if (m.bca().empty())
+        for (uint32_t i = 0; i < 64; ++i) b.u8(4 + i, static_cast<uint8_t>(i + 1));
+      else
+        b.bytes(4, m.bca().data(), m.bca().size());
       b.u16(0, static_cast<uint32_t>(b.size() - 2));
       return b.take();
     }
@@ -333,7 +334,7 @@ std::optional<std::vector<uint8_t>> DiscReplies::discStructure(const Medium& m, 
       }
       case 0x03:  // BCA: the scenario's bytes, else none recorded
         b.resize(4 + 64);
-        for (size_t i = 0; i < m.bca().size(); ++i) b.u8(4 + i, m.bca()[i]);
+        b.bytes(4, m.bca().data(), m.bca().size());
         break;
       case 0x0E: {  // pre-recorded information in the lead-in: five 8-byte fields
         b.resize(4 + 40);
