@@ -49,25 +49,13 @@ bool validClass(std::int32_t messageClass) { return messageClass >= 0 && message
 
 } // namespace
 
-// The object lock for one operation.
-class CCDWriter_Impl::Hold {
-public:
-    explicit Hold(CCDWriter_Impl& drive) : lock_(drive.objectLock_) { EnterCriticalSection(&lock_); }
-    ~Hold() { LeaveCriticalSection(&lock_); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    CRITICAL_SECTION& lock_;
-};
-
 CCDWriter_Impl::CCDWriter_Impl(IManager* manager, IStatusDeviceManager* statusDevices, const MediaDriver* driver,
                                DriverContext* context, TiXmlElement*, std::string name)
     : context_(context), manager_(manager), statusDevices_(statusDevices), name_(std::move(name))
 {
-    InitializeCriticalSection(&objectLock_);
     InitializeCriticalSection(&referenceLock_);
     InitializeCriticalSection(&statusLock_);
+    InitializeCriticalSection(&queryLock_);
     if (manager_)
         manager_->AddRef();
     if (statusDevices_)
@@ -85,7 +73,7 @@ CCDWriter_Impl::CCDWriter_Impl(IManager* manager, IStatusDeviceManager* statusDe
 CCDWriter_Impl::~CCDWriter_Impl()
 {
     Close();
-    DeleteCriticalSection(&objectLock_);
+    DeleteCriticalSection(&queryLock_);
     DeleteCriticalSection(&referenceLock_);
 }
 
@@ -620,9 +608,9 @@ void CCDWriter_Impl::SetSpeed(std::int32_t kind, std::uint64_t value)
 
 // The guard.
 
-void CCDWriter_Impl::Lock() { EnterCriticalSection(&objectLock_); }
+void CCDWriter_Impl::Lock() { objectLock_.enter(); }
 
-void CCDWriter_Impl::Unlock() { LeaveCriticalSection(&objectLock_); }
+void CCDWriter_Impl::Unlock() { objectLock_.leave(); }
 
 // The factory of the device enumeration.
 

@@ -4,12 +4,16 @@
 // device (19) and the guard through which other objects reach the open driver under the
 // drive's lock (139). It owns the drive's copy of the media-driver record and the open
 // driver; every operation that reaches the drive takes the object lock, which is re-entrant.
-// Reference counting has a lock of its own so that it never waits for the drive.
+// Reference counting has a lock of its own so that it never waits for the drive. Status
+// queries are answered by a thread of the drive's own, which probes the drive only while it
+// holds the object lock; the queries themselves take a lock of their own.
 #include "core/Win32.h"
 
 #include "core/IStatusDevice.h"
 #include "disc/ICDReader_Internal.h"
 #include "disc/ICDWriter.h"
+#include "disc/DriveLock.h"
+#include "disc/DriveStatus.h"
 #include "disc/IDriverContextGuard.h"
 #include "driver/MediaDriver.h"
 #include "driver/ReaderCaps.h"
@@ -61,21 +65,26 @@ public:
     bool ResumeAudio() override;                                             // slot 17
     bool SetReadOptions(std::int32_t discType, const ReadOptions* options) override;  // slot 18
     bool GetReadOptions(std::int32_t discType, ReadOptions* out) override;   // slot 19
-    void GetDriveStatus(DriveStatus*, std::int32_t) override {}              // slot 20
+    // Answers within about timeoutMs: the thread's fresh probe, or state 2 and -1.0. A
+    // thread that holds the drive's lock gets state 2 and -1.0 at once: the probe cannot run.
+    void GetDriveStatus(DriveStatus* out, std::int32_t timeoutMs) override;  // slot 20
     IEnum* EnumReadSpeeds(std::int32_t discType) override;                   // slot 21
     bool GetTrayCaps(TrayCaps* out) override;                                // slot 22
     bool CanWrite() override { return canWrite_; }                           // slot 23
 
     // ICDWriter
     bool GetWriterCaps(std::int32_t discType, WriterCaps* out) override;     // slot 24
-    bool WriteDisc(ICDR*, const WriteOptions*) override { return false; }    // slot 25
-    bool EraseDisc(ICDR*, std::uint8_t) override { return false; }          // slot 26
-    bool CanDiscBeWritten(ICDR*, const WriteOptions*, std::uint32_t) override { return false; }  // slot 27
+    bool WriteDisc(ICDR* disc, const WriteOptions* options) override;       // slot 25
+    bool EraseDisc(ICDR* disc, std::uint8_t mode) override;                 // slot 26
+    // flags bit 0: read every track's stream through; bit 1 (with bit 0): stream problems
+    // are reported but do not fail the check.
+    bool CanDiscBeWritten(ICDR* disc, const WriteOptions* options, std::uint32_t flags) override;  // slot 27
     bool FlushCache() override;                                              // slot 28
     void DeletingDestructor(std::uint32_t flags) override;                   // slot 29
 
     // The drive's own, after the writer's slots; called only by the drive itself.
-    virtual void CreateStatusSyncObjects() {}                                // slot 30
+    // The stop event and the two semaphores of the status thread, each made once.
+    virtual void CreateStatusSyncObjects();                                  // slot 30
     virtual bool WriteBlocks(std::int32_t, std::uint32_t, std::uint32_t*, IBuffer*) { return false; }  // slot 31
     virtual bool WriteSessionSAO(ICDR*, std::int32_t, const WriteOptions*) { return false; }  // slot 32
     virtual bool WriteSessionTAO(ICDR*, std::int32_t, const WriteOptions*) { return false; }  // slot 33
@@ -119,7 +128,13 @@ public:
 
 private:
     ~CCDWriter_Impl();
-    class Hold;
+    // The object lock for one operation.
+    class Hold : public DriveLock::Hold {
+    public:
+        explicit Hold(CCDWriter_Impl& drive) : DriveLock::Hold(drive.objectLock_) {}
+    };
+    static DWORD WINAPI driveStatusThread(void* drive);
+    void runStatusThread();
 
     IInterface* sender() { return static_cast<ICDWriter*>(this); }
     IStatusDevice* statusDevice() { return static_cast<IStatusDevice*>(this); }
@@ -130,7 +145,16 @@ private:
     void probeCapabilities();
     void closeHandle(HANDLE& handle);
 
+    // The disc type of a disc layout, from its disc-type information; -1 when it has none.
+    std::int32_t GetDiscTypeOf(ICDR* disc);
+
+    bool recording_ = false;  // a disc write is under way; message 37 went out
     std::int32_t references_ = 1;
+    // The disc write in progress: bytes written and to write (the divisor of the progress),
+    // seconds spent in block-write loops.
+    std::uint64_t bytesWritten_ = 0;
+    std::uint64_t bytesToWrite_ = 0;
+    double writeSeconds_ = 0.0;
     IBuffer* writeBuffer_ = nullptr;
     MediaDriver driver_{};
     DriverContext* context_;
@@ -138,14 +162,20 @@ private:
     IManager* manager_;
     IStatusDeviceManager* statusDevices_;
     std::uint8_t classFilter_[5] = {};
-    CRITICAL_SECTION objectLock_;
+    DriveLock objectLock_;
     CRITICAL_SECTION referenceLock_;
     CRITICAL_SECTION statusLock_;
     bool statusLockLive_ = true;
+    // Serialises status queries, which do not take the object lock.
+    CRITICAL_SECTION queryLock_;
     HANDLE statusThread_ = INVALID_HANDLE_VALUE;
     HANDLE stopEvent_ = INVALID_HANDLE_VALUE;
     HANDLE replySemaphore_ = INVALID_HANDLE_VALUE;
     HANDLE requestSemaphore_ = INVALID_HANDLE_VALUE;
+    DWORD statusThreadId_ = 0;
+    // The thread's last probe and the library clock's milliseconds when it was taken.
+    DriveStatus statusSample_{};
+    std::uint32_t sampleTime_ = 0;
     struct Address {
         bool known = false;
         std::int32_t hostAdapter = 0, target = 0, lun = 0;

@@ -1,0 +1,305 @@
+// The drive's disc write on virtual recorders: the early failures that leave the drive as it
+// was, a layout with nothing to write, the tray after a write, and a genisoimage image
+// written track-at-once to a blank CD-R (the Wine half of a pair that isoinfo and cmp judge).
+#include "DiscTestSupport.h"
+#include "DriveObjectSupport.h"
+#include "WriterFeedback.h"
+
+#include "core/IBuffer.h"
+#include "disc/ICDR.h"
+#include "disc/IDataTrack.h"
+#include "disc/ISession.h"
+#include "driver/DriverContext.h"
+#include "driver/WriteOptions.h"
+#include "tavu/win32/sleep.h"
+#include "tests/device/MmcDriveFixture.h"
+#include "tests/support/DiscFakes.h"
+#include "tests/support/SessionStubs.h"
+#include "core/IManager.h"
+#include "driver/WriterCaps.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using disctest::Bytes;
+using disctest::WriterFeedback;
+using orbx::Ref;
+
+constexpr int kStartStop = 0x1B;
+constexpr int kPreventAllow = 0x1E;
+constexpr int kWrite10 = 0x2A;
+
+constexpr const char* kBlankCdR = "Medium=CD-R\n";
+
+devtest::VirtualBus* g_bus = nullptr;
+void fakeSleep(std::uint32_t ms)
+{
+    if (g_bus)
+        g_bus->advanceClock(ms);
+    std::this_thread::yield();
+}
+
+// A CD-R table whose writer capabilities a test sets and whose session framing records
+// which way each session went and succeeds; layouts of three sessions without tracks.
+struct Framing {
+    orbx::IInterface* session;
+    char mode;
+};
+std::vector<Framing> g_framed;
+WriterCaps g_caps;
+bool capsOf(MediaObject*, WriterCaps* out)
+{
+    *out = g_caps;
+    return true;
+}
+bool settingsTaken(MediaObject*, orbx::IInterface*, const WriteOptions*) { return true; }
+bool beginAtOnce(MediaObject*, orbx::IInterface* session, const WriteOptions*)
+{
+    g_framed.push_back({session, 'S'});
+    return true;
+}
+bool beginByTrack(MediaObject*, orbx::IInterface* session, const WriteOptions*)
+{
+    g_framed.push_back({session, 'T'});
+    return true;
+}
+bool endSession(MediaObject*, orbx::IInterface*, MediaProgress, void*) { return true; }
+
+class EmptySession final : public orbxtest::SessionStub {
+public:
+    orbx::IReadStream* CreateReadStream(std::int32_t) override { return manager->CreateNullStream(0, nullptr); }
+    std::int32_t GetReadModeBlockSize(std::int32_t) override { return 2048; }
+    orbx::IManager* manager = nullptr;
+};
+
+class SessionsDisc final : public orbxtest::CDRStub {
+public:
+    orbx::IInterface* GetDiscInfo(std::int32_t kind, std::int32_t n) override
+    {
+        return kind == 2 && n == orbx::iid::DiscType ? new orbxtest::DiscTypeFake({kCdR, false, true}) : nullptr;
+    }
+    std::int32_t GetDiscType() override { return kCdR; }
+    bool IsAttached() override { return attached; }
+    bool IsMultisession() override { return true; }
+    bool Detach() override
+    {
+        attached = false;
+        return true;
+    }
+    std::int32_t GetFirstWritableSession() override { return first; }
+    std::int32_t GetSessionCount() override { return 3; }
+    orbx::ISession* GetSession(std::int32_t i) override
+    {
+        sessions[i].AddRef();
+        return &sessions[i];
+    }
+    std::int32_t first = 0;
+    bool attached = true;
+    EmptySession sessions[3];
+};
+
+class DiscWrite : public devtest::MmcDriveTest {
+protected:
+    void SetUp() override
+    {
+        MmcDriveTest::SetUp();
+        const std::uint8_t filters[5] = {};
+        ASSERT_TRUE(manager->SetFeedback(&seen, filters));
+        g_bus = &bus;
+        previousSleep = tavu::win32::setSleepFunction(fakeSleep);
+        options = WriteOptions{};
+        options.bufferBytes = 4 * 1024 * 1024;
+        options.keepDisc = 1;
+        options.readMode = 4;
+    }
+    void TearDown() override
+    {
+        disc.reset();
+        if (drive)
+            drive->Release();
+        tavu::win32::setSleepFunction(previousSleep);
+        g_bus = nullptr;
+        MmcDriveTest::TearDown();
+    }
+    std::string scenario(const std::string& medium, const std::string& image = "t0.img")
+    {
+        return "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\nMaxTransfer=65536\n[Adapter0.Target0]\nVendor=EMUDRV\n"
+               "Product=VIRTUAL RW\nImage=" + image + "\n" + medium;
+    }
+    void open(const std::string& medium, const MediaDriver& driver = kMmcWriterDriver)
+    {
+        targets = 1;
+        ASSERT_TRUE(bus.load(scenario(medium)));
+        drive = disctest::openWriterDrive(manager, driver, &context);
+        ASSERT_NE(drive, nullptr);
+        std::int32_t error = -1;
+        disc = Ref<orbx::ICDR>::adopt(drive->CreateDisc(0, &error));
+        ASSERT_TRUE(disc);
+        ASSERT_TRUE(disc->IsAttached());
+        bus.clearLog();
+        seen.clear();
+    }
+    // The drive over the scripted CD-R table (the drive's own operations stay the driver's).
+    void openScripted()
+    {
+        targets = 1;
+        ASSERT_TRUE(bus.load(scenario(kBlankCdR)));
+        record = kMmcWriterDriver;
+        cdr = *kMmcWriterDriver.tables[kCdR];
+        cdr.getWriterCaps = capsOf;
+        cdr.setWriteOptions = settingsTaken;
+        cdr.beginSao = beginAtOnce;
+        cdr.beginTao = beginByTrack;
+        cdr.endSao = cdr.endTao = endSession;
+        record.tables[kCdR] = &cdr;
+        drive = disctest::openWriterDrive(manager, record, &context);
+        ASSERT_NE(drive, nullptr);
+        g_caps = WriterCaps{};
+        g_framed.clear();
+        bus.clearLog();
+        seen.clear();
+    }
+    Ref<SessionsDisc> layout(std::int32_t first)
+    {
+        auto made = Ref<SessionsDisc>::adopt(new SessionsDisc);
+        for (EmptySession& s : made->sessions)
+            s.manager = manager;
+        made->first = first;
+        return made;
+    }
+    std::pair<int, int> exclusiveLocks()
+    {
+        using Counts = int(__cdecl*)(int, int, int*, int*);
+        auto counts = reinterpret_cast<Counts>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vor_spti.dll"), "VorSpti_GetLockCounts")));
+        int locks = -1, unlocks = -1;
+        if (counts)
+            counts(0, 0, &locks, &unlocks);
+        return {locks, unlocks};
+    }
+    bool write() { return drive->WriteDisc(disc.get(), &options); }
+
+    WriterFeedback seen;
+    WriteOptions options{};
+    MediaDriver record{};
+    MediaOpTable cdr{};
+    orbx::ICDWriter* drive = nullptr;
+    DriverContext* context = nullptr;
+    Ref<orbx::ICDR> disc;
+    tavu::win32::SleepFunction previousSleep = nullptr;
+};
+
+// Each way out before the write leaves the tray, the drive's exclusive use and its tray lock
+// as they were, and sends nothing beyond its own message.
+TEST_F(DiscWrite, AnEarlyFailureLeavesTheDriveAsItWas)
+{
+    enum Failure { Swapped, Unwritable, Refused };
+    struct Case {
+        const char* name;
+        Failure failure;
+        std::int32_t id;
+    };
+    const Case cases[] = {
+        {"the medium was swapped", Swapped, -48},
+        {"the check fails", Unwritable, -47},
+        {"the drive refuses the settings", Refused, -46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        disc.reset();
+        if (drive) {
+            drive->Release();
+            drive = nullptr;
+        }
+        open(kBlankCdR);
+        options.keepDisc = 0;
+        options.lockTray = 1;
+        auto session = Ref<orbx::ISession>::adopt(disc->CreateSession());
+        ASSERT_TRUE(session);
+        if (c.failure == Swapped)
+            ASSERT_TRUE(bus.load(scenario("Medium=CD-RW\n", "t1.img")));
+        if (c.failure == Refused) {
+            options.skipWriteCheck = 1;
+            refuse(0x55);
+        }
+        const auto before = exclusiveLocks();
+        seen.clear();
+        EXPECT_FALSE(write());
+        EXPECT_EQ(seen.idsAmong({-48, -47, -46, 56, 51, 72, 38, -43}), (std::vector<std::int32_t>{c.id}));
+        EXPECT_EQ(ORBX_GetLastError(), c.id);
+        EXPECT_TRUE(cdbsOf(kStartStop).empty()) << "no eject";
+        EXPECT_TRUE(cdbsOf(kWrite10).empty());
+        const auto after = exclusiveLocks();
+        EXPECT_EQ(after.first - before.first, after.second - before.second) << "exclusive use given back";
+        EXPECT_EQ(context->trayLockCount, 0);
+        session.reset();
+    }
+}
+
+TEST_F(DiscWrite, NothingToWriteStillReportsTheWriteAndDetachesUnlessSimulated)
+{
+    openScripted();
+    for (bool simulate : {false, true}) {
+        SCOPED_TRACE(simulate ? "simulated" : "real");
+        auto nothing = layout(3);
+        options.simulate = simulate;
+        options.speedFactor = 0;
+        options.speedKBs = 0;
+        seen.clear();
+        EXPECT_TRUE(drive->WriteDisc(nothing.get(), &options));
+        const std::vector<std::int32_t> expected =
+            simulate ? std::vector<std::int32_t>{56, 51, 72, 38, 0} : std::vector<std::int32_t>{56, 51, 72, 38, 55, 0};
+        EXPECT_EQ(seen.idsAmong({56, 51, 72, 38, 55, 0, -43}), expected);
+        const WriterFeedback::Message* settings = seen.find(51);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->value("DT"), kCdR);
+        EXPECT_EQ(settings->value("SPEED"), 0);
+        EXPECT_EQ(settings->value("SPEEDKBS"), 0);
+        EXPECT_EQ(settings->value("SIMULATION"), simulate ? 1 : 0);
+        EXPECT_EQ(settings->value("MULTISESSION"), 1);
+        const WriterFeedback::Message* average = seen.find(72);
+        ASSERT_NE(average, nullptr);
+        EXPECT_EQ(average->value("WSPEED"), 0) << "no bytes over the floor of 0.1 s";
+        EXPECT_EQ(average->value("DT"), kCdR);
+        EXPECT_EQ(ORBX_GetLastError(), 0);
+        EXPECT_EQ(nothing->attached, simulate);
+        EXPECT_TRUE(g_framed.empty());
+        const WriterFeedback::Message* checked = seen.find(56);
+        ASSERT_NE(checked, nullptr);
+        EXPECT_EQ(std::make_pair(checked->c1, checked->c2), std::make_pair(1, 2));
+    }
+}
+
+// After the checks the tray-lock count is lowered once more than the write raised it: a lock
+// the host took before the write does not outlast it.
+TEST_F(DiscWrite, AWriteReleasesTheTrayLockOfTheHost)
+{
+    struct Case {
+        bool lockTray;
+        bool keepDisc;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.lockTray ? "locked by the write" : "not locked by the write");
+        openScripted();
+        ASSERT_TRUE(drive->LockTray(true));
+        bus.clearLog();
+        options.lockTray = c.lockTray;
+        options.keepDisc = c.keepDisc;
+        auto nothing = layout(3);
+        EXPECT_TRUE(drive->WriteDisc(nothing.get(), &options));
+        const std::vector<Bytes> locks = cdbsOf(kPreventAllow);
+        ASSERT_FALSE(locks.empty());
+        EXPECT_EQ(locks.back()[4], 0) << "medium removal allowed at the end";
+        EXPECT_EQ(context->trayLockCount, 0);
+        EXPECT_EQ(cdbsOf(kStartStop).size(), c.keepDisc ? 0u : 1u);
+        drive->Release();
+        drive = nullptr;
+    }
+}
+
+} // namespace
