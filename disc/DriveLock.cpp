@@ -4,29 +4,43 @@
 
 namespace orbx {
 
-DriveLock::DriveLock() : mutex_(CreateMutexW(nullptr, FALSE, nullptr))
+DriveLock::DriveLock() : freed_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
 {
-    if (!mutex_)
+    if (!freed_)
         throw std::bad_alloc();
+    InitializeCriticalSection(&section_);
 }
 
-DriveLock::~DriveLock() { CloseHandle(mutex_); }
+DriveLock::~DriveLock()
+{
+    DeleteCriticalSection(&section_);
+    CloseHandle(freed_);
+}
 
-// An abandoned mutex (its holder's thread ended without leaving) is owned all the same.
 void DriveLock::enter()
 {
-    WaitForSingleObject(mutex_, INFINITE);
+    EnterCriticalSection(&section_);
     entered();
 }
 
+// The waiter announces itself before it tries, and a leave looks for waiters after it has let
+// the section go (both through interlocked operations): a leave that falls between a failed
+// try and the wait still finds the waiter and sets the event, which keeps until it is waited.
 bool DriveLock::enterUnless(HANDLE stop)
 {
-    const HANDLE handles[2] = {stop, mutex_};
-    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-    if (woke != WAIT_OBJECT_0 + 1 && woke != WAIT_ABANDONED_0 + 1)
-        return false;
-    entered();
-    return true;
+    waiters_.fetch_add(1);
+    const HANDLE wake[2] = {stop, freed_};
+    for (;;) {
+        if (TryEnterCriticalSection(&section_)) {
+            waiters_.fetch_sub(1);
+            entered();
+            return true;
+        }
+        if (WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+            waiters_.fetch_sub(1);
+            return false;
+        }
+    }
 }
 
 void DriveLock::entered()
@@ -37,9 +51,12 @@ void DriveLock::entered()
 
 void DriveLock::leave()
 {
-    if (--depth_ == 0)
+    const bool last = --depth_ == 0;
+    if (last)
         owner_.store(0, std::memory_order_release);
-    ReleaseMutex(mutex_);
+    LeaveCriticalSection(&section_);
+    if (last && waiters_.load() > 0)
+        SetEvent(freed_);
 }
 
 } // namespace orbx
