@@ -7,6 +7,8 @@
 #include "core/Ref.h"
 #include "core/Win32.h"
 
+#include "tavu/win32/clock.h"
+
 namespace orbx {
 
 CDebugFeedback_Impl::CDebugFeedback_Impl(IManager* manager, bool weakManager)
@@ -36,9 +38,31 @@ void CDebugFeedback_Impl::DeletingDestructor(std::uint32_t flags)
         this->~CDebugFeedback_Impl();
 }
 
+bool CDebugFeedback_Impl::outputIsRead()
+{
+    if (IsDebuggerPresent())
+        return true;
+    // Looking for the monitor is a trip to the system as costly as a write, and messages
+    // come by the thousand a second (three for every read of a transfer buffer): the answer
+    // holds for a while, and a monitor found that much later is one started that much later.
+    const std::int64_t now = tavu::win32::currentTimeMicros();
+    const std::int64_t lookedAt = monitorLookedAt_.load();
+    if (lookedAt != INT64_MIN && now >= lookedAt && now - lookedAt < kMonitorLookMicros)
+        return monitorFound_.load();
+    HANDLE buffer = OpenFileMappingW(FILE_MAP_READ, FALSE, L"DBWIN_BUFFER");
+    if (buffer)
+        CloseHandle(buffer);
+    monitorFound_ = buffer != nullptr;
+    monitorLookedAt_ = now;
+    return buffer != nullptr;
+}
+
 bool CDebugFeedback_Impl::OnMessage(IInterface*, std::int32_t, std::int32_t, std::int32_t messageId,
                                     IProperties* parameters)
 {
+    // Text that nobody reads is neither formatted nor written.
+    if (!outputIsRead())
+        return true;
     if (Ref<IString> text = Ref<IString>::adopt(manager_->FormatMessage(messageId, parameters))) {
         OutputDebugStringA(text->GetA());
         OutputDebugStringA("\n");

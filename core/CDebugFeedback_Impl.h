@@ -4,6 +4,9 @@
 #include "core/CThreadSafeInterface_Impl.h"
 #include "core/IFeedback.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace orbx {
 
 class IManager;
@@ -14,6 +17,9 @@ public:
     // Holds a reference to the manager unless weakManager is set: the manager's own
     // default feedback must not keep the manager alive.
     CDebugFeedback_Impl(IManager* manager, bool weakManager);
+
+    // How long a look for a debug-output monitor holds, in microseconds of the library's clock.
+    static constexpr std::int64_t kMonitorLookMicros = 100000;
 
     bool OnMessage(IInterface* drive, std::int32_t context1, std::int32_t context2, std::int32_t messageId,
                    IProperties* parameters) override;                        // slot 3
@@ -26,11 +32,18 @@ public:
 private:
     ~CDebugFeedback_Impl() override;
 
+    // Whether anyone reads the debugger output: an attached debugger, or a debug-output
+    // monitor (whose shared buffer then exists).
+    bool outputIsRead();
+
     IManager* manager_;
     bool weakManager_;
     IString* lastErrorName_;
     IString* fileNameName_;
     IString* messageName_;
+    std::atomic<bool> monitorFound_{false};
+    // When the monitor was last looked for; INT64_MIN before the first look.
+    std::atomic<std::int64_t> monitorLookedAt_{INT64_MIN};
 };
 
 } // namespace orbx

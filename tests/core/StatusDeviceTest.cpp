@@ -2,6 +2,7 @@
 // feedback; and its default feedback, which writes to the debugger output.
 #include <windows.h>
 
+#include "core/CDebugFeedback_Impl.h"
 #include "core/CManager_Impl.h"
 #include "core/CProperties_Impl.h"
 #include "core/IFeedback.h"
@@ -13,6 +14,7 @@
 #include "core/Ref.h"
 
 #include "tavu/IMemoryBlock.h"
+#include "tavu/win32/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -298,8 +300,31 @@ LONG CALLBACK captureDebugOutput(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-TEST(DebugFeedback, IsTheDefaultAndWritesTheMessageWithItsFileAndSystemText)
+// The library's clock for the feedback's look for a monitor.
+std::int64_t gNow = 0;
+std::int64_t fakeNow() { return gNow; }
+
+// A debug-output monitor as far as a writer can see one: its shared buffer exists.
+class Monitor {
+public:
+    Monitor() : buffer_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, L"DBWIN_BUFFER")) {}
+    ~Monitor()
+    {
+        if (buffer_)
+            CloseHandle(buffer_);
+    }
+    bool running() const { return buffer_ != nullptr; }
+
+private:
+    HANDLE buffer_;
+};
+
+// One case, not several: the monitor's buffer is a name that every process of the run sees.
+TEST(DebugFeedback, IsTheDefaultAndWritesTheMessageWithItsFileAndSystemTextOnlyWhileTheOutputIsRead)
 {
+    ASSERT_FALSE(IsDebuggerPresent()) << "the run is not debugged";
+    auto previousClock = tavu::win32::setClockFunction(fakeNow);
+    gNow = 1000000000;
     auto* m = new CManager_Impl(nullptr, nullptr);
     IManager* im = m;
     Ref<IFeedback> feedback = Ref<IFeedback>::adopt(im->GetFeedback());
@@ -311,13 +336,38 @@ TEST(DebugFeedback, IsTheDefaultAndWritesTheMessageWithItsFileAndSystemText)
     p->SetProperty("FILENAME", static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.get())), 4);
     p->SetProperty("LASTERROR", 5, 1);
     PVOID handler = AddVectoredExceptionHandler(1, captureDebugOutput);
-    gDebugOutput.clear();
-    EXPECT_TRUE(feedback->OnMessage(nullptr, 19, 1, -19, p.get()));
+    const auto written = [&] {
+        gDebugOutput.clear();
+        EXPECT_TRUE(feedback->OnMessage(nullptr, 19, 1, -19, p.get()));
+        return gDebugOutput;
+    };
+
+    EXPECT_EQ(written(), "") << "nobody reads the output";
+    std::string seen;
+    {
+        Monitor monitor;
+        ASSERT_TRUE(monitor.running());
+        EXPECT_EQ(written(), "") << "the last look holds for its time";
+        gNow += CDebugFeedback_Impl::kMonitorLookMicros;
+        seen = written();
+        gNow += CDebugFeedback_Impl::kMonitorLookMicros - 1;
+        EXPECT_EQ(written(), seen) << "a monitor once found is written to while the look holds";
+    }
+    EXPECT_EQ(written(), seen) << "the monitor's end is seen at the next look";
+    gNow += 1;
+    EXPECT_EQ(written(), "");
+    gNow -= 10 * CDebugFeedback_Impl::kMonitorLookMicros;
+    {
+        Monitor monitor;
+        EXPECT_EQ(written(), seen) << "a clock that went back looks again";
+    }
     RemoveVectoredExceptionHandler(handler);
-    if (gDebugOutput.empty())
+    tavu::win32::setClockFunction(previousClock);
+
+    if (seen.empty())
         GTEST_SKIP() << "this system does not raise debugger output as an exception";
-    EXPECT_EQ(gDebugOutput.rfind("FileIO Error\nLastError:", 0), 0u) << gDebugOutput;
-    EXPECT_NE(gDebugOutput.find("\nFile:C:\\x.bin\n"), std::string::npos) << gDebugOutput;
+    EXPECT_EQ(seen.rfind("FileIO Error\nLastError:", 0), 0u) << seen;
+    EXPECT_NE(seen.find("\nFile:C:\\x.bin\n"), std::string::npos) << seen;
 
     feedback.reset();
     EXPECT_EQ(im->Release(), 0) << "the default feedback does not keep its manager alive";
