@@ -452,16 +452,6 @@ ICDInfo* CCD_Impl::GetDiscInformationCopy()
     return withReference(discInfoCopy_);
 }
 
-// The operations below read or lay out the disc's structure and come with the later steps
-// that read it; until then they answer as on an object that was never refreshed, and those
-// that need an attached or pseudo-attached disc say so.
-
-IString* CCD_Impl::CreateXMLReport(std::uint32_t)
-{
-    Hold hold(*this);
-    return nullptr;
-}
-
 // Archival media tell themselves by their maker's name in the media or maker identifier, or,
 // on a BD, by a mark in the burst cutting area.
 bool CCD_Impl::IsArchivalMedia()
