@@ -34,6 +34,7 @@ class CDriverMapper;
 
 namespace orbx {
 
+class CMMCDiscScheme;
 struct DetectedDevice;
 
 class CManager_Impl final : public IManager,
@@ -275,6 +276,9 @@ private:
     std::vector<IReadStreamCreator*> readCreators_;
     std::vector<IWriteStreamCreator*> writeCreators_;
     std::vector<IFilesystemEnumerator*> enumerators_;
+    // The "mmcdisc:" scheme, with one reference: the library's disc-cache list outlives the
+    // manager, so the teardown tells the scheme to let its discs and the manager go.
+    CMMCDiscScheme* discScheme_ = nullptr;
     std::uint32_t savedAutorun_ = 0;
     bool autorunChanged_ = false;
     tavu::P<tavu::IMemoryManager> memoryManager_;

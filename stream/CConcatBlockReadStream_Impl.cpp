@@ -27,6 +27,9 @@ CConcatBlockReadStream_Impl::CConcatBlockReadStream_Impl(IStatusDevice* sd, IBlo
     }
     current_ = parts_.front().get();
     nextIndex_ = 1;
+    // A part may be shared with a stream read before (a track's stream over a disc that
+    // several streams read): each part starts at its beginning.
+    current_->Rewind();
 }
 
 bool CConcatBlockReadStream_Impl::Fits(std::uint64_t blocks) { return position_ + blocks <= totalBlocks_; }
@@ -39,6 +42,7 @@ bool CConcatBlockReadStream_Impl::AdvanceToNextPart()
     if (nextIndex_ >= parts_.size())
         return false;
     current_ = parts_[nextIndex_++].get();
+    current_->Rewind();
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The blocks of several block streams one after the other, with the first part's block
 // size and a read granularity that suits every part (their least common multiple). A part
-// that is passed is rewound; a short last block of a part is filled up with zeros.
+// is rewound when it becomes the current one and when it is passed, so that parts shared
+// with other streams read from their start; a short last block of a part is filled up with
+// zeros.
 #include "core/CInterface_Impl.h"
 #include "core/Ref.h"
 #include "stream/IBlockReadStream.h"

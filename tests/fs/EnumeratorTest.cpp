@@ -4,6 +4,7 @@
 #include "EnumeratorSupport.h"
 #include "FsTestSupport.h"
 
+#include "core/IMultiReadStreamCreator.h"
 #include "format/CEmbObjURLParser.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,32 @@ TEST(Enumerator, UdfCursorListsSizesTimesAndDataRuns)
     ASSERT_TRUE(single->Next());
     EXPECT_EQ(single->GetSize(), 10u);
     EXPECT_FALSE(single->Next());
+}
+
+// A file recorded in several extents is named by one slice per extent; its URI opened by
+// the library's own dispatching creators gives the whole file, as a host reads it.
+TEST(Enumerator, AFileInSeveralExtentsReadsWholeThroughItsUri)
+{
+    EnumeratorDll e;
+    REQUIRE_DLL(e);
+    const std::string image = libcdioImage("multi_extent_8k.iso");
+    const std::vector<std::uint8_t> bytes = readFile(image);
+    Ref<IFilesystemCursor> iso = e.open(image, "/iso9660/*.*");
+    ASSERT_TRUE(iso && iso->Next());
+    EXPECT_EQ(takeA(iso->GetName()), "MULTI_EXTENT_FILE.");
+    const std::vector<std::uint8_t> file = extentBytes(iso.get(), bytes);
+    ASSERT_EQ(file.size(), 54305u);
+    const std::string uri = takeA(iso->GetURI());
+    EXPECT_NE(uri.find(")slice("), std::string::npos) << uri;
+
+    Ref<IMultiReadStreamCreator> creators = queryAs<IMultiReadStreamCreator>(e.manager(), iid::MultiReadStreamCreator);
+    ASSERT_TRUE(creators);
+    Ref<IReadStream> stream = Ref<IReadStream>::adopt(creators->CreateReadStream(e.text(uri).get(), nullptr));
+    ASSERT_TRUE(stream) << uri;
+    EXPECT_EQ(stream->GetSize(), file.size());
+    std::vector<std::uint8_t> read(file.size() + 1);
+    read.resize(stream->Read(read.data(), static_cast<std::uint32_t>(read.size())));
+    EXPECT_EQ(read, file);
 }
 
 TEST(Enumerator, UdfFoldersAndPatternsOfAGenisoimageVolume)

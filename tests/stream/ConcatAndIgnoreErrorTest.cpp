@@ -66,6 +66,18 @@ TEST(ConcatBlockReadStream, PartsOneAfterTheOther)
     EXPECT_EQ(readBlocks(s.get(), 100), slice(all, 4, 11));
 }
 
+// Parts left inside by a stream that read them before, as a disc's track stream is when
+// a second stream of the disc is made.
+TEST(ConcatBlockReadStream, EachPartIsReadFromItsStartWhereverItStood)
+{
+    const Bytes all = pattern(15 * kBlock);
+    std::vector<Ref<FakeBlockStream>> parts = {fakeOf(slice(all, 0, 10)), fakeOf(slice(all, 10, 5))};
+    ASSERT_TRUE(parts[0]->Skip(3));
+    ASSERT_TRUE(parts[1]->Skip(2));
+    Ref<IBlockReadStream> s = concat(parts);
+    EXPECT_EQ(readBlocks(s.get(), 15), all);
+}
+
 TEST(ConcatBlockReadStream, ShortBlockOfAPartIsFilledWithZeros)
 {
     Bytes first = pattern(kBlock + kBlock / 2);
