@@ -124,8 +124,10 @@ void CManager_Impl::TearDown()
     if (tornDown_)
         return;
     tornDown_ = true;
-    // The cached discs hold drives and the manager: they go before the drives do.
+    // The cached discs hold drives and the manager: they go before the drives do, and the
+    // scheme leaves the library's disc caches with its manager.
     if (CMMCDiscScheme* discs = std::exchange(discScheme_, nullptr)) {
+        DiscCacheList::instance().remove(static_cast<IDiscCache*>(discs));
         discs->Detach();
         discs->Release();
     }

@@ -5,6 +5,7 @@
 #include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
 #include "core/ProcessWide.h"
+#include "core/Ref.h"
 
 #include <algorithm>
 
@@ -43,10 +44,30 @@ void DiscCacheList::add(IInterface* object)
         cache->Release();
 }
 
+void DiscCacheList::remove(IInterface* object)
+{
+    if (!object)
+        return;
+    Hold hold(lock_);
+    void* p = nullptr;
+    if (!object->QueryInterface(iid::DiscCache, &p))
+        return;
+    auto* cache = static_cast<IDiscCache*>(p);
+    cache->Release();
+    auto it = std::find(caches_.begin(), caches_.end(), cache);
+    if (it == caches_.end())
+        return;
+    caches_.erase(it);
+    cache->Release();
+}
+
 void DiscCacheList::clear(std::int32_t hostAdapter, std::int32_t target, std::int32_t lun)
 {
     Hold hold(lock_);
-    for (IDiscCache* cache : caches_)
+    // The walk goes over counted copies: the lock is re-entrant, and a Clear that releases
+    // the last reference on a manager takes that manager's cache out of the list.
+    const std::vector<Ref<IDiscCache>> walk(caches_.begin(), caches_.end());
+    for (const Ref<IDiscCache>& cache : walk)
         cache->Clear(hostAdapter, target, lun);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -19,8 +20,14 @@ namespace {
 
 class RecordingCache final : public CInterface_Impl<IDiscCache, iid::DiscCache> {
 public:
-    void Clear(std::int32_t a, std::int32_t t, std::int32_t l) override { cleared.emplace_back(a, t, l); }
+    void Clear(std::int32_t a, std::int32_t t, std::int32_t l) override
+    {
+        cleared.emplace_back(a, t, l);
+        if (onClear)
+            onClear();
+    }
     std::vector<std::tuple<int, int, int>> cleared;
+    std::function<void()> onClear;
 };
 
 class NoCache final : public CInterface_Impl<IInterface, 999> {};
@@ -49,8 +56,37 @@ TEST(DiscCacheList, RegistersOnceAndClearsEachCacheWithTheAddress)
     b->Release();
 }
 
-// The list never forgets a cache while the library is loaded: a cache that is not in it is
-// one that was never added or whose object refused the disc-cache side.
+// A manager's disc scheme leaves the list when the manager ends, also from inside a Clear
+// that released the manager's last reference: that walk still reaches every cache.
+TEST(DiscCacheList, RemovingTakesACacheOutOnceAlsoDuringAClear)
+{
+    DiscCacheList list;
+    auto* a = new RecordingCache;
+    auto* b = new RecordingCache;
+    auto* c = new RecordingCache;
+    for (RecordingCache* cache : {a, b, c})
+        list.add(cache);
+    a->onClear = [&] { list.remove(b); };
+    list.clear(1, 2, 3);
+    using Calls = std::vector<std::tuple<int, int, int>>;
+    for (RecordingCache* cache : {a, b, c})
+        EXPECT_EQ(cache->cleared, (Calls{{1, 2, 3}}));
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(b->AddRef(), 2) << "the list's reference went with the entry";
+    b->Release();
+    list.remove(b);
+    EXPECT_EQ(list.size(), 2u);
+
+    a->onClear = nullptr;
+    list.clear(4, 5, 6);
+    EXPECT_EQ(b->cleared.size(), 1u) << "a cache taken out is not asked again";
+    EXPECT_EQ(c->cleared.size(), 2u);
+    for (RecordingCache* cache : {a, b, c})
+        cache->Release();
+}
+
+// The list never forgets a cache of its own accord: a cache that is not in it is one that
+// was never added, was taken out, or whose object refused the disc-cache side.
 TEST(DiscCacheList, ClearingReachesNoCacheThatIsNotInTheList)
 {
     DiscCacheList list;
