@@ -94,9 +94,21 @@ TEST_F(DiscReportOnDrive, WithoutFlagsTheDiscTheDriveAndItsSpeedsAndFlagBitsWith
     EXPECT_EQ(forced.attribute(forced.root(), "heuristically-blank-mode"), "set-blank");
 }
 
-TEST_F(DiscReportOnDrive, TheFilesystemsOfAJolietImageAndNoPartsTheMediumDoesNotCarry)
+struct ImageCase {
+    const char* name;
+    const char* image;
+    const char *iso9660, *udf, *joliet, *version;
+};
+
+// One virtual disc per image: the drive keeps its image open until the next scenario.
+class DiscReportOfImage : public disctest::VirtualDisc, public ::testing::WithParamInterface<ImageCase> {};
+
+// The quick list's states and, from the disc's file-system analysis, the UDF revision, of
+// images made by outside tools on a pressed CD; parts the medium does not carry are left out.
+TEST_P(DiscReportOfImage, TheFilesystemsAndNoPartsTheMediumDoesNotCarry)
 {
-    const Bytes iso = disctest::readFile(disctest::windowsPathOf(ORBX_TESTDATA_DIR "/libcdio/joliet.iso"));
+    const ImageCase& c = GetParam();
+    const Bytes iso = disctest::readFile(disctest::windowsPathOf(std::string(ORBX_TESTDATA_DIR "/libcdio/") + c.image));
     ASSERT_FALSE(iso.empty());
     bus.folder.write("t0.img", std::string(iso.begin(), iso.end()));
     open("Medium=CD-ROM\nTracks=1\n[T.Track1]\nStart=0\nSize=" + std::to_string(iso.size() / 2048) +
@@ -104,16 +116,24 @@ TEST_F(DiscReportOnDrive, TheFilesystemsOfAJolietImageAndNoPartsTheMediumDoesNot
          "VIRTUAL CD");
     auto disc = create(0);
     ASSERT_TRUE(disc);
-    const Parsed report(reportOf(disc.get(), 1 | 4 | 8));
+    const std::string text = reportOf(disc.get(), 1 | 4 | 8);
+    const Parsed report(text);
     EXPECT_EQ(report.child("orbx:cdtext"), nullptr) << "no packs";
     EXPECT_EQ(report.child("orbx:manufacturer"), nullptr) << "a CD names no maker";
     const TiXmlElement* filesystem = report.child("orbx:filesystem");
-    EXPECT_EQ(report.children(filesystem), "orbx:iso9660 orbx:udf orbx:joliet");
-    EXPECT_EQ(report.attribute(filesystem->FirstChildElement("orbx:iso9660"), "state"), "present");
-    EXPECT_EQ(report.attribute(filesystem->FirstChildElement("orbx:udf"), "state"), "missing");
-    EXPECT_EQ(report.attribute(filesystem->FirstChildElement("orbx:udf"), "version"), "(none)");
-    EXPECT_EQ(report.attribute(filesystem->FirstChildElement("orbx:joliet"), "state"), "present");
+    EXPECT_EQ(report.children(filesystem), "orbx:iso9660 orbx:udf orbx:joliet") << text;
+    EXPECT_EQ(report.attribute(filesystem->FirstChildElement("orbx:iso9660"), "state"), c.iso9660);
+    EXPECT_EQ(report.attribute(filesystem->FirstChildElement("orbx:udf"), "state"), c.udf);
+    EXPECT_EQ(report.attribute(filesystem->FirstChildElement("orbx:joliet"), "state"), c.joliet);
+    EXPECT_EQ(report.attribute(filesystem->FirstChildElement("orbx:udf"), "version"), c.version);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, DiscReportOfImage,
+    ::testing::Values(ImageCase{"joliet", "joliet.iso", "present", "missing", "present", "(none)"},
+                      ImageCase{"udf102", "udf102.iso", "unknown", "present", "missing", "102"},
+                      ImageCase{"test_udf1", "test-udf1.iso", "present", "present", "present", "102"}),
+    [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DiscReportOnDrive, TheSelectedCdTextBlockInUtf8)
 {
@@ -150,6 +170,31 @@ TEST_F(DiscReportOnDrive, ADiscNeverRefreshedGivesItsRootAndTheDrivesAddress)
                     "\t\t<orbx:joliet state=\"missing\" />\n"
                     "\t</orbx:filesystem>\n"
                     "</orbx:disc>\n");
+}
+
+// A bootable image of genisoimage: the report's boot-image part, from the disc's file-system
+// analysis, for dumpet to judge on Linux.
+class DiscReportOfBootImagePair : public disctest::VirtualDisc {};
+
+TEST_F(DiscReportOfBootImagePair, WritesTheReport)
+{
+    const std::wstring out = disctest::windowsPathFromEnv("ORBX_DISC_BOOT_OUT");
+    ASSERT_FALSE(out.empty()) << "ORBX_DISC_BOOT_OUT names the report file";
+    const Bytes iso = disctest::readFile(disctest::windowsPathOf(ORBX_DISC_BOOT_ISO));
+    ASSERT_FALSE(iso.empty()) << "genisoimage made no bootable image";
+    bus.folder.write("t0.img", std::string(iso.begin(), iso.end()));
+    open("Medium=CD-ROM\nTracks=1\n[T.Track1]\nStart=0\nSize=" + std::to_string(iso.size() / 2048) +
+             "\nType=data\nBlockSize=2048\n",
+         "VIRTUAL CD");
+    auto disc = create(0);
+    ASSERT_TRUE(disc);
+    const std::string text = reportOf(disc.get(), 8);
+    const Parsed report(text);
+    const TiXmlElement* filesystem = report.child("orbx:filesystem");
+    ASSERT_NE(filesystem, nullptr) << text;
+    ASSERT_NE(filesystem->FirstChildElement("orbx:eltorito"), nullptr) << text;
+    EXPECT_EQ(report.children(filesystem), "orbx:iso9660 orbx:udf orbx:joliet orbx:eltorito");
+    ASSERT_TRUE(disctest::writeText(out, text));
 }
 
 } // namespace
