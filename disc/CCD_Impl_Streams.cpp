@@ -15,7 +15,7 @@
 #include "device/ICDInfo.h"
 #include "disc/CSession_Impl.h"
 #include "disc/ICDReader_Internal.h"
-#include "disc/IRawTrack.h"
+#include "disc/TrackFactory.h"
 #include "disc/SectorFormat.h"
 #include "fs/FilesystemDetection.h"
 #include "fs/IFilesystemDiscInfo.h"
@@ -54,6 +54,18 @@ constexpr std::int32_t kInfoBurstCuttingArea = 16;
 constexpr std::size_t kPmaHeaderBytes = 4;
 constexpr std::size_t kPmaDescriptorBytes = 11;
 constexpr std::uint8_t kPmaFirstNonTrackPoint = 99;
+
+// The track at a disc-wide index as its session holds it, referenced; null past the last.
+ITrackInternal* trackAt(const std::vector<CSession_Impl*>& sessions, std::int32_t index)
+{
+    for (CSession_Impl* s : sessions) {
+        const std::int32_t n = s->GetTrackCount();
+        if (index < n)
+            return s->GetTrackInternal(index);
+        index -= n;
+    }
+    return nullptr;
+}
 
 // Where a disc file system's root may lie below a data track's base URL, in the order tried.
 constexpr const char* kFilesystemRoots[] = {"udf/", "joliet/", "iso9660/"};
@@ -227,19 +239,29 @@ IBlockReadStream* CCD_Impl::CreateReadStream(std::int32_t sectorFormat, std::int
 
         std::vector<Ref<IBlockReadStream>> parts;
         for (std::int32_t t = firstTrack; t < firstTrack + trackCount; ++t) {
-            auto track = Ref<ITrack>::adopt(GetTrack(t));
-            auto raw = queryAs<IRawTrack>(track.get(), iid::RawTrack);
-            if (!raw)
+            auto track = Ref<ITrackInternal>::adopt(trackAt(sessions_, t));
+            if (!track)
                 return nullptr;
             Ref<IBlockReadStream> part;
-            if (SectorFormatAccepts(sectorFormat, raw->GetNativeSectorFormat())) {
-                const std::int32_t was = raw->GetSectorFormat();
-                if (raw->SetSectorFormat(sectorFormat, false))
-                    part = Ref<IBlockReadStream>::adopt(raw->GetBlockReadStream());
-                raw->SetSectorFormat(was, false);
+            if (SectorFormatAccepts(sectorFormat, track->GetNativeSectorFormat())) {
+                // The track's own operation: a format change whose re-layout fails fails the
+                // stream rather than leaving zeros in the track's place. The track goes back
+                // to its format in any case.
+                const std::int32_t was = track->GetSectorFormat();
+                try {
+                    if (track->SetSectorFormatOrThrow(sectorFormat, false))
+                        part = Ref<IBlockReadStream>::adopt(track->GetBlockReadStream());
+                } catch (...) {
+                    try {
+                        track->SetSectorFormatOrThrow(was, false);
+                    } catch (...) {
+                    }
+                    throw;
+                }
+                track->SetSectorFormatOrThrow(was, false);
             }
-            const std::int64_t start = raw->GetStart();
-            const std::int64_t length = raw->GetLength();
+            const std::int64_t start = track->GetStart();
+            const std::int64_t length = track->GetLength();
             if (!part) {
                 part = Ref<IBlockReadStream>::adopt(zeroBlocks(manager_, length > 0 ? std::uint64_t(length) : 0, blockSize));
                 if (!part)

@@ -1,4 +1,5 @@
 #include "disc/CRawTrack_Impl.h"
+#include "core/ErrorBoundary.h"
 #include "core/InterfaceNumbers.h"
 #include "core/MessageReport.h"
 #include "disc/ICDR.h"
@@ -58,6 +59,11 @@ bool CRawTrack_Impl::QueryInterface(std::int32_t interfaceNumber, void** out)
 }
 
 bool CRawTrack_Impl::AttachDataEx(IReadStream* data, bool)
+{
+    return guarded(false, [&] { return AttachDataOrThrow(data); });
+}
+
+bool CRawTrack_Impl::AttachDataOrThrow(IReadStream* data)
 {
     if (recorded_)
         return false;

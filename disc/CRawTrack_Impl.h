@@ -68,8 +68,9 @@ public:
     bool HasPreEmphasis() override { return (GetControl() & 1) != 0; }
     // Replaces the data of a track made for writing (null detaches) and builds its streams;
     // false on a recorded track, and with message -23 for an unreadable stream, when the track
-    // keeps what it had.
+    // keeps what it had; false with the last error when the disc cannot be laid out again.
     bool AttachDataEx(IReadStream* data, bool unused) override;
+    bool AttachDataOrThrow(IReadStream* data) override;                              // slot 42
 
 private:
     using CTrack_Impl::CTrack_Impl;

@@ -273,18 +273,20 @@ IInterface* CSession_Impl::CreateTrackAt(std::int32_t trackType, std::int32_t in
     tracks_.push_back(track);
     try {
         disc_->RebuildLayout();
+        reportMessage(statusDevice_, kCreateContext, 2, 30,
+                      {{"TRACK", PropertyType::Int, static_cast<std::uint32_t>(track->GetTrackNumber())}});
+        reportMessage(statusDevice_, kCreateContext, 0, 0, {});
+        track->SetSectorFormatOrThrow(trackType == kTrackTypeAudio ? sector_format::Audio : sector_format::Mode1,
+                                      false);
     } catch (...) {
-        // The track is not kept when the disc cannot be laid out with it.
+        // The track is not kept when the disc cannot be laid out with it, in its first
+        // layout or in its format.
         tracks_.pop_back();
         track->Disown();
         static_cast<IInterface*>(face)->Release();
         track->Release();
         throw;
     }
-    reportMessage(statusDevice_, kCreateContext, 2, 30,
-                  {{"TRACK", PropertyType::Int, static_cast<std::uint32_t>(track->GetTrackNumber())}});
-    reportMessage(statusDevice_, kCreateContext, 0, 0, {});
-    track->SetSectorFormat(trackType == kTrackTypeAudio ? sector_format::Audio : sector_format::Mode1, false);
     return static_cast<IInterface*>(face);
 }
 
@@ -544,8 +546,11 @@ bool CSession_Impl::setContent(IReadStream* data, const SessionLayout& given)
         auto* t = static_cast<IRawTrack*>(CreateTrackAt(e.trackMode, iid::RawTrack, model_->GetDiscTrackIndex(sessionIndex_, i)));
         if (!t)
             return false;
-        Ref<IRawTrack> track = adopt(t);
-        track->SetSectorFormat(e.sectorFormat, false);
+        Ref<IRawTrack> view = adopt(t);
+        // The track just made is the vector's last; its own operations throw where the
+        // view's would only answer false, so that a failed re-layout fails the content.
+        ITrackInternal* track = tracks_.back();
+        track->SetSectorFormatOrThrow(e.sectorFormat, false);
         const auto offset = static_cast<std::uint64_t>((std::int64_t(e.start) - first) * b);
         const auto bytes = static_cast<std::uint64_t>(std::int64_t(e.length) * b);
         Ref<IReadStream> section = adopt(manager_->CreateSectionedReadStream(data, offset, bytes, nullptr));
@@ -560,9 +565,9 @@ bool CSession_Impl::setContent(IReadStream* data, const SessionLayout& given)
                       : Ref<IReadStream>();
         if (!trackData)
             throw std::bad_alloc();
-        track->AttachDataEx(trackData.get(), false);
+        track->AttachDataOrThrow(trackData.get());
         if (model_->SupportsPregapControl() && track->IsAudio())
-            track->SetPregap(e.pregap);
+            track->SetPregapOrThrow(e.pregap);
     }
     FitContent();
     return true;
@@ -661,7 +666,7 @@ IBlockReadStream* CSession_Impl::trackPiece(ITrackInternal* t, std::int32_t read
     // that every form converts; a re-layout meanwhile only re-registers this session.
     auto setFormat = [&](std::int32_t format) {
         building_ = false;
-        t->SetSectorFormat(format, false);
+        t->SetSectorFormatOrThrow(format, false);
         building_ = true;
     };
     if (recorded_ && mode2Format)

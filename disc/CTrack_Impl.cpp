@@ -1,5 +1,6 @@
 #include "disc/CTrack_Impl.h"
 #include "core/Win32.h"
+#include "core/ErrorBoundary.h"
 #include "core/IManager.h"
 #include "core/IStatusDevice.h"
 #include "core/InterfaceNumbers.h"
@@ -232,6 +233,11 @@ void CTrack_Impl::rebuildDiscLayout()
 
 bool CTrack_Impl::SetPregap(std::int64_t blocks)
 {
+    return guarded(false, [&] { return SetPregapOrThrow(blocks); });
+}
+
+bool CTrack_Impl::SetPregapOrThrow(std::int64_t blocks)
+{
     if (recorded_ || !disc_)
         return false;
     pregap_ = blocks;
@@ -278,6 +284,11 @@ void CTrack_Impl::dropData()
 
 bool CTrack_Impl::SetSectorFormat(std::int32_t sectorFormat, bool checkSectorType)
 {
+    return guarded(false, [&] { return SetSectorFormatOrThrow(sectorFormat, checkSectorType); });
+}
+
+bool CTrack_Impl::SetSectorFormatOrThrow(std::int32_t sectorFormat, bool checkSectorType)
+{
     sectorFormat_ = sectorFormat;
     const BlockLayout layout = layoutOf(sectorFormat);
     blockSize_ = layout.blockSize;
@@ -296,23 +307,27 @@ bool CTrack_Impl::DetectSectorFormat()
     bool ok = false;
     switch (GetStructureTrackType()) {
     case 1:
-        ok = SetSectorFormat(sector_format::Mode1, false);
+        ok = SetSectorFormatOrThrow(sector_format::Mode1, false);
         break;
-    case 2:
-        quietReadErrors_ = true;
-        ok = SetSectorFormat(sector_format::Mode2Form2, true);
+    case 2: {
+        struct Quiet {
+            bool& flag;
+            explicit Quiet(bool& f) : flag(f) { flag = true; }
+            ~Quiet() { flag = false; }
+        } quiet(quietReadErrors_);
+        ok = SetSectorFormatOrThrow(sector_format::Mode2Form2, true);
         if (!ok)
-            ok = SetSectorFormat(sector_format::Mode2Form1, false);
-        quietReadErrors_ = false;
+            ok = SetSectorFormatOrThrow(sector_format::Mode2Form1, false);
         break;
+    }
     case 3:
-        ok = SetSectorFormat(sector_format::Audio, false);
+        ok = SetSectorFormatOrThrow(sector_format::Audio, false);
         break;
     default:
         break;
     }
     if (!ok)
-        SetSectorFormat(sector_format::RawUnknown, false);
+        SetSectorFormatOrThrow(sector_format::RawUnknown, false);
     nativeSectorFormat_ = sectorFormat_;
     return ok;
 }

@@ -79,6 +79,8 @@ public:
     bool DetectSectorFormat() override;                                              // slot 37
     bool SetIndex(std::int32_t index) override;                                      // slot 38
     void Disown() override;                                                          // slot 39
+    bool SetPregapOrThrow(std::int64_t blocks) override;                             // slot 40
+    bool SetSectorFormatOrThrow(std::int32_t sectorFormat, bool checkSectorType) override;  // slot 41
 
     // IRADisc, the IDisc table
     double GetReadSpeed() override;

@@ -1,17 +1,23 @@
 // A re-layout that cannot enter a session: the disc's model cannot be loaded again from the
-// disc's information. The session's operations answer null or false with a last error, keep
-// nothing half made, and the host never sees the exception.
+// disc's information, or the re-layout fails inside a track's own setter. The session's
+// operations answer null or false with a last error, keep nothing half made, and the host
+// never sees the exception.
 #include "TrackTestSupport.h"
 
 #include "device/CCDInfo_Impl.h"
 #include "device/CDInfoRecord.h"
 #include "disc/CSessionDescriptor2STStruct.h"
 #include "disc/CSession_Impl.h"
+#include "disc/IRawTrack.h"
+#include "core/MessageId.h"
+#include "image/SessionLayout.h"
 #include "record/ISessionTrackModel.h"
 #include "record/SessionTrackModelFactories.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -41,6 +47,8 @@ public:
     }
     void RebuildLayout() override
     {
+        if (failWhen && failWhen())
+            throw std::bad_alloc();
         model->Clear();
         holder->Clear();
         for (orbx::CSession_Impl* s : sessions)
@@ -56,6 +64,8 @@ public:
     orbx::ISessionTrackModel* model = nullptr;
     orbx::CSessionDescriptor2STStruct* holder = nullptr;
     orbx::ICDInfo* info = nullptr;
+    // When set and true, the re-layout throws before it touches anything.
+    std::function<bool()> failWhen;
 
 private:
     orbx::ICDReader_Internal* drive_;
@@ -108,6 +118,76 @@ TEST(SessionUpdate, ADiscThatCannotBeLaidOutAgainFailsTheOperationNotTheHost)
     prepared->Release();
     recorded->Release();
     holder->Release();
+}
+
+// A blank CD-R's disc laid out as the disc object lays it out, with one session being
+// prepared.
+struct PreparedDisc {
+    tracktest::TalkingDrive drive;
+    LayingDisc disc{&drive};
+    Ref<orbx::ISessionTrackModel> model = Ref<orbx::ISessionTrackModel>::adopt(orbx::CreateBlankDiscSessionTrackModel(1));
+    orbx::CSessionDescriptor2STStruct* holder = new orbx::CSessionDescriptor2STStruct(1);
+    orbx::CSession_Impl* session = nullptr;
+
+    PreparedDisc()
+    {
+        model->SetCapacity(333000);
+        disc.model = model.get();
+        disc.holder = holder;
+        session = new orbx::CSession_Impl(&disc, model.get(), model->AppendSession(), holder, false);
+        disc.sessions = {session};
+    }
+    ~PreparedDisc()
+    {
+        disc.sessions.clear();
+        session->Disown();
+        session->Release();
+        holder->Release();
+    }
+    // Whether the session's first track exists and passes the test.
+    template <class Test> bool firstTrack(Test test)
+    {
+        Ref<orbx::ITrackInternal> t = Ref<orbx::ITrackInternal>::adopt(session->GetTrackInternal(0));
+        return t && test(t.get());
+    }
+};
+
+bool formatted(orbx::ITrackInternal* t) { return t->GetSectorFormat() != -1; }
+bool carriesData(orbx::ITrackInternal* t) { return bool(Ref<orbx::IReadStream>::adopt(t->GetReadStream())); }
+
+// The track's setters, called by the session, let a failed re-layout through to the session's
+// own operation: the track whose format cannot be laid out is dropped, and content whose
+// track data cannot be laid out is refused with the last error rather than taken.
+TEST(SessionUpdate, AFailedReLayoutInsideATrackSetterFailsTheSessionsOperation)
+{
+    {
+        PreparedDisc d;
+        // The track's first layout succeeds; its format's does not.
+        d.disc.failWhen = [&] { return d.firstTrack(formatted); };
+        ORBX_SetLastError(0, nullptr);
+        EXPECT_EQ(d.session->CreateTrack(1, orbx::iid::Track), nullptr);
+        EXPECT_EQ(ORBX_GetLastError(), orbx::MessageId::MemoryAllocationFailed);
+        EXPECT_EQ(d.session->GetTrackCount(), 0) << "the track is not kept";
+    }
+
+    // Content of one mode-1 track: the layout fails once the track has its data.
+    orbx::SessionLayoutPtr record = orbx::MakeDefaultLayout(1);
+    record->readMode = 4;
+    record->blockSize = 2048;
+    record->track(0) = {1, 150, 0, 300, 8, 4, 1};
+    const disctest::Bytes data = disctest::patternBlocks(450, 2048);
+    Ref<orbx::IReadStream> bytes = disctest::bytesOver(data);
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the layout fails" : "the layout succeeds");
+        PreparedDisc d;
+        if (fails)
+            d.disc.failWhen = [&] { return d.firstTrack(carriesData); };
+        ORBX_SetLastError(0, nullptr);
+        EXPECT_EQ(d.session->SetContent(bytes.get(), record.get()), !fails);
+        EXPECT_EQ(ORBX_GetLastError(), fails ? orbx::MessageId::MemoryAllocationFailed : 0);
+        if (!fails)
+            EXPECT_TRUE(d.firstTrack(carriesData));
+    }
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 #include "disc/IDataTrack.h"
 #include "disc/IRawTrack.h"
 #include "disc/ISession.h"
+#include "core/MessageId.h"
+#include "core/Ref.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -264,6 +267,73 @@ TEST_F(Track, ARecordedTrackRefusesChangesOfAWritableOne)
     EXPECT_TRUE(w->CanSetPregap(10));
     EXPECT_TRUE(w->SetPregap(10));
     EXPECT_EQ(w->GetPregap(), 10);
+}
+
+// A disc that cannot be laid out again: every slot a host reaches answers false with the last
+// error, whichever view it came through; the track's own operations, which the session and
+// the disc call inside operations of theirs, let the failure through.
+TEST_F(WritableTrack, AReLayoutThatThrowsIsFalseWithTheLastErrorAtTheHostsSlots)
+{
+    const Bytes data(4096, 1);
+    auto stream = disctest::bytesOver(data);
+    struct Case {
+        const char* slot;
+        Row row;
+        bool (*call)(orbx::CRawTrack_Impl* t, orbx::IReadStream* data);
+    };
+    const Case cases[] = {
+        {"ITrack SetPregap", {0, 4},
+         [](orbx::CRawTrack_Impl* t, orbx::IReadStream*) {
+             orbx::ITrack* asHandedOut = static_cast<orbx::ITrackInternal*>(t->track());
+             return asHandedOut->SetPregap(75);
+         }},
+        {"IRawTrack SetSectorFormat", {0, 4},
+         [](orbx::CRawTrack_Impl* t, orbx::IReadStream*) {
+             return orbx::queryAs<orbx::IRawTrack>(t->track(), orbx::iid::RawTrack)->SetSectorFormat(10, false);
+         }},
+        {"IRawTrack AttachDataEx", {0, 4},
+         [](orbx::CRawTrack_Impl* t, orbx::IReadStream* d) {
+             return orbx::queryAs<orbx::IRawTrack>(t->track(), orbx::iid::RawTrack)->AttachDataEx(d, false);
+         }},
+        {"IRawTrack AttachData", {0, 4},
+         [](orbx::CRawTrack_Impl* t, orbx::IReadStream* d) {
+             return orbx::queryAs<orbx::IRawTrack>(t->track(), orbx::iid::RawTrack)->AttachData(d);
+         }},
+        {"IDataTrack AttachData", {0, 4},
+         [](orbx::CRawTrack_Impl* t, orbx::IReadStream* d) {
+             return orbx::queryAs<orbx::IDataTrack>(t->track(), orbx::iid::DataTrack)->AttachData(d);
+         }},
+        {"IAudioTrack AttachData", {0, 4, 3, 0},
+         [](orbx::CRawTrack_Impl* t, orbx::IReadStream* d) {
+             return orbx::queryAs<orbx::IAudioTrack>(t->track(), orbx::iid::AudioTrack)->AttachData(d);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Rows rows{c.row};
+        auto t = writable(rows);
+        disc.failRebuild = true;
+        ORBX_SetLastError(0, nullptr);
+        bool answer = true;
+        EXPECT_NO_THROW(answer = c.call(t.get(), stream.get()));
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(ORBX_GetLastError(), orbx::MessageId::MemoryAllocationFailed);
+        disc.failRebuild = false;
+        EXPECT_TRUE(c.call(t.get(), stream.get())) << "the same call once the disc can be laid out";
+    }
+
+    Rows rows{{0, 4}};
+    auto t = writable(rows);
+    orbx::ITrackInternal* own = t->track();
+    disc.failRebuild = true;
+    EXPECT_THROW(own->SetPregapOrThrow(75), std::bad_alloc);
+    EXPECT_THROW(own->SetSectorFormatOrThrow(10, false), std::bad_alloc);
+    EXPECT_THROW(own->AttachDataOrThrow(stream.get()), std::bad_alloc);
+    Rows recordedRows{{0, 100}};
+    auto recorded = track(recordedRows);
+    EXPECT_THROW(recorded->track()->DetectSectorFormat(), std::bad_alloc)
+        << "the disc's refresh leaves the disc detached and CreateDisc reports it";
+    disc.failRebuild = false;
 }
 
 // A recorded data track of 1,000 blocks at block 0, and what its failed block reads give.

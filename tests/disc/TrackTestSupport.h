@@ -17,6 +17,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ public:
 };
 
 // A disc over any drive face: the library's manager, blocking factor 1, and its layout
-// rebuilds counted.
+// rebuilds counted (and failed on request).
 class TrackDisc final : public orbxtest::CDRStub {
 public:
     // manager null: the library's.
@@ -148,9 +149,16 @@ public:
     }
     std::int32_t GetBlockingFactor() override { return blockingFactor; }
     std::uint32_t GetMaxTransferLength() override { return 65536; }
-    void RebuildLayout() override { ++rebuilds; }
+    void RebuildLayout() override
+    {
+        ++rebuilds;
+        if (failRebuild)
+            throw std::bad_alloc();
+    }
 
     int rebuilds = 0;
+    // The disc cannot be laid out again: every re-layout throws as when memory runs out.
+    bool failRebuild = false;
     std::int32_t blockingFactor = 1;
 
 private:
