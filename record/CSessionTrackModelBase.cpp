@@ -333,7 +333,10 @@ std::int64_t CSessionTrackModelBase::startAfter(const TrackEntry& previous, std:
 void CSessionTrackModelBase::applyCapacityRule(ICDInfo* info)
 {
     const DiscInformationReply d = DiscInformationReply::parse(info->GetDiscInformation());
-    const std::int64_t free = static_cast<std::uint32_t>(info->GetCapacity());
+    // The 64-bit capacity: on erasable media other than DVD-RW the largest formatted size,
+    // since a formatted DVD+RW reads as complete and its free blocks are then 0; on every
+    // other medium the free blocks themselves.
+    const std::int64_t free = static_cast<std::uint32_t>(info->GetCapacity64());
     const OverwriteClass kind = GetDiscTypeOverwriteClass(discType, d.status == 0);
     if (info->GetTrackCount() != 0 && (kind == OverwriteClass::Sequential || kind == OverwriteClass::ReadOnly))
         capacity = free + GetTotalSize();

@@ -133,7 +133,9 @@ TEST_F(DiscLayout, OnlyCreatedSessionsAreRemovedAndTheRemovalTakesTheCallersRefe
 
 TEST_F(DiscLayout, ErasingAMediumThatKeepsATrackLeavesOneFinalizedTrackOfZeros)
 {
-    open("Medium=DVD+RW\n");
+    // A used DVD+RW in a DVD writer: formatted, so that it reads as complete; its capacity is
+    // its format's.
+    open("Medium=DVD+RW\nFormatted=1\nCapacity=4096\n", "VIRTUAL RW", kMmcDvdDriver);
     auto disc = create(0);
     ASSERT_TRUE(disc);
     seen.all.clear();
@@ -152,7 +154,9 @@ TEST_F(DiscLayout, ErasingAMediumThatKeepsATrackLeavesOneFinalizedTrackOfZeros)
     ASSERT_TRUE(structure);
     auto data = Ref<orbx::IReadStream>::adopt(track->GetReadStream());
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->GetSize(), std::uint64_t(structure->GetCapacity()) * 2048) << "zeros over the model's capacity";
+    EXPECT_EQ(structure->GetCapacity(), 4096);
+    EXPECT_EQ(data->GetSize(), 4096u * 2048) << "zeros over the medium's capacity";
+    EXPECT_EQ(track->GetLength(), 4096);
     EXPECT_TRUE(disc->IsFinalized());
     EXPECT_EQ(disc->CreateSession(), nullptr) << "appendable is clear";
     EXPECT_EQ(ORBX_GetLastError(), -22);

@@ -338,28 +338,44 @@ TEST_F(DiscQueries, LayersWithoutReportedSizesSplitTheRecordedEndInWholeBlocking
     }
 }
 
+// Mode 0 leaves the answer to the disc status, except on media that read as complete whether
+// or not anything was written on them: there a file system decides.
 TEST_F(DiscQueries, TheHeuristicBlankModeSetsTheAnswerOrLeavesItToTheDiscStatus)
 {
+    constexpr char kCompleteCdR[] = "Medium=CD-R\nStatus=complete\nTracks=1\n[Track1]\nStart=0\nSize=300\n";
+    constexpr char kFormattedDvdPlusRw[] = "Medium=DVD+RW\nFormatted=1\n";
+    const disctest::Bytes iso = disctest::readFile(disctest::windowsPathOf(ORBX_TESTDATA_DIR "/libcdio/copying.iso"));
+    ASSERT_FALSE(iso.empty());
     struct {
         const char* medium;
+        bool holdsIso;
         std::int32_t mode;
+        std::int32_t status;
         bool blank;
     } rows[] = {
-        {"Medium=CD-R\n", 0, true},
-        {"Medium=CD-R\nStatus=complete\nTracks=1\n[Track1]\nStart=0\nSize=300\n", 0, false},
-        {"Medium=CD-R\n", 1, false},
-        {"Medium=CD-R\nStatus=complete\nTracks=1\n[Track1]\nStart=0\nSize=300\n", 2, true},
-        {"Medium=CD-R\nStatus=complete\nTracks=1\n[Track1]\nStart=0\nSize=300\n", 7, true},
-        {"Medium=CD-R\n", -1, true},
+        {"Medium=CD-R\n", false, 0, 0, true},
+        {kCompleteCdR, false, 0, 2, false},
+        {"Medium=CD-R\n", false, 1, 0, false},
+        {kCompleteCdR, false, 2, 2, true},
+        {kCompleteCdR, false, 7, 2, true},
+        {"Medium=CD-R\n", false, -1, 0, true},
+        {kFormattedDvdPlusRw, false, 0, 2, true},
+        {kFormattedDvdPlusRw, true, 0, 2, false},
+        {kFormattedDvdPlusRw, false, 1, 2, false},
     };
     for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.medium << (r.holdsIso ? "holding an ISO volume, " : "") << "mode "
+                                        << r.mode);
+        if (r.holdsIso)
+            bus.folder.write("disc" + std::to_string(loads) + ".img", std::string(iso.begin(), iso.end()));
         open(r.medium);
         {
             Ref<orbx::ICDR> disc = create();
             ASSERT_TRUE(disc);
+            EXPECT_EQ(disc->GetDiscStatus(), r.status);
             disc->SetHeuristicBlankMode(r.mode);
             EXPECT_EQ(disc->GetHeuristicBlankMode(), r.mode);
-            EXPECT_EQ(disc->IsHeuristicallyBlank(), r.blank) << r.medium << " mode " << r.mode;
+            EXPECT_EQ(disc->IsHeuristicallyBlank(), r.blank);
         }
         drive->Release();
         drive = nullptr;

@@ -88,21 +88,23 @@ protected:
         devtest::MmcDriveTest::TearDown();
     }
     // The writer drive over one virtual target at adapter 0, target 0, given its section's
-    // medium keys (and its track sections under "[T.TrackN]", T standing for the target).
-    void open(const std::string& target, const std::string& product = "VIRTUAL RW")
+    // medium keys (and its track sections under "[T.TrackN]", T standing for the target). The
+    // CD writer's driver only reads DVD and BD media: writing them takes the DVD driver.
+    void open(const std::string& target, const std::string& product = "VIRTUAL RW",
+              const MediaDriver& driver = kMmcWriterDriver)
     {
         ASSERT_TRUE(bus.load(scenario(target, product)));
         const std::uint8_t filters[5] = {};
         ASSERT_TRUE(manager->SetFeedback(&seen, filters));
         orbx::IProperties* properties = ORBX_CreateProperties();
         properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
-        DriverContext* context = OpenDriver(&kMmcWriterDriver, 0, 0, manager, properties);
+        DriverContext* context = OpenDriver(&driver, 0, 0, manager, properties);
         properties->Release();
         ASSERT_NE(context, nullptr);
         void* devices = nullptr;
         ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDeviceManager, &devices));
         auto* relay = static_cast<orbx::IStatusDeviceManager*>(devices);
-        drive = orbx::CreateDriveObject(manager, relay, &kMmcWriterDriver, context, nullptr, "");
+        drive = orbx::CreateDriveObject(manager, relay, &driver, context, nullptr, "");
         relay->Release();
         ASSERT_NE(drive, nullptr);
         seen.all.clear();

@@ -82,6 +82,8 @@ TEST(ModelFactory, CapacityRuleAcrossTheFamilies)
     const Case cases[] = {
         {"DVD+R: free blocks and what is written", {6, 1, 2, 2, {{1, 1, 0, 1008}, {2, 2, 3056, 0}}, 2000000}, 2001008},
         {"DVD+RW: the free count whatever it holds", {8, 2, 1, 1, {{1, 1, 0, 1000}}, 2295104}, 2295104},
+        // A formatted DVD+RW reads as complete, and a complete disc has no free blocks.
+        {"formatted DVD+RW: its format's size", {8, 2, 1, 1, {{1, 1, 0, 2295104}}, 0, 0, 2295104}, 2295104},
         {"BD-R without replies: the free count", {14, 2, 1, 1, {}, 12219392}, 12219392},
         {"BD-R free count of 32 bits, unsigned", {14, 0, 1, 1, {{1, 1, 0, 0}}, 0xFFFFFFF0u}, 0xFFFFFFF0ll},
     };

@@ -74,7 +74,7 @@ Ref<ICDInfo> makeInfo(const Disc& disc)
         }
     }
     r.capacity = disc.freeBlocks;
-    r.capacity64 = disc.freeBlocks;
+    r.capacity64 = disc.formattedBlocks >= 0 ? std::uint64_t(disc.formattedBlocks) : disc.freeBlocks;
     r.lastAddress = disc.lastAddress;
     r.discTypeIndex = disc.discType;
     return Ref<ICDInfo>::adopt(new CCDInfo_Impl(r));

@@ -97,6 +97,9 @@ struct Disc {
     std::vector<Reply> replies;
     std::uint32_t freeBlocks = 0;
     std::uint64_t lastAddress = 0;
+    // The 64-bit capacity where it is not the free count: the largest format of an erasable
+    // disc other than DVD-RW, which the drive layer reads for such a disc once it holds data.
+    std::int64_t formattedBlocks = -1;
 };
 
 // The 34-byte replies laid out as a drive sends them, in the library's information object.
