@@ -38,5 +38,6 @@ extern const Driver kUdfLayoutDriver;
 extern const Driver kUdfFileNodeDriver;
 extern const Driver kUdfCursorDriver;
 extern const Driver kFsDetectionDriver;
+extern const Driver kImageFileDriver;
 
 } // namespace fuzz

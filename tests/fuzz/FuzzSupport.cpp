@@ -42,4 +42,23 @@ bool GuardedBytes::place(const Bytes& bytes, const std::uint8_t*& data)
     return true;
 }
 
+InputFile::InputFile(const wchar_t* extension)
+{
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    path_ = std::wstring(base) + L"orbx-fuzz-" + std::to_wstring(GetCurrentProcessId()) + extension;
+}
+
+InputFile::~InputFile() { DeleteFileW(path_.c_str()); }
+
+void InputFile::write(const Bytes& bytes)
+{
+    HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+        CloseHandle(h);
+    }
+}
+
 } // namespace fuzz

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace fuzz {
 
@@ -26,6 +27,23 @@ public:
 
 private:
     std::uint8_t* base_ = nullptr;
+};
+
+// A file in the prefix's temporary folder that each input is written to, for the parsers that
+// take a file; one per driver and process, removed at the end of the program.
+class InputFile {
+public:
+    explicit InputFile(const wchar_t* extension);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const std::wstring& path() const { return path_; }
+    // Replaces the file's contents with the bytes.
+    void write(const Bytes& bytes);
+
+private:
+    std::wstring path_;
 };
 
 class BytesReadStream final : public orbx::CInterface_Impl<orbx::IReadStream, orbx::iid::ReadStream> {

@@ -1,6 +1,7 @@
 // The settings stores read a file named by a URI: each input is written to a file in the
 // prefix's temporary folder and opened as the stores open their files.
 #include "Drivers.h"
+#include "FuzzSupport.h"
 
 #include "tavu/CException.h"
 #include "tavu/CJsonValueStoreFactory.h"
@@ -18,36 +19,27 @@ namespace fuzz {
 
 namespace {
 
-// One file per store kind and process, removed at the end of the program.
-class InputFile {
+// One file per store kind and process, named by the file URI the stores open.
+class StoreFile {
 public:
-    explicit InputFile(const wchar_t* extension)
+    explicit StoreFile(const wchar_t* extension) : file_(extension)
     {
-        wchar_t base[MAX_PATH];
-        GetTempPathW(MAX_PATH, base);
-        path_ = std::wstring(base) + L"orbx-fuzz-" + std::to_wstring(GetCurrentProcessId()) + extension;
-        std::wstring p = L"/" + path_;
+        std::wstring p = L"/" + file_.path();
         for (wchar_t& c : p)
             if (c == L'\\') c = L'/';
         tavu::String none;
         uri_ = tavu::P<tavu::CURI>::adopt(
             new tavu::CURI(tavu::String(L"file"), tavu::fromWChar(p.c_str()), tavu::String(L""), none, none, none, none));
     }
-    ~InputFile() { DeleteFileW(path_.c_str()); }
 
     const tavu::IURI& write(const Bytes& bytes)
     {
-        HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        if (h != INVALID_HANDLE_VALUE) {
-            if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-            CloseHandle(h);
-        }
+        file_.write(bytes);
         return *uri_;
     }
 
 private:
-    std::wstring path_;
+    InputFile file_;
     tavu::P<tavu::CURI> uri_;
 };
 
@@ -88,7 +80,7 @@ std::vector<Bytes> jsonStoreSeeds()
             text("\xEF\xBB\xBF{\"Count\": 2147483648, \"Ratio\": 1e309, \"Window\": [1, 2], \"Data\": \"====\"}")};
 }
 
-template <class Factory> Outcome feedStore(InputFile& file, const Bytes& input)
+template <class Factory> Outcome feedStore(StoreFile& file, const Bytes& input)
 {
     try {
         Factory factory;
@@ -103,13 +95,13 @@ template <class Factory> Outcome feedStore(InputFile& file, const Bytes& input)
 
 Outcome feedXmlStore(const Bytes& input)
 {
-    static InputFile file(L".xml");
+    static StoreFile file(L".xml");
     return feedStore<tavu::CXmlValueStoreFactory>(file, input);
 }
 
 Outcome feedJsonStore(const Bytes& input)
 {
-    static InputFile file(L".json");
+    static StoreFile file(L".json");
     return feedStore<tavu::CJsonValueStoreFactory>(file, input);
 }
 
