@@ -4,6 +4,7 @@
 #include "core/IManager.h"
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
+#include "format/CLibraryURLSerializer.h"
 #include "format/IMultiStreamSerializer.h"
 #include "format/IMultiURLSerializer.h"
 #include "format/SerializerRegistries.h"
@@ -131,11 +132,18 @@ bool makeGlobals(IManager* manager)
         g.multiFactory->Add(factory);
     if (!(g.creatorFactory = CreateMultiDiscImageCreatorFactory()) || !registerCreatorFactories(g.creatorFactory))
         return false;
-    // The library's own URL serializers register here as they come, in the order disc
-    // image, CUE/BIN, ISO, project file; the stream registry stays empty.
+    // The library's own URL serializers in the order disc image, CUE/BIN, ISO, project file:
+    // on equal scores the first wins. The stream registry stays empty.
     g.urlSerializer = CreateMultiURLSerializer();
     g.streamSerializer = CreateMultiStreamSerializer();
-    return g.urlSerializer && g.streamSerializer;
+    IURLSerializer* serializers[4];
+    if (!g.urlSerializer || !g.streamSerializer || !CreateLibraryURLSerializers(serializers))
+        return false;
+    for (IURLSerializer* serializer : serializers) {
+        g.urlSerializer->AddSerializer(serializer);
+        serializer->Release();
+    }
+    return true;
 }
 
 } // namespace

@@ -1,0 +1,274 @@
+// Saving one session as a CUE sheet and its BIN file.
+#include "format/CueSheetFile.h"
+
+#include "core/FilePathFunctions.h"
+#include "core/IManager.h"
+#include "core/IMultiWriteStreamCreator.h"
+#include "core/IStatusDevice.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/OrbxExports.h"
+#include "core/Ref.h"
+#include "disc/SectorFormat.h"
+#include "format/RawSectorEncoder.h"
+#include "image/CSessionDesc_Impl.h"
+#include "image/ISessionData.h"
+#include "image/ISessionedDiscImage.h"
+#include "project/ProjectManager.h"
+#include "stream/IBlockReadStream.h"
+#include "stream/IReadStream.h"
+#include "stream/IThreadedReadStream.h"
+#include "stream/IWriteStream.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace orbx {
+
+namespace {
+
+constexpr std::int32_t kRawBlockBytes = 2352;
+constexpr std::uint32_t kByteStreamBlocks = 256;
+constexpr std::uint32_t kReadAheadBlocks = 128;
+constexpr std::uint32_t kCopyBlocks = 10;
+constexpr std::int32_t kProgressPhase = 5;
+constexpr std::int32_t kAbortPoll = 21;
+constexpr std::uint32_t kCreateAnew = 1;
+constexpr std::int32_t kFramesPerMinute = 4500;
+constexpr std::int32_t kFramesPerSecond = 75;
+
+Ref<IManager> manager()
+{
+    if (IManager* m = ProjectManager())
+        return Ref<IManager>(m);
+    return Ref<IManager>::adopt(ORBX_GetMan());
+}
+
+Ref<IStatusDevice> statusOrDefault(IStatusDevice* status)
+{
+    return status ? Ref<IStatusDevice>(status) : Ref<IStatusDevice>::adopt(ORBX_GetDefaultStatusDevice());
+}
+
+std::wstring lowerAscii(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c + (L'a' - L'A'));
+    return text;
+}
+
+bool endsWith(const std::wstring& text, const wchar_t* tail)
+{
+    const std::wstring t(tail);
+    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+}
+
+// A BIN position as the sheet writes it: minutes (three digits from 100 on), seconds, frames.
+std::string msf(std::int32_t blocks)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", blocks / kFramesPerMinute,
+                  (blocks % kFramesPerMinute) / kFramesPerSecond, blocks % kFramesPerSecond);
+    return text;
+}
+
+// The sheet for the BIN named binName; times count from the first track's start, so that
+// they are positions in the BIN. Empty when a time would fall before the BIN's start.
+std::string sheetText(ISessionDescriptor& d, const std::string& binName)
+{
+    std::string text = "FILE \"" + binName + "\" BINARY\n";
+    const std::int32_t origin = d.GetTrackStart(0);
+    char line[64];
+    for (std::int32_t i = 0; i < d.GetTrackCount(); ++i) {
+        if (d.GetTrackMode(i) == track_type::Audio)
+            std::snprintf(line, sizeof line, "  TRACK %02d AUDIO\n", d.GetTrackNumber(i));
+        else
+            std::snprintf(line, sizeof line, "  TRACK %02d MODE%d/%d\n", d.GetTrackNumber(i), d.GetTrackMode(i),
+                          d.GetBlockSize());
+        text += line;
+        const std::int64_t start = std::int64_t(d.GetTrackStart(i)) - origin;
+        const std::int64_t pregapStart = start - d.GetPregap(i);
+        if (i > 0 && d.GetPregap(i) > 0) {
+            if (pregapStart < 0 || pregapStart > INT32_MAX)
+                return {};
+            text += "    INDEX 00 " + msf(std::int32_t(pregapStart)) + "\n";
+        }
+        if (start < 0 || start > INT32_MAX)
+            return {};
+        text += "    INDEX 01 " + msf(std::int32_t(start)) + "\n";
+    }
+    return text;
+}
+
+// One output file, written under a temporary name beside its target and moved over the
+// target only by commit.
+class PendingFile {
+public:
+    PendingFile(IManager* m, IMultiWriteStreamCreator* creator, const std::wstring& target, IStatusDevice* status)
+        : creator_(creator), target_(target)
+    {
+        const std::wstring temporary = target + L".tmp";
+        Ref<IString> path = Ref<IString>::adopt(m->CreateStringW(temporary.c_str(), std::int32_t(temporary.size())));
+        url_ = path ? Ref<IString>::adopt(m->PathToFileUrl(path.get())) : nullptr;
+        if (url_)
+            stream_ = Ref<IWriteStream>::adopt(creator_->CreateWriteStream(url_.get(), kCreateAnew, status));
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile() { discard(); }
+
+    IWriteStream* stream() const { return stream_.get(); }
+
+    bool close()
+    {
+        const bool closed = stream_ && stream_->Close() && !stream_->HasFailed();
+        stream_.reset();
+        return closed;
+    }
+
+    bool commit()
+    {
+        if (!url_)
+            return false;
+        const bool moved = MoveFileExW(ToLongPath(target_ + L".tmp").c_str(), ToLongPath(target_).c_str(),
+                                       MOVEFILE_REPLACE_EXISTING) != 0;
+        if (moved)
+            url_.reset();
+        return moved;
+    }
+
+    // Deletes what was written; the target stays as it was.
+    void discard()
+    {
+        stream_.reset();
+        if (url_)
+            creator_->DeleteUrl(url_.get());
+        url_.reset();
+    }
+
+private:
+    IMultiWriteStreamCreator* creator_;
+    std::wstring target_;
+    Ref<IString> url_;
+    Ref<IWriteStream> stream_;
+};
+
+bool skipBytes(IReadStream* stream, std::uint64_t bytes)
+{
+    while (bytes > 0) {
+        const auto step = std::uint32_t(std::min<std::uint64_t>(bytes, 0x40000000u));
+        if (!stream->Skip(step))
+            return false;
+        bytes -= step;
+    }
+    return true;
+}
+
+// Copies the stream's whole blocks into out, completing raw data sectors on the way.
+// False on a read or write failure or an abort.
+// reported holds the percentage reported last.
+bool copyBlocks(IThreadedReadStream* in, IWriteStream* out, std::uint32_t blockSize, RawSectorEncoder* encoder,
+                IStatusDevice* status, std::int32_t& reported)
+{
+    std::vector<std::uint8_t> buffer(std::size_t(kCopyBlocks) * blockSize);
+    const std::uint64_t size = in->GetSize();
+    while (!in->IsEOF() && !in->HasFailed() && !out->HasFailed()) {
+        const std::uint32_t got = in->Read(buffer.data(), std::uint32_t(buffer.size()));
+        const std::uint32_t blocks = got / blockSize;
+        if (status->IsAborted(kAbortPoll) || in->HasFailed())
+            return false;
+        const auto percent = std::int32_t(size ? in->GetPosition() * 100 / size : 100);
+        if (percent > reported) {
+            reported = percent;
+            status->SetProgress(kProgressPhase, percent);
+        }
+        if (encoder)
+            for (std::uint32_t b = 0; b < blocks; ++b) {
+                encoder->EncodeSector(buffer.data() + std::size_t(b) * blockSize);
+                encoder->Next();
+            }
+        if (blocks && !out->WriteExact(buffer.data(), blocks * blockSize))
+            return false;
+        if (got < buffer.size())
+            break;
+    }
+    return !in->HasFailed() && !out->HasFailed();
+}
+
+} // namespace
+
+bool WriteCueSheet(IString* path, ISessionedDiscImage* image, IStatusDevice* status)
+{
+    Ref<IManager> m = manager();
+    if (!m || !path || !path->GetW() || !image || image->GetSessionCount() != 1)
+        return false;
+    Ref<IStatusDevice> device = statusOrDefault(status);
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<ISessionDescriptor> descriptor = session ? Ref<ISessionDescriptor>::adopt(session->GetDescriptor()) : nullptr;
+    Ref<IBlockReadStream> blocks = session ? Ref<IBlockReadStream>::adopt(session->GetStream()) : nullptr;
+    if (!descriptor || !blocks || descriptor->GetTrackCount() < 1)
+        return false;
+    Ref<CSessionDesc_Impl> layout = Ref<CSessionDesc_Impl>::adopt(new CSessionDesc_Impl(*descriptor));
+    const std::int32_t blockSize = layout->GetBlockSize();
+    const std::int32_t pregap = layout->GetPregap(0), leadIn = layout->GetLeadInLength();
+    if (blockSize <= 0 || pregap < 0 || leadIn < 0)
+        return false;
+
+    // Names: the lower-cased path with ".cue" and ".bin"; a path that already ends in ".cue"
+    // names the sheet as it stands.
+    const std::wstring given = path->GetW();
+    const std::wstring lowered = lowerAscii(given);
+    const bool hasCue = endsWith(lowered, L".cue");
+    const std::wstring stem = hasCue ? lowered.substr(0, lowered.size() - 4) : lowered;
+    const std::wstring sheetPath = hasCue ? given : stem + L".cue";
+    const std::wstring binPath = stem + L".bin";
+    Ref<IString> binString = Ref<IString>::adopt(m->CreateStringW(binPath.c_str(), std::int32_t(binPath.size())));
+    if (!binString || !binString->GetA())
+        return false;
+    std::string binName = binString->GetA();
+    binName.erase(0, binName.find_last_of("\\/") + 1);
+    const std::string sheet = sheetText(*layout, binName);
+    if (sheet.empty())
+        return false;
+
+    Ref<IReadStream> bytes =
+        Ref<IReadStream>::adopt(m->CreateBlock2NormalReadStream(blocks.get(), kByteStreamBlocks, device.get()));
+    Ref<IThreadedReadStream> ahead =
+        bytes ? Ref<IThreadedReadStream>::adopt(m->CreateThreadBufferedReadStream(
+                    bytes.get(), std::uint32_t(blockSize) * kReadAheadBlocks, device.get()))
+              : nullptr;
+    Ref<IMultiWriteStreamCreator> creator = queryAs<IMultiWriteStreamCreator>(m.get(), iid::MultiWriteStreamCreator);
+    if (!ahead || !creator)
+        return false;
+
+    PendingFile sheetFile(m.get(), creator.get(), sheetPath, device.get());
+    PendingFile binFile(m.get(), creator.get(), binPath, device.get());
+    if (!sheetFile.stream() || !binFile.stream())
+        return false;
+    if (!sheetFile.stream()->WriteExact(sheet.data(), std::uint32_t(sheet.size())) || !sheetFile.close())
+        return false;
+
+    // The BIN begins at the first track's start: the lead-in and the first pregap stay out.
+    const bool raw = blockSize == kRawBlockBytes;
+    RawSectorEncoder encoder(*layout->GetLayout(), layout->GetTrackStart(0));
+    encoder.Seek(0);
+    if (!skipBytes(ahead.get(), (std::uint64_t(leadIn) + std::uint64_t(pregap)) * std::uint64_t(blockSize)))
+        return false;
+    const std::uint64_t remaining = ahead->GetSize() - std::min(ahead->GetSize(), ahead->GetPosition());
+    if (!binFile.stream()->SetSize(remaining / std::uint64_t(blockSize) * std::uint64_t(blockSize)))
+        return false;
+    std::int32_t reported = -1;
+    if (!copyBlocks(ahead.get(), binFile.stream(), std::uint32_t(blockSize), raw ? &encoder : nullptr, device.get(),
+                    reported))
+        return false;
+    ahead.reset();
+    // The BIN goes in place first, then the sheet that names it.
+    if (!binFile.close() || !binFile.commit() || !sheetFile.commit())
+        return false;
+    if (reported < 100)
+        device->SetProgress(kProgressPhase, 100);
+    return true;
+}
+
+} // namespace orbx
