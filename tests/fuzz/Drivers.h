@@ -22,6 +22,7 @@ extern const Driver kCdxaDriver;
 extern const Driver kWavDriver;
 extern const Driver kUrlDriver;
 extern const Driver kProjectFileDriver;
+extern const Driver kCueSheetDriver;
 extern const Driver kMmcConfigurationDriver;
 extern const Driver kMmcModeSenseDriver;
 extern const Driver kMmcPerformanceDriver;

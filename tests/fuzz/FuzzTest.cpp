@@ -49,7 +49,7 @@ const Driver* const kDrivers[] = {
     &kMmcConfigurationDriver, &kMmcModeSenseDriver, &kMmcPerformanceDriver, &kMmcTocDriver,
     &kMmcDiscInformationDriver, &kMmcDiscStructureDriver, &kMmcCommandSenseDriver, &kCdModelDriver,
     &kIsoCursorDriver, &kIsoImportDriver, &kElToritoDriver, &kBootOptionsDriver, &kUdfLayoutDriver, &kUdfFileNodeDriver,
-    &kUdfCursorDriver, &kFsDetectionDriver, &kImageFileDriver,
+    &kUdfCursorDriver, &kFsDetectionDriver, &kImageFileDriver, &kCueSheetDriver,
 };
 
 INSTANTIATE_TEST_SUITE_P(Parsers, Fuzz, ::testing::ValuesIn(kDrivers), [](const auto& info) {

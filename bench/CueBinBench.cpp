@@ -1,0 +1,136 @@
+// Throughput of the CUE/BIN writer: a 700 MB ISO image (or the size given in MiB) read as raw
+// sectors and saved as sheet and BIN (every sector given its header, EDC and parity), beside
+// a plain ReadFile/WriteFile copy of the BIN the writer made, in the same run. Each way runs
+// three times, interleaved; the best run counts. Run under Wine:
+//   scripts/wine-run.sh build/bin/CueBinBench.exe [folder] [MiB]
+#include <windows.h>
+
+#include "bench/BenchClock.h"
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/OrbxExports.h"
+#include "core/Ref.h"
+#include "format/CueSheetFile.h"
+#include "format/IsoImageFile.h"
+#include "image/ISessionedDiscImage.h"
+#include "project/ProjectManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace orbx;
+
+namespace {
+
+constexpr std::uint32_t kChunk = 1 << 20;
+constexpr int kRounds = 3;
+
+bool makeFile(const std::wstring& path, std::uint64_t size)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    std::vector<unsigned char> chunk(kChunk);
+    bool ok = true;
+    for (std::uint64_t done = 0; ok && done < size; done += kChunk) {
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = static_cast<unsigned char>((done + i) * 7 + (done + i) / 251);
+        DWORD n = static_cast<DWORD>(std::min<std::uint64_t>(kChunk, size - done)), written = 0;
+        ok = WriteFile(h, chunk.data(), n, &written, nullptr) && written == n;
+    }
+    CloseHandle(h);
+    return ok;
+}
+
+std::uint64_t fileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info))
+        return 0;
+    return (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+std::uint64_t plainCopy(const std::wstring& from, const std::wstring& to)
+{
+    HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::vector<unsigned char> buffer(kChunk);
+    std::uint64_t total = 0;
+    DWORD n = 0, written = 0;
+    while (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && ReadFile(in, buffer.data(), kChunk, &n, nullptr)
+           && n > 0 && WriteFile(out, buffer.data(), n, &written, nullptr) && written == n)
+        total += n;
+    if (in != INVALID_HANDLE_VALUE)
+        CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    return total;
+}
+
+Ref<IString> text(const std::wstring& s) { return Ref<IString>::adopt(ProjectManager()->CreateStringW(s.c_str(), -1)); }
+
+// The ISO file read as raw sectors and saved as CUE/BIN; the BIN's size.
+std::uint64_t saveAsCueBin(const std::wstring& iso, const std::wstring& stem)
+{
+    Ref<IString> url = Ref<IString>::adopt(ProjectManager()->PathToFileUrl(text(iso).get()));
+    Ref<ISessionedDiscImage> image = Ref<ISessionedDiscImage>::adopt(ReadIsoImage(url.get(), nullptr));
+    if (!image || !WriteCueSheet(text(stem).get(), image.get(), nullptr))
+        return 0;
+    return fileSize(stem + L".bin");
+}
+
+double mib(std::uint64_t bytes, double seconds) { return bytes / 1048576.0 / seconds; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = temp;
+    if (argc > 1) {
+        std::string a = argv[1];
+        folder.assign(a.begin(), a.end());
+        folder += L"\\";
+    }
+    const std::uint64_t size = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 700) << 20;
+    void* created = nullptr;
+    if (!ORBX_CreateManager(1, &created))
+        return 1;
+    ProjectManager() = static_cast<IManager*>(created);
+
+    // Lower case: the writer names its files by the lower-cased path.
+    const std::wstring source = folder + L"cuebench_source.iso", stem = folder + L"cuebench_out",
+                       copy = folder + L"cuebench_copy.bin";
+    if (!makeFile(source, size)) {
+        std::printf("cannot make %llu bytes in the folder\n", static_cast<unsigned long long>(size));
+        return 1;
+    }
+    struct Way {
+        const char* name;
+        double best = 1e30;
+        std::uint64_t bytes = 0;
+    } ways[] = {{"ISO saved as CUE/BIN, BIN bytes"}, {"plain ReadFile/WriteFile copy of the BIN"}};
+    for (int round = 0; round < kRounds; ++round) {
+        for (int w = 0; w < 2; ++w) {
+            const double start = bench::now();
+            const std::uint64_t bytes = w == 0 ? saveAsCueBin(source, stem) : plainCopy(stem + L".bin", copy);
+            const double seconds = bench::now() - start;
+            ways[w].bytes = bytes;
+            ways[w].best = std::min(ways[w].best, seconds);
+        }
+    }
+    for (const Way& w : ways)
+        std::printf("%-42s %10.1f MiB/s  (%llu bytes, best of %d)\n", w.name, mib(w.bytes, w.best),
+                    static_cast<unsigned long long>(w.bytes), kRounds);
+    for (const std::wstring& f : {source, copy, stem + L".bin", stem + L".cue"})
+        DeleteFileW(f.c_str());
+    ProjectManager() = nullptr;
+    static_cast<IManager*>(created)->Release();
+    ORBX_Cleanup();
+    return 0;
+}

@@ -1,0 +1,361 @@
+// One session saved as a CUE sheet and its BIN file, judged by the bytes written and by
+// reading the sheet back.
+#include "FormatTestSupport.h"
+#include "ImageFileSupport.h"
+
+#include "core/CInterface_Impl.h"
+#include "core/IManager.h"
+#include "core/IStatusDevice.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/OrbxExports.h"
+#include "core/Ref.h"
+#include "core/Win32.h"
+#include "device/SectorCodes.h"
+#include "format/CueSheetFile.h"
+#include "image/CSessionData_Impl.h"
+#include "image/CSessionDesc_Impl.h"
+#include "image/CSessionedDiscImage_Impl.h"
+#include "image/ISessionData.h"
+#include "image/ISessionDescriptor.h"
+#include "project/ProjectManager.h"
+#include "stream/IBlockReadStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace orbx;
+using namespace imagefiletest;
+using formattest::wstr;
+
+namespace {
+
+constexpr std::size_t kRaw = 2352;
+
+std::wstring testdata(const wchar_t* name)
+{
+    const char* dir = ORBX_TESTDATA_DIR "/libcdio/";
+    std::wstring path = L"Z:" + std::wstring(dir, dir + std::strlen(dir)) + name;
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
+}
+
+std::wstring lowered(std::wstring s)
+{
+    for (wchar_t& c : s)
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c + 32);
+    return s;
+}
+
+std::string text(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
+
+Bytes sectors(const Bytes& bytes, std::size_t first, std::size_t count, std::size_t size = kRaw)
+{
+    return Bytes(bytes.begin() + std::ptrdiff_t(first * size), bytes.begin() + std::ptrdiff_t((first + count) * size));
+}
+
+// Counts polls and progress; asks to stop at the poll given (0: never).
+class CopyStatus final : public CInterface_Impl<IStatusDevice, iid::StatusDevice> {
+public:
+    explicit CopyStatus(int abortAtPoll = 0) : abortAt_(abortAtPoll) {}
+    void SetClassFilter(std::int32_t, std::uint8_t) override {}
+    std::uint8_t GetClassFilter(std::int32_t) override { return 0; }
+    bool IsFiltered(std::int32_t) override { return false; }
+    void Message(std::int32_t, std::int32_t, std::int32_t, IProperties*) override {}
+    void SetProgress(std::int32_t kind, std::int32_t percent) override
+    {
+        if (kind == 5)
+            progress.push_back(percent);
+    }
+    void SetProgress2(std::int32_t, std::int32_t) override {}
+    bool IsAborted(std::int32_t kind) override
+    {
+        if (kind == 21)
+            ++polls;
+        return abortAt_ && kind == 21 && polls >= abortAt_;
+    }
+    IProperties* CreateProperties() override { return ORBX_CreateProperties(); }
+    void SetSpeed(std::int32_t, std::uint64_t) override {}
+
+    std::vector<std::int32_t> progress;
+    int polls = 0;
+
+private:
+    int abortAt_;
+};
+
+struct TrackSpec {
+    std::int32_t mode, pregap, start, length;
+};
+
+// An image of sessions over the given blocks, each session with the same tracks.
+Ref<ISessionedDiscImage> imageOf(const Bytes& blocks, std::int32_t blockSize, const std::vector<TrackSpec>& tracks,
+                                 int sessions = 1)
+{
+    Ref<CSessionedDiscImage_Impl> image = Ref<CSessionedDiscImage_Impl>::adopt(new CSessionedDiscImage_Impl);
+    for (int s = 0; s < sessions; ++s) {
+        Ref<CSessionDesc_Impl> d = Ref<CSessionDesc_Impl>::adopt(new CSessionDesc_Impl);
+        d->SetBlockSize(blockSize);
+        d->SetTrackCount(std::uint32_t(tracks.size()));
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const auto t = std::uint32_t(i);
+            d->SetTrackNumber(t, std::int32_t(i + 1));
+            d->SetTrackMode(t, tracks[i].mode);
+            d->SetControl(t, tracks[i].mode == 3 ? 0 : 4);
+            d->SetPregap(t, tracks[i].pregap);
+            d->SetTrackStart(t, tracks[i].start);
+            d->SetTrackLength(t, tracks[i].length);
+        }
+        const std::uint64_t count = blocks.size() / std::size_t(blockSize);
+        Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(
+            ProjectManager()->CreateBufferBlockReadStream(blocks.data(), count, count, std::uint64_t(blockSize), nullptr));
+        Ref<ISessionData> data = Ref<ISessionData>::adopt(new CSessionData_Impl(d.get(), stream.get()));
+        image->AddSession(data.get(), nullptr);
+    }
+    return Ref<ISessionedDiscImage>(image.get());
+}
+
+Ref<ISessionedDiscImage> parse(const std::wstring& path)
+{
+    return Ref<ISessionedDiscImage>::adopt(ParseCueSheet(wstr(path.c_str()).get(), nullptr));
+}
+
+// The header a mode-1 or mode-2 sector at BIN position k carries.
+Bytes headerOf(std::size_t k, std::uint8_t mode)
+{
+    const std::size_t a = k + 150;
+    auto bcd = [](std::size_t v) { return std::uint8_t((v / 10) << 4 | (v % 10)); };
+    Bytes h{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    h.insert(h.end(), {bcd(a / 4500), bcd(a % 4500 / 75), bcd(a % 75), mode});
+    return h;
+}
+
+class CueWriter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        stem_ = pathOf(L"CueOut_" + std::wstring(name, name + std::strlen(name)));
+    }
+    void TearDown() override
+    {
+        for (const wchar_t* suffix : {L".cue", L".bin", L".cue.tmp", L".bin.tmp"}) {
+            DeleteFileW((stem_ + suffix).c_str());
+            DeleteFileW((lowered(stem_) + suffix).c_str());
+        }
+        DeleteFileW((stem_ + L".CUE").c_str());
+    }
+
+    bool write(ISessionedDiscImage* image, IStatusDevice* status = nullptr, const std::wstring& suffix = L".cue")
+    {
+        return WriteCueSheet(wstr((stem_ + suffix).c_str()).get(), image, status);
+    }
+    std::wstring sheet() const { return lowered(stem_) + L".cue"; }
+    std::wstring bin() const { return lowered(stem_) + L".bin"; }
+    std::string binName() const
+    {
+        const std::wstring b = bin();
+        const std::wstring name = b.substr(b.find_last_of(L'\\') + 1);
+        return std::string(name.begin(), name.end());
+    }
+    bool anyFile() const
+    {
+        for (const std::wstring& f : {sheet(), bin(), sheet() + L".tmp", bin() + L".tmp"})
+            if (exists(f))
+                return true;
+        return false;
+    }
+
+    std::wstring stem_;
+};
+
+TEST_F(CueWriter, TheFilesAreNamedByTheLowerCasedPath)
+{
+    Bytes blocks = cat({Bytes(150 * kRaw, 0), Bytes(4 * kRaw, 0)});
+    Ref<ISessionedDiscImage> image = imageOf(blocks, 2352, {{1, 150, 0, 4}});
+    const std::string expected = "FILE \"" + binName() + "\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+    // A path ending in ".cue" in any case keeps its letters for the sheet.
+    ASSERT_TRUE(write(image.get(), nullptr, L".CUE"));
+    EXPECT_EQ(text(readAll(stem_ + L".CUE")), expected);
+    EXPECT_EQ(readAll(bin()).size(), 4 * kRaw);
+    DeleteFileW((stem_ + L".CUE").c_str());
+    DeleteFileW(bin().c_str());
+    // Without it the lower-cased path gets both extensions.
+    ASSERT_TRUE(write(image.get(), nullptr, L""));
+    EXPECT_EQ(text(readAll(sheet())), expected);
+    EXPECT_EQ(readAll(bin()).size(), 4 * kRaw);
+    EXPECT_FALSE(exists(sheet() + L".tmp") || exists(bin() + L".tmp"));
+}
+
+TEST_F(CueWriter, DataSectorsGetHeaderAndCodesThatMatchAnotherToolsBin)
+{
+    // The sample's sectors were encoded elsewhere: read with blank headers they must come
+    // back byte for byte.
+    Ref<ISessionedDiscImage> image = parse(testdata(L"isofs-m1.cue"));
+    ASSERT_TRUE(image);
+    Ref<CopyStatus> status = Ref<CopyStatus>::adopt(new CopyStatus);
+    ASSERT_TRUE(write(image.get(), status.get()));
+    const Bytes original = readAll(testdata(L"isofs-m1.bin"));
+    EXPECT_EQ(readAll(bin()), original);
+    EXPECT_EQ(text(readAll(sheet())),
+              "FILE \"" + binName() + "\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+    // Progress rises once per percent and ends at 100.
+    ASSERT_FALSE(status->progress.empty());
+    EXPECT_EQ(status->progress.back(), 100);
+    for (std::size_t i = 1; i < status->progress.size(); ++i)
+        EXPECT_LT(status->progress[i - 1], status->progress[i]);
+
+    // User data with blank headers (the sample with every header and code cleared).
+    Bytes blank = cat({Bytes(150 * kRaw, 0), original});
+    for (std::size_t k = 150; k < blank.size() / kRaw; ++k) {
+        std::memset(&blank[k * kRaw], 0, 16);
+        std::memset(&blank[k * kRaw + 2064], 0, 288);
+    }
+    ASSERT_TRUE(write(imageOf(blank, 2352, {{1, 150, 0, 302}}).get()));
+    EXPECT_EQ(readAll(bin()), original);
+    EXPECT_EQ(Bytes(original.begin(), original.begin() + 16), headerOf(0, 1)) << "00:02:00 at BIN position 0";
+}
+
+TEST_F(CueWriter, TimesCountFromTheFirstTracksStart)
+{
+    // The sample's first track starts at -75: its times and headers move by 75.
+    Ref<ISessionedDiscImage> image = parse(testdata(L"p1.cue"));
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(write(image.get()));
+    EXPECT_EQ(text(readAll(sheet())), "FILE \"" + binName() +
+                                          "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                          "  TRACK 02 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:02:00\n");
+    EXPECT_EQ(readAll(bin()), sectors(readAll(testdata(L"p1.bin")), 75, 227));
+}
+
+TEST_F(CueWriter, OnlyDataTracksAreEncodedAndTheSheetReadsBack)
+{
+    // A mode-1 track of 150 sectors, then an audio track with a pregap of 150 and 100
+    // sectors of its own.
+    const Bytes data = pattern(400 * kRaw, 11);
+    writeAll(stem_ + L".in.bin", data);
+    const std::wstring in = stem_ + L".in.cue";
+    const std::wstring inBin = stem_ + L".in.bin";
+    const std::string lines = "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                              "  TRACK 02 AUDIO\n    INDEX 00 00:02:00\n    INDEX 01 00:04:00\n";
+    const std::wstring name = inBin.substr(inBin.find_last_of(L'\\') + 1);
+    const std::string sheetIn = "FILE \"" + std::string(name.begin(), name.end()) + "\" BINARY\n" + lines;
+    writeAll(in, Bytes(sheetIn.begin(), sheetIn.end()));
+    Ref<ISessionedDiscImage> image = parse(in);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(write(image.get()));
+    EXPECT_EQ(text(readAll(sheet())), "FILE \"" + binName() + "\" BINARY\n" + lines);
+    const Bytes out = readAll(bin());
+    ASSERT_EQ(out.size(), data.size());
+    for (std::size_t k = 0; k < 150; ++k) {
+        const Bytes sector = sectors(out, k, 1);
+        ASSERT_EQ(Bytes(sector.begin(), sector.begin() + 16), headerOf(k, 1)) << k;
+        ASSERT_EQ(Bytes(sector.begin() + 16, sector.begin() + 2064), Bytes(data.begin() + std::ptrdiff_t(k * kRaw + 16),
+                                                                           data.begin() + std::ptrdiff_t(k * kRaw + 2064)))
+            << k;
+        std::uint32_t edc = 0;
+        std::memcpy(&edc, &sector[2064], 4);
+        ASSERT_EQ(edc, ComputeSectorEdc(sector.data(), 2064)) << k;
+    }
+    EXPECT_EQ(sectors(out, 150, 250), sectors(data, 150, 250)) << "audio, its pregap included, as it was";
+
+    Ref<ISessionedDiscImage> again = parse(sheet());
+    ASSERT_TRUE(again);
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(again->GetSessionData(0));
+    Ref<ISessionDescriptor> d = Ref<ISessionDescriptor>::adopt(session->GetDescriptor());
+    ASSERT_EQ(d->GetTrackCount(), 2);
+    EXPECT_EQ((std::vector<std::int32_t>{d->GetTrackLength(0), d->GetTrackStart(1), d->GetPregap(1), d->GetTrackLength(1)}),
+              (std::vector<std::int32_t>{150, 300, 150, 100}));
+    DeleteFileW(in.c_str());
+    DeleteFileW(inBin.c_str());
+}
+
+TEST_F(CueWriter, OtherBlockSizesAreCopiedAsTheyAre)
+{
+    for (const std::int32_t size : {2048, 2448}) {
+        const Bytes blocks = pattern(std::size_t(size) * 160, std::uint32_t(size));
+        ASSERT_TRUE(write(imageOf(blocks, size, {{1, 150, 0, 10}}).get())) << size;
+        EXPECT_EQ(text(readAll(sheet())), "FILE \"" + binName() + "\" BINARY\n  TRACK 01 MODE1/" +
+                                              std::to_string(size) + "\n    INDEX 01 00:00:00\n");
+        EXPECT_EQ(readAll(bin()), sectors(blocks, 150, 10, std::size_t(size))) << size;
+    }
+}
+
+TEST_F(CueWriter, Mode2SectorsAreCompletedByTheirSubmodesForm)
+{
+    Bytes blocks(3 * kRaw, 0);
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t i = 16; i < kRaw; ++i)
+            blocks[k * kRaw + i] = std::uint8_t(i * 7 + k);
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t i : {16, 17, 18, 19, 20, 21, 22, 23})
+            blocks[k * kRaw + i] = 0;
+    blocks[2 * kRaw + 18] = blocks[2 * kRaw + 22] = 0x20;  // the track's second sector: form 2
+    ASSERT_TRUE(write(imageOf(blocks, 2352, {{2, 1, 0, 2}}).get()));
+    const Bytes out = readAll(bin());
+    ASSERT_EQ(out.size(), 2 * kRaw);
+    auto edcAt = [&](std::size_t k, std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, &out[k * kRaw + at], 4);
+        return v;
+    };
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), headerOf(0, 2));
+    EXPECT_EQ(edcAt(0, 2072), ComputeSectorEdc(&out[16], 2072 - 16)) << "form 1";
+    EXPECT_EQ(Bytes(out.begin() + kRaw, out.begin() + kRaw + 16), headerOf(1, 2));
+    EXPECT_EQ(edcAt(1, 2348), ComputeSectorEdc(&out[kRaw + 16], 2348 - 16)) << "form 2";
+    EXPECT_EQ(Bytes(out.begin() + kRaw + 16, out.begin() + kRaw + 2348),
+              Bytes(blocks.begin() + 2 * kRaw + 16, blocks.begin() + 2 * kRaw + 2348))
+        << "form 2 keeps its data";
+}
+
+TEST_F(CueWriter, ImagesThatAreNotOneSessionWithTracksCreateNothing)
+{
+    const Bytes blocks(160 * kRaw, 0);
+    const struct {
+        const char* what;
+        Ref<ISessionedDiscImage> image;
+    } cases[] = {
+        {"two sessions", imageOf(blocks, 2352, {{1, 150, 0, 10}}, 2)},
+        {"no session", imageOf(blocks, 2352, {}, 0)},
+        {"no track", imageOf(blocks, 2352, {})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(write(c.image.get())) << c.what;
+        EXPECT_FALSE(anyFile()) << c.what;
+    }
+}
+
+TEST_F(CueWriter, AnAbortLeavesNoNewFileAndOldOnesUnchanged)
+{
+    const Bytes blocks = pattern(2000 * kRaw, 4);
+    Ref<ISessionedDiscImage> image = imageOf(blocks, 2352, {{3, 150, 0, 1850}});
+    for (int abortAt : {1, 5}) {
+        Ref<CopyStatus> status = Ref<CopyStatus>::adopt(new CopyStatus(abortAt));
+        EXPECT_FALSE(write(image.get(), status.get())) << abortAt;
+        EXPECT_EQ(status->polls, abortAt);
+        EXPECT_FALSE(anyFile()) << abortAt;
+        EXPECT_TRUE(status->progress.empty() || status->progress.back() < 100);
+    }
+    const Bytes oldSheet = pattern(99, 1), oldBin = pattern(777, 2);
+    writeAll(sheet(), oldSheet);
+    writeAll(bin(), oldBin);
+    Ref<CopyStatus> status = Ref<CopyStatus>::adopt(new CopyStatus(3));
+    EXPECT_FALSE(write(image.get(), status.get()));
+    EXPECT_EQ(readAll(sheet()), oldSheet);
+    EXPECT_EQ(readAll(bin()), oldBin);
+    EXPECT_FALSE(exists(sheet() + L".tmp") || exists(bin() + L".tmp"));
+    // A complete write replaces both.
+    ASSERT_TRUE(write(image.get()));
+    EXPECT_EQ(readAll(bin()), sectors(blocks, 150, 1850));
+}
+
+} // namespace
