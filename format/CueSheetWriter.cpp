@@ -165,11 +165,11 @@ bool skipBytes(IReadStream* stream, std::uint64_t bytes)
     return true;
 }
 
-// Copies the stream's whole blocks into out, completing raw data sectors on the way.
-// False on a read or write failure or an abort.
-// reported holds the percentage reported last.
+// Copies the stream's whole blocks into out, completing raw data sectors on the way; written
+// counts the bytes, reported holds the percentage reported last. False on a read or write
+// failure or an abort.
 bool copyBlocks(IThreadedReadStream* in, IWriteStream* out, std::uint32_t blockSize, RawSectorEncoder* encoder,
-                IStatusDevice* status, std::int32_t& reported)
+                IStatusDevice* status, std::int32_t& reported, std::uint64_t& written)
 {
     std::vector<std::uint8_t> buffer(std::size_t(kCopyBlocks) * blockSize);
     const std::uint64_t size = in->GetSize();
@@ -190,6 +190,7 @@ bool copyBlocks(IThreadedReadStream* in, IWriteStream* out, std::uint32_t blockS
             }
         if (blocks && !out->WriteExact(buffer.data(), blocks * blockSize))
             return false;
+        written += std::uint64_t(blocks) * blockSize;
         if (got < buffer.size())
             break;
     }
@@ -256,11 +257,15 @@ bool WriteCueSheet(IString* path, ISessionedDiscImage* image, IStatusDevice* sta
     if (!skipBytes(ahead.get(), (std::uint64_t(leadIn) + std::uint64_t(pregap)) * std::uint64_t(blockSize)))
         return false;
     const std::uint64_t remaining = ahead->GetSize() - std::min(ahead->GetSize(), ahead->GetPosition());
-    if (!binFile.stream()->SetSize(remaining / std::uint64_t(blockSize) * std::uint64_t(blockSize)))
+    const std::uint64_t binBytes = remaining / std::uint64_t(blockSize) * std::uint64_t(blockSize);
+    if (!binFile.stream()->SetSize(binBytes))
         return false;
+    // A stream that ends before its size would leave zeros in the BIN sized for it.
     std::int32_t reported = -1;
+    std::uint64_t written = 0;
     if (!copyBlocks(ahead.get(), binFile.stream(), std::uint32_t(blockSize), raw ? &encoder : nullptr, device.get(),
-                    reported))
+                    reported, written)
+        || written != binBytes)
         return false;
     ahead.reset();
     // The BIN goes in place first, then the sheet that names it.

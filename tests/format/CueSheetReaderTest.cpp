@@ -7,6 +7,7 @@
 #include "core/Ref.h"
 #include "core/Win32.h"
 #include "format/CueSheetFile.h"
+#include "image/IDiscImageVerifier.h"
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
 #include "image/ISessionedDiscImage.h"

@@ -20,9 +20,11 @@
 #include "image/ISessionDescriptor.h"
 #include "project/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
+#include "stream/IReadStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,13 +95,49 @@ private:
     int abortAt_;
 };
 
+// A byte stream of zeros that announces size bytes and delivers only the first ones.
+class ShortStream final : public CInterface_Impl<IReadStream, iid::ReadStream> {
+public:
+    ShortStream(std::uint64_t size, std::uint64_t delivers) : size_(size), delivers_(delivers) {}
+    std::uint32_t Read(void* buffer, std::uint32_t length) override
+    {
+        const std::uint64_t n = std::min<std::uint64_t>(length, delivers_ - position_);
+        std::memset(buffer, 0, std::size_t(n));
+        position_ += n;
+        return std::uint32_t(n);
+    }
+    std::uint32_t ReadSome(void* buffer, std::uint32_t length) override { return Read(buffer, length); }
+    bool IsEOF() override { return position_ == delivers_; }
+    bool HasFailed() override { return false; }
+    std::uint64_t GetPosition() override { return position_; }
+    void* QuerySource(std::int32_t) override { return nullptr; }
+    bool ReadExact(void* buffer, std::uint32_t length) override { return Read(buffer, length) == length; }
+    bool Skip(std::uint32_t length) override
+    {
+        const std::uint64_t n = std::min<std::uint64_t>(length, delivers_ - position_);
+        position_ += n;
+        return n == length;
+    }
+    std::uint64_t GetSize() override { return size_; }
+    bool Rewind() override
+    {
+        position_ = 0;
+        return true;
+    }
+    bool IsReadable() override { return true; }
+
+private:
+    std::uint64_t size_, delivers_, position_ = 0;
+};
+
 struct TrackSpec {
     std::int32_t mode, pregap, start, length;
 };
 
-// An image of sessions over the given blocks, each session with the same tracks.
+// An image of sessions over the given block stream (null: the given blocks), each session
+// with the same tracks.
 Ref<ISessionedDiscImage> imageOf(const Bytes& blocks, std::int32_t blockSize, const std::vector<TrackSpec>& tracks,
-                                 int sessions = 1)
+                                 int sessions = 1, IBlockReadStream* given = nullptr)
 {
     Ref<CSessionedDiscImage_Impl> image = Ref<CSessionedDiscImage_Impl>::adopt(new CSessionedDiscImage_Impl);
     for (int s = 0; s < sessions; ++s) {
@@ -116,8 +154,10 @@ Ref<ISessionedDiscImage> imageOf(const Bytes& blocks, std::int32_t blockSize, co
             d->SetTrackLength(t, tracks[i].length);
         }
         const std::uint64_t count = blocks.size() / std::size_t(blockSize);
-        Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(
-            ProjectManager()->CreateBufferBlockReadStream(blocks.data(), count, count, std::uint64_t(blockSize), nullptr));
+        Ref<IBlockReadStream> stream =
+            given ? Ref<IBlockReadStream>(given)
+                  : Ref<IBlockReadStream>::adopt(ProjectManager()->CreateBufferBlockReadStream(
+                        blocks.data(), count, count, std::uint64_t(blockSize), nullptr));
         Ref<ISessionData> data = Ref<ISessionData>::adopt(new CSessionData_Impl(d.get(), stream.get()));
         image->AddSession(data.get(), nullptr);
     }
@@ -331,6 +371,24 @@ TEST_F(CueWriter, ImagesThatAreNotOneSessionWithTracksCreateNothing)
     for (const auto& c : cases) {
         EXPECT_FALSE(write(c.image.get())) << c.what;
         EXPECT_FALSE(anyFile()) << c.what;
+    }
+}
+
+TEST_F(CueWriter, ASessionThatDeliversLessThanItsSizeCreatesNothing)
+{
+    for (const std::uint64_t delivered : {std::uint64_t(250), std::uint64_t(200), std::uint64_t(100)}) {
+        Ref<ShortStream> bytes = Ref<ShortStream>::adopt(new ShortStream(250 * kRaw, delivered * kRaw));
+        Ref<IBlockReadStream> blocks =
+            Ref<IBlockReadStream>::adopt(ProjectManager()->CreateNormal2BlockStream(bytes.get(), kRaw, nullptr));
+        const bool whole = delivered == 250;
+        EXPECT_EQ(write(imageOf({}, 2352, {{3, 150, 0, 100}}, 1, blocks.get()).get()), whole) << delivered;
+        EXPECT_EQ(exists(bin()) && exists(sheet()), whole) << delivered;
+        if (whole) {
+            EXPECT_EQ(readAll(bin()).size(), 100 * kRaw);
+        }
+        DeleteFileW(bin().c_str());
+        DeleteFileW(sheet().c_str());
+        EXPECT_FALSE(anyFile()) << delivered;
     }
 }
 
