@@ -154,9 +154,17 @@ std::size_t byteOrderMarkLength(const std::string& text)
 
 // The sheet's text without its byte-order mark, or nothing for a file that cannot be opened,
 // is larger than a sheet may be, or comes short.
-std::optional<std::string> readSheet(IManager* m, IString* path, IStatusDevice* status)
+// The file at path, or null when it does not open: the manager hands out a stream for a
+// file it cannot open, one that is not readable.
+Ref<IReadStream> openFileStream(IManager* m, IString* path, IStatusDevice* status)
 {
     Ref<IReadStream> file = Ref<IReadStream>::adopt(m->CreateFileReadStream(path, 0, 0, status));
+    return file && file->IsReadable() ? file : nullptr;
+}
+
+std::optional<std::string> readSheet(IManager* m, IString* path, IStatusDevice* status)
+{
+    Ref<IReadStream> file = openFileStream(m, path, status);
     if (!file)
         return std::nullopt;
     const std::uint64_t size = file->GetSize();
@@ -396,9 +404,9 @@ private:
             return nullptr;
         switch (kindOf(type)) {
         case FileKind::Binary: {
-            Ref<IReadStream> s = Ref<IReadStream>::adopt(m_->CreateFileReadStream(pathString.get(), 0, 0, status_));
+            Ref<IReadStream> s = openFileStream(m_, pathString.get(), status_);
             if (!s && !fileOpened_ && defaultBin_)
-                s = Ref<IReadStream>::adopt(m_->CreateFileReadStream(defaultBin_.get(), 0, 0, status_));
+                s = openFileStream(m_, defaultBin_.get(), status_);
             return s;
         }
         case FileKind::Audio: {

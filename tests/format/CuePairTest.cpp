@@ -74,7 +74,7 @@ TEST(CueLibcdioPair, WritesTheTracksOfTheSampleSheets)
         Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(session->GetStream());
         Bytes all(std::size_t(stream->GetBlockCount()) * kRaw);
         stream->Rewind();
-        ASSERT_EQ(stream->Read(all.data(), stream->GetBlockCount()), stream->GetBlockCount());
+        ASSERT_EQ(stream->Read(all.data(), stream->GetBlockCount()), all.size());
 
         // Session block 0 is at start[0] - pregap[0]; the BIN's sector 0 follows the zero
         // sectors that stand for a pregap the BIN does not hold.

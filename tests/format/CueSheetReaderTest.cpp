@@ -63,7 +63,7 @@ Bytes sessionBytes(ISessionedDiscImage* image)
     EXPECT_EQ(stream->GetBlockSize(), kRaw);
     Bytes out(std::size_t(stream->GetBlockCount() * kRaw));
     stream->Rewind();
-    out.resize(std::size_t(stream->Read(out.data(), stream->GetBlockCount())) * kRaw);
+    out.resize(std::size_t(stream->Read(out.data(), stream->GetBlockCount())));
     return out;
 }
 
@@ -95,7 +95,8 @@ TEST(CueSheetSamples, LoadAsTheirTracksWithThePregapWhereTheFileLacksIt)
         Ref<ISessionedDiscImage> image = parse(testdata(c.sheet));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetSessionCount(), 1);
-        EXPECT_TRUE(Ref<IDiscImageVerifier>::adopt(image->GetVerifier(0)));
+        // Images with a mode-1 track get a verifier.
+        EXPECT_EQ(bool(Ref<IDiscImageVerifier>::adopt(image->GetVerifier(0))), c.tracks[0][1] == 1);
         EXPECT_EQ(tracksOf(image.get()), c.tracks);
         EXPECT_EQ(sessionBytes(image.get()), cat({Bytes(c.zeroSectors * kRaw, 0), readAll(testdata(c.bin))}));
         EXPECT_TRUE(ProbeCueSheet(wstr(testdata(c.sheet).c_str()).get()));

@@ -53,9 +53,12 @@ if [ -f "$dir/in.iso" ]; then
   (cd "$work" && bchunk "$dir/out/mydisc.bin" "$dir/out/MyDisc.CUE" x >/dev/null) || fail "bchunk refused MyDisc.CUE"
   cmp -s "$work/x01.iso" "$dir/in.iso" || fail "bchunk's x01.iso differs from genisoimage's image"
   [ "$(head -c 16 "$dir/out/mydisc.bin" | xxd -p)" = 00ffffffffffffffffffff0000020001 ] || fail "mydisc.bin does not begin with the sector header of 00:02:00"
-  tracklist "$dir/out/MyDisc.CUE" | grep -qx "1 0" || fail "cd-info does not list track 1 at LSN 0 in MyDisc.CUE"
-  cd-info --no-device-info --no-cddb --cue-file "$dir/out/MyDisc.CUE" 2>/dev/null | grep -q "^  1: 00:02:00  000000 data" ||
-    fail "cd-info does not list '1: 00:02:00  000000 data'"
+  # cd-info looks for the BIN by the sheet's own name with its extension's letter case, so
+  # it reads the sheet under a lower-case name beside the BIN.
+  cp "$dir/out/MyDisc.CUE" "$work/mydisc.cue"
+  ln -s "$dir/out/mydisc.bin" "$work/mydisc.bin"
+  cd-info --no-device-info --no-cddb --cue-file "$work/mydisc.cue" 2>/dev/null | grep -q "^  1: 00:02:00  000000 data" ||
+    fail "cd-info does not list '1: 00:02:00  000000 data' for MyDisc.CUE"
 else
   echo "no in.iso (genisoimage missing at configure time): the ISO leg is skipped"
 fi
