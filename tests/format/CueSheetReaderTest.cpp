@@ -3,6 +3,8 @@
 #include "FormatTestSupport.h"
 #include "ImageFileSupport.h"
 
+#include "audio/AudioExports.h"
+#include "core/IManager.h"
 #include "core/IString.h"
 #include "core/Ref.h"
 #include "core/Win32.h"
@@ -11,6 +13,7 @@
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
 #include "image/ISessionedDiscImage.h"
+#include "project/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +289,47 @@ TEST_F(CueSheet, NamesNumbersAndIgnoredLines)
     ASSERT_TRUE(image);
     EXPECT_EQ(tracksOf(image.get()), (std::vector<TrackRow>{{1, 3, 0, -3, -138, 12, 18}}));
     EXPECT_EQ(sessionBytes(image.get()), raw);
+}
+
+// A WAV file of 16-bit stereo 44,100 Hz samples.
+Bytes wavOf(const Bytes& samples)
+{
+    auto le = [](std::uint32_t v, int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i)
+            b.push_back(std::uint8_t(v >> (8 * i)));
+        return b;
+    };
+    const auto size = std::uint32_t(samples.size());
+    return cat({textBytes("RIFF"), le(36 + size, 4), textBytes("WAVEfmt "), le(16, 4), le(1, 2), le(2, 2),
+                le(44100, 4), le(176400, 4), le(4, 2), le(16, 2), textBytes("data"), le(size, 4), samples});
+}
+
+TEST_F(CueSheet, AudioFilesAreDecodedThroughTheAudioPlugins)
+{
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    const std::string folder = std::string(program).substr(0, std::string(program).find_last_of('\\') + 1);
+    ORBX_Audio_SetManager(ProjectManager());
+    ASSERT_TRUE(ORBX_Audio_LoadPlugin(Ref<IString>::adopt(ProjectManager()->CreateString((folder + "orbxWAV.dll").c_str(), -1)).get()));
+
+    const Bytes samples = pattern(20 * kRaw, 9);
+    file(L".wav", wavOf(samples));
+    const Bytes raw = pattern(10 * kRaw, 10);
+    file(L".bin", raw);
+    // A sheet of a BIN track and a WAVE track, their times on one line.
+    sheet("FILE \"" + nameOf(L".bin") + "\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n" + "FILE \"" +
+          nameOf(L".wav") + "\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n");
+    Ref<ISessionedDiscImage> image = parse(stem_ + L".cue");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(tracksOf(image.get()), (std::vector<TrackRow>{{1, 1, 4, 8, 0, 150, 10}, {2, 3, 0, -3, 10, 0, 20}}));
+    EXPECT_EQ(sessionBytes(image.get()), cat({Bytes(150 * kRaw, 0), raw, samples}));
+    // An audio type that no plug-in decodes, and no fallback to the sheet's BIN for it.
+    file(L".mp3", Bytes(1000, 0x11));
+    sheet("FILE \"" + nameOf(L".mp3") + "\" MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    EXPECT_FALSE(parse(stem_ + L".cue"));
+    sheet("FILE \"missing.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    EXPECT_FALSE(parse(stem_ + L".cue"));
 }
 
 TEST_F(CueSheet, ByteOrderMarksAreSkippedAndTheSizeIsLimited)

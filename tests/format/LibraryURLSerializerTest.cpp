@@ -189,6 +189,7 @@ TEST_F(LibrarySerializers, SavesAreJudgedByTheFormatIdAndFailInTheWriter)
     Ref<IString> cue = str(kCueId);
     Ref<ISessionedDiscImage> two = imageOf({1}, 2);
     EXPECT_EQ(members_[1]->CanSave(two.get(), u.get(), cue.get()), 1.0);
+    EXPECT_EQ(namesOf(members_[1]->GetSaveFormats(two.get())), std::vector<std::string>{});
     EXPECT_EQ(registry_->CanSave(two.get(), u.get(), cue.get()), 1.0);
     EXPECT_FALSE(registry_->Save(two.get(), u.get(), cue.get(), nullptr));
     EXPECT_FALSE(exists(path + L".cue") || exists(path + L".bin"));

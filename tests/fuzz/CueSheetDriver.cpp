@@ -76,7 +76,7 @@ std::vector<Bytes> cueSeeds()
         bytesOf("\xEF\xBB\xBF" + file + "  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:00:05\n"
                                         "  TRACK 02 AUDIO\n    INDEX 00 00:00:20\n    INDEX 01 00:00:25\n"),
         bytesOf(file + "  TRACK 01 MODE2/2048\n    INDEX 01 00:00:00\n" + file +
-                "  TRACK 02 MODE1/2336\n    INDEX 01 00:00:30\n"),
+                "  TRACK 02 MODE2/2336\n    INDEX 01 00:00:45\n"),
     };
 }
 
