@@ -310,8 +310,10 @@ TEST_F(CueSheet, AudioFilesAreDecodedThroughTheAudioPlugins)
     char program[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, program, MAX_PATH);
     const std::string folder = std::string(program).substr(0, std::string(program).find_last_of('\\') + 1);
+    // The WAV decoder of the plug-in folder, as a host loads it.
     ORBX_Audio_SetManager(ProjectManager());
     ASSERT_TRUE(ORBX_Audio_LoadPlugin(Ref<IString>::adopt(ProjectManager()->CreateString((folder + "orbxWAV.dll").c_str(), -1)).get()));
+    ORBX_Audio_RegisterIntegratedPlugins();
 
     const Bytes samples = pattern(20 * kRaw, 9);
     file(L".wav", wavOf(samples));
