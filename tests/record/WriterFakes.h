@@ -214,8 +214,9 @@ public:
     orbx::IEnum* GetSaveFormats(orbx::IInterface*) override { return nullptr; }
     orbx::IEnum* GetLoadFormats(std::int32_t) override { return nullptr; }
     orbx::IFileFormat* FindFormat(orbx::IString* id) override;
-    double CanLoad(orbx::IString*, orbx::IString*) override { return 1.0; }
-    double CanSave(orbx::IInterface*, orbx::IString*, orbx::IString*) override { return 1.0; }
+    // Above the 1.0 of the library's own members in the process-wide registry.
+    double CanLoad(orbx::IString*, orbx::IString*) override { return 2.0; }
+    double CanSave(orbx::IInterface*, orbx::IString*, orbx::IString*) override { return 2.0; }
     orbx::IInterface* Load(orbx::IString* url, std::int32_t n, orbx::IString* format, orbx::IStatusDevice*) override;
     bool Save(orbx::IInterface* object, orbx::IString* url, orbx::IString* format, orbx::IStatusDevice*) override;
 
