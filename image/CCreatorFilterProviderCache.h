@@ -26,6 +26,9 @@ public:
     IOptionsFilterProviderAndListener* GetProvider(ICDWriter* drive, std::int32_t discType);
     // A disabled cache hands out nothing but keeps its providers.
     void SetEnabled(bool enabled) { enabled_ = enabled; }
+    bool IsEnabled() const { return enabled_; }
+    // The last parameters given, null before the first.
+    const BuildParameters* GetParameters() const { return parametersSet_ ? &parameters_ : nullptr; }
     // Stored, and handed to every cached provider in the map's order.
     void SetParameters(const BuildParameters& parameters);
 
