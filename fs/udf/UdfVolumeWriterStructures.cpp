@@ -417,11 +417,12 @@ void UdfVolumeWriter::CompleteLogicalVolumeDescriptor(CLayoutRegion* region, std
     }
 }
 
-// A partition start that is not known (or 0) gives way to the physical part's own place.
+// A partition start that is not known gives way to the physical part's own place. Block 0 is
+// a start like any other: a volume laid out from the disc's first block begins there.
 UdfVolumeWriter::PartitionBounds UdfVolumeWriter::partitionBounds() const
 {
     CLayoutRegion* physical = partitions_[0];
-    if (partitionStart > 0)
+    if (partitionStart >= 0 && partitionEnd > partitionStart)
         return {std::uint32_t(partitionStart), std::uint32_t(partitionEnd - partitionStart)};
     return {std::uint32_t(GetAbsoluteBlock(physical, 0)), std::uint32_t(physical->GetLength())};
 }
