@@ -21,6 +21,7 @@
 #include "image/DataDiscExports.h"
 #include "image/IDiscImageCreatorFactory.h"
 #include "image/IFragmentedDiscImage.h"
+#include "image/ISessionData.h"
 #include "image/ISessionedDiscImage.h"
 #include "project/CDataDiscProject.h"
 #include "project/IDataComponentFile.h"
@@ -569,6 +570,13 @@ TEST_F(DataDiscCreator, SettingsAreTakenOnlyWhenTheProjectStillHasACombination)
 
 // ---- Images ----
 
+std::uint64_t sessionBlocks(ISessionedDiscImage* image)
+{
+    Ref<ISessionData> data = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(data ? data->GetStream() : nullptr);
+    return stream ? stream->GetBlockCount() : 0;
+}
+
 TEST_F(DataDiscCreator, OneImageIsHeldUntilTheImageModeContradictsIt)
 {
     Ref<CISOMSImageCreator> creator = make(nullptr);
@@ -576,7 +584,7 @@ TEST_F(DataDiscCreator, OneImageIsHeldUntilTheImageModeContradictsIt)
 
     DataProject data;
     data.filesystems({"ISO9660", "Joliet"});
-    data.file("a.txt", 100);
+    data.file("a.bin", 3 * 1024 * 1024);
     creator->SetProject(data.project.get());
     data.params()->SetImageMode(1);
     Ref<IDiscImage> first = Ref<IDiscImage>::adopt(creator->CreateDiscImage());
@@ -593,8 +601,10 @@ TEST_F(DataDiscCreator, OneImageIsHeldUntilTheImageModeContradictsIt)
     Ref<IDiscImage> open = Ref<IDiscImage>::adopt(creator->CreateDiscImage());
     ASSERT_TRUE(open);
     EXPECT_NE(open.get(), first.get());
-    EXPECT_FALSE(queryAs<ISessionedDiscImage>(open.get(), iid::SessionedDiscImage)->GetImageFlag());
-    EXPECT_GT(creator->GetImageSizeInBytes(), 0) << "the new volume holds the tree";
+    Ref<ISessionedDiscImage> reopened = queryAs<ISessionedDiscImage>(open.get(), iid::SessionedDiscImage);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened->GetImageFlag());
+    EXPECT_EQ(sessionBlocks(reopened.get()), sessionBlocks(sessioned.get())) << "the new volume holds the whole tree";
 }
 
 TEST_F(DataDiscCreator, OneWeakStreamMakesTheImageFragmented)
