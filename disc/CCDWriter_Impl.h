@@ -27,6 +27,7 @@ namespace orbx {
 
 class IBuffer;
 class IManager;
+class IReadStream;
 class IStatusDeviceManager;
 
 class CCDWriter_Impl final : public ICDWriter,
@@ -85,9 +86,16 @@ public:
     // The drive's own, after the writer's slots; called only by the drive itself.
     // The stop event and the two semaphores of the status thread, each made once.
     virtual void CreateStatusSyncObjects();                                  // slot 30
-    virtual bool WriteBlocks(std::int32_t, std::uint32_t, std::uint32_t*, IBuffer*) { return false; }  // slot 31
-    virtual bool WriteSessionSAO(ICDR*, std::int32_t, const WriteOptions*) { return false; }  // slot 32
-    virtual bool WriteSessionTAO(ICDR*, std::int32_t, const WriteOptions*) { return false; }  // slot 33
+    // Moves the buffer's blocks to the disc from *address on, on a thread of its own, while
+    // the calling thread runs the buffer's fill loop; whole units of blockingFactor blocks,
+    // a short last part padded with zero blocks. On return the filling is stopped and
+    // *address is the block after the last one written. False with the thread's last error.
+    virtual bool WriteBlocks(std::int32_t discType, std::uint32_t blockingFactor, std::uint32_t* address,
+                             IBuffer* buffer);                               // slot 31
+    // One session of the disc layout written as one stream, framed by "BeginSAO"/"EndSAO".
+    virtual bool WriteSessionSAO(ICDR* disc, std::int32_t sessionIndex, const WriteOptions* options);  // slot 32
+    // One session written track by track, framed by "BeginTAO"/"EndTAO".
+    virtual bool WriteSessionTAO(ICDR* disc, std::int32_t sessionIndex, const WriteOptions* options);  // slot 33
     // The transfer buffer of a write: blocks of blockSize for bytes, more than one drive
     // transfer holds; the cached one while the block size stays. One reference for the caller.
     virtual IBuffer* GetWriteBuffer(std::int32_t discType, std::int32_t bytes, std::int32_t blockSize);  // slot 34
@@ -147,6 +155,15 @@ private:
 
     // The disc type of a disc layout, from its disc-type information; -1 when it has none.
     std::int32_t GetDiscTypeOf(ICDR* disc);
+
+    // The block-write thread: its job lives on the stack of the WriteBlocks call.
+    struct BlockWriteJob;
+    static unsigned __stdcall blockWriteThread(void* job);
+    bool WriteBlocksLoop(BlockWriteJob& job);
+    // The session writers' shared steps: data (the caller's reference is consumed) queued in
+    // the buffer, behind a zero-filled backup unless options ask for none; the pre-fill.
+    bool queueSource(IBuffer* buffer, IReadStream* data, const WriteOptions* options);
+    bool preFill(IBuffer* buffer, std::int32_t level);
 
     bool recording_ = false;  // a disc write is under way; message 37 went out
     std::int32_t references_ = 1;

@@ -1,0 +1,213 @@
+// The block-write thread: blocks go from the transfer buffer's ring straight into the driver's
+// transfer buffer and from there to the disc, one write command per chunk, while the thread
+// that called WriteBlocks keeps the ring filled from its sources.
+#include "disc/CCDWriter_Impl.h"
+
+#include "core/CBoostPriority.h"
+#include "core/IBuffer.h"
+#include "core/IProperties.h"
+#include "core/MessageReport.h"
+#include "core/OrbxExports.h"
+#include "device/SenseInfo.h"
+#include "driver/DriverContext.h"
+#include "tavu/win32/clock.h"
+
+#include <process.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace orbx {
+
+namespace {
+
+constexpr std::uint32_t kHighPriorityClass = 0x80;
+constexpr std::int32_t kThreadPriorityHighest = 2;
+constexpr std::int32_t kOrigin = 1;
+constexpr std::int32_t kChunkWritten = 36, kWriteFailed = -25, kUserAborted = -56, kBufferSourceFailed = -60;
+constexpr std::int32_t kSpeedChannel = 0, kBufferLevelChannel = 0, kProgressChannel = 1, kAbortKind = 1;
+constexpr std::int64_t kSpeedIntervalMicros = 500000;
+// After an abort the drive is given time to finish what it took: 1.5 s, polled at most 4 times.
+constexpr std::uint32_t kAbortWaitMs = 1500;
+constexpr std::int32_t kAbortWaitPolls = 4;
+// How long the write thread waits between stop requests for the caller to leave its fill loop.
+constexpr DWORD kStopRetryMs = 20;
+
+MessageParameter intParameter(const char* name, std::uint64_t value)
+{
+    return {name, PropertyType::Int, static_cast<std::uint32_t>(value)};
+}
+
+} // namespace
+
+struct CCDWriter_Impl::BlockWriteJob {
+    std::int32_t discType;
+    std::uint32_t blockingFactor;
+    std::uint32_t* address;
+    IBuffer* buffer;
+    CCDWriter_Impl* drive;
+    bool result;
+    // Set by the caller once its fill loop returned: until then a stop may come too early
+    // (before the loop started) and is asked again.
+    HANDLE fillReturned;
+    // The write thread's last error when it failed, for the caller's thread.
+    std::int32_t lastError;
+    IProperties* lastErrorProperties;
+};
+
+bool CCDWriter_Impl::WriteBlocks(std::int32_t discType, std::uint32_t blockingFactor, std::uint32_t* address,
+                                 IBuffer* buffer)
+{
+    Hold hold(*this);
+    MediaOpTable* t = table(discType);
+    if (!t || !t->write || !buffer || !address || !driver_.getTransferBuffer)
+        return false;
+    CBoostPriority boost(kHighPriorityClass, kThreadPriorityHighest);
+    // A driver that names no unit writes block by block.
+    BlockWriteJob job{discType, std::max<std::uint32_t>(blockingFactor, 1), address, buffer, this, false,
+                      CreateEventW(nullptr, TRUE, FALSE, nullptr), 0, nullptr};
+    if (!job.fillReturned)
+        return false;
+    auto thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, blockWriteThread, &job, 0, nullptr));
+    if (!thread) {
+        CloseHandle(job.fillReturned);
+        return false;
+    }
+    buffer->FillOnCallingThread(0xFFFFFFFFu);
+    SetEvent(job.fillReturned);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(job.fillReturned);
+    if (job.lastError < 0)
+        ORBX_SetLastError(job.lastError, job.lastErrorProperties);
+    if (job.lastErrorProperties)
+        job.lastErrorProperties->Release();
+    return job.result;
+}
+
+unsigned __stdcall CCDWriter_Impl::blockWriteThread(void* argument)
+{
+    auto& job = *static_cast<BlockWriteJob*>(argument);
+    try {
+        job.result = job.drive->WriteBlocksLoop(job);
+    } catch (const std::exception&) {
+        job.result = false;
+    }
+    if (!job.result) {
+        job.lastError = ORBX_GetLastError();
+        job.lastErrorProperties = ORBX_GetLastErrorProperties();
+    }
+    // The caller's fill loop ends only by a stop or the end of its sources; a stop that came
+    // before the loop began is lost, so it is repeated until the caller is out of the loop.
+    do
+        job.buffer->Stop();
+    while (WaitForSingleObject(job.fillReturned, kStopRetryMs) == WAIT_TIMEOUT);
+    return 0;
+}
+
+bool CCDWriter_Impl::WriteBlocksLoop(BlockWriteJob& job)
+{
+    CBoostPriority boost(kHighPriorityClass, kThreadPriorityHighest);
+    IBuffer* buffer = job.buffer;
+    MediaOpTable* t = table(job.discType);
+    MediaObject* object = media(job.discType);
+    IStatusDevice* sd = statusDevice();
+    const std::uint32_t unit = job.blockingFactor;
+    const auto blockSize = static_cast<std::uint64_t>(buffer->GetBlockSize());
+    if (blockSize == 0)
+        return false;
+    std::int64_t intervalStart = tavu::win32::currentTimeMicros();
+    std::uint64_t blocksInInterval = 0;
+    const std::uint64_t maxTransfer = t->queryMaxTransferLength ? t->queryMaxTransferLength(object) : 0;
+    const std::int64_t started = tavu::win32::currentTimeMicros() / 1000000;
+    auto chunk = static_cast<std::uint32_t>(std::max<std::uint64_t>(unit, maxTransfer / blockSize));
+    chunk -= chunk % unit;
+    std::uint8_t* staging = driver_.getTransferBuffer(context_);
+    if (!staging)
+        return false;
+    std::uint32_t pending = 0;
+
+    bool drained = buffer->IsExhausted();
+    while (!drained) {
+        if (buffer->HasFailed())
+            break;
+        buffer->SetMaxReadBlocks(static_cast<std::int32_t>(chunk - pending));
+        std::int32_t count = 0;
+        if (!buffer->Read(staging + pending * blockSize, &count))
+            return false;
+        if (count <= 0) {
+            // Blocks already collected go out once the ring is known to have ended, not only
+            // after a read that brought more.
+            if (!buffer->IsExhausted()) {
+                buffer->WaitForData();
+                continue;
+            }
+        } else {
+            pending += static_cast<std::uint32_t>(count);
+        }
+        drained = buffer->IsExhausted();
+        if (pending == 0 || (pending < chunk && !drained))
+            continue;
+
+        // Only the last write can carry a part below one unit: it is padded with zero blocks
+        // to a whole unit, since the medium records nothing less.
+        const bool more = !buffer->IsExhausted();
+        std::uint32_t remainder = pending % unit;
+        std::uint32_t toWrite = pending - remainder;
+        if (!more && remainder) {
+            std::memset(staging + pending * blockSize, 0, (unit - remainder) * blockSize);
+            toWrite = pending + (unit - remainder);
+            remainder = 0;
+        }
+        if (!t->write(object, *job.address, toWrite, static_cast<std::uint32_t>(blockSize), more)) {
+            SenseInfo sense;
+            if (driver_.getSenseInfo)
+                driver_.getSenseInfo(context_, &sense);
+            reportMessage(sd, kOrigin, 1, kWriteFailed,
+                          {intParameter("SENSEKEY", static_cast<std::uint32_t>(sense.key)),
+                           intParameter("ASC", static_cast<std::uint32_t>(sense.asc)),
+                           intParameter("ASCQ", static_cast<std::uint32_t>(sense.ascq))});
+            return false;
+        }
+        if (remainder)
+            std::memmove(staging, staging + toWrite * blockSize, remainder * blockSize);
+        pending = remainder;
+
+        blocksInInterval += toWrite;
+        const std::int64_t now = tavu::win32::currentTimeMicros();
+        const double elapsed = static_cast<double>(now - intervalStart) / 1e6;
+        if (now - intervalStart >= kSpeedIntervalMicros) {
+            sd->SetSpeed(kSpeedChannel, static_cast<std::uint64_t>(static_cast<double>(blocksInInterval * blockSize) /
+                                                                   (elapsed * 1024.0)));
+            intervalStart = tavu::win32::currentTimeMicros();
+            blocksInInterval = 0;
+        }
+        reportMessage(sd, kOrigin, 2, kChunkWritten, {intParameter("BLOCKS", toWrite)});
+        bytesWritten_ += blockSize * toWrite;
+        const std::int32_t capacity = std::max(buffer->GetCapacity(), 1);
+        sd->SetProgress2(kBufferLevelChannel,
+                         static_cast<std::int32_t>(static_cast<std::uint32_t>(std::max(buffer->GetFilledBlocks(), 0)) *
+                                                   100u / static_cast<std::uint32_t>(capacity)));
+        // Nothing to measure against before the disc write has summed up its data.
+        if (bytesToWrite_)
+            sd->SetProgress(kProgressChannel,
+                            static_cast<std::int32_t>(std::min<std::uint64_t>(bytesWritten_ * 100 / bytesToWrite_, 100)));
+        if (IsAborted(kAbortKind)) {
+            if (driver_.waitForCompletion)
+                driver_.waitForCompletion(context_, kAbortWaitMs, kAbortWaitPolls, nullptr, nullptr, nullptr, nullptr,
+                                          0);
+            reportMessage(sd, kOrigin, 1, kUserAborted, {});
+            return false;
+        }
+        *job.address += toWrite;
+    }
+    writeSeconds_ += static_cast<double>(tavu::win32::currentTimeMicros() / 1000000 - started);
+    if (buffer->HasFailed()) {
+        reportMessage(sd, kOrigin, 1, kBufferSourceFailed, {});
+        return false;
+    }
+    return true;
+}
+
+} // namespace orbx
