@@ -1,0 +1,236 @@
+// Throughput of the drive's disc write: an image file of 1 GiB (or the MiB given) as one data
+// track written to a blank virtual DVD-R of vor_spti.dll through WriteDisc (the disc object's
+// layout, the check, the transfer buffer filled from the file on the calling thread, the
+// block-write thread, one WRITE(10) per chunk, the track and session closed), beside a plain
+// CopyFile of the same image in the same folder. Each way writes a fresh medium or file; the
+// ways alternate and the best run of each counts. Printed: rates, seconds, CPU seconds, the
+// ratio and the machine's load before and after. Run under Wine:
+//   scripts/wine-run.sh build/bin/DiscWriteBench.exe [MiB]
+#include <windows.h>
+
+#include "bench/BenchClock.h"
+#include "core/IManager.h"
+#include "core/Library.h"
+#include "core/IProperties.h"
+#include "core/IStatusDeviceManager.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/OrbxExports.h"
+#include "core/Ref.h"
+#include "device/AspiModule.h"
+#include "device/ScsiManager.h"
+#include "disc/DriveObjectFactory.h"
+#include "disc/ICDR.h"
+#include "disc/ICDWriter.h"
+#include "disc/IDataTrack.h"
+#include "disc/ISession.h"
+#include "driver/DriverOpen.h"
+#include "driver/MediaDriver.h"
+#include "driver/WriteOptions.h"
+#include "stream/IReadStream.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace orbx;
+
+namespace {
+
+constexpr std::uint32_t kMiB = 1 << 20;
+constexpr int kRounds = 2;
+constexpr std::int32_t kBufferBytes = 16 * kMiB;
+
+using bench::now;
+
+double cpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto seconds = [](const FILETIME& f) {
+        return static_cast<double>((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+std::string loadAverage()
+{
+    char line[128] = {};
+    if (FILE* f = std::fopen("Z:\\proc\\loadavg", "r")) {
+        if (!std::fgets(line, sizeof line, f))
+            line[0] = 0;
+        std::fclose(f);
+    }
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text.empty() ? "unknown" : text;
+}
+
+struct Run {
+    bool ok = false;
+    double seconds = 0, cpu = 0;
+};
+
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+class Bench {
+public:
+    Bench(IManager* manager, std::string folder, std::uint32_t mib) : manager_(manager), folder_(std::move(folder)), mib_(mib)
+    {
+    }
+
+    bool makeImage()
+    {
+        image_ = folder_ + "\\image.iso";
+        HANDLE h = CreateFileA(image_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        std::vector<std::uint8_t> piece(kMiB);
+        bool ok = true;
+        for (std::uint32_t i = 0; ok && i < mib_; ++i) {
+            for (std::size_t b = 0; b < piece.size(); ++b)
+                piece[b] = static_cast<std::uint8_t>(b * 7 + b / 251 + i);
+            DWORD put = 0;
+            ok = WriteFile(h, piece.data(), kMiB, &put, nullptr) && put == kMiB;
+        }
+        CloseHandle(h);
+        return ok;
+    }
+
+    Run throughWriteDisc()
+    {
+        Run run;
+        const std::string medium = folder_ + "\\dvdr" + std::to_string(media_++) + ".img";
+        const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\nMaxTransfer=65536\n"
+                                "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH DVDR\nRevision=1.00\nMedium=DVD-R\n"
+                                "Status=blank\nImage=" + medium + "\n";
+        const std::string path = folder_ + "\\scenario.ini";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(ini.data(), 1, ini.size(), f);
+            std::fclose(f);
+        }
+        auto load = reinterpret_cast<int(__cdecl*)(const char*)>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vor_spti.dll"), "VorSpti_LoadScenario")));
+        if (!load || !load(path.c_str()) || !orbx::scsiManager().init(false))
+            return run;
+        Ref<IProperties> properties = Ref<IProperties>::adopt(ORBX_CreateProperties());
+        properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
+        DriverContext* context = OpenDriver(&kMmcDvdDriver, 0, 0, manager_, properties.get());
+        if (!context)
+            return run;
+        Ref<IStatusDeviceManager> relay = queryAs<IStatusDeviceManager>(manager_, iid::StatusDeviceManager);
+        Ref<ICDWriter> drive =
+            Ref<ICDWriter>::adopt(CreateDriveObject(manager_, relay.get(), &kMmcDvdDriver, context, nullptr, "Host:0, Target:0"));
+        std::int32_t error = 0;
+        Ref<ICDR> disc = Ref<ICDR>::adopt(drive ? drive->CreateDisc(0, &error) : nullptr);
+        if (!disc)
+            return run;
+        Ref<ISession> session = Ref<ISession>::adopt(disc->CreateSession());
+        Ref<IInterface> track = Ref<IInterface>::adopt(session ? session->CreateTrack(1, iid::DataTrack) : nullptr);
+        Ref<IString> name = Ref<IString>::adopt(manager_->CreateStringWUTF8(wide(image_).c_str(), -1));
+        Ref<IReadStream> data = Ref<IReadStream>::adopt(manager_->CreateFileReadStream(name.get(), 0, 0, nullptr));
+        if (!track || !data || !static_cast<IDataTrack*>(track.get())->AttachData(data.get()))
+            return run;
+        disc->SetMultisession(false);
+        WriteOptions options{};
+        options.bufferBytes = kBufferBytes;
+        options.keepDisc = 1;
+        options.readMode = 4;
+        const double cpu0 = cpuSeconds(), t0 = now();
+        run.ok = drive->WriteDisc(disc.get(), &options);
+        run.seconds = now() - t0;
+        run.cpu = cpuSeconds() - cpu0;
+        track.reset();
+        session.reset();
+        disc.reset();
+        drive.reset();
+        DeleteFileA(medium.c_str());
+        return run;
+    }
+
+    Run plainCopyFile()
+    {
+        Run run;
+        const std::string copy = folder_ + "\\copy" + std::to_string(copies_++) + ".iso";
+        const double cpu0 = cpuSeconds(), t0 = now();
+        run.ok = CopyFileA(image_.c_str(), copy.c_str(), FALSE) != 0;
+        run.seconds = now() - t0;
+        run.cpu = cpuSeconds() - cpu0;
+        DeleteFileA(copy.c_str());
+        return run;
+    }
+
+    void removeImage() { DeleteFileA(image_.c_str()); }
+
+private:
+    IManager* manager_;
+    std::string folder_, image_;
+    std::uint32_t mib_;
+    int media_ = 0, copies_ = 0;
+};
+
+double mibPerSecond(std::uint64_t bytes, double seconds) { return seconds > 0 ? bytes / double(kMiB) / seconds : 0; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::uint32_t mib = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1024;
+    if (mib == 0) {
+        std::fprintf(stderr, "usage: DiscWriteBench [MiB]\n");
+        return 2;
+    }
+    if (!LoadLibraryW((AspiModule::libraryFolder() + L"vor_spti.dll").c_str())) {
+        std::fprintf(stderr, "vor_spti.dll not in the library's folder\n");
+        return 1;
+    }
+    orbx::scsiManager().setDeviceListLogging(false);
+    Ref<IManager> manager;
+    if (!ORBX_CreateManager(iid::Manager, manager.out())) {
+        std::fprintf(stderr, "no manager\n");
+        return 1;
+    }
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string folder = std::string(temp) + "orbx_disc_write_bench_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+
+    Bench bench(manager.get(), folder, mib);
+    if (!bench.makeImage()) {
+        std::fprintf(stderr, "the image could not be made\n");
+        return 1;
+    }
+    const std::string loadBefore = loadAverage();
+    Run bestWrite, bestCopy;
+    bool ok = true;
+    for (int round = 0; ok && round < kRounds; ++round) {
+        const Run w = bench.throughWriteDisc();
+        const Run c = bench.plainCopyFile();
+        ok = w.ok && c.ok;
+        if (!bestWrite.ok || w.seconds < bestWrite.seconds)
+            bestWrite = w;
+        if (!bestCopy.ok || c.seconds < bestCopy.seconds)
+            bestCopy = c;
+    }
+    const std::string loadAfter = loadAverage();
+    bench.removeImage();
+    DeleteFileA((folder + "\\scenario.ini").c_str());
+    RemoveDirectoryA(folder.c_str());
+    if (!ok) {
+        std::fprintf(stderr, "a write failed (last error %d)\n", ORBX_GetLastError());
+        return 1;
+    }
+    const std::uint64_t bytes = std::uint64_t(mib) * kMiB;
+    const double write = mibPerSecond(bytes, bestWrite.seconds), copy = mibPerSecond(bytes, bestCopy.seconds);
+    std::printf("%u MiB, best of %d runs\n", mib, kRounds);
+    std::printf("WriteDisc to a virtual DVD-R: %8.1f MiB/s  %7.2f s  CPU %7.2f s\n", write, bestWrite.seconds,
+                bestWrite.cpu);
+    std::printf("CopyFile of the image:        %8.1f MiB/s  %7.2f s  CPU %7.2f s\n", copy, bestCopy.seconds,
+                bestCopy.cpu);
+    std::printf("WriteDisc / CopyFile: %.2f\n", copy > 0 ? write / copy : 0);
+    std::printf("load before: %s\nload after:  %s\n", loadBefore.c_str(), loadAfter.c_str());
+    return 0;
+}
