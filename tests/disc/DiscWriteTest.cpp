@@ -302,4 +302,132 @@ TEST_F(DiscWrite, AWriteReleasesTheTrayLockOfTheHost)
     }
 }
 
+std::string narrow(const std::wstring& w)
+{
+    std::string s;
+    for (wchar_t c : w)
+        s.push_back(static_cast<char>(c));
+    return s;
+}
+
+// A genisoimage image as one data track written track-at-once to a blank CD-R. With
+// ORBX_DISC_WRITE_OUT set the medium lands there as medium.img, for isoinfo and cmp.
+TEST_F(DiscWrite, AnImageGoesTrackAtOnceOntoABlankCdR)
+{
+    if (std::string(ORBX_DISC_TEST_ISO).empty())
+        GTEST_SKIP() << "genisoimage made no test image";
+    const Bytes iso = disctest::readFile(disctest::windowsPathOf(ORBX_DISC_TEST_ISO));
+    ASSERT_FALSE(iso.empty());
+    ASSERT_EQ(iso.size() % 2048, 0u);
+    std::wstring out = disctest::windowsPathFromEnv("ORBX_DISC_WRITE_OUT");
+    const std::string image = out.empty() ? std::string("t0.img") : narrow(out) + "\\medium.img";
+    targets = 1;
+    ASSERT_TRUE(bus.load(scenario(kBlankCdR, image)));
+    drive = disctest::openWriterDrive(manager, kMmcWriterDriver, &context);
+    ASSERT_NE(drive, nullptr);
+    std::int32_t error = -1;
+    disc = Ref<orbx::ICDR>::adopt(drive->CreateDisc(0, &error));
+    ASSERT_TRUE(disc);
+    auto session = Ref<orbx::ISession>::adopt(disc->CreateSession());
+    ASSERT_TRUE(session);
+    auto track = Ref<orbx::IInterface>::adopt(session->CreateTrack(1, orbx::iid::DataTrack));
+    ASSERT_TRUE(track);
+    Ref<orbx::IReadStream> data = disctest::bytesOver(iso);
+    ASSERT_TRUE(static_cast<orbx::IDataTrack*>(track.get())->AttachData(data.get()));
+    ASSERT_TRUE(disc->SetMultisession(false));
+    bus.clearLog();
+    bus.setLogDataOutLimit(0, 0, 4096);
+    seen.clear();
+
+    ASSERT_TRUE(write());
+    EXPECT_EQ(ORBX_GetLastError(), 0);
+    // The transfer buffer reports "No error" after its reads as well: 0 is looked for last.
+    std::vector<std::int32_t> order = seen.idsAmong({56, 51, 39, 75, 37, 40, 36, 41, 72, 38, 55, -43});
+    const auto chunks = std::count(order.begin(), order.end(), 36);
+    order.erase(std::remove(order.begin(), order.end(), 36), order.end());
+    EXPECT_EQ(order, (std::vector<std::int32_t>{56, 51, 39, 75, 37, 40, 41, 72, 38, 55}));
+    ASSERT_FALSE(seen.messages.empty());
+    EXPECT_EQ(seen.messages.back().id, 0);
+
+    // Write type 1 (track at once) in page 05, every WRITE(10) but the last one of 32 blocks,
+    // the cache written out and the session closed.
+    bool trackAtOnce = false;
+    const std::vector<devtest::LogEntry> sent = log();
+    std::vector<int> writes;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].opcode == 0x55) {
+            const Bytes list = bus.logDataOut(static_cast<int>(i));
+            if (list.size() < 8)
+                continue;
+            for (std::size_t at = 8u + (list[6] << 8 | list[7]); at + 2 < list.size(); at += 2u + list[at + 1])
+                if ((list[at] & 0x3F) == 0x05)
+                    trackAtOnce = trackAtOnce || (list[at + 2] & 0x0F) == 1;
+        }
+        if (sent[i].opcode == kWrite10)
+            writes.push_back(sent[i].cdb[7] << 8 | sent[i].cdb[8]);
+    }
+    EXPECT_TRUE(trackAtOnce);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(static_cast<std::int64_t>(writes.size()), chunks) << "message 36 once per chunk";
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i)
+        EXPECT_EQ(writes[i], 32) << "write " << i;
+    EXPECT_FALSE(cdbsOf(0x35).empty()) << "SYNCHRONIZE CACHE";
+    bool sessionClosed = false;
+    for (const Bytes& close : cdbsOf(0x5B))
+        sessionClosed = sessionClosed || (close[2] & 7) == 2;
+    EXPECT_TRUE(sessionClosed) << "CLOSE TRACK/SESSION, function 2";
+    EXPECT_FALSE(disc->IsAttached()) << "detached after the write";
+    // The total the progress counts against is the track's data: the last chunk reaches 100.
+    int whole = -1;
+    for (auto [channel, value] : seen.progress)
+        if (channel == 1)
+            whole = value;
+    EXPECT_EQ(whole, 100);
+
+    if (!out.empty()) {
+        const Bytes medium = disctest::readFile(out + L"\\medium.img");
+        ASSERT_GE(medium.size(), iso.size());
+        EXPECT_TRUE(std::equal(iso.begin(), iso.end(), medium.begin()));
+    }
+}
+
+TEST_F(DiscWrite, TheWriterDecidesWhichSessionsGoAtOnce)
+{
+    openScripted();
+    struct Case {
+        const char* name;
+        bool discAtOnce;
+        std::int32_t readMode;
+        bool realSao, rawMultisession;
+        std::int32_t first;
+        std::string modes;
+    };
+    const Case cases[] = {
+        {"at once, no real session-at-once", true, 4, false, false, 0, "STT"},
+        {"raw read mode and raw multisession", true, 2, false, true, 0, "SSS"},
+        {"raw multisession, cooked read mode", true, 4, false, true, 0, "STT"},
+        {"real session-at-once", true, 4, true, false, 0, "SSS"},
+        {"track at once asked", false, 2, true, true, 0, "TTT"},
+        {"a recorded session first", true, 3, false, false, 1, "TT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sessions = layout(c.first);
+        g_caps = WriterCaps{};
+        g_caps.realSao = c.realSao;
+        g_caps.daoRawMs = c.rawMultisession;
+        g_framed.clear();
+        options.discAtOnce = c.discAtOnce;
+        options.readMode = c.readMode;
+        options.skipWriteCheck = 1;
+        EXPECT_TRUE(drive->WriteDisc(sessions.get(), &options));
+        std::string modes;
+        for (std::size_t i = 0; i < g_framed.size(); ++i) {
+            modes.push_back(g_framed[i].mode);
+            EXPECT_EQ(g_framed[i].session, &sessions->sessions[static_cast<std::size_t>(c.first) + i]);
+        }
+        EXPECT_EQ(modes, c.modes);
+    }
+}
+
 } // namespace
