@@ -8,6 +8,8 @@
 #include "core/IFeedback.h"
 #include "core/IProperties.h"
 #include "core/InterfaceNumbers.h"
+#include "disc/DriveStatus.h"
+#include "driver/WriteOptions.h"
 
 #include <vector>
 
@@ -167,6 +169,56 @@ TEST_F(DiscThroughTheDllPair, WithoutAMediumOnlyTheKeepingFlagGivesAnObject)
     releaseSlot(kept);
     EXPECT_EQ(createDisc(2, 0, &error), nullptr);
     EXPECT_EQ(seen.find(1), nullptr) << "no mount message without a medium";
+}
+
+// The writer's status, check and erase slots as a host calls them: a ready drive and one
+// without a medium answer their states; a complete disc has no session to write; a CD-R is
+// not erased.
+TEST_F(DiscThroughTheDllPair, TheWriterSlotsAnswerStatusCheckAndErase)
+{
+    constexpr int kGetDriveStatus = 20, kWriteDisc = 25, kEraseDisc = 26, kCanDiscBeWritten = 27;
+    auto writerOf = [&](std::int32_t i) {
+        void* drive = callSlot<void*>(manager, 19, i);
+        void* writer = nullptr;
+        EXPECT_TRUE(drive && callSlot<bool>(drive, 2, std::int32_t(orbx::iid::CDWriter), &writer));
+        if (drive)
+            releaseSlot(drive);
+        return writer;
+    };
+    struct Case {
+        std::int32_t drive, state, code;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{2, 1, -89}}) {
+        void* writer = writerOf(c.drive);
+        ASSERT_NE(writer, nullptr);
+        DriveStatus status{};
+        callSlot<void>(writer, kGetDriveStatus, &status, std::int32_t(10000));
+        EXPECT_EQ(status.state, c.state) << "drive " << c.drive;
+        EXPECT_EQ(status.code, c.code) << "drive " << c.drive;
+        releaseSlot(writer);
+    }
+
+    std::int32_t error = -1;
+    void* complete = createDisc(1, 0, &error);
+    ASSERT_NE(complete, nullptr);
+    void* writer = writerOf(1);
+    ASSERT_NE(writer, nullptr);
+    WriteOptions options{};
+    options.keepDisc = 1;
+    seen.all.clear();
+    EXPECT_FALSE(callSlot<bool>(writer, kCanDiscBeWritten, complete, static_cast<const WriteOptions*>(&options),
+                                std::uint32_t(0)));
+    ASSERT_NE(seen.find(-44), nullptr);
+    EXPECT_EQ(seen.find(-44)->c1, 2);
+    seen.all.clear();
+    EXPECT_FALSE(callSlot<bool>(writer, kWriteDisc, complete, static_cast<const WriteOptions*>(&options)));
+    EXPECT_NE(seen.find(-47), nullptr) << "the check failed";
+    seen.all.clear();
+    EXPECT_FALSE(callSlot<bool>(writer, kEraseDisc, complete, std::uint8_t(1)));
+    ASSERT_NE(seen.find(78), nullptr);
+    EXPECT_NE(seen.find(-62), nullptr) << "a CD-R is not rewritable";
+    releaseSlot(writer);
+    releaseSlot(complete);
 }
 
 } // namespace
