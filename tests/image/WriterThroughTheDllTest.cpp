@@ -1,0 +1,372 @@
+// The disc-image writer as a host drives it: orbx.dll loaded, its drives enumerated over
+// vor_spti.dll's virtual drives, the writer made by its export, options made by theirs, and a
+// creator of the host's own that hands the writer the genisoimage image of the main road
+// (src.iso, loaded through the library's own ISO reader). The Wine half of each pair writes the
+// image to a virtual DVD+RW, DVD-RAM and BD-RE (the media the writer writes itself), into an ISO
+// file, and into the library's own image file whose reloaded image then goes to a DVD+RW; on
+// Linux cmp finds src.iso at the start of each backing file and of the ISO file, and the ISO
+// tools find the source tree in them (CMakeLists.txt).
+#include "tests/core/EnumerationFixture.h"
+#include "tests/core/OrbxDll.h"
+
+#include "core/CInterface_Impl.h"
+#include "core/IFeedback.h"
+#include "core/IManager.h"
+#include "core/IProperties.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/Ref.h"
+#include "disc/ICDR.h"
+#include "disc/ICDReader.h"
+#include "disc/ICDReader_Internal.h"
+#include "format/IFileFormat.h"
+#include "format/IURLSerializer.h"
+#include "image/IDiscImage.h"
+#include "image/IDiscImageCreator.h"
+#include "platform/vor_spti/VorSptiTestApi.h"
+#include "project/COptionsFilterProvider_Impl.h"
+#include "project/IBuildOptionsFilter.h"
+#include "project/IOptions.h"
+#include "project/OptionKey.h"
+#include "record/IDiscImageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orbx::Ref;
+
+constexpr std::uint64_t kBlock = 2048;
+
+std::string windowsPath(const char* linuxPath)
+{
+    std::string p = std::string("Z:") + linuxPath;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p;
+}
+
+std::vector<char> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Messages the host sees, by id, with the number of the errors among them.
+class Messages final : public orbx::IFeedback {
+public:
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
+        return *out != nullptr;
+    }
+    bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
+    {
+        if (id < 0)
+            errors.push_back(id);
+        return true;
+    }
+    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
+    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
+    void DeletingDestructor(std::uint32_t) override {}
+
+    std::vector<std::int32_t> errors;
+};
+
+// The creator's provider: a filter of the library's own builder that allows everything, so
+// that the writer's chain holds the library's general and drive rules (the transfer buffer's
+// size among them) and the host's options pass through it.
+class PermissiveProvider final : public orbx::COptionsFilterProvider_Impl {
+public:
+    explicit PermissiveProvider(const orbxtest::OrbxDll& dll) : dll_(dll) {}
+    orbx::IOptionsFilter* GetOptionsFilter() override
+    {
+        void* made = nullptr;
+        if (!dll_.call<bool>("ORBX_Project_CreateBuildOptionsFilter", orbx::iid::BuildOptionsFilter, &made))
+            return nullptr;
+        auto builder = Ref<orbx::IBuildOptionsFilter>::adopt(static_cast<orbx::IBuildOptionsFilter*>(made));
+        builder->Begin();
+        builder->Finish();
+        return builder->GetFilter();
+    }
+
+private:
+    const orbxtest::OrbxDll& dll_;
+};
+
+// The host's creator: its image is src.iso read by the library's ISO reader, through the
+// library's serializer registry; it accepts every disc and needs neither image file nor erase.
+class SourceImageCreator final
+    : public orbx::CInterface_Impl<orbx::IDiscImageCreator, orbx::iid::DiscImageCreator> {
+public:
+    SourceImageCreator(Ref<orbx::IDiscImage> image, const orbxtest::OrbxDll& dll) : image_(std::move(image)), dll_(dll)
+    {
+    }
+    orbx::IOptionsFilterProviderAndListener* GetOptionsFilterProvider(orbx::ICDWriter*, std::int32_t) override
+    {
+        return new PermissiveProvider(dll_);
+    }
+    orbx::IDiscImage* CreateDiscImage() override { return Ref<orbx::IDiscImage>(image_).detach(); }
+    std::int64_t GetImageSizeInBlocks() override { return 0; }
+    std::int64_t GetImageSizeInBytes() override { return 0; }
+    std::int64_t BlocksToBytes(std::int64_t blocks) override { return blocks * std::int64_t(kBlock); }
+    bool CheckTarget(orbx::ICDR*) override { return true; }
+    orbx::IAcceptableDiscTypes* GetAcceptableDiscTypes() override { return nullptr; }
+    bool NeedsImageFile(orbx::ICDR*) override { return false; }
+    bool NeedsErase(orbx::ICDR*) override { return false; }
+    bool SetProject(orbx::IProject*) override { return false; }
+    bool AcceptsProject(orbx::IProject*) override { return false; }
+    orbx::IProject* GetProject() override { return nullptr; }
+    std::int32_t GetImageKind() override { return 0; }
+    bool SetImageKind(std::int32_t) override { return false; }
+    void SetStatusDevice(orbx::IStatusDevice*) override {}
+
+private:
+    Ref<orbx::IDiscImage> image_;
+    const orbxtest::OrbxDll& dll_;
+};
+
+// The virtual drives, targets 0 up: formatted media written in place, a little larger than the
+// image, whose backing files the test fills with a mark first; and blank write-once media.
+struct Medium {
+    const char* name;
+    const char* medium;
+    const char* file;
+    bool inPlace = true;
+};
+constexpr Medium kMedia[] = {
+    {"DVD+RW", "DVD+RW", "dvdplusrw.img"},
+    {"DVD-RAM", "DVD-RAM", "dvdram.img"},
+    {"BD-RE", "BD-RE", "bdre.img"},
+    {"DVD+RW after the image file", "DVD+RW", "reloaded.img"},
+};
+constexpr int kReloadedTarget = 3;
+
+class WriterThroughTheDllPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* out = std::getenv("ORBX_WRITER_PAIR_OUT");
+        if (!out || std::string(ORBX_MAINROAD_ISO).empty())
+            GTEST_SKIP() << "run by the writer's pairs, which set ORBX_WRITER_PAIR_OUT";
+        folder = windowsPath(out);
+        source = readFile(windowsPath(ORBX_MAINROAD_ISO));
+        ASSERT_FALSE(source.empty());
+        ASSERT_EQ(source.size() % kBlock, 0u);
+        const std::uint64_t blocks = source.size() / kBlock;
+        capacity = (blocks + 32) / 32 * 32 + 64;
+        std::vector<std::string> targets;
+        for (const Medium& m : kMedia) {
+            const std::string drive = std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
+                                      "Medium=" + m.medium + "\nImmediatePolls=2\nImage=" + folder + "\\" + m.file + "\n";
+            DeleteFileA((folder + "\\" + m.file).c_str());
+            if (!m.inPlace) {
+                targets.push_back(drive + "Status=blank\n");
+                continue;
+            }
+            std::ofstream(folder + "\\" + m.file, std::ios::binary) << std::string(capacity * kBlock, '\xA5');
+            targets.push_back(drive + "Formatted=1\nStatus=complete\nCapacity=" + std::to_string(capacity) + "\n");
+        }
+        DeleteFileA((folder + "\\image-file.iso").c_str());
+        scenario.use(enumtest::scenario(targets));
+
+        ASSERT_TRUE(dll.loaded());
+        void* made = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
+        manager = static_cast<orbx::IManager*>(made);
+        manager->SetFeedback(&messages, nullptr);
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager)));
+        std::uint32_t elapsed = 0;
+        manager->EnumerateDevices(&elapsed, nullptr, nullptr);
+        ASSERT_EQ(manager->GetDriveCount(), std::int32_t(std::size(kMedia)));
+
+        void* registry = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &registry));
+        serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(registry));
+        auto loaded = Ref<orbx::IInterface>::adopt(serializer->Load(url(windowsPath(ORBX_MAINROAD_ISO)).get(),
+                                                                    orbx::iid::DiscImage, text(kIsoFormat).get(), nullptr));
+        ASSERT_TRUE(loaded) << "src.iso through the ISO reader";
+        creator = Ref<SourceImageCreator>::adopt(
+            new SourceImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
+        module = enumtest::Module{};
+    }
+    void TearDown() override
+    {
+        creator.reset();
+        serializer.reset();
+        if (manager) {
+            manager->SetFeedback(nullptr, nullptr);
+            manager->Release();
+        }
+    }
+
+    Ref<orbx::IString> text(const std::string& s)
+    {
+        return Ref<orbx::IString>::adopt(manager->CreateString(s.c_str(), -1));
+    }
+    Ref<orbx::IString> url(const std::string& path) { return Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get())); }
+
+    // A writer of the library with the host's creator, the options and, when given, the disc of
+    // target t.
+    Ref<orbx::IDiscImageWriter> writer(orbx::IOptions* options, Ref<orbx::ICDR>* disc, std::int32_t t)
+    {
+        void* made = nullptr;
+        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter, &made));
+        auto w = Ref<orbx::IDiscImageWriter>::adopt(static_cast<orbx::IDiscImageWriter*>(made));
+        if (!w)
+            return w;
+        EXPECT_TRUE(w->SetCreator(creator.get()));
+        if (disc) {
+            *disc = this->disc(t);
+            EXPECT_TRUE(*disc && w->SetTarget(disc->get(), 0));
+        }
+        w->SetOptions(options);
+        EXPECT_TRUE(w->CreateImage());
+        return w;
+    }
+    Ref<orbx::ICDR> disc(std::int32_t t)
+    {
+        auto drive = Ref<orbx::ICDReader_Internal>::adopt(manager->GetDrive(t));
+        EXPECT_TRUE(drive);
+        auto reader = orbx::queryAs<orbx::ICDReader>(drive.get(), orbx::iid::CDReader);
+        std::int32_t error = -1;
+        auto made = reader ? Ref<orbx::ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<orbx::ICDR>();
+        EXPECT_EQ(error, 0);
+        return made;
+    }
+    // Options of the library's own options object, made by its export.
+    Ref<orbx::IOptions> options(std::initializer_list<std::pair<orbx::OptionKey, std::int32_t>> values)
+    {
+        void* made = nullptr;
+        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateOptions", orbx::iid::Options, &made));
+        auto o = Ref<orbx::IOptions>::adopt(static_cast<orbx::IOptions*>(made));
+        for (auto [key, value] : values)
+            o->SetValue(orbx::keyNumber(key), value);
+        return o;
+    }
+    // Commands of target t that START STOP UNIT sent to open the tray.
+    int ejects(int t) const
+    {
+        int n = 0;
+        for (int i = 0, count = module.logCount(0, t); i < count; ++i) {
+            vor_spti::LogEntry entry{};
+            module.get<int(__cdecl*)(int, int, int, void*)>("VorSpti_GetLogEntry")(0, t, i, &entry);
+            n += entry.opcode == 0x1B && (entry.cdb[4] & 0x03) == 0x02;
+        }
+        return n;
+    }
+    // The backing file of target t holds the image at its start.
+    void expectImageOn(int t)
+    {
+        const std::vector<char> medium = readFile(folder + "\\" + kMedia[t].file);
+        if (kMedia[t].inPlace)
+            ASSERT_EQ(medium.size(), capacity * kBlock);
+        ASSERT_GE(medium.size(), source.size()) << kMedia[t].name;
+        EXPECT_TRUE(std::equal(source.begin(), source.end(), medium.begin())) << kMedia[t].name;
+    }
+
+    static constexpr const char* kIsoFormat = "fileformat.discimage.iso";
+    static constexpr const char* kOwnFormat = "fileformat.discimage.orbx";
+
+    enumtest::ScenarioFolder scenario;
+    enumtest::MachineSettings settings;
+    orbxtest::OrbxDll dll;
+    enumtest::Module module;
+    Messages messages;
+    orbx::IManager* manager = nullptr;
+    Ref<orbx::IURLSerializer> serializer;
+    Ref<SourceImageCreator> creator;
+    std::string folder;
+    std::vector<char> source;
+    std::uint64_t capacity = 0;
+};
+
+TEST_F(WriterThroughTheDllPair, TheWriteThreadPutsTheImageOnEachMediumItWritesInPlace)
+{
+    struct Case {
+        int target;
+        bool eject;
+    };
+    // The options cross the chain (which gives the transfer buffer's size, left to it here):
+    // the one asking for the eject opens the tray after the write, the others keep the
+    // medium, which is then verified.
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+        SCOPED_TRACE(kMedia[c.target].name);
+        messages.errors.clear();
+        auto o = options({{orbx::OptionKey::WriteDisc, 1},
+                          {orbx::OptionKey::Verify, c.eject ? 0 : 1},
+                          {orbx::OptionKey::EjectAfterWrite, c.eject ? 1 : 0}});
+        Ref<orbx::ICDR> target;
+        auto w = writer(o.get(), &target, c.target);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->ShouldWriteDisc());
+        ASSERT_TRUE(w->WriteDisc());
+        EXPECT_EQ(ejects(c.target), c.eject ? 1 : 0);
+        EXPECT_EQ(w->ShouldVerify(), !c.eject);
+        if (!c.eject)
+            EXPECT_TRUE(w->Verify(target.get()));
+        EXPECT_TRUE(messages.errors.empty()) << "first error " << messages.errors.front();
+        w.reset();
+        target.reset();
+        expectImageOn(c.target);
+    }
+}
+
+TEST_F(WriterThroughTheDllPair, TheImageFileIsTheIsoAndTheOwnFilesReloadedImageGoesOntoADisc)
+{
+    {
+        auto w = writer(options({{orbx::OptionKey::WriteImageFile, 1}}).get(), nullptr, 0);
+        ASSERT_TRUE(w);
+        auto format = Ref<orbx::IFileFormat>::adopt(serializer->FindFormat(text(kIsoFormat).get()));
+        ASSERT_TRUE(format);
+        // The format gives the URL its extension.
+        w->SetImageFileURL(url(folder + "\\written").get());
+        w->SetImageFileFormat(format.get());
+        auto chosen = Ref<orbx::IString>::adopt(w->GetImageFileURL());
+        EXPECT_EQ(std::string(chosen->GetA()).substr(std::string(chosen->GetA()).size() - 12), "/written.iso");
+        ASSERT_TRUE(w->ShouldWriteImageFile());
+        ASSERT_TRUE(w->WriteImageFile());
+        // The writer deletes a file of its own when it goes: the pair judges a copy.
+        ASSERT_TRUE(CopyFileA((folder + "\\written.iso").c_str(), (folder + "\\image-file.iso").c_str(), FALSE));
+        EXPECT_EQ(readFile(folder + "\\image-file.iso"), source);
+    }
+    EXPECT_EQ(GetFileAttributesA((folder + "\\written.iso").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the writer's own file goes with it";
+
+    auto o = options({{orbx::OptionKey::WriteImageFile, 1}, {orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::Verify, 1},
+                      {orbx::OptionKey::EjectAfterWrite, 0}});
+    Ref<orbx::ICDR> target;
+    auto w = writer(o.get(), &target, kReloadedTarget);
+    ASSERT_TRUE(w);
+    auto format = Ref<orbx::IFileFormat>::adopt(w->GetImageFileFormat());
+    ASSERT_TRUE(format);
+    auto id = Ref<orbx::IString>::adopt(format->GetId());
+    EXPECT_STREQ(id->GetA(), kOwnFormat) << "the writer's default";
+    w->SetImageFileURL(url(folder + "\\saved").get());
+    w->SetImageFileFormat(format.get());
+    ASSERT_TRUE(w->WriteImageFile());
+    ASSERT_NE(GetFileAttributesA((folder + "\\saved.vordisc").c_str()), INVALID_FILE_ATTRIBUTES);
+    auto reloaded = Ref<orbx::IDiscImage>::adopt(w->GetImage());
+    auto original = Ref<orbx::IDiscImage>::adopt(creator->CreateDiscImage());
+    EXPECT_NE(reloaded.get(), original.get()) << "the writer goes on with the image read back";
+    ASSERT_TRUE(w->WriteDisc());
+    EXPECT_TRUE(w->Verify(target.get()));
+    EXPECT_TRUE(messages.errors.empty()) << "first error " << messages.errors.front();
+    reloaded.reset();
+    original.reset();
+    w.reset();
+    target.reset();
+    expectImageOn(kReloadedTarget);
+}
+
+} // namespace
