@@ -2,8 +2,9 @@
 // vor_spti.dll's virtual drives, the writer made by its export, options made by theirs, and a
 // creator of the host's own that hands the writer the genisoimage image of the main road
 // (src.iso, loaded through the library's own ISO reader). The Wine half of each pair writes the
-// image to a virtual DVD+RW, DVD-RAM and BD-RE (the media the writer writes itself), into an ISO
-// file, and into the library's own image file whose reloaded image then goes to a DVD+RW; on
+// image to a virtual DVD+RW, DVD-RAM and BD-RE (the media the writer writes itself), to a blank
+// CD-R, DVD-R, DVD+R and BD-R (written by the drive object's own disc write), into an ISO file,
+// and into the library's own image file whose reloaded image then goes to a DVD+RW; on
 // Linux cmp finds src.iso at the start of each backing file and of the ISO file, and the ISO
 // tools find the source tree in them (CMakeLists.txt).
 #include "tests/core/EnumerationFixture.h"
@@ -149,7 +150,12 @@ constexpr Medium kMedia[] = {
     {"DVD-RAM", "DVD-RAM", "dvdram.img"},
     {"BD-RE", "BD-RE", "bdre.img"},
     {"DVD+RW after the image file", "DVD+RW", "reloaded.img"},
+    {"CD-R", "CD-R", "cdr.img", false},
+    {"DVD-R", "DVD-R", "dvdminusr.img", false},
+    {"DVD+R", "DVD+R", "dvdplusr.img", false},
+    {"BD-R", "BD-R", "bdr.img", false},
 };
+constexpr int kFirstWriteOnce = 4;
 constexpr int kReloadedTarget = 3;
 
 class WriterThroughTheDllPair : public ::testing::Test {
@@ -319,6 +325,27 @@ TEST_F(WriterThroughTheDllPair, TheWriteThreadPutsTheImageOnEachMediumItWritesIn
         w.reset();
         target.reset();
         expectImageOn(c.target);
+    }
+}
+
+TEST_F(WriterThroughTheDllPair, TheDrivesDiscWritePutsTheImageOnEachBlankWriteOnceMedium)
+{
+    for (int t = kFirstWriteOnce; t < int(std::size(kMedia)); ++t) {
+        SCOPED_TRACE(kMedia[t].name);
+        messages.errors.clear();
+        auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::Verify, 1},
+                          {orbx::OptionKey::EjectAfterWrite, 0}});
+        Ref<orbx::ICDR> target;
+        auto w = writer(o.get(), &target, t);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->WriteDisc());
+        // The disc object read before the write knows the blank medium: the host reads the
+        // written one again.
+        EXPECT_TRUE(w->Verify(disc(t).get()));
+        EXPECT_TRUE(messages.errors.empty()) << "first error " << messages.errors.front();
+        w.reset();
+        target.reset();
+        expectImageOn(t);
     }
 }
 
