@@ -1,0 +1,86 @@
+// The Wine half of the pair over a virtual DVD-ROM: genisoimage's in.iso is the pressed disc in
+// a drive of vor_spti.dll, ReadIsoImage reads the disc by its "mmcdisc:" URL through the
+// program's manager, and WriteIsoImage stores it as disc.iso beside in.iso for cmp to judge.
+// The manager's first disc request enumerates the drives, which reads machine-wide settings,
+// so this runs one at a time with the enumeration's tests (CMakeLists.txt).
+#include "FormatTestSupport.h"
+#include "ImageFileSupport.h"
+
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/Ref.h"
+#include "format/IsoImageFile.h"
+#include "image/ISessionData.h"
+#include "image/ISessionDescriptor.h"
+#include "image/ISessionedDiscImage.h"
+#include "project/ProjectManager.h"
+#include "stream/IBlockReadStream.h"
+#include "tavu/win32/sleep.h"
+#include "tests/device/VirtualBus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace orbx;
+using namespace imagefiletest;
+using formattest::str;
+using formattest::wstr;
+
+namespace {
+
+// The drives' waits move only the module's clock, so that no wait passes real time.
+devtest::VirtualBus* g_bus = nullptr;
+void busSleep(std::uint32_t ms)
+{
+    if (g_bus)
+        g_bus->advanceClock(ms);
+}
+
+TEST(IsoDiscPair, TheMode1DiscOfADvdRomDriveIsWrittenBackAsItsImage)
+{
+    const char* dir = std::getenv("ORBX_ISO_PAIR_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "genisoimage was missing at configure time";
+    std::wstring folder = L"Z:";
+    for (const char* p = dir; *p; ++p)
+        folder += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+    const Bytes original = readAll(folder + L"\\in.iso");
+    ASSERT_FALSE(original.empty());
+    const auto blocks = std::int32_t(original.size() / 2048);
+
+    devtest::VirtualBus bus;
+    ASSERT_TRUE(bus.loaded());
+    g_bus = &bus;
+    const tavu::win32::SleepFunction previousSleep = tavu::win32::setSleepFunction(busSleep);
+    writeAll(std::wstring(bus.folder.path().begin(), bus.folder.path().end()) + L"\\dvd.img", original);
+    ASSERT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=2\n"
+                         "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=DVD WRITER\nRevision=1.00\nMedium=none\n"
+                         "[Adapter0.Target1]\nVendor=EMUDRV\nProduct=DVD DRIVE\nRevision=1.00\n"
+                         "Medium=DVD-ROM\nImage=dvd.img\n"));
+
+    Ref<ISessionedDiscImage> image =
+        Ref<ISessionedDiscImage>::adopt(ReadIsoImage(str("mmcdisc:/0/1/0/mode1").get(), nullptr));
+    ASSERT_TRUE(image);
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(image->GetSessionData(0));
+    Ref<ISessionDescriptor> descriptor = Ref<ISessionDescriptor>::adopt(session->GetDescriptor());
+    EXPECT_EQ(descriptor->GetTrackLength(0), blocks);
+    Ref<IBlockReadStream> raw = Ref<IBlockReadStream>::adopt(session->GetStream());
+    EXPECT_EQ(raw->GetBlockCount(), std::uint64_t(150 + blocks));
+
+    const std::wstring out = folder + L"\\disc.iso";
+    DeleteFileW(out.c_str());
+    Ref<IString> url = Ref<IString>::adopt(ProjectManager()->PathToFileUrl(wstr(out.c_str()).get()));
+    EXPECT_TRUE(WriteIsoImage(url.get(), image.get(), nullptr));
+    EXPECT_EQ(readAll(out), original);
+
+    raw = nullptr;
+    session = nullptr;
+    image = nullptr;
+    tavu::win32::setSleepFunction(previousSleep);
+    g_bus = nullptr;
+}
+
+} // namespace
