@@ -541,10 +541,6 @@ IProperties* CManager_Impl::CreateProperties()
     return guarded<IProperties*>(nullptr, [] { return new CProperties_Impl; });
 }
 
-// Projects answer null: their layer sits above this one.
-
-ICDProject* CManager_Impl::CreateCDProject() { return nullptr; }
-
 // URL services.
 
 IString* CManager_Impl::FileUriToPathString(IString* url)

@@ -3,7 +3,8 @@
 // and the four dispatching interfaces of streams and file systems. CManager_Impl.cpp holds
 // its construction, tear-down and core slots; each subsystem's slots sit in a file of their
 // own beside it (CManager_Impl_Streams.cpp for the streams', CManager_Impl_Devices.cpp for
-// the device enumeration's, CManager_Impl_SystemInfo.cpp for the system report's). Only its reference count is
+// the device enumeration's, CManager_Impl_SystemInfo.cpp for the system report's,
+// CManager_Impl_Projects.cpp for the project layer's). Only its reference count is
 // interlocked; the host changes its lists and settings from one thread at a time.
 #include "core/IManager.h"
 #include "core/IMultiBlockReadStreamCreator.h"

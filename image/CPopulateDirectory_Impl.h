@@ -1,0 +1,48 @@
+#pragma once
+// Fills a volume directory from a folder of the host, read level by level with the Windows
+// file search, or from another volume directory, and settles the name clashes of what it
+// adds. Holds nothing between calls but the manager.
+#include "core/CInterface_Impl.h"
+#include "core/IManager.h"
+#include "core/Ref.h"
+#include "image/IPopulateDirectory.h"
+
+#include <string>
+
+namespace orbx {
+
+class IManager;
+class IReadStreamLocator;
+
+class CPopulateDirectory_Impl final : public CInterface_Impl<IPopulateDirectory, iid::PopulateDirectory> {
+public:
+    // manager is referenced.
+    explicit CPopulateDirectory_Impl(IManager* manager) : manager_(manager) {}
+
+    INode* AddFileFromLocator(IReadStreamLocator* locator, IDirectory* directory, IPopulateDirectoryCallback* callback,
+                              IString* name) override;                       // slot 3
+    std::uint16_t PopulateFromFolder(IString* hostPath, IDirectory* target, std::uint32_t flags,
+                                     IPopulateDirectoryCallback* callback, IReadStreamLocatorMap* map,
+                                     std::uint8_t useCallback) override;     // slot 4
+    std::uint16_t CopyDirectory(IDirectory* source, IDirectory* target, std::uint32_t flags,
+                                IPopulateDirectoryCallback* callback) override;  // slot 5
+    IStringToInterfaceMap* BuildNameMap(IDirectory* directory) override;     // slot 6
+    // *node carries the caller's reference: when another node stays, the new node's
+    // reference is released and the caller gets one on the node that stays.
+    std::uint16_t ResolveDuplicate(IDirectory* directory, INode** node, IStringToInterfaceMap* map,
+                                   IPopulateDirectoryCallback* callback) override;  // slot 7
+    void DeletingDestructor(std::uint32_t) override { delete this; }         // slot 8
+
+private:
+    ~CPopulateDirectory_Impl() override = default;
+
+    struct Run;
+    std::uint16_t populate(IString* hostPath, IDirectory* target, std::uint32_t flags,
+                           IPopulateDirectoryCallback* callback, IReadStreamLocatorMap* map, bool useCallback);
+    std::uint16_t copy(IDirectory* source, IDirectory* target, std::uint32_t flags,
+                       IPopulateDirectoryCallback* callback);
+
+    Ref<IManager> manager_;
+};
+
+} // namespace orbx
