@@ -18,6 +18,7 @@
 #include "image/IStringToInterfaceMap.h"
 #include "image/PopulateExports.h"
 #include "stream/IReadStream.h"
+#include "stream/IReadStreamLocatorMap.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,8 @@ TEST_F(Population, TheIncludedFolderBecomesOneDirectoryFilledLevelByLevel)
 {
     HostTree host;
     makeSource(host);
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    ASSERT_TRUE(GetFileAttributesExW(host.path("src/d1/d11/y.txt").c_str(), GetFileExInfoStandard, &a));
     Callback cb;
     EXPECT_EQ(fill(host.path("src/*.*"), root.get(), orbx::PopulateIncludeFolder, &cb), 0);
     EXPECT_EQ(listing(root.get()), (std::vector<std::string>{"src/", "src/a.txt", "src/d1/", "src/d1/d11/",
@@ -266,11 +269,9 @@ TEST_F(Population, TheIncludedFolderBecomesOneDirectoryFilledLevelByLevel)
     ASSERT_TRUE(d11);
     Ref<INode> y = child(d11.get(), "y.txt");
     ASSERT_TRUE(y);
-    EXPECT_EQ(contents(y.get()), "why") << "the file reads the host file through its locator";
 
-    // Times from the search data: last write to index 0, creation to 1, last access to 2.
-    WIN32_FILE_ATTRIBUTE_DATA a{};
-    ASSERT_TRUE(GetFileAttributesExW(host.path("src/d1/d11/y.txt").c_str(), GetFileExInfoStandard, &a));
+    // Times from the search data: last write to index 0, creation to 1, last access to 2
+    // (as they were before the run opened the file).
     auto ns = [](const FILETIME& f) { return ((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) * 100; };
     orbx::ZonedTime t[3];
     for (int i = 0; i < 3; ++i)
@@ -278,6 +279,7 @@ TEST_F(Population, TheIncludedFolderBecomesOneDirectoryFilledLevelByLevel)
     EXPECT_EQ(t[0].utc, ns(a.ftLastWriteTime));
     EXPECT_EQ(t[1].utc, ns(a.ftCreationTime));
     EXPECT_EQ(t[2].utc, ns(a.ftLastAccessTime));
+    EXPECT_EQ(contents(y.get()), "why") << "the file reads the host file through its locator";
     EXPECT_FALSE(y->IsLocked()) << "nodes are marked only when asked";
 }
 
@@ -626,6 +628,33 @@ TEST_F(PopulationLoopPair, ALinkBackUpIsAddedEmptyAndNotEntered)
     EXPECT_EQ(fill(hostPath, root.get(), 0, &cb), 0);
     EXPECT_EQ(listing(root.get()), (std::vector<std::string>{"a/", "a/f.txt", "a/up/"}));
     EXPECT_EQ(cb.entered, (std::vector<std::string>{"", "a"}));
+}
+
+} // namespace
+
+#include "SlotCall.h"
+
+namespace {
+
+TEST_F(Population, HostsReachTheSlotsByTheirNumbers)
+{
+    using imagetest::callSlot;
+    // ISearchDirectory slot 3: FindDirectory, creating.
+    Ref<IString> path = text("made");
+    auto* found = callSlot<IDirectory*>(search.get(), 3, root.get(), path.get(), std::uint32_t(1));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(nameOf(found), "made");
+    found->Release();
+    // IPopulateDirectory slot 6: BuildNameMap; slot 4: PopulateFromFolder with a null target.
+    auto* names = callSlot<orbx::IStringToInterfaceMap*>(populate.get(), 6, root.get());
+    ASSERT_NE(names, nullptr);
+    Ref<INode> made = Ref<INode>::adopt(static_cast<INode*>(names->Get(path.get(), orbx::iid::Node)));
+    EXPECT_TRUE(made);
+    names->Release();
+    EXPECT_EQ((callSlot<std::uint16_t>(populate.get(), 4, path.get(), static_cast<IDirectory*>(nullptr), std::uint32_t(0),
+                                       static_cast<orbx::IPopulateDirectoryCallback*>(nullptr),
+                                       static_cast<orbx::IReadStreamLocatorMap*>(nullptr), std::uint8_t(0))),
+              1);
 }
 
 } // namespace

@@ -285,11 +285,13 @@ TEST_F(CDProjectOnDrive, ABuiltProjectLocksTheTrayOfItsDisc)
 }
 
 // Damaged files, each a small fixture made from a well-formed file of one session of two
-// tracks with 4096 bytes of data.
+// tracks of 300 blocks.
 struct Damage {
     const char* what;
     void (*apply)(Bytes& file);
 };
+
+constexpr std::uint32_t kDataBytes = 750 * 2048;
 
 void put32(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 void put64(Bytes& b, std::size_t at, std::uint64_t v) { std::memcpy(b.data() + at, &v, 8); }
@@ -297,12 +299,12 @@ void put64(Bytes& b, std::size_t at, std::uint64_t v) { std::memcpy(b.data() + a
 Bytes wellFormed()
 {
     orbx::CDProjectImage image;
-    image.sessions.push_back({36, 4096, 156, 4, 0, 0, 2});
-    image.tracks.push_back({32, 1, 0, 0, 1, 4, 8, 1});
-    image.tracks.push_back({32, 1, 0, 1, 1, 4, 8, 2});
+    image.sessions.push_back({36, kDataBytes, 156, 4, 0, 0, 2});
+    image.tracks.push_back({32, 1, 150, 0, 300, 4, 8, 1});
+    image.tracks.push_back({32, 1, 0, 300, 300, 4, 8, 2});
     image.fillHeader(false);
     Bytes file = image.bytes();
-    const Bytes data = pattern(4096, 9);
+    const Bytes data = pattern(kDataBytes, 9);
     file.insert(file.end(), data.begin(), data.end());
     return file;
 }
@@ -316,7 +318,7 @@ const Damage kDamages[] = {
     {"a session record size of 35", [](Bytes& f) { put32(f, 56, 35); }},
     {"a track record size of 36", [](Bytes& f) { put32(f, 92 + 32, 36); }},
     {"track counts above the header's count", [](Bytes& f) { put32(f, 88, 3); }},
-    {"session data past the stream", [](Bytes& f) { put64(f, 60, 4097); }},
+    {"session data past the stream", [](Bytes& f) { put64(f, 60, kDataBytes + 1); }},
     {"session data offset past the stream", [](Bytes& f) { put64(f, 68, ~0ull - 10); }},
 };
 
@@ -386,6 +388,30 @@ TEST_F(CDProjectOnDrivePair, SavedForTheLinuxTools)
     const Bytes session = sessionData(d, 0);
     std::ofstream(std::string(out) + "/session.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(session.data()), std::streamsize(session.size()));
+}
+
+} // namespace
+
+namespace {
+
+template <class R, class... A> R callSlot(const void* object, int slot, A... args)
+{
+    using Fn = R(__attribute__((thiscall)) *)(const void*, A...);
+    void* const* table = *static_cast<void* const* const*>(object);
+    return reinterpret_cast<Fn>(table[slot])(object, args...);
+}
+
+TEST_F(CDProjectOnDrive, HostsReachTheSlotsByTheirNumbers)
+{
+    // The manager's slot 46 makes the object; its slots 4, 9, 11 and 12 answer as an empty
+    // object does.
+    auto* made = callSlot<orbx::ICDProject*>(manager, 46);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(callSlot<std::int32_t>(made, 4), 15);
+    EXPECT_EQ(callSlot<orbx::IReadStream*>(made, 9), nullptr);
+    EXPECT_FALSE(callSlot<bool>(made, 11));
+    EXPECT_TRUE(callSlot<bool>(made, 12, true));
+    made->Release();
 }
 
 } // namespace
