@@ -346,8 +346,9 @@ TEST_P(PopulationClash, TheLaterFileReplacesUnlessTheCallbackKeepsTheEarlier)
     EXPECT_EQ(fill(host.path("two/*.*"), root.get(), 0, GetParam().withCallback ? &cb : nullptr), 0);
     EXPECT_EQ(listing(root.get()), (std::vector<std::string>{"other.txt", "same.txt"}));
     EXPECT_EQ(contents(child(root.get(), "same.txt").get()), GetParam().stays);
-    if (GetParam().withCallback)
+    if (GetParam().withCallback) {
         EXPECT_EQ(cb.clashes, (std::vector<std::string>{"same.txt:new"})) << "asked with the new node as survivor";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PopulationClash,
@@ -482,8 +483,9 @@ TEST_F(Copying, TheTreeIsCopiedWithItsFilesAddedAnewOrSharedAsTheFlagSays)
         orbx::ZonedTime t;
         top->GetTime(&t, 1);
         EXPECT_EQ(t.utc, 130000000000000000ull) << "times go with the file";
-        if (flags & orbx::CopyFileData)
+        if (flags & orbx::CopyFileData) {
             EXPECT_TRUE(top->IsLocked()) << "and so does its flag";
+        }
         EXPECT_EQ(cb.entered, (std::vector<std::string>{std::to_string(flags), "sub"}));
     }
     EXPECT_EQ(listing(source.get()), (std::vector<std::string>{"sub/", "sub/inner.txt", "top.txt"}))

@@ -353,9 +353,10 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedProjectFile, ::testing::ValuesIn(kDamages
 TEST_F(CDProjectOnDrive, AWrongMagicIsRefusedAndTheObjectKeepsItsContents)
 {
     open(kBlankCdR);
-    Ref<orbx::IReadStream> kept = memory(wellFormed());
+    const Bytes good = wellFormed();  // the stream reads it where it lies
+    Ref<orbx::IReadStream> kept = memory(good);
     ASSERT_TRUE(project->LoadFromStream(kept.get()));
-    Bytes other = wellFormed();
+    Bytes other = good;
     other[15] = '!';
     Ref<orbx::IReadStream> bad = memory(other);
     EXPECT_FALSE(project->LoadFromStream(bad.get()));
