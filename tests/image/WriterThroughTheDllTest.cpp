@@ -3,7 +3,8 @@
 // creator of the host's own that hands the writer the genisoimage image of the main road
 // (src.iso, loaded through the library's own ISO reader). The Wine half of each pair writes the
 // image to a virtual DVD+RW, DVD-RAM and BD-RE (the media the writer writes itself), to a blank
-// CD-R, DVD-R, DVD+R and BD-R (written by the drive object's own disc write), into an ISO file,
+// CD-R, DVD-R, DVD+R and BD-R (written by the drive object's own disc write; a CD-R and a
+// DVD-R of half its size refuse it), into an ISO file,
 // and into the library's own image file whose reloaded image then goes to a DVD+RW; on
 // Linux cmp finds src.iso at the start of each backing file and of the ISO file, and the ISO
 // tools find the source tree in them (CMakeLists.txt).
@@ -138,12 +139,14 @@ private:
 };
 
 // The virtual drives, targets 0 up: formatted media written in place, a little larger than the
-// image, whose backing files the test fills with a mark first; and blank write-once media.
+// image, whose backing files the test fills with a mark first; blank write-once media; and
+// blank write-once media of half the image's size.
 struct Medium {
     const char* name;
     const char* medium;
     const char* file;
     bool inPlace = true;
+    bool tooSmall = false;
 };
 constexpr Medium kMedia[] = {
     {"DVD+RW", "DVD+RW", "dvdplusrw.img"},
@@ -154,8 +157,11 @@ constexpr Medium kMedia[] = {
     {"DVD-R", "DVD-R", "dvdminusr.img", false},
     {"DVD+R", "DVD+R", "dvdplusr.img", false},
     {"BD-R", "BD-R", "bdr.img", false},
+    {"CD-R of half the image", "CD-R", "cdr-small.img", false, true},
+    {"DVD-R of half the image", "DVD-R", "dvdminusr-small.img", false, true},
 };
 constexpr int kFirstWriteOnce = 4;
+constexpr int kFirstTooSmall = 8;
 constexpr int kReloadedTarget = 3;
 
 class WriterThroughTheDllPair : public ::testing::Test {
@@ -176,6 +182,10 @@ protected:
             const std::string drive = std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
                                       "Medium=" + m.medium + "\nImmediatePolls=2\nImage=" + folder + "\\" + m.file + "\n";
             DeleteFileA((folder + "\\" + m.file).c_str());
+            if (m.tooSmall) {
+                targets.push_back(drive + "Status=blank\nCapacity=" + std::to_string(blocks / 2) + "\n");
+                continue;
+            }
             if (!m.inPlace) {
                 targets.push_back(drive + "Status=blank\n");
                 continue;
@@ -271,6 +281,17 @@ protected:
         }
         return n;
     }
+    // Commands of target t with that operation code.
+    int commands(int t, std::uint8_t opcode) const
+    {
+        int n = 0;
+        for (int i = 0, count = module.logCount(0, t); i < count; ++i) {
+            vor_spti::LogEntry entry{};
+            module.get<int(__cdecl*)(int, int, int, void*)>("VorSpti_GetLogEntry")(0, t, i, &entry);
+            n += entry.opcode == opcode;
+        }
+        return n;
+    }
     // The backing file of target t holds the image at its start.
     void expectImageOn(int t)
     {
@@ -330,7 +351,7 @@ TEST_F(WriterThroughTheDllPair, TheWriteThreadPutsTheImageOnEachMediumItWritesIn
 
 TEST_F(WriterThroughTheDllPair, TheDrivesDiscWritePutsTheImageOnEachBlankWriteOnceMedium)
 {
-    for (int t = kFirstWriteOnce; t < int(std::size(kMedia)); ++t) {
+    for (int t = kFirstWriteOnce; t < kFirstTooSmall; ++t) {
         SCOPED_TRACE(kMedia[t].name);
         messages.errors.clear();
         auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::Verify, 1},
@@ -346,6 +367,29 @@ TEST_F(WriterThroughTheDllPair, TheDrivesDiscWritePutsTheImageOnEachBlankWriteOn
         w.reset();
         target.reset();
         expectImageOn(t);
+    }
+}
+
+// The plan is tried finalised when it does not fit, and left open when that does not fit
+// either; the drive's check then refuses it with the capacity error and nothing is written.
+TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefusedByTheDrivesCheck)
+{
+    for (int t = kFirstTooSmall; t < int(std::size(kMedia)); ++t) {
+        SCOPED_TRACE(kMedia[t].name);
+        messages.errors.clear();
+        auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::EjectAfterWrite, 0}});
+        Ref<orbx::ICDR> target;
+        auto w = writer(o.get(), &target, t);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->PrepareTarget());
+        auto planned = Ref<orbx::ICDR>::adopt(w->GetTarget());
+        ASSERT_TRUE(planned);
+        EXPECT_FALSE(planned->IsFinalized());
+        EXPECT_LT(planned->GetFreeBlocks(), 0);
+        EXPECT_FALSE(w->WriteDisc());
+        EXPECT_EQ(messages.errors, std::vector<std::int32_t>{-34});
+        EXPECT_EQ(commands(t, 0x2A), 0) << "no WRITE (10)";
+        EXPECT_EQ(commands(t, 0x53), 0) << "no RESERVE TRACK";
     }
 }
 
