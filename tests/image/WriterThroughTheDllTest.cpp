@@ -370,8 +370,9 @@ TEST_F(WriterThroughTheDllPair, TheDrivesDiscWritePutsTheImageOnEachBlankWriteOn
     }
 }
 
-// The plan is tried finalised when it does not fit, and left open when that does not fit
-// either; the drive's check then refuses it with the capacity error and nothing is written.
+// A plan that does not fit even finalised is still prepared (this image's plan is finalised
+// as the image asks); the drive's check then refuses it with the capacity error alone and
+// nothing is written.
 TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefusedByTheDrivesCheck)
 {
     for (int t = kFirstTooSmall; t < int(std::size(kMedia)); ++t) {
@@ -384,7 +385,7 @@ TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefus
         ASSERT_TRUE(w->PrepareTarget());
         auto planned = Ref<orbx::ICDR>::adopt(w->GetTarget());
         ASSERT_TRUE(planned);
-        EXPECT_FALSE(planned->IsFinalized());
+        EXPECT_TRUE(planned->IsFinalized());
         EXPECT_LT(planned->GetFreeBlocks(), 0);
         EXPECT_FALSE(w->WriteDisc());
         EXPECT_EQ(messages.errors, std::vector<std::int32_t>{-34});
