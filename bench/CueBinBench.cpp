@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchFiles.h"
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/OrbxExports.h"
@@ -25,51 +26,11 @@ using namespace orbx;
 
 namespace {
 
-constexpr std::uint32_t kChunk = 1 << 20;
+using bench::fileSize;
+using bench::makeFile;
+using bench::plainCopy;
+
 constexpr int kRounds = 3;
-
-bool makeFile(const std::wstring& path, std::uint64_t size)
-{
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    std::vector<unsigned char> chunk(kChunk);
-    bool ok = true;
-    for (std::uint64_t done = 0; ok && done < size; done += kChunk) {
-        for (std::size_t i = 0; i < chunk.size(); ++i)
-            chunk[i] = static_cast<unsigned char>((done + i) * 7 + (done + i) / 251);
-        DWORD n = static_cast<DWORD>(std::min<std::uint64_t>(kChunk, size - done)), written = 0;
-        ok = WriteFile(h, chunk.data(), n, &written, nullptr) && written == n;
-    }
-    CloseHandle(h);
-    return ok;
-}
-
-std::uint64_t fileSize(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info))
-        return 0;
-    return (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-}
-
-std::uint64_t plainCopy(const std::wstring& from, const std::wstring& to)
-{
-    HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::vector<unsigned char> buffer(kChunk);
-    std::uint64_t total = 0;
-    DWORD n = 0, written = 0;
-    while (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && ReadFile(in, buffer.data(), kChunk, &n, nullptr)
-           && n > 0 && WriteFile(out, buffer.data(), n, &written, nullptr) && written == n)
-        total += n;
-    if (in != INVALID_HANDLE_VALUE)
-        CloseHandle(in);
-    if (out != INVALID_HANDLE_VALUE)
-        CloseHandle(out);
-    return total;
-}
 
 Ref<IString> text(const std::wstring& s) { return Ref<IString>::adopt(ProjectManager()->CreateStringW(s.c_str(), -1)); }
 
