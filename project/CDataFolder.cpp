@@ -1,13 +1,16 @@
 #include "project/CDataFolder.h"
 
 #include "core/ErrorBoundary.h"
+#include "core/IManager.h"
 #include "core/MessageId.h"
 #include "core/OrbxExports.h"
 #include "project/CChildEnum.h"
+#include "project/CDataComponentCursor.h"
 #include "project/CDataComponent_Impl.h"
 #include "project/CDataFile.h"
 #include "project/CDataLink.h"
 #include "project/DataNameOrder.h"
+#include "project/ProjectManager.h"
 
 #include <new>
 #include <utility>
@@ -370,6 +373,47 @@ IDataComponentNode* CDataFolder::FindNodeByConvertedName(IString* path)
 IDataComponentNode* CDataFolder::FindNodeByConvertedNameExact(IString* path)
 {
     return lookup(path, true, Match::Exactly);
+}
+
+// ---- cursors
+
+bool CDataFolder::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    if (interfaceNumber == iid::FilesystemCursorCreator) {
+        *out = static_cast<IFilesystemCursorCreator*>(this);
+        AddRef();
+        return true;
+    }
+    return TDataNode::QueryInterface(interfaceNumber, out);
+}
+
+IFilesystemCursor* CDataFolder::CreateCursor(IString* text)
+{
+    if (!text)
+        return nullptr;
+    return guarded<IFilesystemCursor*>(nullptr, [&]() -> IFilesystemCursor* {
+        const wchar_t* p = text->GetW();
+        std::uint32_t length = text->GetLength();
+        std::uint32_t slash = length;
+        while (slash > 0 && p[slash - 1] != L'/')
+            --slash;
+        // slash is one past the last '/', 0 without one.
+        std::uint32_t pathLength = slash > 0 ? slash - 1 : 0;
+        IManager* manager = ProjectManager();
+        if (!manager && component())
+            manager = component()->componentManager();
+        if (!manager)
+            return nullptr;
+        auto path = Ref<IString>::adopt(manager->CreateStringWUTF8(p, std::int32_t(pathLength)));
+        auto wildcard = Ref<IString>::adopt(manager->CreateStringWUTF8(p + slash, std::int32_t(length - slash)));
+        if (!path || !wildcard)
+            throw std::bad_alloc();
+        auto node = Ref<IDataComponentNode>::adopt(FindNode(path.get()));
+        auto folder = queryAs<IDataComponentFolder>(node.get(), iid::DataComponentFolder);
+        if (!folder)
+            return nullptr;
+        return new CDataComponentCursor(folder.get(), wildcard.get());
+    });
 }
 
 } // namespace orbx

@@ -5,6 +5,7 @@
 // insertion, so that a lookup gives the first matching child in list order without a scan.
 // The folder holds one reference per child and is each child's parent until it lets it go.
 #include "project/IDataComponentFolder.h"
+#include "project/IFilesystemCursorCreator.h"
 #include "project/TDataNode.h"
 
 #include <cstdint>
@@ -34,7 +35,9 @@ struct DataChildOrder {
 
 using DataChildSet = std::set<CDataNode*, DataChildOrder>;
 
-class CDataFolder final : public TDataNode<IDataComponentFolder, iid::DataComponentFolder> {
+// Besides the node's faces a folder answers 98 with its cursor maker.
+class CDataFolder final : public TDataNode<IDataComponentFolder, iid::DataComponentFolder>,
+                          public IFilesystemCursorCreator {
 public:
     // Throws std::bad_alloc.
     CDataFolder(DataComponentLink* link, IString* name, IString* convertedName, IString* sourceUrl,
@@ -55,6 +58,11 @@ public:
     IDataComponentNode* FindNodeExact(IString* path) override;                         // slot 22
     IDataComponentNode* FindNodeByConvertedName(IString* path) override;               // slot 23
     IDataComponentNode* FindNodeByConvertedNameExact(IString* path) override;          // slot 24
+
+    std::int32_t AddRef() override { return TDataNode::AddRef(); }
+    std::int32_t Release() override { return TDataNode::Release(); }
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
+    IFilesystemCursor* CreateCursor(IString* text) override;
 
     NodeKind kind() const override { return NodeKind::Folder; }
 

@@ -6,6 +6,7 @@
 #include "core/MessageId.h"
 #include "core/OrbxExports.h"
 #include "core/Win32.h"
+#include "project/CDataComponentObject.h"
 #include "project/CDataComponent_Impl.h"
 #include "project/CDataFolder.h"
 #include "project/DataComponentLink.h"
@@ -218,6 +219,13 @@ IDataComponent* CDataNode::getComponent()
     IDataComponent* face = c;
     face->AddRef();
     return face;
+}
+
+IFilesystemObject* CDataNode::createSnapshot()
+{
+    return guarded<IFilesystemObject*>(nullptr, [&]() -> IFilesystemObject* {
+        return CDataComponentObject::snapshot(nodeFace());
+    });
 }
 
 } // namespace orbx

@@ -16,6 +16,8 @@ class CDataComponent_Impl;
 class CDataFolder;
 struct DataComponentLink;
 
+class IFilesystemObject;
+
 class CDataNode {
 public:
     CDataNode(const CDataNode&) = delete;
@@ -56,6 +58,8 @@ public:
     IDataComponentFolder* getParent();
     IString* getPath();
     IDataComponent* getComponent();
+    // A new snapshot of the node (one reference), null without memory.
+    IFilesystemObject* createSnapshot();
 
 protected:
     // Throws std::bad_alloc when the source cannot be resolved. A negative size is read from

@@ -1,9 +1,11 @@
 #pragma once
 // A node interface I (number N: the folder, file or link face) over the shared node state:
-// a plain reference count, QueryInterface answering 0, 60 and N with I, and -1 with the
-// node object itself (CDataNode*), by which the tree recognises its own nodes.
+// a plain reference count, QueryInterface answering 0, 60 and N with I, 103 with the
+// snapshot maker, and -1 with the node object itself (CDataNode*), by which the tree
+// recognises its own nodes.
 #include "core/InterfaceNumbers.h"
 #include "project/CDataNode.h"
+#include "project/IFilesystemObjectCreator.h"
 
 #include <cstdint>
 
@@ -13,7 +15,7 @@ namespace orbx {
 inline constexpr std::int32_t kDataNodeSelf = -1;
 
 template <class I, std::int32_t N>
-class TDataNode : public I, public CDataNode {
+class TDataNode : public I, public IFilesystemObjectCreator, public CDataNode {
 public:
     std::int32_t AddRef() override { return ++count_; }                    // slot 0
 
@@ -32,6 +34,8 @@ public:
         } else if (interfaceNumber == iid::Main || interfaceNumber == iid::DataComponentNode
                    || interfaceNumber == N) {
             *out = static_cast<I*>(this);
+        } else if (interfaceNumber == iid::FilesystemObjectCreator) {
+            *out = static_cast<IFilesystemObjectCreator*>(this);
         } else {
             *out = nullptr;
             return false;
@@ -52,6 +56,8 @@ public:
     IString* GetPath() override { return getPath(); }                                       // slot 12
     std::int32_t GetKind() override { return static_cast<std::int32_t>(kind()); }           // slot 13
     IDataComponent* GetComponent() override { return getComponent(); }                      // slot 14
+
+    IFilesystemObject* CreateObject() override { return createSnapshot(); }
 
     IDataComponentNode* nodeFace() override { return this; }
 

@@ -1,0 +1,393 @@
+// The folder populator on folders that the test makes on the host: names, clashes and their
+// result codes, times, links into the disc being extended, walking and cancelling.
+#include "DataTestSupport.h"
+#include "HostTree.h"
+#include "PopulatorRecorder.h"
+
+#include "core/IEnum.h"
+#include "core/InterfaceNumbers.h"
+#include "fs/CISODataComponentNameConverter.h"
+#include "project/CFolderPopulator.h"
+#include "project/IFolderPopulator.h"
+#include "project/IFolderPopulatorCallback.h"
+#include "stream/IFilesystemCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace projecttest;
+using orbx::IDataComponentFolder;
+using orbx::IDataComponentNode;
+using orbx::IFilesystemObject;
+using orbx::Ref;
+
+namespace {
+
+constexpr std::uint64_t kNsPerTick = 100;
+
+// An object that a test describes field by field.
+class Described final : public orbx::IFilesystemObject {
+public:
+    Described(const char* name, const char* uri, bool folder, std::uint64_t size = 10)
+        : name_(name ? str(name) : Ref<orbx::IString>()), uri_(uri ? str(uri) : Ref<orbx::IString>()),
+          folder_(folder), size_(size)
+    {
+    }
+    std::int32_t AddRef() override { return 2; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t, void** out) override
+    {
+        *out = nullptr;
+        return false;
+    }
+    orbx::IString* GetName() override { return Ref<orbx::IString>(name_.get()).detach(); }
+    orbx::FileTimeValue* GetTime(orbx::FileTimeValue* r, std::int32_t which) override
+    {
+        *r = {0, std::uint64_t(which + 1) * 1000};
+        return r;
+    }
+    orbx::IString* GetURI() override { return Ref<orbx::IString>(uri_.get()).detach(); }
+    std::uint64_t GetSize() override { return size_; }
+    bool IsFolder() override { return folder_; }
+    bool IsEnd() override { return atEnd; }
+    IFilesystemObject* Clone() override { return nullptr; }
+
+    bool atEnd = false;
+
+private:
+    Ref<orbx::IString> name_;
+    Ref<orbx::IString> uri_;
+    bool folder_;
+    std::uint64_t size_;
+};
+
+struct Fixture {
+    Ref<orbx::CDataComponent_Impl> component = newDataComponent();
+    Ref<IDataComponentFolder> root = adopt(component->GetRootFolder());
+    Ref<orbx::CFolderPopulator> populator;
+    explicit Fixture(orbx::IDataComponentNameConverter* converter = nullptr)
+        : populator(adopt(new orbx::CFolderPopulator(converter)))
+    {
+    }
+    Ref<IDataComponentNode> find(const char* path) { return adopt(root->FindNodeExact(str(path).get())); }
+};
+
+orbx::FileTimeValue timeOf(IDataComponentNode* node, std::int32_t index)
+{
+    orbx::FileTimeValue v{};
+    node->GetTime(&v, index);
+    return v;
+}
+
+TEST(FolderPopulator, PopulateRecursiveCopiesAHostTreeFolderByFolder)
+{
+    HostTree host;
+    host.folder(L"tree");
+    host.file(L"tree\\a.txt", 3, 0x01C0000000000000ull, 0x01B0000000000000ull);
+    host.folder(L"tree\\A1");
+    host.file(L"tree\\A1\\deep.bin", 4000);
+    host.folder(L"tree\\B2");
+    host.folder(L"tree\\B2\\empty");
+    Fixture f;
+    Recorder r;
+    ASSERT_TRUE(f.populator->PopulateFromURI(f.root.get(), host.url(L"tree\\*").get(), &r, orbx::PopulateRecursive));
+
+    EXPECT_EQ(childNames(f.root.get()), (std::vector<std::string>{"a.txt", "A1", "B2"}));
+    EXPECT_EQ(f.find("A1/deep.bin")->GetSize(), 4000);
+    EXPECT_EQ(f.find("a.txt")->GetSize(), 3);
+    EXPECT_EQ(f.find("B2/empty")->GetKind(), 0);
+    EXPECT_EQ(take(f.find("a.txt")->GetSource()), text(host.url(L"tree\\a.txt").get()));
+    // Without a converter the converted name is the name.
+    EXPECT_EQ(take(f.find("A1/deep.bin")->GetConvertedName()), "deep.bin");
+    EXPECT_EQ(timeOf(f.find("a.txt").get(), 0).utc, 0x01C0000000000000ull * kNsPerTick);
+
+    // Every entry of a folder before its sub-folders, the last one pushed first.
+    std::vector<std::string> entered;
+    for (const std::string& line : r.log)
+        if (line.rfind("enter ", 0) == 0)
+            entered.push_back(line);
+    EXPECT_EQ(entered, (std::vector<std::string>{"enter /", "enter /B2", "enter /B2/empty", "enter /A1"}));
+    EXPECT_EQ(r.log.front(), "begin");
+    EXPECT_EQ(r.log.back(), "end");
+    EXPECT_EQ(r.codes, (std::vector<std::uint32_t>(5, orbx::PopulateResultAdded)));
+}
+
+TEST(FolderPopulator, ReportOnlyReportsTheTopEntriesAndAddsNothing)
+{
+    HostTree host;
+    host.file(L"one", 1);
+    host.folder(L"sub");
+    host.file(L"sub\\two", 2);
+    Fixture f;
+    Recorder r;
+    EXPECT_TRUE(f.populator->PopulateFromURI(f.root.get(), host.url(L"*").get(), &r,
+                                             orbx::PopulateRecursive | orbx::PopulateReportOnly));
+    EXPECT_EQ(r.codes, (std::vector<std::uint32_t>{5, 5}));
+    EXPECT_TRUE(childNames(f.root.get()).empty());
+}
+
+TEST(FolderPopulator, ClashesFollowTheFlagsAndTheCallback)
+{
+    HostTree host;
+    host.file(L"same", 5, 0x01C0000000000000ull, 0x01B0000000000000ull);
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        bool existingIsFolder;
+        bool withCallback;
+        bool answer;
+        std::uint32_t code;
+        bool replaced;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"keep existing, callback not asked", orbx::PopulateKeepExisting, false, true, true, 1, false, false},
+        {"ask always overrides keep", orbx::PopulateKeepExisting | orbx::PopulateAskAlways, false, true, true, 3, true, true},
+        {"the callback's no is final", 0, false, true, false, 1, false, true},
+        {"replace without a callback", 0, false, false, false, 3, true, false},
+        {"keep files", orbx::PopulateKeepFiles, false, true, true, 1, false, false},
+        {"keep folders spares files", orbx::PopulateKeepFolders, false, true, true, 3, true, true},
+        {"keep the other kind", orbx::PopulateKeepOtherKind, true, true, true, 1, false, false},
+        {"a file takes a folder's place", 0, true, true, true, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        Ref<IDataComponentNode> existing = c.existingIsFolder
+                                               ? Ref<IDataComponentNode>(addFolder(f.root.get(), "same").get())
+                                               : Ref<IDataComponentNode>(addFile(f.root.get(), "same", 77).get());
+        Recorder r;
+        r.replaceAnswer = c.answer;
+        auto node = adopt(f.populator->AddURI(f.root.get(), host.url(L"same").get(), c.withCallback ? &r : nullptr,
+                                              c.flags));
+        Ref<IDataComponentNode> now = f.find("same");
+        ASSERT_TRUE(now);
+        EXPECT_EQ(childNames(f.root.get()).size(), 1u);
+        if (c.replaced) {
+            EXPECT_EQ(node.get(), now.get());
+            EXPECT_NE(now.get(), existing.get());
+            EXPECT_EQ(now->GetSize(), 5);
+            EXPECT_EQ(now->GetKind(), 1);
+            EXPECT_EQ(timeOf(now.get(), 0).utc, 0x01C0000000000000ull * kNsPerTick);
+        } else {
+            EXPECT_FALSE(node);
+            EXPECT_EQ(now.get(), existing.get());
+        }
+        if (!c.withCallback)
+            continue;
+        EXPECT_EQ(r.codes, std::vector<std::uint32_t>{c.code});
+        bool asked = std::find(r.log.begin(), r.log.end(), "ask same same") != r.log.end();
+        EXPECT_EQ(asked, c.asked);
+        // A kept node is reported with the object made from it.
+        if (!c.replaced)
+            EXPECT_NE(std::find(r.log.begin(), r.log.end(), "done same same same 1"), r.log.end());
+    }
+}
+
+TEST(FolderPopulator, AFileTakingAFoldersPlaceKeepsItsOwnCreationTime)
+{
+    Fixture f;
+    addFolder(f.root.get(), "x");
+    Described object("x", "file:///C:/x", false);  // times 1000, 2000, 3000
+    for (bool replaced : {true, false}) {
+        Ref<IDataComponentNode> node = adopt(f.populator->AddObject(f.root.get(), &object, nullptr, 0));
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->GetKind(), 1);
+        EXPECT_EQ(timeOf(node.get(), 0).utc, 1000u);
+        EXPECT_EQ(timeOf(node.get(), 2).utc, 3000u);
+        // Replacing a file (the second round) copies every time.
+        EXPECT_EQ(timeOf(node.get(), 1).utc == 2000u, !replaced);
+    }
+}
+
+TEST(FolderPopulator, AnEmptyFolderMergesIntoAFolderOfItsNameOrIsAddedFromNull)
+{
+    Fixture f;
+    auto kept = addFolder(f.root.get(), "docs");
+    kept->SetSource(str("file:///C:/docs").get(), 0);
+    Recorder r;
+    Ref<IDataComponentNode> merged = adopt(f.populator->AddEmptyFolder(f.root.get(), str("DOCS").get(), &r, 0));
+    EXPECT_EQ(merged.get(), static_cast<IDataComponentNode*>(kept.get()));
+    EXPECT_EQ(take(kept->GetSource()), "file:///C:/docs");
+    EXPECT_EQ(childNames(f.root.get()), std::vector<std::string>{"docs"});
+
+    Ref<IDataComponentNode> added = adopt(f.populator->AddEmptyFolder(f.root.get(), str("new").get(), &r, 0));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetKind(), 0);
+    EXPECT_EQ(take(added->GetSource()), "null:");
+    EXPECT_EQ(r.codes, (std::vector<std::uint32_t>{3, 4}));
+    EXPECT_EQ(r.log, (Log{"begin", "enter /", "ask DOCS docs", "done docs DOCS docs 3", "end", "begin", "enter /", "done new new null 4", "end"}));
+}
+
+TEST(FolderPopulator, WithAConverterNamesClashIgnoringCaseUnlessExactCaseIsAsked)
+{
+    orbx::Ref<orbx::IDataComponentNameConverter> converter = adopt<orbx::IDataComponentNameConverter>(
+        new orbx::CISODataComponentNameConverter(0x0001));
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact case" : "ignoring case");
+        Fixture f(converter.get());
+        Recorder r;
+        Described first("Readme.txt", "file:///C:/a/Readme.txt", false);
+        Described second("README.TXT", "file:///C:/b/README.TXT", false);
+        std::uint32_t flags = orbx::PopulateKeepExisting | (exact ? orbx::PopulateExactCase : 0u);
+        adopt(f.populator->AddObject(f.root.get(), &first, &r, flags));
+        adopt(f.populator->AddObject(f.root.get(), &second, &r, flags));
+        if (!exact) {
+            EXPECT_EQ(r.codes, (std::vector<std::uint32_t>{4, 1}));
+            EXPECT_EQ(childNames(f.root.get()).size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(r.codes, (std::vector<std::uint32_t>{4, 4}));
+        auto a = f.find("Readme.txt");
+        auto b = f.find("README.TXT");
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(take(a->GetConvertedName()), take(b->GetConvertedName()));
+    }
+}
+
+// A converter whose namespace hands out one name again and again, or nothing after the
+// first: a clash on that name must not hold the populator up.
+class StuckConverter final : public orbx::IDataComponentNameConverter {
+public:
+    class Space final : public orbx::IDataComponentNamespace {
+    public:
+        explicit Space(bool runsDry) : runsDry_(runsDry) {}
+        std::int32_t AddRef() override { return ++count_; }
+        std::int32_t Release() override
+        {
+            if (--count_)
+                return count_;
+            delete this;
+            return 0;
+        }
+        bool QueryInterface(std::int32_t, void** out) override
+        {
+            *out = nullptr;
+            return false;
+        }
+        void Reserve(orbx::IString*) override {}
+        orbx::IString* MakeName(orbx::IString*, bool) override
+        {
+            ++calls;
+            return runsDry_ && calls > 1 ? nullptr : str("SAME").detach();
+        }
+        void DeletingDestructor(std::uint32_t) override { delete this; }
+        int calls = 0;
+
+    private:
+        bool runsDry_;
+        std::int32_t count_ = 1;
+    };
+    explicit StuckConverter(bool runsDry) : runsDry_(runsDry) {}
+    std::int32_t AddRef() override { return 2; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t, void** out) override
+    {
+        *out = nullptr;
+        return false;
+    }
+    orbx::IDataComponentNamespace* CreateNamespace() override { return new Space(runsDry_); }
+    orbx::IString* ConvertName(orbx::IString*, bool) override { return str("SAME").detach(); }
+    void DeletingDestructor(std::uint32_t) override {}
+
+private:
+    bool runsDry_;
+};
+
+TEST(FolderPopulator, ANamespaceWithoutAFreeNameLeavesTheObjectOut)
+{
+    for (bool runsDry : {false, true}) {
+        StuckConverter converter(runsDry);
+        Fixture f(&converter);
+        addFile(f.root.get(), "other");
+        ASSERT_TRUE(f.root->FindNodeByConvertedName(str("SAME").get()) == nullptr);
+        f.root->CreateFile(str("taken").get(), str("SAME").get(), str("null:").get(), 1, nullptr)->Release();
+        Recorder r;
+        Described object("new", "file:///C:/new", false);
+        EXPECT_FALSE(adopt(f.populator->AddObject(f.root.get(), &object, &r, 0)));
+        EXPECT_EQ(r.codes, std::vector<std::uint32_t>{orbx::PopulateResultInvalid});
+        EXPECT_EQ(childNames(f.root.get()), (std::vector<std::string>{"other", "taken"}));
+    }
+}
+
+TEST(FolderPopulator, ObjectsWithoutNameUriOrEntryAreInvalid)
+{
+    Fixture f;
+    Recorder r;
+    Described noName(nullptr, "file:///C:/x", false);
+    Described emptyName("", "file:///C:/x", false);
+    Described noUri("x", nullptr, false);
+    Described ended("x", "file:///C:/x", false);
+    ended.atEnd = true;
+    for (Described* o : {&noName, &emptyName, &noUri, &ended})
+        EXPECT_FALSE(adopt(f.populator->AddObject(f.root.get(), o, &r, 0)));
+    EXPECT_EQ(r.codes, (std::vector<std::uint32_t>(4, orbx::PopulateResultInvalid)));
+    EXPECT_TRUE(childNames(f.root.get()).empty());
+    EXPECT_FALSE(adopt(f.populator->AddURI(f.root.get(), str("nosuch:thing").get(), &r, 0)));
+    EXPECT_FALSE(f.populator->PopulateFromURI(f.root.get(), str("nosuch:thing").get(), &r, 0));
+}
+
+TEST(FolderPopulator, LinksIntoTheBaseDiscAreRebuiltOthersKeepTheirUri)
+{
+    struct Case {
+        const char* uri;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"embobj:BaseDisc:mode2form1#fs@0:/iso9660/A.TXT", "embobj:basedisc:mode2form1#fs@0:/iso9660/A.TXT"},
+        {"embobj:basedisc:#flat:slice(0,2048)", "embobj:basedisc:#flat:slice(0,2048)"},
+        {"embobj:file:///C:/x.iso#flat:slice(0,2048)", "embobj:file:///C:/x.iso#flat:slice(0,2048)"},
+        {"embobj:basedisc:mode9#flat:slice(0,2048)", "embobj:basedisc:mode9#flat:slice(0,2048)"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        Described object("a.txt", c.uri, false, 2048);
+        auto node = adopt(f.populator->AddObject(f.root.get(), &object, nullptr, orbx::PopulateAsLinks));
+        ASSERT_TRUE(node) << c.uri;
+        EXPECT_EQ(node->GetKind(), 2);
+        EXPECT_EQ(node->GetSize(), 2048);
+        EXPECT_EQ(take(node->GetSource()), c.source);
+    }
+}
+
+TEST(FolderPopulator, ACancelStopsTheWalkAndStillEnds)
+{
+    HostTree host;
+    host.file(L"a", 1);
+    host.file(L"b", 1);
+    host.folder(L"c");
+    host.file(L"c\\d", 1);
+    Fixture f;
+    Recorder r;
+    // The first question comes before the root folder, the second before its first entry,
+    // the third before the second.
+    r.cancelAt = 3;
+    EXPECT_FALSE(f.populator->PopulateFromURI(f.root.get(), host.url(L"*").get(), &r, orbx::PopulateRecursive));
+    EXPECT_EQ(childNames(f.root.get()), std::vector<std::string>{"a"});
+    EXPECT_EQ(r.log.back(), "end");
+    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "end"), 1);
+
+    // Cancelled before the single object, AddObject adds nothing and does not end.
+    Recorder early;
+    early.cancelAt = 1;
+    EXPECT_FALSE(adopt(f.populator->AddURI(f.root.get(), host.url(L"b").get(), &early, 0)));
+    EXPECT_EQ(early.log, (Log{"begin", "enter /"}));
+}
+
+TEST(FolderPopulator, FindExistingGivesTheClashingNodeAndTheNameOfTheLookup)
+{
+    Fixture f;
+    auto existing = addFile(f.root.get(), "Name");
+    Described object("NAME", "file:///C:/NAME", false);
+    orbx::IString* name = nullptr;
+    auto found = adopt(f.populator->FindExisting(f.root.get(), &object, 0, &name));
+    EXPECT_EQ(found.get(), static_cast<IDataComponentNode*>(existing.get()));
+    EXPECT_EQ(take(name), "NAME");  // the clashing node's converted name
+    EXPECT_FALSE(adopt(f.populator->FindExisting(f.root.get(), &object, orbx::PopulateExactCase, &name)));
+    EXPECT_EQ(take(name), "NAME");
+    auto renamed = adopt(f.populator->FindExistingAs(f.root.get(), str("other").get(), &object, 0, nullptr));
+    EXPECT_FALSE(renamed);
+}
+
+} // namespace
