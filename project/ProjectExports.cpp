@@ -1,6 +1,7 @@
 // The project family's exports and its process-wide singletons.
 #include "project/ProjectExports.h"
 
+#include "core/ErrorBoundary.h"
 #include "core/IManager.h"
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
@@ -12,6 +13,8 @@
 #include "image/IDiscImageCreatorFactory.h"
 #include "image/IMultiDiscImageCreatorFactory.h"
 #include "project/CDataDiscExProjectFactory.h"
+#include "project/CFolderPopulator.h"
+#include "project/CNodeSourceChecker_Impl.h"
 #include "project/IBuildOptionsFilter.h"
 #include "project/IDataProject.h"
 #include "project/IFactory.h"
@@ -217,6 +220,21 @@ bool ORBX_Project_CreateOptions(std::int32_t iid, void** out) { return handOut(C
 bool ORBX_Project_CreateBuildOptionsFilter(std::int32_t iid, void** out)
 {
     return handOut(ProjectManager() ? CreateBuildOptionsFilter() : nullptr, iid, out);
+}
+
+bool ORBX_Project_CreateFolderPopulator(IDataComponentNameConverter* converter, std::int32_t iid, void** out)
+{
+    if (!ProjectManager())
+        return false;
+    return handOut(guarded<IInterface*>(nullptr, [&] { return new CFolderPopulator(converter); }), iid, out);
+}
+
+bool ORBX_Project_CreateNodeSourceChecker(std::int32_t iid, void** out)
+{
+    IManager* manager = ProjectManager();
+    if (!manager)
+        return false;
+    return handOut(guarded<IInterface*>(nullptr, [&] { return new CNodeSourceChecker_Impl(manager); }), iid, out);
 }
 
 bool ORBX_Project_CreateOptionsFilterChain(std::int32_t iid, void** out)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 namespace orbx {
+class IDataComponentNameConverter;
 class IManager;
 class IMultiFactory;
 }
@@ -41,6 +42,12 @@ bool ORBX_Project_CreateBuildOptionsFilter(std::int32_t iid, void** out);
 bool ORBX_Project_CreateOptionsFilterChain(std::int32_t iid, void** out);
 // A refused query leaves out as it was.
 bool ORBX_Project_CreateOptionsFilterProviderAndListener(std::int32_t iid, void** out);
+
+// A folder populator over the converter (may be null), queried for iid (0 or 96).
+bool ORBX_Project_CreateFolderPopulator(orbx::IDataComponentNameConverter* converter, std::int32_t iid, void** out);
+
+// A node-source checker over the stored manager's enumerator, queried for iid (0 or 118).
+bool ORBX_Project_CreateNodeSourceChecker(std::int32_t iid, void** out);
 
 bool ORBX_Project_GetGlobalDiscImageCreatorFactory(std::int32_t iid, void** out);
 bool ORBX_Project_GetGlobalMultiURLSerializer(std::int32_t iid, void** out);

@@ -111,6 +111,39 @@ TEST_F(ProjectExports, EveryKindAndItsFactoryAfterSetManager)
     releaseSlot(m);
 }
 
+// The objects that fill and check data trees from file systems: refused before
+// ORBX_Project_SetManager, then made with the caller's reference only.
+TEST_F(ProjectExports, ThePopulatorCheckerAndFilesystemCopyNeedTheManager)
+{
+    constexpr std::int32_t kFolderPopulator = 96;
+    constexpr std::int32_t kNodeSourceChecker = 118;
+    void* out = kUntouched;
+    EXPECT_FALSE(dll.call<bool>("ORBX_Project_CreateFolderPopulator", static_cast<void*>(nullptr), kFolderPopulator, &out));
+    EXPECT_FALSE(create("ORBX_Project_CreateNodeSourceChecker", kNodeSourceChecker, &out));
+    EXPECT_EQ(out, kUntouched);
+    EXPECT_EQ(dll.call<void*>("ORBX_CreateFilesystemCopy", static_cast<void*>(nullptr)), nullptr);
+
+    void* m = makeManager();
+    ASSERT_TRUE(setManager(m));
+    void* populator = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateFolderPopulator", static_cast<void*>(nullptr), kFolderPopulator,
+                               &populator));
+    EXPECT_EQ(releaseSlot(populator), 0);
+    void* checker = nullptr;
+    ASSERT_TRUE(create("ORBX_Project_CreateNodeSourceChecker", kNodeSourceChecker, &checker));
+    EXPECT_EQ(releaseSlot(checker), 0);
+    out = kUntouched;
+    EXPECT_FALSE(create("ORBX_Project_CreateNodeSourceChecker", kFolderPopulator, &out));
+    EXPECT_EQ(out, nullptr);
+    void* copy = dll.call<void*>("ORBX_CreateFilesystemCopy", static_cast<void*>(nullptr));
+    ASSERT_NE(copy, nullptr);
+    void* same = nullptr;
+    EXPECT_TRUE(callSlot<bool>(copy, 2, std::int32_t{184}, &same));
+    releaseSlot(same);
+    EXPECT_EQ(releaseSlot(copy), 0);
+    releaseSlot(m);
+}
+
 TEST_F(ProjectExports, ARefusedInterfaceLeavesNullAndNoObject)
 {
     void* m = makeManager();
