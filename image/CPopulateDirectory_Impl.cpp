@@ -5,6 +5,7 @@
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/UrlFunctions.h"
+#include "core/UrlEscape.h"
 #include "core/Win32.h"
 #include "fs/IDirectory.h"
 #include "fs/IFile.h"
@@ -13,6 +14,7 @@
 #include "image/IPopulateDirectoryCallback.h"
 #include "stream/IReadStream.h"
 #include "stream/IReadStreamLocator.h"
+#include "stream/CReadStreamLocator_Impl.h"
 #include "stream/IReadStreamLocatorMap.h"
 #include "stream/LocalTime.h"
 
@@ -343,20 +345,30 @@ std::uint16_t CPopulateDirectory_Impl::populate(IString* hostPath, IDirectory* t
     const std::string narrowPattern = convert(pattern, CP_ACP);
     run.queue.push_back(std::move(root));
 
-    auto named = [&](const HostEntry& e, const char* suffix) {
-        if (search.wide()) {
-            std::wstring s = e.wideName;
-            for (const char* p = suffix; *p; ++p)
-                s += wchar_t(*p);
-            return Ref<IString>::adopt(manager_->CreateStringWUTF8(s.c_str(), -1));
-        }
-        return Ref<IString>::adopt(manager_->CreateString((e.narrowName + suffix).c_str(), -1));
+    auto named = [&](const HostEntry& e) {
+        if (search.wide())
+            return Ref<IString>::adopt(manager_->CreateStringWUTF8(e.wideName.c_str(), -1));
+        return Ref<IString>::adopt(manager_->CreateString(e.narrowName.c_str(), -1));
     };
     // A child locator of the item's, through the map's locator of its full name when a map
-    // is given.
-    auto childLocator = [&](IReadStreamLocator* parent, IString* name) {
-        Ref<IReadStreamLocator> child =
-            Ref<IReadStreamLocator>::adopt(manager_->CreateReadStreamLocator(name, parent, 0, nullptr, nullptr));
+    // is given. The host name is one path segment: every character the URL grammar gives a
+    // meaning ('?', '#', ':', '%', ...) is escaped, or a name like "a?b.txt" would be read
+    // back as the file "a" and "x%41" as "xA".
+    // Null when there is no parent or the name has no UTF-8 form (a lone surrogate): the
+    // entry is then not read, rather than read under a name that differs from its own.
+    auto childLocator = [&](IReadStreamLocator* parent, IString* name, bool folder) -> Ref<IReadStreamLocator> {
+        bool notUtf8 = false;
+        const std::string text = convert(name->GetW(), CP_UTF8, &notUtf8);
+        if (!parent || notUtf8 || text.empty())
+            return {};
+        std::string segment(std::size_t(UrlEscape(text.c_str(), nullptr)), '\0');
+        UrlEscape(text.c_str(), segment.data());
+        segment.back() = '/';
+        if (!folder)
+            segment.pop_back();
+        Ref<IString> part = Ref<IString>::adopt(manager_->CreateString(segment.c_str(), -1));
+        Ref<IReadStreamLocator> child = Ref<IReadStreamLocator>::adopt(
+            manager_->CreateReadStreamLocator(part.get(), parent, kLocatorKeepName, nullptr, nullptr));
         if (map && child) {
             Ref<IString> full = Ref<IString>::adopt(child->GetFullName());
             child = Ref<IReadStreamLocator>::adopt(map->GetLocator(full.get()));
@@ -392,12 +404,12 @@ std::uint16_t CPopulateDirectory_Impl::populate(IString* hostPath, IDirectory* t
                 result = kPopulateFailed;
                 break;
             }
-            Ref<IString> name = named(e, "");
+            Ref<IString> name = named(e);
             if (e.isFolder()) {
                 if (flags & PopulateNoSubfolders)
                     continue;
                 Ref<IReadStreamLocator> locator =
-                    self ? item.locator : childLocator(item.locator.get(), named(e, "/").get());
+                    self ? item.locator : childLocator(item.locator.get(), name.get(), true);
                 INode* node = item.directory->AddDirectory(name.get());
                 if (!node)
                     throw std::bad_alloc();
@@ -418,7 +430,7 @@ std::uint16_t CPopulateDirectory_Impl::populate(IString* hostPath, IDirectory* t
                 }
                 const bool tooLong = search.wide() ? sub.widePath.size() >= kMaxPathUnits
                                                    : sub.narrowPath.size() >= kMaxPathUnits;
-                if (tooLong) {
+                if (tooLong || !sub.locator) {
                     result = kPopulateFailed;
                     continue;
                 }
@@ -428,7 +440,7 @@ std::uint16_t CPopulateDirectory_Impl::populate(IString* hostPath, IDirectory* t
             }
             if (callback && callback->SkipFile(name.get()))
                 continue;
-            Ref<IReadStreamLocator> locator = childLocator(item.locator.get(), name.get());
+            Ref<IReadStreamLocator> locator = childLocator(item.locator.get(), name.get(), false);
             INode* node = locator ? AddFileFromLocator(locator.get(), item.directory.get(), callback, name.get())
                                   : nullptr;
             if (!node) {

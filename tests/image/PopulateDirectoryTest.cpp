@@ -437,6 +437,66 @@ TEST_F(Population, AFolderWhosePathReachesTheLimitIsAddedButNotEntered)
         << "the run goes on";
 }
 
+// A host's locator map: notes every URI it is asked for and answers with a locator of that
+// URI, or of the URI given for it in redirect.
+class RecordingMap final : public orbx::IReadStreamLocatorMap {
+public:
+    explicit RecordingMap(orbx::IManager* manager) : manager_(manager) {}
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        *out = n == 0 ? this : nullptr;
+        return *out != nullptr;
+    }
+    std::uint32_t GetFlags() override { return 1; }
+    void SetFlags(std::uint32_t) override {}
+    orbx::IReadStreamLocator* GetLocator(IString* uri) override
+    {
+        std::string asked = narrow(uri);
+        asks.push_back(asked);
+        for (const auto& [from, to] : redirect)
+            if (asked.size() >= from.size() && asked.compare(asked.size() - from.size(), from.size(), from) == 0)
+                asked.replace(asked.size() - from.size(), from.size(), to);
+        Ref<IString> name = Ref<IString>::adopt(manager_->CreateString(asked.c_str(), -1));
+        return manager_->CreateReadStreamLocator(name.get(), nullptr, 1, nullptr, nullptr);
+    }
+
+    std::vector<std::string> asks;
+    std::vector<std::pair<std::string, std::string>> redirect;
+
+private:
+    orbx::IManager* manager_;
+};
+
+TEST_F(Population, EveryLocatorComesFromTheMapByItsEscapedFullName)
+{
+    HostTree host;
+    host.folder("src");
+    host.file("src/a.txt", "alpha");
+    host.file("src/b.txt", "beta");
+    host.file("src/p%41 #.txt", "percent");
+    host.folder("src/sub");
+    host.file("src/sub/c.txt", "gamma");
+    RecordingMap map(manager.get());
+    map.redirect = {{"/a.txt", "/b.txt"}};
+    EXPECT_EQ(populate->PopulateFromFolder(wtext(host.path("src/*.*")).get(), root.get(), 0, nullptr, &map, 0), 0);
+    ASSERT_FALSE(map.asks.empty());
+    const std::string folder = map.asks.front();
+    EXPECT_EQ(folder.rfind("file:///", 0), 0u) << folder;
+    EXPECT_EQ(folder.substr(folder.size() - 5), "/src/") << "the folder's URL is asked first";
+    std::set<std::string> below;
+    for (auto it = map.asks.begin() + 1; it != map.asks.end(); ++it) {
+        ASSERT_EQ(it->rfind(folder, 0), 0u) << *it;
+        below.insert(it->substr(folder.size()));
+    }
+    EXPECT_EQ(below, (std::set<std::string>{"a.txt", "b.txt", "p%2541%20%23.txt", "sub/", "sub/c.txt"}));
+    EXPECT_EQ(map.asks.size(), 6u) << "one ask per entry";
+    EXPECT_EQ(contents(child(root.get(), "a.txt").get()), "beta") << "the file is read through the map's locator";
+    EXPECT_EQ(contents(child(root.get(), "p%41 #.txt").get()), "percent");
+    EXPECT_EQ(contents(child(subdirectory(root.get(), "sub").get(), "c.txt").get()), "gamma");
+}
+
 // Copies between volume directories.
 class Copying : public Population {
 protected:
@@ -630,6 +690,44 @@ TEST_F(PopulationLoopPair, ALinkBackUpIsAddedEmptyAndNotEntered)
     EXPECT_EQ(fill(hostPath, root.get(), 0, &cb), 0);
     EXPECT_EQ(listing(root.get()), (std::vector<std::string>{"a/", "a/f.txt", "a/up/"}));
     EXPECT_EQ(cb.entered, (std::vector<std::string>{"", "a"}));
+}
+
+// Needs the tree of URL-meaningful names that CMake made on Linux.
+class PopulationNamesPair : public Population {};
+
+TEST_F(PopulationNamesPair, EachFileIsReadFromItsOwnHostFile)
+{
+    const char* tree = std::getenv("ORBX_POPULATE_NAMES");
+    ASSERT_NE(tree, nullptr);
+    std::wstring hostPath = L"Z:" + wide(tree) + L"\\*.*";
+    std::replace(hostPath.begin(), hostPath.end(), L'/', L'\\');
+    const std::wstring katze = L"K\u00e4tzchen.txt";
+    const std::string katzeUtf8 = "K\xc3\xa4tzchen.txt";
+    for (bool withMap : {false, true}) {
+        SCOPED_TRACE(withMap ? "through the manager's locator map" : "without a map");
+        Ref<IDirectory> into = Ref<IDirectory>::adopt(root->AddDirectory(text(withMap ? "map" : "plain").get()));
+        Ref<orbx::IReadStreamLocatorMap> map =
+            withMap ? Ref<orbx::IReadStreamLocatorMap>::adopt(manager->CreateReadStreamLocatorMap())
+                    : Ref<orbx::IReadStreamLocatorMap>();
+        EXPECT_EQ(populate->PopulateFromFolder(wtext(hostPath).get(), into.get(), 0, nullptr, map.get(), 0), 0);
+        std::vector<std::string> names = listing(into.get());
+        names.erase(std::remove(names.begin(), names.end(), narrow(wtext(katze).get())), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"50% off;1.txt", "c:d.txt", "d%2f/", "d%2f/in.txt", "d/", "d/in.txt",
+                                                   "h", "h#1.txt", "q", "q?.txt", "x%41.txt", "xA.txt"}));
+        // The search lists "q?.txt", but no file of that name can be opened here: its stream
+        // finds no data, where the name cut at its '?' read those of "q".
+        EXPECT_EQ(contents(child(into.get(), "q?.txt").get()), "");
+        for (const char* name : {"q", "x%41.txt", "xA.txt", "h#1.txt", "h", "c:d.txt", "50% off;1.txt"}) {
+            Ref<INode> n = child(into.get(), name);
+            ASSERT_TRUE(n) << name;
+            EXPECT_EQ(contents(n.get()), name);
+        }
+        EXPECT_EQ(contents(child(subdirectory(into.get(), "d%2f").get(), "in.txt").get()), "d%2f/in.txt");
+        EXPECT_EQ(contents(child(subdirectory(into.get(), "d").get(), "in.txt").get()), "d/in.txt");
+        Ref<INode> k = child(into.get(), narrow(wtext(katze).get()));
+        ASSERT_TRUE(k);
+        EXPECT_EQ(contents(k.get()), katzeUtf8);
+    }
 }
 
 } // namespace
