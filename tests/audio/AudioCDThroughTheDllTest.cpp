@@ -1,0 +1,387 @@
+// The audio-CD creator as a host drives it: orbx.dll loaded, its drives enumerated over
+// vor_spti.dll's virtual drives, the audio project, the creator and the writer made by the
+// library's exports. The creator judges each disc in the drives; the image of three WAV files
+// that sox made goes into a CUE sheet and its BIN, and onto a blank CD-R by the writer, whose
+// cue sheet the command log keeps and whose medium READ CD reads back. On Linux cd-info and
+// bchunk judge the sheet, sox's samples and cmp the tracks and the medium (CMakeLists.txt).
+#include "tests/core/EnumerationFixture.h"
+#include "tests/core/OrbxDll.h"
+
+#include "core/IEnum.h"
+#include "core/IFeedback.h"
+#include "core/IManager.h"
+#include "core/IProperties.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/Ref.h"
+#include "disc/ICDR.h"
+#include "disc/ICDReader.h"
+#include "disc/ICDReader_Internal.h"
+#include "disc/SectorFormat.h"
+#include "format/IURLSerializer.h"
+#include "image/IDiscImage.h"
+#include "image/IDiscImageCreatorFactory.h"
+#include "image/IMediaDiscImageCreator.h"
+#include "platform/vor_spti/VorSptiTestApi.h"
+#include "project/IAudioComponent.h"
+#include "project/IAudioSegment.h"
+#include "project/IOptions.h"
+#include "project/IProject.h"
+#include "project/OptionKey.h"
+#include "record/IDiscImageWriter.h"
+#include "stream/IBlockReadStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orbx::Ref;
+
+constexpr std::uint32_t kBlock = 2352;
+constexpr std::int32_t kCdR = 1;
+constexpr std::int32_t kCdRw = 2;
+constexpr std::int32_t kDvdMinusR = 5;
+
+std::string windowsPath(const char* linuxPath)
+{
+    std::string p = std::string("Z:") + linuxPath;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p;
+}
+
+std::string programFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s = path;
+    return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+// The messages of the manager's feedback, as the host sees them.
+class Messages final : public orbx::IFeedback {
+public:
+    struct Seen {
+        std::int32_t context1, context2, id;
+        std::int32_t placeholderDT = -99, bareDT = -99;
+    };
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
+        return *out != nullptr;
+    }
+    bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id, orbx::IProperties* props) override
+    {
+        Seen m{c1, c2, id};
+        if (props) {
+            props->GetIntA("%_DT%", &m.placeholderDT);
+            props->GetIntA("DT", &m.bareDT);
+        }
+        seen.push_back(m);
+        return true;
+    }
+    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
+    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
+    void DeletingDestructor(std::uint32_t) override {}
+
+    std::vector<std::int32_t> errors() const
+    {
+        std::vector<std::int32_t> ids;
+        for (const Seen& m : seen)
+            if (m.id < 0)
+                ids.push_back(m.id);
+        return ids;
+    }
+
+    std::vector<Seen> seen;
+};
+
+// The virtual drives, targets 0 up: the discs the creator judges, then a blank CD-R that the
+// writer writes.
+struct Target {
+    const char* name;
+    const char* medium;
+};
+constexpr Target kTargets[] = {
+    {"blank DVD-R", "Medium=DVD-R\nStatus=blank\n"},
+    {"CD-R holding a session", "Medium=CD-R\nStatus=appendable\nTracks=1\n"
+                               "[Adapter0.Target1.Track1]\nSession=1\nStart=0\nSize=300\n"},
+    {"finalized CD-R", "Medium=CD-R\nStatus=complete\nTracks=1\n"
+                       "[Adapter0.Target2.Track1]\nSession=1\nStart=0\nSize=300\n"},
+    {"blank CD-R", "Medium=CD-R\nStatus=blank\n"},
+    {"blank CD-RW", "Medium=CD-RW\nStatus=blank\n"},
+    {"CD-RW holding a session", "Medium=CD-RW\nStatus=appendable\nTracks=1\n"
+                                "[Adapter0.Target5.Track1]\nSession=1\nStart=0\nSize=300\n"},
+    {"blank CD-R to write", "Medium=CD-R\nStatus=blank\n"},
+};
+constexpr int kWriteTarget = 6;
+
+// The three segments and their pauses: track 1 keeps the standard pregap, track 2 follows
+// without one, track 3 after 3 s.
+struct Segment {
+    const char* file;
+    double pause;
+};
+constexpr Segment kSegments[] = {{"seg1.wav", -1.0}, {"seg2.wav", 0.0}, {"seg3.wav", 3.0}};
+
+class AudioCDThroughTheDllPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* out = std::getenv("ORBX_AUDIO_CD_PAIR_OUT");
+        if (out)
+            folder = windowsPath(out);
+        std::vector<std::string> targets;
+        for (int t = 0; t < int(std::size(kTargets)); ++t) {
+            const std::string image = t == kWriteTarget && out ? folder + "\\medium.img"
+                                                               : scenario.file("t" + std::to_string(t) + ".img");
+            DeleteFileA(image.c_str());
+            targets.push_back(std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
+                              "ImmediatePolls=2\nImage=" + image + "\n" + kTargets[t].medium);
+        }
+        scenario.use(enumtest::scenario(targets));
+
+        ASSERT_TRUE(dll.loaded());
+        void* made = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
+        manager = static_cast<orbx::IManager*>(made);
+        manager->SetFeedback(&messages, nullptr);
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager)));
+        dll.call<void>("ORBX_Audio_SetManager", static_cast<void*>(manager));
+        ASSERT_GT(dll.call<int>("ORBX_Audio_LoadDefaultPlugins", text(programFolder()).get()), 0) << "orbxWAV.dll";
+        std::uint32_t elapsed = 0;
+        manager->EnumerateDevices(&elapsed, nullptr, nullptr);
+        ASSERT_EQ(manager->GetDriveCount(), std::int32_t(std::size(kTargets)));
+
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateAudioProject", orbx::iid::Project, &made));
+        project = Ref<orbx::IProject>::adopt(static_cast<orbx::IProject*>(made));
+        auto components = Ref<orbx::IEnum>::adopt(project->EnumComponents(text("Audio").get()));
+        ASSERT_TRUE(components && components->HasMore());
+        audio = Ref<orbx::IAudioComponent>::adopt(
+            static_cast<orbx::IAudioComponent*>(components->Next(orbx::iid::AudioComponent)));
+        ASSERT_TRUE(audio);
+        factory = Ref<orbx::IDiscImageCreatorFactory>::adopt(
+            dll.call<orbx::IDiscImageCreatorFactory*>("ORBX_Audio_CreateAudioCDDiscImageCreatorFactory"));
+        ASSERT_TRUE(factory);
+        module = enumtest::Module{};
+    }
+    void TearDown() override
+    {
+        factory.reset();
+        audio.reset();
+        project.reset();
+        if (manager) {
+            manager->SetFeedback(nullptr, nullptr);
+            manager->Release();
+        }
+    }
+
+    Ref<orbx::IString> text(const std::string& s) { return Ref<orbx::IString>::adopt(manager->CreateString(s.c_str(), -1)); }
+    Ref<orbx::IString> url(const std::string& path)
+    {
+        return Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get()));
+    }
+    // The project's creator, reporting to the manager's status device.
+    Ref<orbx::IMediaDiscImageCreator> creator()
+    {
+        return Ref<orbx::IMediaDiscImageCreator>::adopt(
+            static_cast<orbx::IMediaDiscImageCreator*>(factory->Create(project.get(), nullptr)));
+    }
+    Ref<orbx::ICDR> disc(std::int32_t t)
+    {
+        auto drive = Ref<orbx::ICDReader_Internal>::adopt(manager->GetDrive(t));
+        EXPECT_TRUE(drive);
+        auto reader = orbx::queryAs<orbx::ICDReader>(drive.get(), orbx::iid::CDReader);
+        std::int32_t error = -1;
+        auto made = reader ? Ref<orbx::ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<orbx::ICDR>();
+        EXPECT_EQ(error, 0);
+        return made;
+    }
+    Ref<orbx::IOptions> options(std::initializer_list<std::pair<orbx::OptionKey, std::int32_t>> values)
+    {
+        void* made = nullptr;
+        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateOptions", orbx::iid::Options, &made));
+        auto o = Ref<orbx::IOptions>::adopt(static_cast<orbx::IOptions*>(made));
+        for (auto [key, value] : values)
+            o->SetValue(orbx::keyNumber(key), value);
+        return o;
+    }
+    // The commands of target t with that operation code, with the data each carried out.
+    std::vector<std::vector<std::uint8_t>> dataOutOf(int t, std::uint8_t opcode) const
+    {
+        std::vector<std::vector<std::uint8_t>> found;
+        for (int i = 0, count = module.logCount(0, t); i < count; ++i) {
+            vor_spti::LogEntry entry{};
+            module.get<int(__cdecl*)(int, int, int, void*)>("VorSpti_GetLogEntry")(0, t, i, &entry);
+            if (entry.opcode != opcode)
+                continue;
+            std::vector<std::uint8_t> data(entry.dataOutKept);
+            module.get<int(__cdecl*)(int, int, int, std::uint8_t*, int)>("VorSpti_GetLogDataOut")(
+                0, t, i, data.data(), int(data.size()));
+            found.push_back(std::move(data));
+        }
+        return found;
+    }
+    static bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file.good();
+    }
+
+    enumtest::ScenarioFolder scenario;
+    orbxtest::OrbxDll dll;
+    enumtest::Module module;
+    Messages messages;
+    orbx::IManager* manager = nullptr;
+    Ref<orbx::IProject> project;
+    Ref<orbx::IAudioComponent> audio;
+    Ref<orbx::IDiscImageCreatorFactory> factory;
+    std::string folder;
+};
+
+TEST_F(AudioCDThroughTheDllPair, EachDiscInAVirtualDriveIsJudgedWithTheReasonOfARefusal)
+{
+    auto segment = Ref<orbx::IAudioSegment>::adopt(audio->InsertSegment(-1, text("file:///C:/absent.wav").get(), false));
+    ASSERT_TRUE(segment);
+    segment->SetDuration(10.0);
+    auto judge = creator();
+    ASSERT_TRUE(judge);
+    struct Row {
+        int target;
+        std::int32_t discType;
+        bool accepted;
+        std::int32_t message;  // 0: none
+        bool needsErase;
+    };
+    const Row rows[] = {
+        {0, kDvdMinusR, false, -82, false}, {1, kCdR, false, -78, false}, {2, kCdR, false, -77, false},
+        {3, kCdR, true, 0, false},          {4, kCdRw, true, 0, false},   {5, kCdRw, true, 0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(kTargets[r.target].name);
+        auto target = disc(r.target);
+        ASSERT_TRUE(target);
+        ASSERT_EQ(target->GetDiscType(), r.discType);
+        messages.seen.clear();
+        dll.call<void>("ORBX_SetLastError", std::int32_t(0), static_cast<void*>(nullptr));
+        EXPECT_EQ(judge->CheckTarget(target.get()), r.accepted);
+        EXPECT_EQ(judge->NeedsErase(target.get()), r.needsErase);
+        EXPECT_EQ(dll.call<std::int32_t>("ORBX_GetLastError"), r.message);
+        if (r.message == 0) {
+            EXPECT_TRUE(messages.seen.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.seen.size(), 1u);
+        const Messages::Seen& m = messages.seen[0];
+        EXPECT_EQ(m.context1, 31);
+        EXPECT_EQ(m.context2, 1);
+        EXPECT_EQ(m.id, r.message);
+        EXPECT_EQ(m.placeholderDT, r.discType);
+        EXPECT_EQ(m.bareDT, r.discType);
+        auto properties = Ref<orbx::IProperties>::adopt(dll.call<orbx::IProperties*>("ORBX_GetLastErrorProperties"));
+        std::int32_t dt = -1;
+        ASSERT_TRUE(properties && properties->GetIntA("DT", &dt));
+        EXPECT_EQ(dt, r.discType);
+    }
+}
+
+// The Wine half of the pair: the image as img.cue and img.bin, then on the blank CD-R, whose
+// cue sheet must mark every audio entry as audio without pre-emphasis and whose medium READ
+// CD reads back into medium.bin for cmp.
+TEST_F(AudioCDThroughTheDllPair, TheImageOfThreeWavFilesBecomesACueSheetAndACdR)
+{
+    const char* wavs = std::getenv("ORBX_AUDIO_CD_PAIR_WAVS");
+    if (folder.empty() || !wavs || !*wavs)
+        GTEST_SKIP() << "run by the audio CD pair, which sets ORBX_AUDIO_CD_PAIR_OUT and the folder of sox's WAV files";
+    for (const Segment& s : kSegments) {
+        auto segment = Ref<orbx::IAudioSegment>::adopt(
+            audio->InsertSegment(-1, url(windowsPath(wavs) + "\\" + s.file).get(), true));
+        ASSERT_TRUE(segment) << s.file;
+        segment->SetPause(s.pause);
+    }
+    auto made = creator();
+    ASSERT_TRUE(made);
+    auto image = Ref<orbx::IDiscImage>::adopt(made->CreateDiscImage());
+    ASSERT_TRUE(image);
+
+    void* registry = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &registry));
+    auto serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(registry));
+    ASSERT_TRUE(serializer->Save(image.get(), url(folder + "\\img.cue").get(), text("fileformat.discimage.cuebin").get(),
+                                 nullptr));
+    image.reset();
+
+    void* w = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter, &w));
+    auto writer = Ref<orbx::IDiscImageWriter>::adopt(static_cast<orbx::IDiscImageWriter*>(w));
+    ASSERT_TRUE(writer->SetCreator(made.get()));
+    auto target = disc(kWriteTarget);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(writer->SetTarget(target.get(), 0));
+    auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::EjectAfterWrite, 0}});
+    writer->SetOptions(o.get());
+    ASSERT_TRUE(writer->CreateImage());
+    ASSERT_TRUE(writer->WriteDisc());
+    EXPECT_EQ(messages.errors(), std::vector<std::int32_t>{});
+    writer.reset();
+    target.reset();
+
+    // The sheet lays out the image's tracks (times from 00:00:00, 150 blocks before block 0),
+    // and every entry is audio (CTL 0: two channels, no pre-emphasis, copy not permitted) of
+    // ADR 1 and CD-DA data.
+    struct Entry {
+        std::uint8_t tno, index, m, s, f;
+    };
+    const Entry layout[] = {
+        {0x00, 0, 0, 0, 0},                                 // lead-in
+        {1, 0, 0, 0, 0},    {1, 1, 0, 2, 0},                // track 1 after its pregap of 150
+        {2, 1, 0, 6, 0},                                    // block 300, no pregap
+        {3, 0, 0, 11, 23},  {3, 1, 0, 14, 23},              // 225 blocks of pause before 923
+        {0xAA, 1, 0, 18, 61},                               // the lead-out at 1261
+    };
+    const auto sheets = dataOutOf(kWriteTarget, 0x5D);
+    ASSERT_EQ(sheets.size(), 1u) << "one SEND CUE SHEET";
+    ASSERT_EQ(sheets[0].size(), std::size(layout) * 8);
+    for (std::size_t i = 0; i < std::size(layout); ++i) {
+        SCOPED_TRACE(i);
+        const std::uint8_t* e = sheets[0].data() + 8 * i;
+        EXPECT_EQ(e[0], 0x01) << "CTL/ADR";
+        EXPECT_EQ(e[3] & 0xF0, 0x00) << "CD-DA";
+        EXPECT_EQ((std::vector<int>{e[1], e[2], e[5], e[6], e[7]}),
+                  (std::vector<int>{layout[i].tno, layout[i].index, layout[i].m, layout[i].s, layout[i].f}));
+    }
+
+    // The written disc read again, all its audio blocks through READ CD.
+    module.get<int(__cdecl*)(int, int)>("VorSpti_ClearLog")(0, kWriteTarget);
+    auto written = disc(kWriteTarget);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetTrackCount(), 3);
+    auto blocks = Ref<orbx::IBlockReadStream>::adopt(written->CreateDiscReadStream(orbx::sector_format::Audio));
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->GetBlockSize(), kBlock);
+    std::vector<std::uint8_t> medium(std::size_t(blocks->GetBlockCount()) * kBlock);
+    std::size_t at = 0;
+    while (at < medium.size()) {
+        const std::uint64_t got = blocks->Read(medium.data() + at, std::min<std::uint64_t>(64, (medium.size() - at) / kBlock));
+        if (got == 0 || blocks->HasFailed())
+            break;
+        at += std::size_t(got);
+    }
+    ASSERT_EQ(at, medium.size());
+    EXPECT_FALSE(dataOutOf(kWriteTarget, 0xBE).empty()) << "read by READ CD";
+    ASSERT_TRUE(writeFile(folder + "\\medium.bin", medium));
+}
+
+} // namespace
