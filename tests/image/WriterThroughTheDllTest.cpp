@@ -4,8 +4,8 @@
 // (src.iso, loaded through the library's own ISO reader). The Wine half of each pair writes the
 // image to a virtual DVD+RW, DVD-RAM and BD-RE (the media the writer writes itself), to a blank
 // CD-R, DVD-R, DVD+R and BD-R (written by the drive object's own disc write; a CD-R and a
-// DVD-R of half its size refuse it), into an ISO file,
-// and into the library's own image file whose reloaded image then goes to a DVD+RW; on
+// DVD-R of half its size refuse it, whether the image closes the disc or leaves it open), into
+// an ISO file, and into the library's own image file whose reloaded image then goes to a DVD+RW; on
 // Linux cmp finds src.iso at the start of each backing file and of the ISO file, and the ISO
 // tools find the source tree in them (CMakeLists.txt).
 #include "tests/core/EnumerationFixture.h"
@@ -25,6 +25,7 @@
 #include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
+#include "image/ISessionedDiscImage.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
 #include "project/COptionsFilterProvider_Impl.h"
 #include "project/IBuildOptionsFilter.h"
@@ -138,6 +139,32 @@ private:
     const orbxtest::OrbxDll& dll_;
 };
 
+// The same sessions as another sessioned image, but left open after writing (the disc is not
+// to be closed): the image the library reads from an ISO file asks to close it.
+class ImageLeftOpen final : public orbx::CInterface_Impl<orbx::ISessionedDiscImage, orbx::iid::SessionedDiscImage> {
+public:
+    explicit ImageLeftOpen(Ref<orbx::ISessionedDiscImage> inner) : inner_(std::move(inner)) {}
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        if (n != orbx::iid::DiscImage)
+            return CInterface_Impl::QueryInterface(n, out);
+        AddRef();
+        *out = static_cast<orbx::IDiscImage*>(this);
+        return true;
+    }
+    orbx::IInterface* GetBaseDiscId() override { return inner_->GetBaseDiscId(); }
+    orbx::IInterface* GetDiscTypeName() override { return inner_->GetDiscTypeName(); }
+    orbx::IInterface* GetDiscCategoryName() override { return inner_->GetDiscCategoryName(); }
+    bool HasBaseDiscChanged() override { return inner_->HasBaseDiscChanged(); }
+    std::int32_t GetSessionCount() override { return inner_->GetSessionCount(); }
+    orbx::ISessionData* GetSessionData(std::int32_t i) override { return inner_->GetSessionData(i); }
+    orbx::IDiscImageVerifier* GetVerifier(std::int32_t i) override { return inner_->GetVerifier(i); }
+    bool GetImageFlag() override { return false; }
+
+private:
+    Ref<orbx::ISessionedDiscImage> inner_;
+};
+
 // The virtual drives, targets 0 up: formatted media written in place, a little larger than the
 // image, whose backing files the test fills with a mark first; blank write-once media; and
 // blank write-once media of half the image's size.
@@ -232,16 +259,19 @@ protected:
     }
     Ref<orbx::IString> url(const std::string& path) { return Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get())); }
 
-    // A writer of the library with the host's creator, the options and, when given, the disc of
-    // target t.
-    Ref<orbx::IDiscImageWriter> writer(orbx::IOptions* options, Ref<orbx::ICDR>* disc, std::int32_t t)
+    // A writer of the library with the host's creator (or the one given), the options and, when
+    // given, the disc of target t.
+    Ref<orbx::IDiscImageWriter> writer(orbx::IOptions* options, Ref<orbx::ICDR>* disc, std::int32_t t,
+                                       orbx::IDiscImageCreator* creator = nullptr)
     {
+        if (!creator)
+            creator = this->creator.get();
         void* made = nullptr;
         EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter, &made));
         auto w = Ref<orbx::IDiscImageWriter>::adopt(static_cast<orbx::IDiscImageWriter*>(made));
         if (!w)
             return w;
-        EXPECT_TRUE(w->SetCreator(creator.get()));
+        EXPECT_TRUE(w->SetCreator(creator));
         if (disc) {
             *disc = this->disc(t);
             EXPECT_TRUE(*disc && w->SetTarget(disc->get(), 0));
@@ -370,27 +400,52 @@ TEST_F(WriterThroughTheDllPair, TheDrivesDiscWritePutsTheImageOnEachBlankWriteOn
     }
 }
 
-// A plan that does not fit even finalised is still prepared (this image's plan is finalised
-// as the image asks); the drive's check then refuses it with the capacity error alone and
-// nothing is written.
+// A plan that does not fit is tried finalised; when it does not fit even so, it keeps the
+// finalisation the image asked for. Either way it is prepared, and the drive's check refuses it
+// with one error and nothing is written: the capacity error, except for an open DVD-R written
+// at once, which the virtual drive writes only closed.
 TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefusedByTheDrivesCheck)
 {
-    for (int t = kFirstTooSmall; t < int(std::size(kMedia)); ++t) {
-        SCOPED_TRACE(kMedia[t].name);
+    auto original = Ref<orbx::IDiscImage>::adopt(creator->CreateDiscImage());
+    auto sessioned = orbx::queryAs<orbx::ISessionedDiscImage>(original.get(), orbx::iid::SessionedDiscImage);
+    ASSERT_TRUE(sessioned && sessioned->GetImageFlag()) << "the ISO file's image asks to close the disc";
+    auto open = Ref<ImageLeftOpen>::adopt(new ImageLeftOpen(sessioned));
+    auto openCreator = Ref<SourceImageCreator>::adopt(
+        new SourceImageCreator(Ref<orbx::IDiscImage>(static_cast<orbx::IDiscImage*>(open.get())), dll));
+    constexpr int kCdR = kFirstTooSmall, kDvdR = kFirstTooSmall + 1;
+    struct Case {
+        const char* what;
+        orbx::IDiscImageCreator* creator;
+        std::int32_t writeMode;  // -1: not set (at once)
+        int target;
+        bool finalised;
+        std::int32_t error;
+    };
+    const Case cases[] = {
+        {"closed, at once", creator.get(), -1, kCdR, true, -34},
+        {"closed, at once", creator.get(), -1, kDvdR, true, -34},
+        {"open, at once", openCreator.get(), -1, kCdR, false, -34},
+        {"open, at once", openCreator.get(), -1, kDvdR, false, -58},
+        {"open, track at once", openCreator.get(), 1, kDvdR, false, -34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + kMedia[c.target].name);
         messages.errors.clear();
         auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::EjectAfterWrite, 0}});
+        if (c.writeMode >= 0)
+            o->SetValue(orbx::keyNumber(orbx::OptionKey::WriteMode), c.writeMode);
         Ref<orbx::ICDR> target;
-        auto w = writer(o.get(), &target, t);
+        auto w = writer(o.get(), &target, c.target, c.creator);
         ASSERT_TRUE(w);
         ASSERT_TRUE(w->PrepareTarget());
         auto planned = Ref<orbx::ICDR>::adopt(w->GetTarget());
         ASSERT_TRUE(planned);
-        EXPECT_TRUE(planned->IsFinalized());
+        EXPECT_EQ(planned->IsFinalized(), c.finalised);
         EXPECT_LT(planned->GetFreeBlocks(), 0);
         EXPECT_FALSE(w->WriteDisc());
-        EXPECT_EQ(messages.errors, std::vector<std::int32_t>{-34});
-        EXPECT_EQ(commands(t, 0x2A), 0) << "no WRITE (10)";
-        EXPECT_EQ(commands(t, 0x53), 0) << "no RESERVE TRACK";
+        EXPECT_EQ(messages.errors, std::vector<std::int32_t>{c.error});
+        EXPECT_EQ(commands(c.target, 0x2A), 0) << "no WRITE (10)";
+        EXPECT_EQ(commands(c.target, 0x53), 0) << "no RESERVE TRACK";
     }
 }
 
