@@ -1,6 +1,8 @@
 // The Wine half of the pair over a virtual DVD-ROM: genisoimage's in.iso is the pressed disc in
-// a drive of vor_spti.dll, ReadIsoImage reads the disc by its "mmcdisc:" URL through the
-// program's manager, and WriteIsoImage stores it as disc.iso beside in.iso for cmp to judge.
+// a drive of vor_spti.dll. ReadIsoImage reads the disc by its "mmcdisc:" URL through the
+// program's manager, and WriteIsoImage stores it as disc.iso beside in.iso for cmp to judge;
+// the library's serializers, of which only the ISO one takes the URL, load it again as a host
+// would and save it as disc.cue and disc.bin, whose track bchunk gives back.
 // The manager's first disc request enumerates the drives, which reads machine-wide settings,
 // so this runs one at a time with the enumeration's tests (CMakeLists.txt).
 #include "FormatTestSupport.h"
@@ -9,7 +11,12 @@
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/Ref.h"
+#include "disc/SectorFormat.h"
+#include "format/CLibraryURLSerializer.h"
+#include "format/IMultiURLSerializer.h"
+#include "format/IURLSerializer.h"
 #include "format/IsoImageFile.h"
+#include "format/SerializerRegistries.h"
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
 #include "image/ISessionedDiscImage.h"
@@ -20,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,7 +47,7 @@ void busSleep(std::uint32_t ms)
         g_bus->advanceClock(ms);
 }
 
-TEST(IsoDiscPair, TheMode1DiscOfADvdRomDriveIsWrittenBackAsItsImage)
+TEST(IsoDiscPair, TheMode1DiscOfADvdRomDriveIsWrittenBackAsItsImageAndAsACueSheet)
 {
     const char* dir = std::getenv("ORBX_ISO_PAIR_DIR");
     if (!dir || !*dir)
@@ -76,6 +84,41 @@ TEST(IsoDiscPair, TheMode1DiscOfADvdRomDriveIsWrittenBackAsItsImage)
     EXPECT_TRUE(WriteIsoImage(url.get(), image.get(), nullptr));
     EXPECT_EQ(readAll(out), original);
 
+    // Of the library's serializers only the ISO one probes a drive's URL; it opens the disc and
+    // finds whole sectors.
+    IURLSerializer* members[4] = {};
+    ASSERT_TRUE(CreateLibraryURLSerializers(members));
+    Ref<IMultiURLSerializer> registry = Ref<IMultiURLSerializer>::adopt(CreateMultiURLSerializer());
+    for (IURLSerializer* s : members)
+        registry->AddSerializer(s);
+    Ref<IString> disc = str("mmcdisc:/0/1/0/mode1");
+    std::array<double, 4> scores{};
+    for (std::size_t i = 0; i < 4; ++i)
+        scores[i] = members[i]->CanLoad(disc.get(), nullptr);
+    EXPECT_EQ(scores, (std::array<double, 4>{0.0, 0.0, 1.0, 0.0}));
+    Ref<ISessionedDiscImage> loaded = Ref<ISessionedDiscImage>::adopt(
+        static_cast<ISessionedDiscImage*>(registry->Load(disc.get(), iid::SessionedDiscImage, nullptr, nullptr)));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->GetSessionCount(), 1);
+    Ref<ISessionData> loadedSession = Ref<ISessionData>::adopt(loaded->GetSessionData(0));
+    Ref<ISessionDescriptor> loadedDescriptor = Ref<ISessionDescriptor>::adopt(loadedSession->GetDescriptor());
+    ASSERT_EQ(loadedDescriptor->GetTrackCount(), 1);
+    EXPECT_EQ(loadedDescriptor->GetTrackMode(0), track_type::Mode1);
+    EXPECT_EQ(loadedDescriptor->GetTrackLength(0), blocks);
+
+    const std::wstring sheet = folder + L"\\disc.cue";
+    DeleteFileW(sheet.c_str());
+    DeleteFileW((folder + L"\\disc.bin").c_str());
+    Ref<IString> sheetUrl = Ref<IString>::adopt(ProjectManager()->PathToFileUrl(wstr(sheet.c_str()).get()));
+    EXPECT_TRUE(registry->Save(loaded.get(), sheetUrl.get(), str("fileformat.discimage.cuebin").get(), nullptr));
+    EXPECT_EQ(readAll(folder + L"\\disc.bin").size(), std::size_t(blocks) * 2352) << "one raw sector per block";
+
+    loadedDescriptor = nullptr;
+    loadedSession = nullptr;
+    loaded = nullptr;
+    registry = nullptr;
+    for (IURLSerializer* s : members)
+        s->Release();
     raw = nullptr;
     session = nullptr;
     image = nullptr;
