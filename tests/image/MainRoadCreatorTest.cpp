@@ -2,16 +2,26 @@
 // project, walks its source tree itself into folders and files (file URLs, sizes read from
 // the sources), names the label and the file systems, adds the data-disc creator's factory
 // to the creator registry and takes the one-session image the creator makes, once with the
-// default UDF revision and once with 2.01. When ORBX_MAINROAD_CREATOR_OUT names a folder the
-// media go there for isoinfo, osirrox, 7zz and udfinfo to judge on Linux.
+// default UDF revision and once with 2.01; the library's writer saves the first as an ISO file.
+// When ORBX_MAINROAD_CREATOR_OUT names a folder the media and the file go there for isoinfo,
+// osirrox, 7zz, udfinfo and cmp to judge on Linux. The same host, with the library's writer,
+// then writes a virtual DVD+RW and rewrites it in place (MainRoadInPlacePair).
+#include "tests/core/EnumerationFixture.h"
 #include "tests/core/OrbxDll.h"
 
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
+#include "disc/ICDR.h"
+#include "disc/ICDReader.h"
+#include "disc/ICDReader_Internal.h"
+#include "format/IFileFormat.h"
+#include "format/IURLSerializer.h"
 #include "image/IDataDiscImageCreator.h"
 #include "image/IDiscImageCreatorFactory.h"
+#include "image/IFragmentedDiscImage.h"
+#include "image/IMultisessionDiscImageCreator.h"
 #include "image/IMultiDiscImageCreatorFactory.h"
 #include "image/ISessionData.h"
 #include "image/ISessionedDiscImage.h"
@@ -20,7 +30,10 @@
 #include "project/IDataComponentFile.h"
 #include "project/IDataComponentFolder.h"
 #include "project/IDataProject.h"
+#include "project/IOptions.h"
 #include "project/IProject.h"
+#include "project/OptionKey.h"
+#include "record/IDiscImageWriter.h"
 #include "stream/IBlockReadStream.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +146,73 @@ public:
         return out;
     }
 
+    // The image file that the library's writer saves of the creator's image in the ISO format
+    // (at path, without its extension) and reloads; its bytes, copied before the writer, which
+    // deletes a file of its own when it goes.
+    std::vector<unsigned char> isoFile(IDiscImageCreator* creator, const std::filesystem::path& path)
+    {
+        void* made = nullptr;
+        if (!dll_.call<bool>("ORBX_Project_CreateOptions", std::int32_t(iid::Options), &made))
+            return {};
+        Ref<IOptions> options = Ref<IOptions>::adopt(static_cast<IOptions*>(made));
+        options->SetValue(keyNumber(OptionKey::WriteImageFile), 1);
+        made = nullptr;
+        if (!dll_.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", std::int32_t(iid::DiscImageWriter), &made))
+            return {};
+        Ref<IDiscImageWriter> writer = Ref<IDiscImageWriter>::adopt(static_cast<IDiscImageWriter*>(made));
+        Ref<IURLSerializer> serializer = Ref<IURLSerializer>::adopt(writer->GetURLSerializer());
+        Ref<IFileFormat> iso = Ref<IFileFormat>::adopt(serializer->FindFormat(narrow("fileformat.discimage.iso").get()));
+        if (!iso || !writer->SetCreator(creator))
+            return {};
+        writer->SetOptions(options.get());
+        writer->SetImageFileURL(urlOf(path).get());
+        writer->SetImageFileFormat(iso.get());
+        if (!writer->CreateImage() || !writer->ShouldWriteImageFile() || !writer->WriteImageFile())
+            return {};
+        std::filesystem::path written = path;
+        written += ".iso";
+        std::vector<unsigned char> bytes;
+        {
+            std::ifstream in(written, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        writer.reset();
+        EXPECT_FALSE(std::filesystem::exists(written)) << "the writer's own file goes with it";
+        return bytes;
+    }
+
+    // A disc object of the enumerated drive at index t, read now.
+    Ref<ICDR> disc(std::int32_t t)
+    {
+        if (manager_->GetDriveCount() == 0) {
+            std::uint32_t elapsed = 0;
+            manager_->EnumerateDevices(&elapsed, nullptr, nullptr);
+        }
+        Ref<ICDReader_Internal> drive = Ref<ICDReader_Internal>::adopt(manager_->GetDrive(t));
+        Ref<ICDReader> reader = drive ? queryAs<ICDReader>(drive.get(), iid::CDReader) : Ref<ICDReader>();
+        std::int32_t error = -1;
+        return reader ? Ref<ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<ICDR>();
+    }
+
+    // The library's writer puts the creator's image onto the disc (written in place: no eject).
+    bool writeDisc(IDiscImageCreator* creator, ICDR* disc)
+    {
+        void* made = nullptr;
+        if (!dll_.call<bool>("ORBX_Project_CreateOptions", std::int32_t(iid::Options), &made))
+            return false;
+        Ref<IOptions> options = Ref<IOptions>::adopt(static_cast<IOptions*>(made));
+        options->SetValue(keyNumber(OptionKey::WriteDisc), 1);
+        options->SetValue(keyNumber(OptionKey::EjectAfterWrite), 0);
+        made = nullptr;
+        if (!dll_.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", std::int32_t(iid::DiscImageWriter), &made))
+            return false;
+        Ref<IDiscImageWriter> writer = Ref<IDiscImageWriter>::adopt(static_cast<IDiscImageWriter*>(made));
+        if (!writer->SetCreator(creator) || !writer->SetTarget(disc, 0))
+            return false;
+        writer->SetOptions(options.get());
+        return writer->CreateImage() && writer->ShouldWriteDisc() && writer->WriteDisc();
+    }
+
     ~MainRoadHost()
     {
         if (registry_ && factory_)
@@ -173,9 +253,19 @@ TEST(MainRoadCreator, AHostsTreeBecomesTheMediumThroughTheDll)
         Ref<IDiscImageCreator> creator = host.creator(project.get());
         ASSERT_TRUE(creator) << "the registry found the data-disc creator";
         ASSERT_TRUE(queryAs<IDataDiscImageCreator>(creator.get(), iid::DataDiscImageCreator));
+        // Held, so that the writer below saves this build: a new one stamps its UDF descriptors
+        // with the time it is made.
+        Ref<IDiscImage> held = Ref<IDiscImage>::adopt(creator->CreateDiscImage());
         const std::vector<unsigned char> udf102 = host.medium(creator.get());
         ASSERT_FALSE(udf102.empty());
         save(udf102, "udf102.iso");
+        // The writer saves the same image as an ISO file and continues with the file's image.
+        const char* folder = std::getenv("ORBX_MAINROAD_CREATOR_OUT");
+        const std::vector<unsigned char> file =
+            host.isoFile(creator.get(), folder ? windowsPath(std::string(folder) + "/written")
+                                               : std::filesystem::temp_directory_path() / "mainroad-written");
+        ASSERT_FALSE(file.empty());
+        save(file, "image-file.iso");
 
         // Another creator of the same project, with UDF 2.01 selected.
         Ref<IDataDiscImageCreator> second = queryAs<IDataDiscImageCreator>(host.creator(project.get()).get(),
@@ -187,6 +277,59 @@ TEST(MainRoadCreator, AHostsTreeBecomesTheMediumThroughTheDll)
         const std::vector<unsigned char> udf201 = host.medium(second.get());
         ASSERT_FALSE(udf201.empty());
         save(udf201, "udf201.iso");
+    }
+}
+
+// A DVD+RW written in place twice through orbx.dll and a virtual drive of vor_spti.dll: first
+// the whole source tree as a fresh disc, then, continuing that disc, its "docs" folder alone:
+// the creator keeps the file systems the disc holds and lays the new volume out behind the
+// areas of the old one, in an image of fragments that the writer puts in place over the old
+// volume's descriptors. ORBX_MAINROAD_INPLACE_OUT names the folder of the backing file; the
+// medium after each write is copied there for the ISO tools to judge on Linux.
+TEST(MainRoadInPlacePair, ADvdPlusRwIsWrittenAndThenRewrittenInPlace)
+{
+    const char* out = std::getenv("ORBX_MAINROAD_INPLACE_OUT");
+    if (!out || std::string(ORBX_MAINROAD_ISO).empty())
+        GTEST_SKIP() << "run by the in-place pair, which sets ORBX_MAINROAD_INPLACE_OUT";
+    const std::filesystem::path tree = windowsPath(std::filesystem::path(ORBX_MAINROAD_ISO).parent_path().string() + "/tree");
+    ASSERT_TRUE(std::filesystem::is_directory(tree)) << tree;
+    const std::filesystem::path folder = windowsPath(out);
+    const std::filesystem::path medium = folder / "dvdplusrw.img";
+    constexpr std::uint64_t kCapacity = 16384;
+    {
+        std::ofstream fill(medium, std::ios::binary | std::ios::trunc);
+        fill << std::string(kCapacity * 2048, '\xA5');
+    }
+    enumtest::ScenarioFolder scenario;
+    enumtest::MachineSettings settings;
+    scenario.use(enumtest::scenario({"Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n"
+                                     "Medium=DVD+RW\nImmediatePolls=2\nFormatted=1\nStatus=complete\nCapacity=" +
+                                     std::to_string(kCapacity) + "\nImage=" + medium.string() + "\n"}));
+    orbxtest::OrbxDll dll;
+    ASSERT_TRUE(dll.loaded());
+    {
+        MainRoadHost host(dll);
+        Ref<IDataProject> first = host.project(tree);
+        Ref<IDiscImageCreator> fresh = host.creator(queryAs<IProject>(first.get(), iid::Project).get());
+        ASSERT_TRUE(fresh);
+        Ref<ICDR> disc = host.disc(0);
+        ASSERT_TRUE(disc);
+        ASSERT_TRUE(host.writeDisc(fresh.get(), disc.get()));
+        ASSERT_TRUE(CopyFileW(medium.c_str(), (folder / "written.img").c_str(), FALSE));
+
+        Ref<IDataProject> second = host.project(tree / "docs");
+        Ref<IDiscImageCreator> continuing = host.creator(queryAs<IProject>(second.get(), iid::Project).get());
+        Ref<IMultisessionDiscImageCreator> multisession =
+            queryAs<IMultisessionDiscImageCreator>(continuing.get(), iid::MultisessionDiscImageCreator);
+        ASSERT_TRUE(multisession);
+        disc = host.disc(0);
+        ASSERT_TRUE(disc);
+        ASSERT_TRUE(multisession->SetSource(disc.get())) << "the disc holds the file systems asked for";
+        EXPECT_GT(multisession->GetSessionStartInBytes(), 0) << "behind the old volume's areas";
+        Ref<IDiscImage> image = Ref<IDiscImage>::adopt(continuing->CreateDiscImage());
+        ASSERT_TRUE(queryAs<IFragmentedDiscImage>(image.get(), iid::FragmentedDiscImage)) << "written in place";
+        ASSERT_TRUE(host.writeDisc(continuing.get(), disc.get()));
+        ASSERT_TRUE(CopyFileW(medium.c_str(), (folder / "rewritten.img").c_str(), FALSE));
     }
 }
 
