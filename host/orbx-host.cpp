@@ -1,89 +1,62 @@
-// Loads orbx.dll from beside this program, as a host application would, and prints what it
-// loaded: its path and version, whether a manager can be made, and the disc types it knows.
+// orbx-host: a small command-line program over orbx.dll, as any host drives it. It links
+// nothing of the library: it loads the DLL from beside itself, finds every export by name and
+// calls the objects it gets through their interface tables.
+#include "host/Commands.h"
+
 #include <windows.h>
 
-#include "core/IInterface.h"
-#include "core/IString.h"
+#include <shellapi.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <cwchar>
 
 namespace {
 
-using CreateManagerFn = bool (*)(std::int32_t, void**);
-using CleanupFn = void (*)();
-using DiscTypeNameFn = orbx::IString* (*)(std::int32_t);
-using DiscTypeCategoryFn = std::int32_t (*)(std::int32_t);
-
-constexpr std::int32_t ManagerInterface = 1;
-
-// Exports are looked up by name, as a host that links nothing of the library does.
-template <class Fn> Fn exported(HMODULE lib, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-}
-constexpr std::int32_t DiscTypeCount = 20;
-
-void printVersion(const wchar_t* path)
-{
-    DWORD handle = 0;
-    DWORD size = GetFileVersionInfoSizeW(path, &handle);
-    unsigned v[4] = {};
-    if (size) {
-        std::vector<unsigned char> info(size);
-        VS_FIXEDFILEINFO* fixed = nullptr;
-        UINT len = 0;
-        if (GetFileVersionInfoW(path, 0, size, info.data())
-            && VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &len) && fixed) {
-            v[0] = HIWORD(fixed->dwFileVersionMS);
-            v[1] = LOWORD(fixed->dwFileVersionMS);
-            v[2] = HIWORD(fixed->dwFileVersionLS);
-            v[3] = LOWORD(fixed->dwFileVersionLS);
-        }
-    }
-    std::printf("orbx.dll %u.%u.%u.%u loaded from %ls\n", v[0], v[1], v[2], v[3], path);
-}
+constexpr const char* kHelp =
+    "usage: orbx-host <command> [arguments]\n"
+    "\n"
+    "  image <folder> <out.iso> [--label L] [--joliet] [--udf]\n"
+    "      make an ISO 9660 image of the folder's tree (with Joliet names, with UDF)\n"
+    "  drives\n"
+    "      list the drives with what they read and write\n"
+    "  disc <drive> [--xml FILE]\n"
+    "      show the disc in the drive; the disc report's XML into FILE\n"
+    "  write <image> <drive> [--speed X] [--simulate]\n"
+    "      write an ISO image or orbx image file to the disc in the drive, then verify it\n"
+    "  --help\n"
+    "      this text\n"
+    "\n"
+    "A drive is named by its number in the list of `orbx-host drives` or by its letter.\n"
+    "Exit codes: 0 done, 1 the library failed (its message is shown), 2 bad input.\n";
 
 } // namespace
 
 int main()
 {
-    HMODULE lib = LoadLibraryW(L"orbx.dll");
-    if (!lib) {
-        std::fprintf(stderr, "orbx-host: cannot load orbx.dll (error %lu)\n", GetLastError());
-        return 1;
-    }
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(lib, path, MAX_PATH);
-    printVersion(path);
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!argv)
+        return host::complain(host::Failed, "cannot read the command line");
+    host::Arguments words(argv + (count > 0 ? 1 : 0), argv + count);
+    LocalFree(argv);
 
-    auto createManager = exported<CreateManagerFn>(lib, "ORBX_CreateManager");
-    auto cleanup = exported<CleanupFn>(lib, "ORBX_Cleanup");
-    auto typeName = exported<DiscTypeNameFn>(lib, "ORBX_GetStringFromDiscType");
-    auto typeCategory = exported<DiscTypeCategoryFn>(lib, "ORBX_GetDiscTypeCategory");
-    auto categoryName = exported<DiscTypeNameFn>(lib, "ORBX_GetStringFromDiscTypeCategory");
-    if (!createManager || !cleanup || !typeName || !typeCategory || !categoryName) {
-        std::fprintf(stderr, "orbx-host: orbx.dll lacks the core exports\n");
-        FreeLibrary(lib);
-        return 1;
+    if (words.empty()) {
+        std::fputs(kHelp, stderr);
+        return host::BadInput;
     }
-
-    void* manager = nullptr;
-    bool made = createManager(ManagerInterface, &manager);
-    std::printf("manager: %s\n", made && manager ? "created" : "not created");
-
-    std::printf("disc types:\n");
-    for (std::int32_t type = 0; type < DiscTypeCount; ++type) {
-        orbx::IString* name = typeName(type);
-        orbx::IString* category = categoryName(typeCategory(type));
-        std::printf("  %2d  %-14s %s\n", type, name ? name->GetA() : "?", category ? category->GetA() : "?");
-        if (name) name->Release();
-        if (category) category->Release();
+    const std::wstring command = words.front();
+    words.erase(words.begin());
+    if (command == L"--help" || command == L"-h" || command == L"help") {
+        std::fputs(kHelp, stdout);
+        return host::Done;
     }
-    // The names are string objects of the manager: it is released only after them.
-    if (manager) static_cast<orbx::IInterface*>(manager)->Release();
-    cleanup();
-    FreeLibrary(lib);
-    return 0;
+    if (command == L"image")
+        return host::imageCommand(words);
+    if (command == L"drives")
+        return host::drivesCommand(words);
+    if (command == L"disc")
+        return host::discCommand(words);
+    if (command == L"write")
+        return host::writeCommand(words);
+    return host::complain(host::BadInput, "unknown command " + host::utf8(command) + " (orbx-host --help lists them)");
 }

@@ -13,8 +13,10 @@ class ImageFile {
   ImageFile& operator=(const ImageFile&) = delete;
 
   // Opens for reading and writing (creating a missing file when create is set), or read-only
-  // when the file cannot be written. False when it cannot be opened at all.
-  bool open(const std::string& path, bool create);
+  // when the file cannot be written. A pressed disc's image (readOnly) is only ever read: it
+  // is opened for reading alone and shared with writers, so that other programs may read or
+  // make that file while the drive holds it. False when it cannot be opened at all.
+  bool open(const std::string& path, bool create, bool readOnly = false);
   void close();
   bool isOpen() const { return handle_ != nullptr; }
   const std::string& path() const { return path_; }

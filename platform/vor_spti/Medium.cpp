@@ -25,7 +25,8 @@ Medium::Medium(const MediumConfig& config) : config_(config) {
   if (!config_.profile) return;
   const MediumProfile& p = *config_.profile;
   // Only a recordable disc starts from an empty image; a pressed one must bring its data.
-  if (!image_.open(config_.imagePath, p.method != WriteMethod::ReadOnly)) return;
+  const bool pressed = p.method == WriteMethod::ReadOnly;
+  if (!image_.open(config_.imagePath, !pressed, pressed)) return;
   const uint64_t imageBlocks = image_.size() / kUserBlockBytes;
   if (p.method == WriteMethod::ReadOnly) {
     if (config_.tracks.empty()) {

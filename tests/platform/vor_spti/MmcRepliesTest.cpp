@@ -204,6 +204,34 @@ TEST_F(MmcReplies, OversizedReadOfRawSectorSizeIsAcceptedOrRefusedAsConfigured) 
   EXPECT_EQ(o.asc, 0x21);  // beyond the end of the disc
 }
 
+// A pressed disc's image stays open to other programs, as a host reads the very file it
+// made while a drive holds it; a recordable medium's image is the drive's alone.
+TEST_F(MmcReplies, APressedDiscsImageCanBeReadByOthersMeanwhile) {
+  folder.writeBytes("rom.iso", std::vector<uint8_t>(16 * 2048, 0x5A));
+  struct Case {
+    const char* target;
+    const char* file;
+    bool shared;
+  };
+  for (const Case& c : {Case{"Medium=DVD-ROM\nImage=rom.iso\n", "rom.iso", true},
+                        Case{"Medium=DVD-R\nStatus=blank\nImage=dvdr.img\n", "dvdr.img", false}}) {
+    load(std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\n") + c.target);
+    // The way the library's file streams open a file to read it.
+    HANDLE other = CreateFileA(folder.file(c.file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(other != INVALID_HANDLE_VALUE, c.shared) << c.target;
+    if (other != INVALID_HANDLE_VALUE) {
+      std::vector<uint8_t> head(2048);
+      DWORD got = 0;
+      EXPECT_TRUE(ReadFile(other, head.data(), 2048, &got, nullptr) && got == 2048 && head[2047] == 0x5A);
+      CloseHandle(other);
+    }
+  }
+  // The drive still reads its disc.
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD-ROM\nImage=rom.iso\n");
+  EXPECT_EQ(read({0x28, 0, 0, 0, 0, 15, 0, 0, 1, 0}, 2048)[0], 0x5A);
+}
+
 TEST_F(MmcReplies, ImmediateOperationsReportProgressForTheConfiguredPolls) {
   struct Case {
     const char* what;

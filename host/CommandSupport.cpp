@@ -1,0 +1,106 @@
+#include "host/Commands.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace host {
+
+int complain(int code, const std::string& text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "orbx-host: %s\n", text.c_str());
+    return code;
+}
+
+std::string utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(std::size_t(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring parentFolder(const std::wstring& path)
+{
+    wchar_t* name = nullptr;
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return {};
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), &name);
+    if (length == 0 || length >= size || !name)
+        return {};
+    full.resize(std::size_t(name - full.data()));
+    // "C:\" keeps its separator; any deeper folder loses it.
+    if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/'))
+        full.pop_back();
+    return full;
+}
+
+bool isFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string cannotWrite(const std::wstring& path)
+{
+    const std::wstring folder = parentFolder(path);
+    if (folder.empty())
+        return "cannot write " + utf8(path) + ": not a file path";
+    if (!isFolder(folder)) {
+        // The folder named as the user named it.
+        const std::size_t cut = path.find_last_of(L"\\/");
+        return "cannot write " + utf8(path) + ": there is no folder "
+               + utf8(cut == std::wstring::npos ? folder : path.substr(0, cut));
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "cannot write " + utf8(path) + ": it is a folder";
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return "cannot write " + utf8(path) + ": the file is read-only";
+    return {};
+}
+
+} // namespace host
+
+namespace host {
+
+CommandWords splitWords(const Arguments& args, std::initializer_list<const wchar_t*> flags,
+                        std::initializer_list<const wchar_t*> valued)
+{
+    CommandWords words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::wstring& word = args[i];
+        if (word.size() < 2 || word.compare(0, 2, L"--") != 0) {
+            words.operands.push_back(word);
+            continue;
+        }
+        bool known = false;
+        for (const wchar_t* flag : flags)
+            if (word == flag) {
+                words.flags.insert(word);
+                known = true;
+            }
+        for (const wchar_t* name : valued)
+            if (word == name) {
+                if (i + 1 == args.size()) {
+                    words.error = "option " + utf8(word) + " needs a value";
+                    return words;
+                }
+                words.values[word] = args[++i];
+                known = true;
+            }
+        if (!known) {
+            words.error = "unknown option " + utf8(word);
+            return words;
+        }
+    }
+    return words;
+}
+
+} // namespace host

@@ -1,0 +1,45 @@
+#pragma once
+// The commands of orbx-host. Each checks its arguments before it loads the library, so that
+// bad input is told in one line and leaves nothing behind, and answers the exit code.
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum ExitCode : int {
+    Done = 0,
+    Failed = 1,    // the library refused or failed; its message was shown
+    BadInput = 2,  // the command line named something that cannot be used; nothing was done
+};
+
+using Arguments = std::vector<std::wstring>;
+
+int imageCommand(const Arguments& args);
+int drivesCommand(const Arguments& args);
+int discCommand(const Arguments& args);
+int writeCommand(const Arguments& args);
+
+// A command's words: its operands in order and its options ("--name" alone, or "--name value").
+struct CommandWords {
+    std::vector<std::wstring> operands;
+    std::set<std::wstring> flags;
+    std::map<std::wstring, std::wstring> values;
+    std::string error;  // an unknown option or one without its value
+};
+CommandWords splitWords(const Arguments& args, std::initializer_list<const wchar_t*> flags,
+                        std::initializer_list<const wchar_t*> valued);
+
+// One line on standard error, "orbx-host: " first; answers the code.
+int complain(int code, const std::string& text);
+std::string utf8(const std::wstring& text);
+
+// The folder a path lies in, as a full path; empty when the path cannot be resolved.
+std::wstring parentFolder(const std::wstring& path);
+bool isFolder(const std::wstring& path);
+// Why a new file at path cannot be made, or empty when it can be tried.
+std::string cannotWrite(const std::wstring& path);
+
+} // namespace host

@@ -1,0 +1,26 @@
+#pragma once
+// The drives of the manager's enumeration as the commands name them: by their number in the
+// list of `orbx-host drives`, or by their drive letter ("E" or "E:").
+#include "core/Ref.h"
+
+#include <string>
+
+namespace orbx {
+class ICDReader;
+class ICDReader_Internal;
+}
+
+namespace host {
+
+class OrbxLibrary;
+
+// Runs the enumeration; answers the number of drives.
+int enumerateDrives(const OrbxLibrary& library);
+// Null, with the line to show in error, when no drive answers to the name.
+orbx::Ref<orbx::ICDReader_Internal> chooseDrive(const OrbxLibrary& library, const std::wstring& name, std::string& error);
+// "EMUDRV VIRTUAL DVD-RW 1.00": vendor, product and revision as the drive reports them.
+std::string driveTitle(orbx::ICDReader* drive);
+// The drive letter with its colon, or empty.
+std::string driveLetter(orbx::ICDReader* drive);
+
+} // namespace host

@@ -1,0 +1,197 @@
+// orbx-host image <folder> <out.iso> [--label L] [--udf] [--joliet]: the folder's tree as a
+// data project, made into one session by the data-disc creator and saved by the ISO
+// serializer, with the save's progress on the terminal.
+#include "host/Commands.h"
+#include "host/HostFeedback.h"
+#include "host/HostStatusDevice.h"
+#include "host/OrbxLibrary.h"
+#include "host/Report.h"
+
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/Ref.h"
+#include "format/IURLSerializer.h"
+#include "image/IDiscImage.h"
+#include "image/IDiscImageCreator.h"
+#include "image/IDiscImageCreatorFactory.h"
+#include "image/IMultiDiscImageCreatorFactory.h"
+#include "project/IDataComponent.h"
+#include "project/IDataComponentFile.h"
+#include "project/IDataComponentFolder.h"
+#include "project/IDataProject.h"
+#include "project/IProject.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+using orbx::Ref;
+
+constexpr const char* kIsoFormat = "fileformat.discimage.iso";
+
+struct TreeCount {
+    std::uint64_t files = 0;
+    std::uint64_t folders = 0;
+};
+
+// The host's own walk of a folder into the project's folder. A folder that is a link (a
+// reparse point) goes in empty: it may lead back to one of its parents.
+bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, const std::wstring& dir,
+                 TreeCount& count, std::string& error)
+{
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            return true;
+        error = "cannot list " + utf8(dir) + " (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    bool entered = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring path = dir + L"\\" + name;
+        Ref<orbx::IString> text = library.text(name);
+        Ref<orbx::IString> url = library.fileUrl(path);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            Ref<orbx::IDataComponentFolder> folder =
+                Ref<orbx::IDataComponentFolder>::adopt(into->CreateFolder(text.get(), text.get(), url.get()));
+            if (!folder) {
+                error = "the project did not take the folder " + utf8(path);
+                entered = false;
+                break;
+            }
+            ++count.folders;
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                && !enterFolder(library, folder.get(), path, count, error)) {
+                entered = false;
+                break;
+            }
+        } else {
+            // A negative size: the project reads it from the file.
+            Ref<orbx::IDataComponentFile> file = Ref<orbx::IDataComponentFile>::adopt(
+                into->CreateFile(text.get(), text.get(), url.get(), -1, nullptr));
+            if (!file) {
+                error = "the project did not take the file " + utf8(path);
+                entered = false;
+                break;
+            }
+            ++count.files;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entered;
+}
+
+} // namespace
+
+int imageCommand(const Arguments& args)
+{
+    const CommandWords words = splitWords(args, {L"--udf", L"--joliet"}, {L"--label"});
+    if (!words.error.empty())
+        return complain(BadInput, words.error);
+    if (words.operands.size() != 2)
+        return complain(BadInput, "image takes a folder and an output file (orbx-host --help)");
+    std::wstring folder = words.operands[0];
+    const std::wstring& out = words.operands[1];
+    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    if (!isFolder(folder))
+        return complain(BadInput, GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES
+                                      ? "there is no folder " + utf8(folder)
+                                      : utf8(folder) + " is a file, not a folder");
+    if (const std::string why = cannotWrite(out); !why.empty())
+        return complain(BadInput, why);
+
+    OrbxLibrary library;
+    if (!library.open())
+        return complain(Failed, library.error());
+    Report report(library);
+    HostFeedback feedback(library, report);
+    HostStatusDevice status(library, report);
+    auto failed = [&](const std::string& what) {
+        report.line().finish();
+        const std::string why = report.failure();
+        return complain(Failed, why.empty() ? what : what + ": " + why);
+    };
+
+    Ref<orbx::IDataProject> project = library.make<orbx::IDataProject>("ORBX_Project_CreateDataProject", orbx::iid::DataProject);
+    Ref<orbx::IDataComponent> data = project ? Ref<orbx::IDataComponent>::adopt(project->GetDataComponent()) : nullptr;
+    if (!data)
+        return failed("no data project");
+    std::string filesystems = "ISO 9660";
+    data->AddFilesystem(library.text(std::string("ISO9660")).get());
+    if (words.flags.count(L"--joliet")) {
+        data->AddFilesystem(library.text(std::string("Joliet")).get());
+        filesystems += " + Joliet";
+    }
+    if (words.flags.count(L"--udf")) {
+        data->AddFilesystem(library.text(std::string("UDF")).get());
+        filesystems += " + UDF";
+    }
+    if (auto label = words.values.find(L"--label"); label != words.values.end())
+        data->SetLabel(library.text(label->second).get());
+
+    Ref<orbx::IDataComponentFolder> root = Ref<orbx::IDataComponentFolder>::adopt(data->GetRootFolder());
+    TreeCount count;
+    std::string walkError;
+    if (!root || !enterFolder(library, root.get(), folder, count, walkError))
+        return failed(walkError.empty() ? "no root folder" : walkError);
+
+    // The data-disc creator joins the process-wide registry, which picks it for the project.
+    using FactoryFn = orbx::IDiscImageCreatorFactory* (*)();
+    auto makeFactory = library.exported<FactoryFn>("ORBX_CreateMSISODiscImageCreatorFactory");
+    Ref<orbx::IDiscImageCreatorFactory> factory =
+        Ref<orbx::IDiscImageCreatorFactory>::adopt(makeFactory ? makeFactory() : nullptr);
+    Ref<orbx::IMultiDiscImageCreatorFactory> registry = library.make<orbx::IMultiDiscImageCreatorFactory>(
+        "ORBX_Project_GetGlobalDiscImageCreatorFactory", orbx::iid::MultiDiscImageCreatorFactory);
+    if (!factory || !registry)
+        return failed("no data-disc creator");
+    registry->AddFactory(factory.get());
+    struct Leave {
+        orbx::IMultiDiscImageCreatorFactory* registry;
+        orbx::IDiscImageCreatorFactory* factory;
+        ~Leave() { registry->RemoveFactory(factory); }
+    } leave{registry.get(), factory.get()};
+
+    Ref<orbx::IProject> asProject = orbx::queryAs<orbx::IProject>(project.get(), orbx::iid::Project);
+    Ref<orbx::IDiscImageCreator> creator =
+        Ref<orbx::IDiscImageCreator>::adopt(asProject ? registry->Create(asProject.get(), &status) : nullptr);
+    if (!creator)
+        return failed("no creator takes the project");
+    Ref<orbx::IDiscImage> image = Ref<orbx::IDiscImage>::adopt(creator->CreateDiscImage());
+    if (!image)
+        return failed("the image could not be made");
+    std::int64_t bytes = creator->GetImageSizeInBytes();
+    report.line().setTotalBytes(bytes > 0 ? std::uint64_t(bytes) : 0);
+
+    Ref<orbx::IURLSerializer> serializer =
+        library.make<orbx::IURLSerializer>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer);
+    if (!serializer)
+        return failed("no serializer");
+    Ref<orbx::IString> url = library.fileUrl(out);
+    if (!serializer->Save(image.get(), url.get(), library.text(std::string(kIsoFormat)).get(), &status))
+        return failed("cannot write " + utf8(out));
+    report.line().finish();
+
+    WIN32_FILE_ATTRIBUTE_DATA written{};
+    if (GetFileAttributesExW(out.c_str(), GetFileExInfoStandard, &written))
+        bytes = std::int64_t(written.nFileSizeHigh) << 32 | written.nFileSizeLow;
+    Ref<orbx::IString> label = Ref<orbx::IString>::adopt(data->GetLabel());
+    auto counted = [](std::uint64_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::printf("%s: %lld bytes, %s in %s, %s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
+                counted(count.files, "file", "files").c_str(), counted(count.folders, "folder", "folders").c_str(),
+                filesystems.c_str(), take(label.detach()).c_str());
+    return Done;
+}
+
+} // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+// What the user sees of one command while the library works: the progress line and the
+// first error the library sent as a message (its text formatted when it came, since the
+// parameters belong to the sender).
+#include "host/ProgressLine.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace orbx {
+class IProperties;
+}
+
+namespace host {
+
+class OrbxLibrary;
+
+class Report {
+public:
+    explicit Report(const OrbxLibrary& library);
+
+    ProgressLine& line() { return line_; }
+    void message(std::int32_t id, orbx::IProperties* parameters);
+    // The first error message, or else the thread's last error; empty when neither is there.
+    std::string failure() const;
+
+private:
+    const OrbxLibrary& library_;
+    ProgressLine line_;
+    mutable std::mutex lock_;
+    std::string firstError_;
+};
+
+} // namespace host

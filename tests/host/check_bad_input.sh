@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs orbx-host with input it cannot use, row by row: each row must end with exit code 2,
+# exactly one line on standard error (and nothing on standard output), and no file made or
+# changed in the work folder, which holds the demo scenario whose recorder has a blank DVD-R.
+# Arguments: the Wine wrapper, orbx-host.exe, the work folder (with demo.ini and demo.iso),
+# and a source tree.
+set -u
+run="$1"; exe="$2"; work="$3"; tree="$4"
+[ -f "$work/demo.ini" ] && [ -f "$work/demo.iso" ] || { echo "the work folder lacks the demo scenario"; exit 1; }
+export VOR_SPTI_SCENARIO="$work/demo.ini"
+# The recorder's image exists before the rows, so that loading the scenario makes no file.
+: > "$work/demo-dvdr.img"
+out=$(mktemp -d) || exit 1
+trap 'rm -rf "$out"' EXIT
+state() { (cd "$work" && find . -printf '%p %s %T@\n' | sort); }
+
+fail=0
+row() {
+  what="$1"; shift
+  before=$(state)
+  "$run" "$exe" "$@" > "$out/stdout" 2> "$out/stderr"
+  code=$?
+  # Wine's own diagnostics are not the program's.
+  grep -v -e '^wine: ' -e ':fixme:' -e ':err:' "$out/stderr" > "$out/said"
+  lines=$(wc -l < "$out/said")
+  printf '%s: exit %s: %s\n' "$what" "$code" "$(cat "$out/said")"
+  [ "$code" = 2 ] || { echo "FAIL: $what: exit code $code, expected 2"; fail=1; }
+  [ "$lines" = 1 ] && grep -q '^orbx-host: ' "$out/said" \
+    || { echo "FAIL: $what: $lines lines on standard error, expected one"; fail=1; }
+  [ -s "$out/stdout" ] && { echo "FAIL: $what: wrote to standard output:"; cat "$out/stdout"; fail=1; }
+  [ "$before" = "$(state)" ] || { echo "FAIL: $what: the work folder changed"; fail=1; }
+}
+
+row "an unknown command" frobnicate
+row "a missing folder" image "$work/no such folder" "$work/out.iso"
+row "a file for the folder" image "$work/demo.iso" "$work/out.iso"
+row "an output in a missing folder" image "$tree" "$work/missing/out.iso"
+row "an output that is a folder" image "$tree" "$work"
+row "an unknown option" image "$tree" "$work/out.iso" --rockridge
+row "a label without its text" image "$tree" "$work/out.iso" --label
+row "an unknown drive by number" disc 7
+row "an unknown drive by letter" disc Q:
+row "a report in a missing folder" disc D: --xml "$work/missing/disc.xml"
+row "a missing image" write "$work/missing.iso" E:
+row "writing to an unknown drive" write "$work/demo.iso" 9
+row "a speed that is no factor" write "$work/demo.iso" E: --speed fast
+[ $fail = 0 ] && echo "every row was refused in one line with exit code 2, nothing written"
+exit $fail
