@@ -354,6 +354,52 @@ Bytes VcdTrack::Build() const
     return out;
 }
 
+namespace {
+
+Bytes DvdPack(std::uint64_t scr27, std::uint8_t id, const Bytes& payload)
+{
+    Bytes pes = payload;
+    pes.resize(DvdPackBytes - 28, 0);
+    return Concat({Pack2(scr27, 25200), Packet2(id, pes)});
+}
+
+Bytes DvdNavPack(std::uint64_t scr27)
+{
+    SysHeader h;
+    h.rateBound = 25200;
+    h.audioBound = 1;
+    h.entries = {{0xB9, true, 232}, {0xB8, false, 32}, {0xBD, true, 58}, {0xBF, true, 2}};
+    auto privateStream2 = [](int length, std::uint8_t substream) {
+        Bytes b = {0, 0, 1, 0xBF, std::uint8_t(length >> 8), std::uint8_t(length), substream};
+        b.resize(b.size() + std::size_t(length) - 1, 0);
+        return b;
+    };
+    return Concat({Pack2(scr27, 25200), SystemHeader(h), privateStream2(980, 0x00), privateStream2(1018, 0x01)});
+}
+
+} // namespace
+
+Bytes DvdStream::Build() const
+{
+    constexpr double Clock = 27000000.0;
+    const auto vobus = std::size_t(seconds / navEvery + 0.999999);
+    Bytes out;
+    out.reserve((vobus * (audio ? 3 : 2) + 1) * DvdPackBytes);
+    const Bytes sound = MpegAudioFrames(11, 2);
+    for (std::size_t v = 0; v < vobus; ++v) {
+        const auto scr = std::uint64_t(double(v) * navEvery * Clock + 0.5);
+        Append(out, DvdNavPack(scr));
+        const Bytes picture = v == 0 ? Concat({SequenceHeader(width, height, aspectCode, rateCode, 20000),
+                                               SequenceExtension(), GopHeader(0, 0, 0, 0), PictureHeader(0, 1)})
+                                     : PictureHeader(0, 2);
+        Append(out, DvdPack(scr, 0xE0, picture));
+        if (audio)
+            Append(out, DvdPack(scr, 0xC0, sound));
+    }
+    Append(out, DvdPack(std::uint64_t(seconds * Clock + 0.5), 0xE0, PictureHeader(1, 2)));
+    return out;
+}
+
 Bytes CdxaFile(const Bytes& payload, std::size_t extraSectorBytes)
 {
     auto le32 = [](Bytes& to, std::uint32_t v) {

@@ -83,6 +83,19 @@ struct VcdTrack {
     Bytes Build() const;
 };
 
+// A DVD video object: ISO 13818 packs of 2048 bytes; every navEvery seconds a NAV pack (a
+// system header and two private-stream-2 packets), a video pack (the first with an MPEG-2
+// sequence header) and, when audio, an MPEG audio pack, all at the NAV pack's clock; one
+// last video pack at the clock `seconds`, so that the media packs span exactly that long.
+struct DvdStream {
+    double seconds = 10.0;
+    double navEvery = 0.5;
+    int width = 720, height = 576, aspectCode = 3, rateCode = 3;
+    bool audio = true;
+    Bytes Build() const;
+};
+constexpr int DvdPackBytes = 2048;
+
 // The sectors of a video CD, one by one.
 Bytes VcdVideoSystemSector(std::uint64_t scr);
 Bytes VcdAudioSystemSector(std::uint64_t scr);
