@@ -68,7 +68,7 @@ const DVDSourceFacts& sourceOf(const DVDTitleSetPlan& set, const std::vector<DVD
     return sources[std::size_t(set.chapters[i].source)];
 }
 
-// VTS_PGCI: one program chain, one program, one cell per chapter.
+// VTS_PGCI: one program chain, one program and one cell per chapter.
 void WriteProgramChains(std::uint8_t* t, std::int32_t index, const DVDTitleSetPlan& set,
                         const std::vector<DVDSourceFacts>& sources)
 {
@@ -78,7 +78,9 @@ void WriteProgramChains(std::uint8_t* t, std::int32_t index, const DVDTitleSetPl
     t[8] = 0x81;
     put32(t + 12, 16);
     std::uint8_t* pgc = t + 16;
-    pgc[2] = 1;
+    // A program per chapter, each of one cell: the program map below starts program i at
+    // cell i + 1.
+    pgc[2] = std::uint8_t(n);
     pgc[3] = std::uint8_t(n);
     double total = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -279,20 +281,23 @@ DVDTitleSetIFO BuildTitleSetIFO(std::int32_t index, const DVDTitleSetPlan& set, 
     IFOBuffer ifo;
     const std::uint32_t mat = ifo.Append(kDVDSectorBytes);
 
-    // VTS_PTT_SRPT: one title whose one part starts at program 1 of chain 1.
-    std::uint8_t* ptt = ifo.At(ifo.Append(16));
+    // VTS_PTT_SRPT: one title whose parts (chapters) are the programs of chain 1, one a
+    // chapter, as the title search table counts them.
+    const std::size_t n = set.chapters.size();
+    std::uint8_t* ptt = ifo.At(ifo.Append(12 + 4 * n));
     put16(ptt, 1);
-    put32(ptt + 4, 15);
+    put32(ptt + 4, std::uint32_t(12 + 4 * n - 1));
     put32(ptt + 8, 12);
-    put16(ptt + 12, 1);
-    put16(ptt + 14, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        put16(ptt + 12 + 4 * i, 1);
+        put16(ptt + 14 + 4 * i, std::uint32_t(i + 1));
+    }
 
     const std::uint32_t pgci = ifo.Append(kDVDSectorBytes);
     WriteProgramChains(ifo.At(pgci), index, set, sources);
     out.vobuCount = WriteTimeMap(ifo, out, set, sources);
 
     // VTS_C_ADT: each chapter's VOB is one cell.
-    const std::size_t n = set.chapters.size();
     out.cellAddressSector = ifo.Append(8 + 12 * n);
     std::uint8_t* adt = ifo.At(out.cellAddressSector);
     put16(adt, std::uint32_t(n));

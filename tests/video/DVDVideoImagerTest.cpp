@@ -169,6 +169,16 @@ TEST(DVDVideoImager, StillTimesAndChaptersOfOneTitleSet)
     const std::uint32_t packs = imager->sourceFacts()[0].packs;
     const std::uint8_t* pgc = sector(ts.bytes, 2) + 16;
     EXPECT_EQ(pgc[3], 3);
+    // A program per chapter, and a part of the title per program, as many as the title
+    // search table promises.
+    EXPECT_EQ(pgc[2], 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(pgc + 0x104, pgc + 0x108), (std::vector<std::uint8_t>{1, 2, 3, 0}));
+    const std::uint8_t* ptt = sector(ts.bytes, 1);
+    EXPECT_EQ(be32(ptt + 4), 12u + 4 * 3 - 1);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(be16(ptt + 12 + 4 * i), 1u) << i;
+        EXPECT_EQ(be16(ptt + 14 + 4 * i), i + 1) << i;
+    }
     EXPECT_EQ(be32(pgc + 4), SecondsToDVDTime(4.0 * 3 + 2.7, 25));
     EXPECT_EQ(be16(pgc + 0xE8), 0x104u + 4) << "three program entries padded to four";
     const std::uint8_t* cells = pgc + be16(pgc + 0xE8);
