@@ -5,6 +5,8 @@
 #include "core/IString.h"
 #include "format/IMediaSourceInfo.h"
 #include "project/ISimpleVideoComponentListener2.h"
+#include "video/ISimpleVideoSourceInfo.h"
+#include "video/VideoExports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,11 +16,10 @@ namespace orbx {
 
 namespace {
 
-// The video analysis's information about a source. It is not part of the library yet, so
-// every source is one without information.
-IMediaSourceInfo* simpleVideoSourceInfo(IString* /*source*/)
+// What the video side's analysis knows of the source, or null (no video manager, no MPEG).
+IMediaSourceInfo* simpleVideoSourceInfo(IString* source)
 {
-    return nullptr;
+    return ORBX_Video_GetSimpleVideoSourceInfo(source, nullptr);
 }
 
 template <class T> void forgetIn(std::vector<T*>& known, T* item) noexcept

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32:i386 cmake ninja-build dpkg-dev googletest ccache
-  icoutils genisoimage xorriso udftools libxml2-utils jq sox xxd unicode-data bchunk libcdio-utils ffmpeg dvdauthor 7zip dumpet vcdimager sg3-utils cdrskin
+  icoutils genisoimage xorriso udftools libxml2-utils jq sox xxd unicode-data bchunk libcdio-utils ffmpeg dvdauthor 7zip dumpet vcdimager sg3-utils cdrskin lsdvd
 )
 
 missing=()
