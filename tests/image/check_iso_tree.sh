@@ -4,7 +4,9 @@
 # listing of isoinfo equals the tree's own listing; osirrox and 7-Zip each extract a tree
 # that diff finds equal to the source. Arguments: the medium, the source tree, and the
 # block (of 2048 bytes) of the medium at which the volume starts (0 when left out).
-# Exit 77 (skipped) when a tool is missing or the source tree is not there.
+# ISO_TREE_IGNORE, when set, names one entry of the root that both sides leave out (a boot
+# catalog, which a new disc writes anew). Exit 77 (skipped) when a tool is missing or the
+# source tree is not there.
 set -u
 medium="$1"; tree="$2"; start="${3:-0}"
 for tool in isoinfo osirrox 7zz iconv diff find sort tail; do
@@ -32,21 +34,23 @@ elif [ -n "${ISO_VOLUME_ID:-}" ] && [ "$volume" != "$ISO_VOLUME_ID" ]; then
 fi
 
 # Joliet names come out of isoinfo in ISO-8859-1, the tree's names are UTF-8.
-isoinfo -J -f -i "$iso" | iconv -f ISO-8859-1 -t UTF-8 | sed 's/;1$//' | sort > "$work/listed" || fail=1
-(cd "$tree" && find . -mindepth 1 | sed 's|^\.||' | sort) > "$work/expected"
+ignore="${ISO_TREE_IGNORE:-}"
+skip() { if [ -n "$ignore" ]; then grep -v -x "/$ignore"; else cat; fi; }
+isoinfo -J -f -i "$iso" | iconv -f ISO-8859-1 -t UTF-8 | sed 's/;1$//' | skip | sort > "$work/listed" || fail=1
+(cd "$tree" && find . -mindepth 1 | sed 's|^\.||' | skip | sort) > "$work/expected"
 if ! diff "$work/expected" "$work/listed"; then
   echo "isoinfo -J -f differs from the tree"; fail=1
 fi
 
 if ! osirrox -abort_on FAILURE -local_charset UTF-8 -joliet on -indev "$iso" -extract / "$work/osirrox" > "$work/osirrox.log" 2>&1; then
   cat "$work/osirrox.log"; echo "osirrox could not extract"; fail=1
-elif ! diff -r "$tree" "$work/osirrox"; then
+elif ! diff -r ${ignore:+-x "$ignore"} "$tree" "$work/osirrox"; then
   echo "the tree of osirrox differs"; fail=1
 fi
 
 if ! 7zz x -y -o"$work/7zz" "$iso" > "$work/7zz.log" 2>&1; then
   cat "$work/7zz.log"; echo "7zz could not extract"; fail=1
-elif ! diff -r "$tree" "$work/7zz"; then
+elif ! diff -r ${ignore:+-x "$ignore"} "$tree" "$work/7zz"; then
   echo "the tree of 7zz differs"; fail=1
 fi
 

@@ -1,0 +1,288 @@
+// The main road of a data disc filled from file systems, through orbx.dll alone: the host
+// makes a data project and fills it with the folder populator from a folder of its own, or
+// with the file-system copy from a disc in a virtual drive (fsc.iso); the data-disc creator
+// makes the image and the library's writer puts it into an ISO file and onto a blank virtual
+// DVD+R and CD-R. On Linux the ISO tools find the source tree in each, cmp finds the ISO file
+// at the start of each medium, and the copy's boot image equals the source's (CMakeLists.txt).
+#include "tests/core/EnumerationFixture.h"
+#include "tests/core/OrbxDll.h"
+
+#include "core/IFeedback.h"
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/Ref.h"
+#include "disc/ICDR.h"
+#include "disc/ICDReader.h"
+#include "disc/ICDReader_Internal.h"
+#include "format/IFileFormat.h"
+#include "format/IURLSerializer.h"
+#include "image/IDiscImageCreator.h"
+#include "image/IDiscImageCreatorFactory.h"
+#include "image/IFilesystemCopy.h"
+#include "image/IMultiDiscImageCreatorFactory.h"
+#include "project/IDataComponent.h"
+#include "project/IDataComponentFolder.h"
+#include "project/IDataProject.h"
+#include "project/IFolderPopulator.h"
+#include "project/IOptions.h"
+#include "project/IProject.h"
+#include "project/OptionKey.h"
+#include "record/IDiscImageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orbx::Ref;
+
+std::string windowsPath(const std::string& linuxPath)
+{
+    std::string p = "Z:" + linuxPath;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p;
+}
+
+class Errors final : public orbx::IFeedback {
+public:
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    bool QueryInterface(std::int32_t n, void** out) override
+    {
+        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
+        return *out != nullptr;
+    }
+    bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
+    {
+        if (id < 0)
+            ids.push_back(id);
+        return true;
+    }
+    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
+    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
+    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
+    void DeletingDestructor(std::uint32_t) override {}
+
+    std::vector<std::int32_t> ids;
+};
+
+// Targets 0 up: the blank media of the populated project, the disc to copy, the blank media
+// of the copy.
+struct Target {
+    const char* medium;
+    const char* file;
+};
+constexpr Target kTargets[] = {
+    {"DVD+R", "populated-dvdplusr.img"}, {"CD-R", "populated-cdr.img"}, {"DVD-ROM", "fsc-source.img"},
+    {"DVD+R", "copied-dvdplusr.img"},    {"CD-R", "copied-cdr.img"},
+};
+constexpr int kSourceDisc = 2;
+
+class PopulatorRoadPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* out = std::getenv("ORBX_POPULATOR_ROAD_OUT");
+        const char* tree = std::getenv("ORBX_POPULATE_TREE");
+        if (!out || !tree || std::string(ORBX_COPY_SOURCES).empty())
+            GTEST_SKIP() << "run by the populator road's pairs, which set ORBX_POPULATOR_ROAD_OUT";
+        folder = windowsPath(out);
+        treePath = windowsPath(tree);
+        std::vector<std::string> targets;
+        for (const Target& t : kTargets) {
+            const std::string path = folder + "\\" + t.file;
+            std::string drive = std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
+                                "Medium=" + t.medium + "\nImmediatePolls=2\nImage=" + path + "\n";
+            if (std::string(t.medium) == "DVD-ROM") {
+                // The drive module may still hold the copy an earlier test made: it is the same.
+                if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+                    ASSERT_TRUE(CopyFileA(windowsPath(std::string(ORBX_COPY_SOURCES) + "/fsc.iso").c_str(), path.c_str(),
+                                          FALSE));
+            } else {
+                DeleteFileA(path.c_str());
+                drive += "Status=blank\n";
+            }
+            targets.push_back(drive);
+        }
+        scenario.use(enumtest::scenario(targets));
+
+        ASSERT_TRUE(dll.loaded());
+        void* made = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
+        manager = static_cast<orbx::IManager*>(made);
+        manager->SetFeedback(&errors, nullptr);
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager)));
+        std::uint32_t elapsed = 0;
+        manager->EnumerateDevices(&elapsed, nullptr, nullptr);
+        ASSERT_EQ(manager->GetDriveCount(), std::int32_t(std::size(kTargets)));
+        module = enumtest::Module{};
+
+        factory = Ref<orbx::IDiscImageCreatorFactory>::adopt(
+            dll.call<orbx::IDiscImageCreatorFactory*>("ORBX_CreateMSISODiscImageCreatorFactory"));
+        void* r = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalDiscImageCreatorFactory",
+                                   std::int32_t(orbx::iid::MultiDiscImageCreatorFactory), &r));
+        registry = Ref<orbx::IMultiDiscImageCreatorFactory>::adopt(static_cast<orbx::IMultiDiscImageCreatorFactory*>(r));
+        ASSERT_TRUE(factory && registry);
+        registry->AddFactory(factory.get());
+        void* s = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &s));
+        serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(s));
+    }
+    void TearDown() override
+    {
+        if (registry && factory)
+            registry->RemoveFactory(factory.get());
+        serializer.reset();
+        registry.reset();
+        factory.reset();
+        if (manager) {
+            manager->SetFeedback(nullptr, nullptr);
+            manager->Release();
+        }
+    }
+
+    Ref<orbx::IString> text(const std::string& s) { return Ref<orbx::IString>::adopt(manager->CreateString(s.c_str(), -1)); }
+    Ref<orbx::IString> url(const std::string& path) { return Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get())); }
+
+    Ref<orbx::IProject> dataProject(orbx::IDataComponent** data)
+    {
+        void* p = nullptr;
+        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateDataProject", std::int32_t(orbx::iid::DataProject), &p));
+        auto project = Ref<orbx::IDataProject>::adopt(static_cast<orbx::IDataProject*>(p));
+        if (!project)
+            return {};
+        *data = project->GetDataComponent();
+        return orbx::queryAs<orbx::IProject>(project.get(), orbx::iid::Project);
+    }
+    Ref<orbx::ICDR> disc(std::int32_t t)
+    {
+        auto drive = Ref<orbx::ICDReader_Internal>::adopt(manager->GetDrive(t));
+        auto reader = orbx::queryAs<orbx::ICDReader>(drive.get(), orbx::iid::CDReader);
+        std::int32_t error = -1;
+        auto made = reader ? Ref<orbx::ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<orbx::ICDR>();
+        EXPECT_EQ(error, 0);
+        return made;
+    }
+    Ref<orbx::IOptions> options(std::initializer_list<std::pair<orbx::OptionKey, std::int32_t>> values)
+    {
+        void* made = nullptr;
+        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateOptions", orbx::iid::Options, &made));
+        auto o = Ref<orbx::IOptions>::adopt(static_cast<orbx::IOptions*>(made));
+        for (auto [key, value] : values)
+            o->SetValue(orbx::keyNumber(key), value);
+        return o;
+    }
+    Ref<orbx::IDiscImageWriter> writer(orbx::IDiscImageCreator* creator, orbx::IOptions* o, orbx::ICDR* target)
+    {
+        void* made = nullptr;
+        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter, &made));
+        auto w = Ref<orbx::IDiscImageWriter>::adopt(static_cast<orbx::IDiscImageWriter*>(made));
+        if (!w)
+            return w;
+        EXPECT_TRUE(w->SetCreator(creator));
+        if (target)
+            EXPECT_TRUE(w->SetTarget(target, 0));
+        w->SetOptions(o);
+        EXPECT_TRUE(w->CreateImage());
+        return w;
+    }
+
+    // The project's image into name.iso and onto the blank media of targets first and first + 1;
+    // the volume builder's report that a boot image carries no boot-information table
+    // (-114) is no failure of the write when tolerated.
+    void writeEverywhere(orbx::IProject* project, const std::string& name, int first, bool bootReportTolerated = false)
+    {
+        auto creator = Ref<orbx::IDiscImageCreator>::adopt(registry->Create(project, nullptr));
+        ASSERT_TRUE(creator) << "the registry found the data-disc creator";
+        {
+            auto w = writer(creator.get(), options({{orbx::OptionKey::WriteImageFile, 1}}).get(), nullptr);
+            ASSERT_TRUE(w);
+            auto format = Ref<orbx::IFileFormat>::adopt(serializer->FindFormat(text("fileformat.discimage.iso").get()));
+            ASSERT_TRUE(format);
+            w->SetImageFileURL(url(folder + "\\" + name + "-written").get());
+            w->SetImageFileFormat(format.get());
+            ASSERT_TRUE(w->WriteImageFile());
+            // The writer deletes a file of its own when it goes: the pair judges a copy.
+            ASSERT_TRUE(CopyFileA((folder + "\\" + name + "-written.iso").c_str(), (folder + "\\" + name + ".iso").c_str(),
+                                  FALSE));
+        }
+        for (int t = first; t < first + 2; ++t) {
+            SCOPED_TRACE(kTargets[t].file);
+            errors.ids.clear();
+            auto target = disc(t);
+            ASSERT_TRUE(target);
+            auto w = writer(creator.get(),
+                            options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::Verify, 1},
+                                     {orbx::OptionKey::EjectAfterWrite, 0}})
+                                .get(),
+                            target.get());
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(w->WriteDisc());
+            EXPECT_TRUE(w->Verify(disc(t).get()));
+            if (bootReportTolerated)
+                errors.ids.erase(std::remove(errors.ids.begin(), errors.ids.end(), -114), errors.ids.end());
+            EXPECT_TRUE(errors.ids.empty()) << "first error " << errors.ids.front();
+        }
+    }
+
+    enumtest::ScenarioFolder scenario;
+    enumtest::MachineSettings settings;
+    orbxtest::OrbxDll dll;
+    enumtest::Module module;
+    Errors errors;
+    orbx::IManager* manager = nullptr;
+    Ref<orbx::IDiscImageCreatorFactory> factory;
+    Ref<orbx::IMultiDiscImageCreatorFactory> registry;
+    Ref<orbx::IURLSerializer> serializer;
+    std::string folder;
+    std::string treePath;
+};
+
+TEST_F(PopulatorRoadPair, AHostsFolderThroughThePopulatorOntoEachMedium)
+{
+    orbx::IDataComponent* raw = nullptr;
+    Ref<orbx::IProject> project = dataProject(&raw);
+    Ref<orbx::IDataComponent> data = Ref<orbx::IDataComponent>::adopt(raw);
+    ASSERT_TRUE(project && data);
+    data->SetLabel(text("POPULATED").get());
+    for (const char* fs : {"ISO9660", "Joliet", "UDF"})
+        data->AddFilesystem(text(fs).get());
+
+    void* made = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateFolderPopulator", static_cast<void*>(nullptr),
+                               std::int32_t(orbx::iid::FolderPopulator), &made));
+    auto populator = Ref<orbx::IFolderPopulator>::adopt(static_cast<orbx::IFolderPopulator*>(made));
+    auto root = Ref<orbx::IDataComponentFolder>::adopt(data->GetRootFolder());
+    const std::string pattern = std::string(url(treePath)->GetA()) + "/*";
+    ASSERT_TRUE(populator->PopulateFromURI(root.get(), text(pattern).get(), nullptr, orbx::PopulateRecursive)) << pattern;
+    writeEverywhere(project.get(), "populated", 0);
+}
+
+TEST_F(PopulatorRoadPair, TheFilesystemCopyOfADiscOntoEachMedium)
+{
+    orbx::IDataComponent* raw = nullptr;
+    Ref<orbx::IProject> project = dataProject(&raw);
+    Ref<orbx::IDataComponent> data = Ref<orbx::IDataComponent>::adopt(raw);
+    ASSERT_TRUE(project && data);
+    auto copy = Ref<orbx::IFilesystemCopy>::adopt(dll.call<orbx::IFilesystemCopy*>("ORBX_CreateFilesystemCopy",
+                                                                                  static_cast<void*>(nullptr)));
+    ASSERT_TRUE(copy);
+    auto source = disc(kSourceDisc);
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(copy->CheckSource(source.get()));
+    ASSERT_TRUE(copy->SetSource(source.get()));
+    ASSERT_TRUE(copy->SetProject(project.get()));
+    ASSERT_TRUE(copy->Copy(orbx::CopyTree | orbx::CopyBootImage | orbx::CopyLabel | orbx::CopyFilesystems));
+    writeEverywhere(project.get(), "copied", 3, true);
+}
+
+} // namespace
