@@ -1,21 +1,23 @@
 #pragma once
-// The masks of an acceptable-disc-types list, kept as plain records. This holds what the
-// image creators use today (adding masks, testing a disc in a drive, copies); the mask
-// objects of EnumMasks and the test of a bare type name come with the list's own issue.
+// The acceptable-disc-types list: mask objects in insertion order, which is test order.
+// Plain reference counts and no lock: a list is filled by its creator and read afterwards.
 #include "core/CInterface_Impl.h"
+#include "core/Ref.h"
 #include "disc/IAcceptableDiscTypes.h"
+#include "disc/IDiscTypeMask.h"
 
-#include <string>
 #include <vector>
 
 namespace orbx {
 
 class CAcceptableDiscTypes_Impl final : public CInterface_Impl<IAcceptableDiscTypes, iid::AcceptableDiscTypes> {
 public:
+    class CDiscTypeMask_Impl;
+
     CAcceptableDiscTypes_Impl() = default;
 
     bool IsSameDiscRequired() override { return sameDisc_; }                // slot 3
-    IEnum* EnumMasks() override { return nullptr; }                          // slot 4
+    IEnum* EnumMasks() override;                                             // slot 4
     bool AcceptsDiscType(IString* typeName, bool blank) override;           // slot 5
     void DeletingDestructor(std::uint32_t flags) override;                  // slot 6
     void SetMinimumCapacity(std::int64_t blocks) override;                  // slot 7
@@ -27,24 +29,43 @@ public:
     void SetSameDiscRequired(bool required) override { sameDisc_ = required; }  // slot 12
 
 private:
-    struct Mask {
-        bool hasType = false;
-        std::string type;
-        bool hasCategory = false;
-        std::string category;
-        std::int32_t blank = -1;
-        std::int32_t writable = -1;
-        std::int32_t erasable = -1;
-        std::int64_t minimumCapacity = -1;  // negative: none
-
-        bool matches(const std::string& typeName, const std::string& categoryName, bool isBlank,
-                     bool isWritable, bool isErasable, std::int64_t capacity) const;
-    };
-
-    ~CAcceptableDiscTypes_Impl() override = default;
+    ~CAcceptableDiscTypes_Impl() override;
 
     bool sameDisc_ = false;
-    std::vector<Mask> masks_;
+    std::vector<CDiscTypeMask_Impl*> masks_;  // one reference each
+};
+
+class CAcceptableDiscTypes_Impl::CDiscTypeMask_Impl final : public CInterface_Impl<IDiscTypeMask, iid::DiscTypeMask> {
+public:
+    // The names are referenced; null names mean any type or any category.
+    CDiscTypeMask_Impl(IString* typeName, IString* categoryName, std::int32_t blank, std::int32_t writable,
+                       std::int32_t erasable, std::int64_t minimumCapacity);
+
+    bool GetCategoryName(IString** out) override;                           // slot 3
+    bool GetTypeName(IString** out) override;                               // slot 4
+    bool GetMinimumCapacity(std::int64_t* out) override;                    // slot 5
+    void DeletingDestructor(std::uint32_t flags) override;                  // slot 6
+    void SetMinimumCapacity(std::int64_t blocks) override { minimumCapacity_ = blocks; }  // slot 7
+    bool MatchesDiscType(IString* typeName, bool blank) override;           // slot 8
+    bool MatchesDisc(IString* typeName, IString* categoryName, bool blank, bool writable, bool erasable,
+                     std::int64_t capacity) override;                       // slot 9
+
+    // A new mask with the same names (referenced) and requirements; null when memory runs out.
+    CDiscTypeMask_Impl* copy() const;
+
+private:
+    ~CDiscTypeMask_Impl() override = default;
+
+    // The capacity rule of a bare disc type: a type that cannot be written meets only a
+    // minimum of 0, a writable one must reach the minimum with its largest capacity.
+    bool capacityAllows(std::int32_t discType) const;
+
+    Ref<IString> typeName_;
+    Ref<IString> categoryName_;
+    std::int32_t blank_;
+    std::int32_t writable_;
+    std::int32_t erasable_;
+    std::int64_t minimumCapacity_;  // negative: no requirement
 };
 
 } // namespace orbx
