@@ -140,8 +140,12 @@ protected:
     void SetUp() override
     {
         const char* out = std::getenv("ORBX_AUDIO_CD_PAIR_OUT");
-        if (out)
+        if (out) {
             folder = windowsPath(out);
+            // What an earlier run left must not be judged as this run's.
+            for (const char* file : {"img.cue", "img.bin", "medium.bin"})
+                DeleteFileA((folder + "\\" + file).c_str());
+        }
         std::vector<std::string> targets;
         for (int t = 0; t < int(std::size(kTargets)); ++t) {
             const std::string image = t == kWriteTarget && out ? folder + "\\medium.img"
