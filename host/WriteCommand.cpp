@@ -102,6 +102,12 @@ int writeCommand(const Arguments& args)
     Ref<orbx::ICDR> disc = discIn(drive.get());
     if (!disc)
         return failed("no disc in the drive " + driveTitle(drive.get()));
+    // A pressed disc is refused here: the writer would take it for a disc to format.
+    using WriteableFn = bool (*)(std::int32_t);
+    auto writeable = library.exported<WriteableFn>("ORBX_IsDiscTypeWriteable");
+    if (!writeable || !writeable(disc->GetDiscType()))
+        return complain(Failed, "the " + library.discTypeName(disc->GetDiscType()) + " in " + driveTitle(drive.get())
+                                    + " cannot be written");
     WIN32_FILE_ATTRIBUTE_DATA file{};
     GetFileAttributesExW(imagePath.c_str(), GetFileExInfoStandard, &file);
     const std::uint64_t bytes = std::uint64_t(file.nFileSizeHigh) << 32 | file.nFileSizeLow;
