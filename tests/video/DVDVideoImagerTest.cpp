@@ -3,10 +3,12 @@
 #include "svcdmpeg/AnalyzerTestSupport.h"
 
 #include "video/CDVDVideoImager.h"
+#include "video/IDVDVideoFolderLayout.h"
 
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
 #include "stream/IBlockReadStream.h"
+#include "stream/IReadStream.h"
 
 #include <gtest/gtest.h>
 
@@ -349,4 +351,49 @@ TEST(DVDVideoImager, TitleSetsThatCannotBeAddressedFailTheBuild)
         EXPECT_EQ(imager->volume(), nullptr) << c.what;
         EXPECT_TRUE(imager->videoManagerIFO().empty()) << c.what;
     }
+}
+
+TEST(DVDVideoImager, TheDataDiscLayoutParsesTheIFOsItWrites)
+{
+    ASSERT_TRUE(TestManager());
+    MemorySources sources;
+    DvdStream a;
+    a.seconds = 2.0;
+    DvdStream b;
+    b.seconds = 3.5;
+    auto ua = sources.Add("a", a.Build());
+    auto ub = sources.Add("b", b.Build());
+    Ref<CDVDVideoImager> imager = NewImager();
+    imager->AddSource(0, ua.get(), 0);
+    imager->AddSource(1, ub.get(), 0);
+    imager->AddChapter(imager->AddTitleSet(), 0, -1.0);
+    const std::int32_t two = imager->AddTitleSet();
+    imager->AddChapter(two, 1, 1.0);
+    imager->AddChapter(two, 0, -1.0);
+    imager->AddChapter(imager->AddTitleSet(), 1, -1.0);
+    ASSERT_TRUE(imager->Build()) << imager->failure();
+
+    auto memory = [](const std::vector<std::uint8_t>& bytes) {
+        return Ref<IReadStream>::adopt(TestManager()->CreateBufferReadStream(bytes.data(), std::uint32_t(bytes.size()), nullptr));
+    };
+    const std::vector<std::vector<std::int32_t>> chapters = {{0}, {1, 0}, {1}};
+    auto layout = CreateDVDVideoFolderLayout();
+    auto vmg = memory(imager->videoManagerIFO());
+    ASSERT_TRUE(layout->AddIFO(0, vmg.get()));
+    EXPECT_EQ(layout->GetIFOError(0), 0);
+    ASSERT_TRUE(layout->AddBUP(0));
+    std::vector<Ref<IReadStream>> ifos;
+    for (std::int32_t k = 0; k < 3; ++k) {
+        ifos.push_back(memory(imager->titleSetIFOs()[std::size_t(k)].bytes));
+        ASSERT_TRUE(layout->AddIFO(k + 1, ifos.back().get())) << k;
+        EXPECT_EQ(layout->GetIFOError(k + 1), 0) << k;
+        for (std::size_t c = 0; c < chapters[std::size_t(k)].size(); ++c)
+            layout->AddVOB(k + 1, std::int32_t(c + 1),
+                           std::int32_t(imager->sourceFacts()[std::size_t(chapters[std::size_t(k)][c])].packs));
+        ASSERT_TRUE(layout->AddBUP(k + 1)) << k;
+    }
+    // The data-disc layout would still refuse the folder: it wants VIDEO_TS.BUP 32 KiB behind
+    // the folder's start, and the imager puts it right behind VIDEO_TS.IFO.
+    EXPECT_FALSE(layout->CalculateLayout());
+    EXPECT_EQ(layout->GetError(), -96);
 }

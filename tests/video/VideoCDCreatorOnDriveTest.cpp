@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace orbx;
@@ -35,6 +36,11 @@ struct TargetRow {
     std::int32_t discType;
     bool needsErase;
 };
+
+void PrintTo(const TargetRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class VideoCDCreatorOnDrive : public devtest::MmcDriveTest, public ::testing::WithParamInterface<TargetRow> {
 protected:
