@@ -10,15 +10,20 @@ constexpr std::uint32_t kScrambledBytes = kRawSectorBytes - 12;
 constexpr std::uint32_t kPOffset = 2076, kQOffset = 2248;
 constexpr std::uint32_t kPBytes = 2064, kQBytes = 2236;
 
-constexpr std::array<std::uint32_t, 256> makeEdcTable()
+// Four tables for four bytes a step: table k gives the remainder of a byte followed by k zero
+// bytes, so one step folds a whole 32-bit word into the remainder.
+constexpr std::array<std::array<std::uint32_t, 256>, 4> makeEdcTables()
 {
-    std::array<std::uint32_t, 256> t{};
+    std::array<std::array<std::uint32_t, 256>, 4> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t r = i;
         for (int bit = 0; bit < 8; ++bit)
             r = (r >> 1) ^ ((r & 1) ? kEdcPolynomial : 0);
-        t[i] = r;
+        t[0][i] = r;
     }
+    for (std::uint32_t k = 1; k < 4; ++k)
+        for (std::uint32_t i = 0; i < 256; ++i)
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
 }
 
@@ -55,9 +60,31 @@ std::array<std::uint8_t, kScrambledBytes> makeScrambler()
     return s;
 }
 
-constexpr auto kEdcTable = makeEdcTable();
+constexpr auto kEdcTables = makeEdcTables();
 constexpr auto kParityTable = makeParityTable();
 const auto kScrambler = makeScrambler();
+
+constexpr std::uint32_t kPColumns = 86, kPRows = 24;
+constexpr std::uint32_t kQDiagonals = 52, kQLength = 43, kQStride = 88;
+
+// Where each Q diagonal's bytes lie, step by step across all 52 diagonals, so that the
+// sector's Q pass runs 52 independent parity chains side by side without a division.
+std::array<std::uint16_t, kQDiagonals * kQLength> makeQOffsets()
+{
+    std::array<std::uint16_t, kQDiagonals * kQLength> at{};
+    for (std::uint32_t k = 0; k < kQDiagonals; ++k) {
+        std::uint32_t offset = (kPColumns * (k / 2) + (k % 2)) % kQBytes;
+        for (std::uint32_t i = 0; i < kQLength; ++i) {
+            at[i * kQDiagonals + k] = static_cast<std::uint16_t>(offset);
+            offset += kQStride;
+            if (offset >= kQBytes)
+                offset -= kQBytes;
+        }
+    }
+    return at;
+}
+
+const auto kQOffsets = makeQOffsets();
 
 inline std::uint16_t parityStep(std::uint16_t w, std::uint8_t d)
 {
@@ -76,9 +103,16 @@ void storeEdc(std::uint8_t* at, std::uint32_t edc)
 
 std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length)
 {
+    const auto& t = kEdcTables;
     std::uint32_t r = 0;
-    for (std::uint32_t i = 0; i < length; ++i)
-        r = (r >> 8) ^ kEdcTable[(r ^ data[i]) & 0xFF];
+    std::uint32_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        r ^= std::uint32_t(data[i]) | std::uint32_t(data[i + 1]) << 8 | std::uint32_t(data[i + 2]) << 16 |
+             std::uint32_t(data[i + 3]) << 24;
+        r = t[3][r & 0xFF] ^ t[2][(r >> 8) & 0xFF] ^ t[1][(r >> 16) & 0xFF] ^ t[0][r >> 24];
+    }
+    for (; i < length; ++i)
+        r = (r >> 8) ^ t[0][(r ^ data[i]) & 0xFF];
     return r;
 }
 
@@ -95,8 +129,13 @@ std::uint16_t ComputeEccQParity(const std::uint8_t* base, std::uint32_t limit, s
                                 std::uint32_t count, std::uint32_t stride)
 {
     std::uint16_t w = 0;
-    for (std::uint32_t i = 0, at = start % limit; i < count; ++i, at = (at + stride) % limit)
+    std::uint32_t at = start % limit;
+    for (std::uint32_t i = 0; i < count; ++i) {
         w = parityStep(w, base[at]);
+        at += stride % limit;
+        if (at >= limit)
+            at -= limit;
+    }
     return w;
 }
 
@@ -112,20 +151,58 @@ void WriteSectorHeader(std::uint8_t* sector, std::int32_t lba, std::uint8_t mode
     sector[15] = mode;
 }
 
+// Four parity chains in one 32-bit word, one byte each: the chain's state is a high and a low
+// byte, and a step with data byte d is x = high ^ d, high = low ^ 3x, low = 2x in GF(2^8).
+inline std::uint32_t times2x4(std::uint32_t x)
+{
+    return ((x & 0x7F7F7F7Fu) << 1) ^ (((x >> 7) & 0x01010101u) * 0x1Du);
+}
+
+inline std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
 void ComputeSectorEcc(std::uint8_t* sector)
 {
-    std::uint8_t* base = sector + 12;
-    for (std::uint32_t c = 0; c < 86; ++c) {
-        const std::uint16_t w = ComputeEccPParity(base, kPBytes, c, 24, 86);
-        sector[kPOffset + c] = static_cast<std::uint8_t>(w >> 8);
-        sector[kPOffset + 86 + c] = static_cast<std::uint8_t>(w);
+    const std::uint8_t* base = sector + 12;
+    // P: 86 columns of 24 bytes, four columns a word; the last word's two extra columns read
+    // bytes past the last row, inside the sector, and are dropped.
+    constexpr std::uint32_t kPWords = (kPColumns + 3) / 4;
+    std::uint32_t high[kPWords] = {}, low[kPWords] = {};
+    for (std::uint32_t row = 0; row < kPRows; ++row) {
+        const std::uint8_t* bytes = base + row * kPColumns;
+        for (std::uint32_t w = 0; w < kPWords; ++w) {
+            const std::uint32_t x = high[w] ^ load32(bytes + 4 * w);
+            const std::uint32_t two = times2x4(x);
+            high[w] = low[w] ^ two ^ x;
+            low[w] = two;
+        }
     }
-    for (std::uint32_t k = 0; k < 52; ++k) {
-        const std::uint32_t start = 86 * (k / 2) + (k % 2);
-        const std::uint16_t w = ComputeEccQParity(base, kQBytes, start, 43, 88);
-        sector[kQOffset + k] = static_cast<std::uint8_t>(w >> 8);
-        sector[kQOffset + 52 + k] = static_cast<std::uint8_t>(w);
+    // Lane order is memory order, so the words' bytes are the columns' parity bytes.
+    std::memcpy(sector + kPOffset, high, kPColumns);
+    std::memcpy(sector + kPOffset + kPColumns, low, kPColumns);
+
+    // Q: 52 diagonals of 43 bytes; diagonals 2m and 2m + 1 read neighbouring bytes, which never
+    // straddle the wrap (every even diagonal's offset is even), so two pairs make a word.
+    constexpr std::uint32_t kQWords = kQDiagonals / 4;
+    std::uint32_t qHigh[kQWords] = {}, qLow[kQWords] = {};
+    const std::uint16_t* at = kQOffsets.data();
+    for (std::uint32_t i = 0; i < kQLength; ++i, at += kQDiagonals) {
+        for (std::uint32_t w = 0; w < kQWords; ++w) {
+            std::uint8_t pairs[4];
+            std::memcpy(pairs, base + at[4 * w], 2);
+            std::memcpy(pairs + 2, base + at[4 * w + 2], 2);
+            const std::uint32_t x = qHigh[w] ^ load32(pairs);
+            const std::uint32_t two = times2x4(x);
+            qHigh[w] = qLow[w] ^ two ^ x;
+            qLow[w] = two;
+        }
     }
+    std::memcpy(sector + kQOffset, qHigh, kQDiagonals);
+    std::memcpy(sector + kQOffset + kQDiagonals, qLow, kQDiagonals);
 }
 
 void EncodeMode1Sector(std::uint8_t* sector)
