@@ -9,6 +9,7 @@
 #include "fs/CISODataComponentNameConverter.h"
 #include "project/CFolderPopulator.h"
 #include "project/IFolderPopulator.h"
+#include "project/IFilesystemCursorCreator.h"
 #include "project/IFolderPopulatorCallback.h"
 #include "stream/IFilesystemCursor.h"
 
@@ -111,6 +112,40 @@ TEST(FolderPopulator, PopulateRecursiveCopiesAHostTreeFolderByFolder)
     EXPECT_EQ(r.log.front(), "begin");
     EXPECT_EQ(r.log.back(), "end");
     EXPECT_EQ(r.codes, (std::vector<std::uint32_t>(5, orbx::PopulateResultAdded)));
+}
+
+TEST(FolderPopulator, ASecondRunMergesTheFoldersAndReplacesTheFiles)
+{
+    HostTree host;
+    host.file(L"top.txt", 2);
+    host.folder(L"sub");
+    host.file(L"sub\\inner.txt", 7);
+    Fixture f;
+    ASSERT_TRUE(f.populator->PopulateFromURI(f.root.get(), host.url(L"*").get(), nullptr, orbx::PopulateRecursive));
+    Ref<IDataComponentNode> sub = f.find("sub");
+    Recorder r;
+    ASSERT_TRUE(f.populator->PopulateFromURI(f.root.get(), host.url(L"*").get(), &r, orbx::PopulateRecursive));
+    EXPECT_EQ(r.codes, (std::vector<std::uint32_t>(3, orbx::PopulateResultReplaced)));
+    EXPECT_EQ(f.find("sub").get(), sub.get()) << "the folder is merged into, not replaced";
+    EXPECT_EQ(childNames(orbx::queryAs<IDataComponentFolder>(sub.get(), orbx::iid::DataComponentFolder).get()),
+              std::vector<std::string>{"inner.txt"});
+    EXPECT_EQ(f.find("sub/inner.txt")->GetSize(), 7);
+}
+
+// Another project's tree is a file system too: its cursor fills this one, sub-folders included.
+TEST(FolderPopulator, ADataTreesCursorFillsAnotherTree)
+{
+    Fixture from;
+    auto docs = addFolder(from.root.get(), "docs");
+    addFile(docs.get(), "a.txt", 11);
+    addLink(from.root.get(), "l");
+    auto creator = orbx::queryAs<orbx::IFilesystemCursorCreator>(from.root.get(), orbx::iid::FilesystemCursorCreator);
+    auto cursor = adopt(creator->CreateCursor(str("*").get()));
+    Fixture to;
+    ASSERT_TRUE(to.populator->Populate(to.root.get(), cursor.get(), nullptr, orbx::PopulateRecursive));
+    EXPECT_EQ(childNames(to.root.get()), (std::vector<std::string>{"docs", "l"}));
+    EXPECT_EQ(to.find("docs/a.txt")->GetSize(), 11);
+    EXPECT_EQ(to.find("l")->GetKind(), 1) << "without PopulateAsLinks every non-folder becomes a file";
 }
 
 TEST(FolderPopulator, ReportOnlyReportsTheTopEntriesAndAddsNothing)
