@@ -7,6 +7,9 @@ class IDiscImageCreatorFactory;
 class IMultiDiscImageCreatorFactory;
 
 IMultiDiscImageCreatorFactory* CreateMultiDiscImageCreatorFactory();
+IDiscImageCreatorFactory* CreateCopyDiscImageCreatorFactory();
+IDiscImageCreatorFactory* CreateLoadingDiscImageCreatorFactory();
+IDiscImageCreatorFactory* CreateDumpDiscImageCreatorFactory();
 IDiscImageCreatorFactory* CreateEraseDiscImageCreatorFactory();
 
 } // namespace orbx

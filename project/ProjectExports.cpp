@@ -108,9 +108,9 @@ bool createFactory(FactoryIndex index, std::int32_t iid, void** out)
 // The creator factories of the registry, asked in this order.
 bool registerCreatorFactories(IMultiDiscImageCreatorFactory* registry)
 {
-    // The copy, loading and dump creator factories come before the erase one.
     using MakeCreatorFactory = IDiscImageCreatorFactory* (*)();
-    for (MakeCreatorFactory make : {CreateEraseDiscImageCreatorFactory}) {
+    for (MakeCreatorFactory make : {CreateCopyDiscImageCreatorFactory, CreateLoadingDiscImageCreatorFactory,
+                                    CreateDumpDiscImageCreatorFactory, CreateEraseDiscImageCreatorFactory}) {
         IDiscImageCreatorFactory* factory = make();
         if (!factory)
             return false;
