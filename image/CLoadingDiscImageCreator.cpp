@@ -197,6 +197,7 @@ void CLoadingDiscImageCreator::describe(IDiscImage* image)
     std::int32_t discType = recordedNumber(image->GetDiscTypeName(), ORBX_GetIntFromDiscType);
     if (discType == -1)
         discType = fallbackDiscType(category, blocks);
+    imageDiscType_ = discType;
 
     // The structure that the blank models judge: the image's sessions, closed, on a disc
     // exactly as large as what they occupy.

@@ -67,6 +67,8 @@ public:
     const BuildParameters* GetBuildParameters() const { return providers_.GetParameters(); }
     bool IsEnabled() const { return providers_.IsEnabled(); }
     bool HoldsImage() const { return bool(image_); }
+    // The type that the last load judged the image by; -1 before one.
+    std::int32_t GetImageDiscType() const { return imageDiscType_; }
 
 private:
     CLoadingDiscImageCreator() = default;
@@ -85,6 +87,7 @@ private:
     Ref<IAcceptableDiscTypes> acceptableDiscTypes_;
     Ref<IDiscImageComponent> component_;
     Ref<IStatusDevice> loadStatusDevice_;
+    std::int32_t imageDiscType_ = -1;
     CCreatorFilterProviderCache providers_;
 };
 

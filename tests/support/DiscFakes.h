@@ -23,6 +23,8 @@ struct DiscState {
     std::int32_t type;
     bool blank;
     bool writable;
+    std::int64_t recordedEnd = 0;
+    bool open = false;  // CanBeWritten: takes another session
 };
 
 class DiscTypeFake final : public orbx::CInterface_Impl<orbx::IDiscType, orbx::iid::DiscType> {
@@ -66,6 +68,8 @@ public:
     }
     std::int32_t GetDiscType() override { return s_.type; }
     bool IsBlank() override { return s_.blank; }
+    std::int64_t GetLastSessionEnd() override { return s_.recordedEnd; }
+    bool CanBeWritten() override { return s_.open; }
 
 private:
     DiscState s_;
@@ -96,7 +100,7 @@ public:
         }
         messages.push_back(m);
     }
-    void SetProgress(std::int32_t, std::int32_t) override {}
+    void SetProgress(std::int32_t kind, std::int32_t percent) override { progress.push_back({kind, percent}); }
     void SetProgress2(std::int32_t, std::int32_t) override {}
     bool IsAborted(std::int32_t) override { return false; }
     orbx::IProperties* CreateProperties() override { return ORBX_CreateProperties(); }
@@ -104,6 +108,7 @@ public:
 
     bool filterAll = false;
     std::vector<ReceivedMessage> messages;
+    std::vector<std::pair<std::int32_t, std::int32_t>> progress;  // kind, percent
 };
 
 } // namespace orbxtest
