@@ -324,8 +324,9 @@ TEST_F(CopyThroughTheDllPair, ADiscImageProjectNamingTheIsoGoesOntoABlankDvdPlus
 {
     auto creator = loadingCreator(sourcePath);
     ASSERT_TRUE(creator);
-    EXPECT_EQ(creator->GetImageSizeInBytes(), std::int64_t(source.size()) + 150 * std::int64_t(kBlock))
-        << "the track and its pregap";
+    // The ISO reader hands out raw 2352-byte sectors: the track and its pregap in them.
+    EXPECT_EQ(creator->GetImageSizeInBytes(), (std::int64_t(source.size() / kBlock) + 150) * 2352);
+    EXPECT_EQ(creator->GetImageSizeInBlocks(), std::int64_t(source.size() / kBlock));
     writeOnto(creator.get(), kDvdPlusR);
 }
 
