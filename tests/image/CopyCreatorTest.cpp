@@ -3,6 +3,7 @@
 // take its copy, how its sessions become the image, and what the dump creator refuses.
 #include "ImageTestSupport.h"
 #include "tests/support/DiscFakes.h"
+#include "tests/support/SessionStubs.h"
 
 #include "core/IEnum.h"
 #include "core/IString.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -447,6 +449,73 @@ TEST_F(CopyCreatorOnFakes, OnlyAWrittenRewritableDiscMustBeErased)
     Ref<CDumpDiscImageCreator> dump = Ref<CDumpDiscImageCreator>::adopt(CDumpDiscImageCreator::create(nullptr));
     Ref<ICDR> blank = typedDisc({2, true, true});
     EXPECT_TRUE(dump->NeedsErase(blank.get()));
+}
+
+// A disc of sessions that tell their length as given, each over one Mode 1 track of ten
+// blocks: the verifiers' weights are the sessions' shares of the whole.
+class SessionOfLength final : public orbxtest::SessionStub {
+public:
+    explicit SessionOfLength(std::int64_t length) : length_(length), blocks_(imagetest::pattern(10 * 2048), 2048)
+    {
+        layout_ = imagetest::descriptor(4, 2048, {{1, 0, 0, 10}});
+    }
+    const SessionLayout* GetLayout() override { return layout_->GetLayout(); }
+    std::int64_t GetLength() override { return length_; }
+    IBlockReadStream* CreateBlockReadStream(std::int32_t) override { return blocks_.stream().detach(); }
+
+private:
+    std::int64_t length_;
+    imagetest::Blocks blocks_;
+    Ref<CSessionDesc_Impl> layout_;
+};
+
+class DiscOfSessions final : public orbxtest::CDRStub {
+public:
+    explicit DiscOfSessions(const std::vector<std::int64_t>& lengths)
+    {
+        for (std::int64_t l : lengths)
+            sessions_.push_back(std::make_unique<SessionOfLength>(l));
+    }
+    IInterface* GetDiscInfo(std::int32_t kind, std::int32_t) override
+    {
+        return kind == 2 ? new orbxtest::DiscTypeFake({8, false, true}) : nullptr;
+    }
+    std::int32_t GetSessionCount() override { return std::int32_t(sessions_.size()); }
+    ISession* GetSession(std::int32_t i) override
+    {
+        sessions_[std::size_t(i)]->AddRef();
+        return sessions_[std::size_t(i)].get();
+    }
+private:
+    std::vector<std::unique_ptr<SessionOfLength>> sessions_;
+};
+
+TEST_F(CopyCreatorOnFakes, EachSessionWeighsItsShareAndSessionsOfNoLengthWeighNothing)
+{
+    struct Row {
+        std::vector<std::int64_t> lengths;
+        std::vector<double> weights;
+    } rows[] = {
+        {{300, 100}, {0.75, 0.25}},
+        {{0, 0}, {0.0, 0.0}},  // no division by a total of zero
+    };
+    Ref<IFactory> factory = Ref<IFactory>::adopt(CreateCopyDiscProjectFactory(ProjectManager()));
+    Ref<IInterface> made = Ref<IInterface>::adopt(factory->Create());
+    ASSERT_TRUE(creator->SetProject(queryAs<IProject>(made.get(), iid::Project).get()));
+    for (const Row& r : rows) {
+        Ref<ICDR> disc = Ref<ICDR>::adopt(new DiscOfSessions(r.lengths));
+        ASSERT_TRUE(creator->SetSource(disc.get()));
+        Ref<IDiscImage> image = Ref<IDiscImage>::adopt(creator->CreateDiscImage());
+        Ref<ISessionedDiscImage> sessioned = queryAs<ISessionedDiscImage>(image.get(), iid::SessionedDiscImage);
+        ASSERT_TRUE(sessioned);
+        ASSERT_EQ(sessioned->GetSessionCount(), std::int32_t(r.weights.size()));
+        for (std::size_t i = 0; i < r.weights.size(); ++i) {
+            Ref<IDiscImageVerifier> verifier = Ref<IDiscImageVerifier>::adopt(sessioned->GetVerifier(std::int32_t(i)));
+            ASSERT_TRUE(verifier) << i;
+            EXPECT_DOUBLE_EQ(verifier->GetWeight(), r.weights[i]) << i;
+        }
+        creator->SetSource(nullptr);
+    }
 }
 
 } // namespace
