@@ -11,14 +11,21 @@ constexpr int kTimeoutPage = 0x1D;
 constexpr std::uint8_t kGroupOneOpcodes[] = {0x46, 0x5A, 0x55};
 constexpr std::uint32_t kDefaultSeconds = 240;
 constexpr std::uint32_t kGroupOneDefaultSeconds = 5;
+// The reply header and the feature descriptor's own header.
+constexpr int kFeatureReplyBytes = 12;
 
 // The group-1 minimum time-out of page 0x1D; 0 when the drive does not report one.
 std::uint32_t groupOneTimeout(DriverContext* context)
 {
+    // A drive without the feature may answer the one-feature query with the header alone;
+    // only its descriptor shows that the drive has it.
     std::uint8_t* feature = nullptr;
-    if (!MMCGetFeature(context, kTimeoutFeature, &feature, 0))
+    if (!MMCGetFeature(context, kTimeoutFeature, &feature, kFeatureReplyBytes))
         return 0;
+    const bool reported = (feature[8] << 8 | feature[9]) == kTimeoutFeature;
     FreeReply(feature);
+    if (!reported)
+        return 0;
     if (!context->driver || !context->driver->modeSense)
         return 0;
     orbx::IModePage* page = context->driver->modeSense(context, kTimeoutPage, 10, -1);

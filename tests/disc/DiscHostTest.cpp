@@ -221,4 +221,67 @@ TEST_F(DiscThroughTheDllPair, TheWriterSlotsAnswerStatusCheckAndErase)
     releaseSlot(complete);
 }
 
+// The erase creator's list as a host reaches it through the creator registry, emptied and
+// given masks of its own through the raw slots, then tried on the enumerated drives' discs.
+TEST_F(DiscThroughTheDllPair, ACreatorsListTestsTheDiscsAsAHostSetsItsMasks)
+{
+    constexpr int kIsSameDiscRequired = 3, kAcceptsDiscType = 5, kAcceptsDisc = 8, kAddMask = 9, kRemoveAllMasks = 10,
+                  kSetSameDiscRequired = 12;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", manager));
+    void* project = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateEraseProject", std::int32_t(orbx::iid::Project), &project));
+    void* registry = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalDiscImageCreatorFactory",
+                               std::int32_t(orbx::iid::MultiDiscImageCreatorFactory), &registry));
+    void* creator = callSlot<void*>(registry, 3, project, static_cast<void*>(nullptr));
+    ASSERT_NE(creator, nullptr);
+    void* list = callSlot<void*>(creator, 9);
+    ASSERT_NE(list, nullptr);
+    releaseSlot(creator);
+    releaseSlot(registry);
+    releaseSlot(project);
+
+    auto cdr = [&](std::int32_t drive) {
+        std::int32_t error = -1;
+        void* disc = createDisc(drive, 0, &error);
+        void* asCdr = nullptr;
+        EXPECT_TRUE(disc && callSlot<bool>(disc, 2, std::int32_t(orbx::iid::CDR), &asCdr)) << drive;
+        if (disc)
+            releaseSlot(disc);
+        return asCdr;
+    };
+    void* blank = cdr(0);
+    void* complete = cdr(1);
+    void* completeAgain = cdr(1);
+    void* appendable = cdr(3);
+    ASSERT_TRUE(blank && complete && completeAgain && appendable);
+
+    callSlot<void>(list, kRemoveAllMasks);
+    EXPECT_FALSE(callSlot<bool>(list, kAcceptsDisc, blank, static_cast<void*>(nullptr))) << "no masks";
+    callSlot<void>(list, kAddMask, static_cast<const char*>(nullptr), "CD", std::int32_t(1), std::int32_t(1),
+                   std::int32_t(-1), std::int64_t(-1));
+    EXPECT_TRUE(callSlot<bool>(list, kAcceptsDisc, blank, static_cast<void*>(nullptr)));
+    EXPECT_FALSE(callSlot<bool>(list, kAcceptsDisc, appendable, static_cast<void*>(nullptr))) << "holds data";
+    EXPECT_FALSE(callSlot<bool>(list, kAcceptsDisc, complete, static_cast<void*>(nullptr)));
+
+    callSlot<void>(list, kSetSameDiscRequired, true);
+    EXPECT_TRUE(callSlot<bool>(list, kIsSameDiscRequired));
+    EXPECT_TRUE(callSlot<bool>(list, kAcceptsDisc, complete, completeAgain)) << "one disc, masks not asked";
+    EXPECT_FALSE(callSlot<bool>(list, kAcceptsDisc, blank, complete)) << "two drives";
+    callSlot<void>(list, kRemoveAllMasks);
+    EXPECT_FALSE(callSlot<bool>(list, kIsSameDiscRequired));
+
+    void* name = callSlot<void*>(manager, 26, "cd-rw", std::int32_t(-1));
+    ASSERT_NE(name, nullptr);
+    callSlot<void>(list, kAddMask, "CD-RW", static_cast<const char*>(nullptr), std::int32_t(0), std::int32_t(-1),
+                   std::int32_t(-1), std::int64_t(-1));
+    EXPECT_TRUE(callSlot<bool>(list, kAcceptsDiscType, name, false));
+    EXPECT_FALSE(callSlot<bool>(list, kAcceptsDiscType, name, true));
+    releaseSlot(name);
+
+    for (void* disc : {blank, complete, completeAgain, appendable})
+        releaseSlot(disc);
+    releaseSlot(list);
+}
+
 } // namespace

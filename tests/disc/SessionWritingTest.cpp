@@ -307,6 +307,28 @@ TEST_F(SessionWriting, SessionAtOnceLengthGivesMinutesSecondsAndFrames)
     EXPECT_TRUE(Bytes(written.begin(), written.begin() + std::ptrdiff_t(data.size())) == data);
 }
 
+// The host learns the layout of a session written at once as a table, one line per track.
+TEST_F(SessionWriting, SessionAtOnceTellsItsTracksAsATable)
+{
+    open("CD-R", kCdR);
+    const Bytes first = disctest::patternBlocks(300, kData), second = disctest::patternBlocks(400, kData);
+    Ref<orbx::IReadStream> a = disctest::bytesOver(first), b = disctest::bytesOver(second);
+    ASSERT_NE(addTrack(1, a.get()), nullptr);
+    ASSERT_NE(addTrack(1, b.get()), nullptr);
+    setOptions();
+    feedback.clear();
+    ASSERT_TRUE(drive->WriteSessionSAO(disc.get(), 0, &options));
+    std::vector<std::string> tables;
+    for (const auto& m : feedback.all)
+        if (m.id == 59 && m.text.rfind("TOC\n", 0) == 0)
+            tables.push_back(m.text);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0], "TOC\nTrack\tStart\tEnd\tLength\tPregap\tPostgap\n"
+                         "00\t00000\t00300\t00300\t00150\t00000\n"
+                         "01\t00450\t00850\t00400\t00150\t00000\n"
+                         "Length:850\n");
+}
+
 TEST_F(SessionWriting, SessionAtOnceWritesATrackWithoutDataAsZeros)
 {
     open("CD-R", kCdR);

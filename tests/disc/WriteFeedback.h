@@ -4,6 +4,7 @@
 // answered at a chosen poll.
 #include "core/IFeedback.h"
 #include "core/IProperties.h"
+#include "core/IString.h"
 #include "core/InterfaceNumbers.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ public:
     struct Message {
         std::int32_t level, id;
         std::map<std::string, std::int32_t> values;
+        std::string text;  // "MESSAGE" of a plain message (59)
         std::int32_t operator[](const std::string& name) const
         {
             auto at = values.find(name);
@@ -34,7 +36,7 @@ public:
     }
     bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t level, std::int32_t id, orbx::IProperties* p) override
     {
-        Message m{level, id, {}};
+        Message m{level, id, {}, {}};
         static const char* const kNames[] = {"BLOCKS", "SENSEKEY", "ASC", "ASCQ", "TRACK", "PREDICTED_START",
                                              "ACTUAL_START", "LENGTH", "MINUTES", "SECONDS", "FRAMES",
                                              "SESSION", "SIMULATION", "DT"};
@@ -42,6 +44,11 @@ public:
             std::int32_t value = 0;
             if (p && p->GetIntA(name, &value))
                 m.values[name] = value;
+        }
+        orbx::IInterface* text = nullptr;
+        if (id == 59 && p && p->GetInterfaceA("MESSAGE", &text) && text) {
+            m.text = static_cast<orbx::IString*>(text)->GetA();
+            text->Release();
         }
         all.push_back(m);
         return true;

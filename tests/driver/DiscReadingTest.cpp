@@ -130,7 +130,8 @@ TEST(ReadCdBytesPerBlock, BytesBySectorTypeAndSelection)
                           Case{11, 0xF8, 2352}, Case{12, 0x58, 2336}, Case{0, 0x12, 2646}, Case{-3, 0, 2352},
                           Case{0, 0x14, 2648}, Case{1, 0x10, 2368}, Case{1, 0, 0}, Case{2, 0x10, 2448},
                           Case{9, 0xB0, 2352}, Case{13, 0x10, 2336}, Case{10, 0x58, 2336}, Case{12, 0x10, 2328},
-                          Case{8, 0x1F8, 2352}, Case{-1, 0x40, 0}}) {
+                          Case{8, 0x1F8, 2352}, Case{-1, 0x40, 0}, Case{12, 0x14, 2624}, Case{9, 0x30, 2340},
+                          Case{-1, 0x110, 2048}, Case{2, 0x110, 2448}, Case{14, 0x92, 2642}, Case{3, 0x00, 0}}) {
         ReadRequest r;
         r.sectorType = c.type;
         r.readCdFlags = c.flags;

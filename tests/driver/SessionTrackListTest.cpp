@@ -125,6 +125,54 @@ TEST_F(SessionTrackList, LaterSessionOfAnXaDiscKeepsEachTracksOwnPregapAndMode)
     EXPECT_NE(text.find("Length:1650\n"), std::string::npos);
 }
 
+// A track that starts inside the one before it cannot be written one after the other; the
+// table still goes out, for the log of the failed write.
+TEST_F(SessionTrackList, OverlappingTracksFailTheConsistencyCheck)
+{
+    session.tracks.emplace_back(1, 1, 8, 150, 1000);
+    session.tracks.emplace_back(2, 1, 8, -10, 300);
+    TrackList list;
+    EXPECT_FALSE(BuildSessionTrackList(&context, &session, &list));
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(messages.feedback.posted.size(), 1u);
+}
+
+// The table is information only: a filter keeps it back, no owner means no text to send, and
+// neither touches the list, the result or the thread's last error.
+TEST_F(SessionTrackList, TheTableNeitherDecidesNorLeavesALastError)
+{
+    session.tracks.emplace_back(1, 1, 8, 150, 1000);
+    session.tracks.emplace_back(2, 3, -3, 150, 500);
+    ORBX_SetLastError(-12, nullptr);
+    TrackList posted;
+    ASSERT_TRUE(BuildSessionTrackList(&context, &session, &posted));
+    EXPECT_EQ(ORBX_GetLastError(), -12);
+    ASSERT_EQ(messages.feedback.posted.size(), 1u);
+    EXPECT_EQ(messages.feedback.posted[0].text,
+              "TOC\nTrack\tStart\tEnd\tLength\tPregap\tPostgap\n"
+              "00\t00150\t01150\t01000\t00150\t00000\n"
+              "01\t01300\t01800\t00500\t00150\t00000\n"
+              "Length:1650\n");
+
+    std::uint8_t filters[5] = {};
+    filters[messages.manager->GetMessageClass(59)] = 1;
+    ASSERT_TRUE(messages.manager->SetFeedback(&messages.feedback, filters));
+    TrackList filtered;
+    EXPECT_TRUE(BuildSessionTrackList(&context, &session, &filtered));
+    context.owner = nullptr;
+    const std::uint8_t none[5] = {};
+    ASSERT_TRUE(messages.manager->SetFeedback(&messages.feedback, none));
+    TrackList ownerless;
+    EXPECT_TRUE(BuildSessionTrackList(&context, &session, &ownerless));
+    EXPECT_EQ(messages.feedback.posted.size(), 1u);
+    for (const TrackList* list : {&filtered, &ownerless}) {
+        ASSERT_EQ(list->count, 2);
+        EXPECT_EQ(MsfToBlocks(list->entries[1].start), 1300);
+        EXPECT_EQ(list->entries[1].mode, 15);
+    }
+    EXPECT_EQ(ORBX_GetLastError(), -12);
+}
+
 TEST_F(SessionTrackList, MoreTracksThanAListHoldsAreRefused)
 {
     for (int n = 1; n <= TrackList::kMaxEntries + 1; ++n)

@@ -12,7 +12,7 @@ TEST(TrackWriteCodes, TrackModeByFormatThenByType)
     };
     const Case cases[] = {
         {3, -3, 15}, {1, 8, 1},  {2, 10, 2}, {2, 13, 3}, {3, 13, 3}, {2, 9, 3},  {1, 0, 3},
-        {2, 12, 3},  {3, 0, 4},  {3, 1, 4},  {0, 0, -1}, {4, 9, -1}, {-1, 8, 1}, {0, -3, 15},
+        {2, 12, 3},  {3, 0, 4},  {3, 1, 4},  {0, 0, -1}, {4, 9, -1}, {-1, 8, 1}, {0, -3, 15}, {4, 0, -1}, {2, 14, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrackModeFromSectorFormat(nullptr, c.type, c.format), c.mode) << c.type << " " << c.format;
