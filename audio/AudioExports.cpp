@@ -1,11 +1,12 @@
 #include "audio/AudioExports.h"
 
 #include "audio/AudioManager.h"
-#include "audio/CAudioDiscImageCreatorFactory.h"
+#include "audio/CAudioCDImageCreator.h"
 #include "audio/CDAudioStream.h"
 #include "audio/CPluginMan.h"
 #include "audio/FilterDescFactories.h"
 #include "core/Ref.h"
+#include "image/TDiscImageCreatorFactory.h"
 #include "project/IFactory.h"
 #include "project/IMultiFactory.h"
 #include "project/ProjectExports.h"
@@ -84,7 +85,7 @@ orbx::IReadStream* ORBX_Audio_CreateCDAudioStream(orbx::IString* source, orbx::I
 
 orbx::IDiscImageCreatorFactory* ORBX_Audio_CreateAudioCDDiscImageCreatorFactory()
 {
-    return new (std::nothrow) orbx::CAudioDiscImageCreatorFactory;
+    return new (std::nothrow) orbx::TDiscImageCreatorFactory<orbx::CAudioCDImageCreator, orbx::IMediaDiscImageCreator>;
 }
 
 } // extern "C"

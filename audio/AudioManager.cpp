@@ -1,45 +1,28 @@
 #include "audio/AudioManager.h"
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/InterfaceNumbers.h"
+#include "core/FamilyManagerSlot.h"
 
 namespace orbx {
 
 namespace {
 
-IManager*& storedManager()
-{
-    static IManager* manager = nullptr;
-    return manager;
-}
+constinit FamilyManagerSlot slot;
 
 } // namespace
 
 IManager* AudioManager()
 {
-    return storedManager();
+    return slot.get();
 }
 
 void SetAudioManager(IManager* manager)
 {
-    if (manager)
-        manager->AddRef();
-    IManager* old = storedManager();
-    storedManager() = manager;
-    if (old)
-        old->Release();
+    slot.set(manager);
 }
 
 IStatusDevice* AudioManagerStatusDevice()
 {
-    IManager* manager = storedManager();
-    if (!manager)
-        return nullptr;
-    void* device = nullptr;
-    if (!manager->QueryInterface(iid::StatusDevice, &device))
-        return nullptr;
-    return static_cast<IStatusDevice*>(device);
+    return slot.statusDevice();
 }
 
 } // namespace orbx

@@ -1,7 +1,8 @@
 #pragma once
 // A factory of one creator class: it makes the creator and keeps it only when the creator
 // accepts the project. Creator gives static create(IStatusDevice*) -> Creator* (null when
-// it cannot be made). No state but the count.
+// it cannot be made). Face is the creator face handed out, named when Creator reaches
+// IDiscImageCreator through more than one base. No state but the count.
 #include "core/CInterface_Impl.h"
 #include "core/Ref.h"
 #include "image/IDiscImageCreator.h"
@@ -9,7 +10,7 @@
 
 namespace orbx {
 
-template <class Creator>
+template <class Creator, class Face = IDiscImageCreator>
 class TDiscImageCreatorFactory final
     : public CInterface_Impl<IDiscImageCreatorFactoryObject, iid::DiscImageCreatorFactory> {
 public:
@@ -21,7 +22,7 @@ public:
         if (!creator || !creator->AcceptsProject(project))
             return nullptr;
         creator->SetProject(project);
-        return creator.detach();
+        return static_cast<Face*>(creator.detach());
     }
 
     void DeletingDestructor(std::uint32_t flags) override                     // slot 4

@@ -6,10 +6,11 @@
 #include "core/IString.h"
 #include "core/Ref.h"
 #include "format/FormatObjects.h"
+#include "image/TDiscImageCreatorFactory.h"
 #include "stream/IFilesystemObject.h"
 #include "video/CSimpleVideoSourceInfo_Impl.h"
+#include "video/CVideoCDImageCreator.h"
 #include "video/CVideoCDSourceAnalyzer.h"
-#include "video/CVideoDiscImageCreatorFactory.h"
 #include "video/VideoManager.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 
@@ -41,7 +42,7 @@ void ORBX_Video_SetManager(orbx::IManager* manager)
 
 orbx::IDiscImageCreatorFactory* ORBX_Video_CreateVideoCDDiscImageCreatorFactory()
 {
-    return new (std::nothrow) orbx::CVideoDiscImageCreatorFactory;
+    return new (std::nothrow) orbx::TDiscImageCreatorFactory<orbx::CVideoCDImageCreator, orbx::IMediaDiscImageCreator>;
 }
 
 orbx::IVideoCDSourceAnalyzer* ORBX_Video_CreateVideoCDSourceAnalyzer()

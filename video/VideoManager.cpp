@@ -1,43 +1,28 @@
 #include "video/VideoManager.h"
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/InterfaceNumbers.h"
+#include "core/FamilyManagerSlot.h"
 
 namespace orbx {
 
 namespace {
 
-IManager*& storedManager()
-{
-    static IManager* manager = nullptr;
-    return manager;
-}
+constinit FamilyManagerSlot slot;
 
 } // namespace
 
 IManager* VideoManager()
 {
-    return storedManager();
+    return slot.get();
 }
 
 void SetVideoManager(IManager* manager)
 {
-    if (manager)
-        manager->AddRef();
-    IManager* old = storedManager();
-    storedManager() = manager;
-    if (old)
-        old->Release();
+    slot.set(manager);
 }
 
 IStatusDevice* VideoManagerStatusDevice()
 {
-    IManager* manager = storedManager();
-    void* device = nullptr;
-    if (!manager || !manager->QueryInterface(iid::StatusDevice, &device))
-        return nullptr;
-    return static_cast<IStatusDevice*>(device);
+    return slot.statusDevice();
 }
 
 } // namespace orbx
