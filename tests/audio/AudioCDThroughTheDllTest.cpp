@@ -4,8 +4,8 @@
 // that sox made goes into a CUE sheet and its BIN, and onto a blank CD-R by the writer, whose
 // cue sheet the command log keeps and whose medium READ CD reads back. On Linux cd-info and
 // bchunk judge the sheet, sox's samples and cmp the tracks and the medium (CMakeLists.txt).
-#include "tests/core/EnumerationFixture.h"
-#include "tests/core/OrbxDll.h"
+#include "tests/support/HostOnVirtualDrives.h"
+#include "tests/support/UncountedFeedback.h"
 
 #include "core/IEnum.h"
 #include "core/IFeedback.h"
@@ -48,14 +48,7 @@ constexpr std::int32_t kCdR = 1;
 constexpr std::int32_t kCdRw = 2;
 constexpr std::int32_t kDvdMinusR = 5;
 
-std::string windowsPath(const char* linuxPath)
-{
-    std::string p = std::string("Z:") + linuxPath;
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p;
-}
+using orbxtest::windowsPath;
 
 std::string programFolder()
 {
@@ -66,19 +59,12 @@ std::string programFolder()
 }
 
 // The messages of the manager's feedback, as the host sees them.
-class Messages final : public orbx::IFeedback {
+class Messages final : public orbxtest::UncountedFeedback {
 public:
     struct Seen {
         std::int32_t context1, context2, id;
         std::int32_t placeholderDT = -99, bareDT = -99;
     };
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    bool QueryInterface(std::int32_t n, void** out) override
-    {
-        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
-        return *out != nullptr;
-    }
     bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id, orbx::IProperties* props) override
     {
         Seen m{c1, c2, id};
@@ -89,11 +75,6 @@ public:
         seen.push_back(m);
         return true;
     }
-    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
-    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
-    void DeletingDestructor(std::uint32_t) override {}
 
     std::vector<std::int32_t> errors() const
     {
@@ -135,7 +116,7 @@ struct Segment {
 };
 constexpr Segment kSegments[] = {{"seg1.wav", -1.0}, {"seg2.wav", 0.0}, {"seg3.wav", 3.0}};
 
-class AudioCDThroughTheDllPair : public ::testing::Test {
+class AudioCDThroughTheDllPair : public orbxtest::HostOnVirtualDrives {
 protected:
     void SetUp() override
     {
@@ -151,23 +132,16 @@ protected:
             const std::string image = t == kWriteTarget && out ? folder + "\\medium.img"
                                                                : scenario.file("t" + std::to_string(t) + ".img");
             DeleteFileA(image.c_str());
-            targets.push_back(std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
-                              "ImmediatePolls=2\nImage=" + image + "\n" + kTargets[t].medium);
+            targets.push_back(orbxtest::kVirtualWriter + "ImmediatePolls=2\nImage=" + image + "\n" +
+                              kTargets[t].medium);
         }
-        scenario.use(enumtest::scenario(targets));
-
-        ASSERT_TRUE(dll.loaded());
-        void* made = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
-        manager = static_cast<orbx::IManager*>(made);
-        manager->SetFeedback(&messages, nullptr);
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager)));
+        useTargets(targets);
+        ASSERT_NO_FATAL_FAILURE(createManager(&messages));
         dll.call<void>("ORBX_Audio_SetManager", static_cast<void*>(manager));
         ASSERT_GT(dll.call<int>("ORBX_Audio_LoadDefaultPlugins", text(programFolder()).get()), 0) << "orbxWAV.dll";
-        std::uint32_t elapsed = 0;
-        manager->EnumerateDevices(&elapsed, nullptr, nullptr);
-        ASSERT_EQ(manager->GetDriveCount(), std::int32_t(std::size(kTargets)));
+        ASSERT_NO_FATAL_FAILURE(enumerate(std::size(kTargets)));
 
+        void* made = nullptr;
         ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateAudioProject", orbx::iid::Project, &made));
         project = Ref<orbx::IProject>::adopt(static_cast<orbx::IProject*>(made));
         auto components = Ref<orbx::IEnum>::adopt(project->EnumComponents(text("Audio").get()));
@@ -178,63 +152,27 @@ protected:
         factory = Ref<orbx::IDiscImageCreatorFactory>::adopt(
             dll.call<orbx::IDiscImageCreatorFactory*>("ORBX_Audio_CreateAudioCDDiscImageCreatorFactory"));
         ASSERT_TRUE(factory);
-        module = enumtest::Module{};
     }
     void TearDown() override
     {
         factory.reset();
         audio.reset();
         project.reset();
-        if (manager) {
-            manager->SetFeedback(nullptr, nullptr);
-            manager->Release();
-        }
+        HostOnVirtualDrives::TearDown();
     }
 
-    Ref<orbx::IString> text(const std::string& s) { return Ref<orbx::IString>::adopt(manager->CreateString(s.c_str(), -1)); }
-    Ref<orbx::IString> url(const std::string& path)
-    {
-        return Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get()));
-    }
     // The project's creator, reporting to the manager's status device.
     Ref<orbx::IMediaDiscImageCreator> creator()
     {
         return Ref<orbx::IMediaDiscImageCreator>::adopt(
             static_cast<orbx::IMediaDiscImageCreator*>(factory->Create(project.get(), nullptr)));
     }
-    Ref<orbx::ICDR> disc(std::int32_t t)
-    {
-        auto drive = Ref<orbx::ICDReader_Internal>::adopt(manager->GetDrive(t));
-        EXPECT_TRUE(drive);
-        auto reader = orbx::queryAs<orbx::ICDReader>(drive.get(), orbx::iid::CDReader);
-        std::int32_t error = -1;
-        auto made = reader ? Ref<orbx::ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<orbx::ICDR>();
-        EXPECT_EQ(error, 0);
-        return made;
-    }
-    Ref<orbx::IOptions> options(std::initializer_list<std::pair<orbx::OptionKey, std::int32_t>> values)
-    {
-        void* made = nullptr;
-        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateOptions", orbx::iid::Options, &made));
-        auto o = Ref<orbx::IOptions>::adopt(static_cast<orbx::IOptions*>(made));
-        for (auto [key, value] : values)
-            o->SetValue(orbx::keyNumber(key), value);
-        return o;
-    }
     // The commands of target t with that operation code, with the data each carried out.
     std::vector<std::vector<std::uint8_t>> dataOutOf(int t, std::uint8_t opcode) const
     {
         std::vector<std::vector<std::uint8_t>> found;
-        for (int i = 0, count = module.logCount(0, t); i < count; ++i) {
-            vor_spti::LogEntry entry{};
-            module.get<int(__cdecl*)(int, int, int, void*)>("VorSpti_GetLogEntry")(0, t, i, &entry);
-            if (entry.opcode != opcode)
-                continue;
-            std::vector<std::uint8_t> data(entry.dataOutKept);
-            module.get<int(__cdecl*)(int, int, int, std::uint8_t*, int)>("VorSpti_GetLogDataOut")(
-                0, t, i, data.data(), int(data.size()));
-            found.push_back(std::move(data));
-        }
+        for (const Logged& c : commands(t, opcode))
+            found.push_back(dataOut(t, c));
         return found;
     }
     static bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
@@ -244,11 +182,7 @@ protected:
         return file.good();
     }
 
-    enumtest::ScenarioFolder scenario;
-    orbxtest::OrbxDll dll;
-    enumtest::Module module;
     Messages messages;
-    orbx::IManager* manager = nullptr;
     Ref<orbx::IProject> project;
     Ref<orbx::IAudioComponent> audio;
     Ref<orbx::IDiscImageCreatorFactory> factory;
@@ -327,16 +261,11 @@ TEST_F(AudioCDThroughTheDllPair, TheImageOfThreeWavFilesBecomesACueSheetAndACdR)
                                  nullptr));
     image.reset();
 
-    void* w = nullptr;
-    ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter, &w));
-    auto writer = Ref<orbx::IDiscImageWriter>::adopt(static_cast<orbx::IDiscImageWriter*>(w));
-    ASSERT_TRUE(writer->SetCreator(made.get()));
     auto target = disc(kWriteTarget);
     ASSERT_TRUE(target);
-    ASSERT_TRUE(writer->SetTarget(target.get(), 0));
     auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::EjectAfterWrite, 0}});
-    writer->SetOptions(o.get());
-    ASSERT_TRUE(writer->CreateImage());
+    auto writer = this->writer(made.get(), o.get(), target.get());
+    ASSERT_TRUE(writer && !HasFailure());
     ASSERT_TRUE(writer->WriteDisc());
     EXPECT_EQ(messages.errors(), std::vector<std::int32_t>{});
     writer.reset();

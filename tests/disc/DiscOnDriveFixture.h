@@ -3,41 +3,29 @@
 // with every message the library sends kept with its two leading values and the integer
 // parameters the tests look at.
 #include "DiscTestSupport.h"
+#include "DriveObjectSupport.h"
+#include "tests/support/UncountedFeedback.h"
 
-#include "core/IFeedback.h"
 #include "core/IProperties.h"
-#include "core/IStatusDeviceManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
-#include "disc/DriveObjectFactory.h"
 #include "disc/ICDR.h"
 #include "disc/ICDReader_Internal.h"
 #include "disc/ICDWriter.h"
-#include "driver/DriverOpen.h"
 #include "tests/device/MmcDriveFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 #include <vector>
 
 namespace disctest {
 
 // Every message with its two leading values and the integer parameters the tests look at.
-class Messages final : public orbx::IFeedback {
+class Messages final : public orbxtest::UncountedFeedback {
 public:
     struct Message {
         std::int32_t c1, c2, id;
         std::int32_t sessions = -1, track = -1, session = -1;
     };
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    bool QueryInterface(std::int32_t n, void** out) override
-    {
-        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
-        return *out != nullptr;
-    }
     bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id,
                    orbx::IProperties* parameters) override
     {
@@ -50,11 +38,6 @@ public:
         all.push_back(m);
         return true;
     }
-    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
-    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
-    void DeletingDestructor(std::uint32_t) override {}
 
     const Message* find(std::int32_t id) const
     {
@@ -84,16 +67,7 @@ protected:
                              target));
         const std::uint8_t filters[5] = {};
         ASSERT_TRUE(manager->SetFeedback(&seen, filters));
-        orbx::IProperties* properties = ORBX_CreateProperties();
-        properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
-        DriverContext* context = OpenDriver(&kMmcWriterDriver, 0, 0, manager, properties);
-        properties->Release();
-        ASSERT_NE(context, nullptr);
-        void* devices = nullptr;
-        ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDeviceManager, &devices));
-        auto* relay = static_cast<orbx::IStatusDeviceManager*>(devices);
-        drive = orbx::CreateDriveObject(manager, relay, &kMmcWriterDriver, context, nullptr, "");
-        relay->Release();
+        drive = openWriterDrive(manager, kMmcWriterDriver);
         ASSERT_NE(drive, nullptr);
         seen.all.clear();
     }

@@ -4,27 +4,22 @@
 // values and parameters, the command log, and a medium put into the drive behind the
 // library's back.
 #include "DiscTestSupport.h"
+#include "DriveObjectSupport.h"
+#include "tests/support/UncountedFeedback.h"
 
-#include "core/IFeedback.h"
 #include "core/IProperties.h"
-#include "core/IStatusDeviceManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
-#include "disc/DriveObjectFactory.h"
 #include "disc/ICDR.h"
 #include "disc/ICDWriter.h"
-#include "driver/DriverOpen.h"
 #include "tests/device/MmcDriveFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 #include <vector>
 
 namespace disctest {
 
-class DiscMessages final : public orbx::IFeedback {
+class DiscMessages final : public orbxtest::UncountedFeedback {
 public:
     struct Message {
         std::int32_t c1, c2, id;
@@ -34,13 +29,6 @@ public:
             return c1 == o.c1 && c2 == o.c2 && id == o.id && session == o.session && enable == o.enable;
         }
     };
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    bool QueryInterface(std::int32_t n, void** out) override
-    {
-        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
-        return *out != nullptr;
-    }
     bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id,
                    orbx::IProperties* parameters) override
     {
@@ -52,11 +40,6 @@ public:
         all.push_back(m);
         return true;
     }
-    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
-    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
-    void DeletingDestructor(std::uint32_t) override {}
 
     // The messages of the given ids, in order; the others (debug traces of the drive) left out.
     std::vector<Message> only(std::initializer_list<std::int32_t> ids) const
@@ -96,16 +79,7 @@ protected:
         ASSERT_TRUE(bus.load(scenario(target, product)));
         const std::uint8_t filters[5] = {};
         ASSERT_TRUE(manager->SetFeedback(&seen, filters));
-        orbx::IProperties* properties = ORBX_CreateProperties();
-        properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
-        DriverContext* context = OpenDriver(&driver, 0, 0, manager, properties);
-        properties->Release();
-        ASSERT_NE(context, nullptr);
-        void* devices = nullptr;
-        ASSERT_TRUE(manager->QueryInterface(orbx::iid::StatusDeviceManager, &devices));
-        auto* relay = static_cast<orbx::IStatusDeviceManager*>(devices);
-        drive = orbx::CreateDriveObject(manager, relay, &driver, context, nullptr, "");
-        relay->Release();
+        drive = openWriterDrive(manager, driver);
         ASSERT_NE(drive, nullptr);
         seen.all.clear();
     }

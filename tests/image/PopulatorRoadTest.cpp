@@ -4,8 +4,8 @@
 // makes the image and the library's writer puts it into an ISO file and onto a blank virtual
 // DVD+R and CD-R. On Linux the ISO tools find the source tree in each, cmp finds the ISO file
 // at the start of each medium, and the copy's boot image equals the source's (CMakeLists.txt).
-#include "tests/core/EnumerationFixture.h"
-#include "tests/core/OrbxDll.h"
+#include "tests/support/HostOnVirtualDrives.h"
+#include "tests/support/UncountedFeedback.h"
 
 #include "core/IFeedback.h"
 #include "core/IManager.h"
@@ -41,35 +41,16 @@ namespace {
 
 using orbx::Ref;
 
-std::string windowsPath(const std::string& linuxPath)
-{
-    std::string p = "Z:" + linuxPath;
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p;
-}
+using orbxtest::windowsPath;
 
-class Errors final : public orbx::IFeedback {
+class Errors final : public orbxtest::UncountedFeedback {
 public:
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    bool QueryInterface(std::int32_t n, void** out) override
-    {
-        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
-        return *out != nullptr;
-    }
     bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
     {
         if (id < 0)
             ids.push_back(id);
         return true;
     }
-    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
-    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
-    void DeletingDestructor(std::uint32_t) override {}
 
     std::vector<std::int32_t> ids;
 };
@@ -86,7 +67,7 @@ constexpr Target kTargets[] = {
 };
 constexpr int kSourceDisc = 2;
 
-class PopulatorRoadPair : public ::testing::Test {
+class PopulatorRoadPair : public orbxtest::HostOnVirtualDrives {
 protected:
     void SetUp() override
     {
@@ -99,8 +80,8 @@ protected:
         std::vector<std::string> targets;
         for (const Target& t : kTargets) {
             const std::string path = folder + "\\" + t.file;
-            std::string drive = std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
-                                "Medium=" + t.medium + "\nImmediatePolls=2\nImage=" + path + "\n";
+            std::string drive =
+                orbxtest::kVirtualWriter + "Medium=" + t.medium + "\nImmediatePolls=2\nImage=" + path + "\n";
             if (std::string(t.medium) == "DVD-ROM") {
                 // The drive module may still hold the copy an earlier test made: it is the same.
                 if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -112,18 +93,9 @@ protected:
             }
             targets.push_back(drive);
         }
-        scenario.use(enumtest::scenario(targets));
-
-        ASSERT_TRUE(dll.loaded());
-        void* made = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
-        manager = static_cast<orbx::IManager*>(made);
-        manager->SetFeedback(&errors, nullptr);
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager)));
-        std::uint32_t elapsed = 0;
-        manager->EnumerateDevices(&elapsed, nullptr, nullptr);
-        ASSERT_EQ(manager->GetDriveCount(), std::int32_t(std::size(kTargets)));
-        module = enumtest::Module{};
+        useTargets(targets);
+        ASSERT_NO_FATAL_FAILURE(createManager(&errors));
+        ASSERT_NO_FATAL_FAILURE(enumerate(std::size(kTargets)));
 
         factory = Ref<orbx::IDiscImageCreatorFactory>::adopt(
             dll.call<orbx::IDiscImageCreatorFactory*>("ORBX_CreateMSISODiscImageCreatorFactory"));
@@ -144,14 +116,8 @@ protected:
         serializer.reset();
         registry.reset();
         factory.reset();
-        if (manager) {
-            manager->SetFeedback(nullptr, nullptr);
-            manager->Release();
-        }
+        HostOnVirtualDrives::TearDown();
     }
-
-    Ref<orbx::IString> text(const std::string& s) { return Ref<orbx::IString>::adopt(manager->CreateString(s.c_str(), -1)); }
-    Ref<orbx::IString> url(const std::string& path) { return Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get())); }
 
     Ref<orbx::IProject> dataProject(orbx::IDataComponent** data)
     {
@@ -163,39 +129,6 @@ protected:
         *data = project->GetDataComponent();
         return orbx::queryAs<orbx::IProject>(project.get(), orbx::iid::Project);
     }
-    Ref<orbx::ICDR> disc(std::int32_t t)
-    {
-        auto drive = Ref<orbx::ICDReader_Internal>::adopt(manager->GetDrive(t));
-        auto reader = orbx::queryAs<orbx::ICDReader>(drive.get(), orbx::iid::CDReader);
-        std::int32_t error = -1;
-        auto made = reader ? Ref<orbx::ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<orbx::ICDR>();
-        EXPECT_EQ(error, 0);
-        return made;
-    }
-    Ref<orbx::IOptions> options(std::initializer_list<std::pair<orbx::OptionKey, std::int32_t>> values)
-    {
-        void* made = nullptr;
-        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateOptions", orbx::iid::Options, &made));
-        auto o = Ref<orbx::IOptions>::adopt(static_cast<orbx::IOptions*>(made));
-        for (auto [key, value] : values)
-            o->SetValue(orbx::keyNumber(key), value);
-        return o;
-    }
-    Ref<orbx::IDiscImageWriter> writer(orbx::IDiscImageCreator* creator, orbx::IOptions* o, orbx::ICDR* target)
-    {
-        void* made = nullptr;
-        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter, &made));
-        auto w = Ref<orbx::IDiscImageWriter>::adopt(static_cast<orbx::IDiscImageWriter*>(made));
-        if (!w)
-            return w;
-        EXPECT_TRUE(w->SetCreator(creator));
-        if (target)
-            EXPECT_TRUE(w->SetTarget(target, 0));
-        w->SetOptions(o);
-        EXPECT_TRUE(w->CreateImage());
-        return w;
-    }
-
     // The project's image into name.iso and onto the blank media of targets first and first + 1;
     // the volume builder's report that a boot image carries no boot-information table
     // (-114) is no failure of the write when tolerated.
@@ -234,12 +167,7 @@ protected:
         }
     }
 
-    enumtest::ScenarioFolder scenario;
-    enumtest::MachineSettings settings;
-    orbxtest::OrbxDll dll;
-    enumtest::Module module;
     Errors errors;
-    orbx::IManager* manager = nullptr;
     Ref<orbx::IDiscImageCreatorFactory> factory;
     Ref<orbx::IMultiDiscImageCreatorFactory> registry;
     Ref<orbx::IURLSerializer> serializer;

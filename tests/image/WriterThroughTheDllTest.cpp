@@ -8,8 +8,8 @@
 // an ISO file, and into the library's own image file whose reloaded image then goes to a DVD+RW; on
 // Linux cmp finds src.iso at the start of each backing file and of the ISO file, and the ISO
 // tools find the source tree in them (CMakeLists.txt).
-#include "tests/core/EnumerationFixture.h"
-#include "tests/core/OrbxDll.h"
+#include "tests/support/HostOnVirtualDrives.h"
+#include "tests/support/UncountedFeedback.h"
 
 #include "core/CInterface_Impl.h"
 #include "core/IFeedback.h"
@@ -46,14 +46,7 @@ using orbx::Ref;
 
 constexpr std::uint64_t kBlock = 2048;
 
-std::string windowsPath(const char* linuxPath)
-{
-    std::string p = std::string("Z:") + linuxPath;
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p;
-}
+using orbxtest::windowsPath;
 
 std::vector<char> readFile(const std::string& path)
 {
@@ -62,26 +55,14 @@ std::vector<char> readFile(const std::string& path)
 }
 
 // Messages the host sees, by id, with the number of the errors among them.
-class Messages final : public orbx::IFeedback {
+class Messages final : public orbxtest::UncountedFeedback {
 public:
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    bool QueryInterface(std::int32_t n, void** out) override
-    {
-        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
-        return *out != nullptr;
-    }
     bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
     {
         if (id < 0)
             errors.push_back(id);
         return true;
     }
-    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
-    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
-    void DeletingDestructor(std::uint32_t) override {}
 
     std::vector<std::int32_t> errors;
 };
@@ -191,7 +172,7 @@ constexpr int kFirstWriteOnce = 4;
 constexpr int kFirstTooSmall = 8;
 constexpr int kReloadedTarget = 3;
 
-class WriterThroughTheDllPair : public ::testing::Test {
+class WriterThroughTheDllPair : public orbxtest::HostOnVirtualDrives {
 protected:
     void SetUp() override
     {
@@ -206,8 +187,8 @@ protected:
         capacity = (blocks + 32) / 32 * 32 + 64;
         std::vector<std::string> targets;
         for (const Medium& m : kMedia) {
-            const std::string drive = std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
-                                      "Medium=" + m.medium + "\nImmediatePolls=2\nImage=" + folder + "\\" + m.file + "\n";
+            const std::string drive = orbxtest::kVirtualWriter + "Medium=" + m.medium + "\nImmediatePolls=2\nImage=" +
+                                      folder + "\\" + m.file + "\n";
             DeleteFileA((folder + "\\" + m.file).c_str());
             if (m.tooSmall) {
                 targets.push_back(drive + "Status=blank\nCapacity=" + std::to_string(blocks / 2) + "\n");
@@ -221,17 +202,9 @@ protected:
             targets.push_back(drive + "Formatted=1\nStatus=complete\nCapacity=" + std::to_string(capacity) + "\n");
         }
         DeleteFileA((folder + "\\image-file.iso").c_str());
-        scenario.use(enumtest::scenario(targets));
-
-        ASSERT_TRUE(dll.loaded());
-        void* made = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
-        manager = static_cast<orbx::IManager*>(made);
-        manager->SetFeedback(&messages, nullptr);
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager)));
-        std::uint32_t elapsed = 0;
-        manager->EnumerateDevices(&elapsed, nullptr, nullptr);
-        ASSERT_EQ(manager->GetDriveCount(), std::int32_t(std::size(kMedia)));
+        useTargets(targets);
+        ASSERT_NO_FATAL_FAILURE(createManager(&messages));
+        ASSERT_NO_FATAL_FAILURE(enumerate(std::size(kMedia)));
 
         void* registry = nullptr;
         ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &registry));
@@ -241,85 +214,32 @@ protected:
         ASSERT_TRUE(loaded) << "src.iso through the ISO reader";
         creator = Ref<SourceImageCreator>::adopt(
             new SourceImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
-        module = enumtest::Module{};
     }
     void TearDown() override
     {
         creator.reset();
         serializer.reset();
-        if (manager) {
-            manager->SetFeedback(nullptr, nullptr);
-            manager->Release();
-        }
+        HostOnVirtualDrives::TearDown();
     }
-
-    Ref<orbx::IString> text(const std::string& s)
-    {
-        return Ref<orbx::IString>::adopt(manager->CreateString(s.c_str(), -1));
-    }
-    Ref<orbx::IString> url(const std::string& path) { return Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get())); }
 
     // A writer of the library with the host's creator (or the one given), the options and, when
     // given, the disc of target t.
     Ref<orbx::IDiscImageWriter> writer(orbx::IOptions* options, Ref<orbx::ICDR>* disc, std::int32_t t,
                                        orbx::IDiscImageCreator* creator = nullptr)
     {
-        if (!creator)
-            creator = this->creator.get();
-        void* made = nullptr;
-        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter, &made));
-        auto w = Ref<orbx::IDiscImageWriter>::adopt(static_cast<orbx::IDiscImageWriter*>(made));
-        if (!w)
-            return w;
-        EXPECT_TRUE(w->SetCreator(creator));
         if (disc) {
             *disc = this->disc(t);
-            EXPECT_TRUE(*disc && w->SetTarget(disc->get(), 0));
+            EXPECT_TRUE(*disc);
         }
-        w->SetOptions(options);
-        EXPECT_TRUE(w->CreateImage());
-        return w;
-    }
-    Ref<orbx::ICDR> disc(std::int32_t t)
-    {
-        auto drive = Ref<orbx::ICDReader_Internal>::adopt(manager->GetDrive(t));
-        EXPECT_TRUE(drive);
-        auto reader = orbx::queryAs<orbx::ICDReader>(drive.get(), orbx::iid::CDReader);
-        std::int32_t error = -1;
-        auto made = reader ? Ref<orbx::ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<orbx::ICDR>();
-        EXPECT_EQ(error, 0);
-        return made;
-    }
-    // Options of the library's own options object, made by its export.
-    Ref<orbx::IOptions> options(std::initializer_list<std::pair<orbx::OptionKey, std::int32_t>> values)
-    {
-        void* made = nullptr;
-        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateOptions", orbx::iid::Options, &made));
-        auto o = Ref<orbx::IOptions>::adopt(static_cast<orbx::IOptions*>(made));
-        for (auto [key, value] : values)
-            o->SetValue(orbx::keyNumber(key), value);
-        return o;
+        return HostOnVirtualDrives::writer(creator ? creator : this->creator.get(), options,
+                                           disc ? disc->get() : nullptr);
     }
     // Commands of target t that START STOP UNIT sent to open the tray.
     int ejects(int t) const
     {
         int n = 0;
-        for (int i = 0, count = module.logCount(0, t); i < count; ++i) {
-            vor_spti::LogEntry entry{};
-            module.get<int(__cdecl*)(int, int, int, void*)>("VorSpti_GetLogEntry")(0, t, i, &entry);
-            n += entry.opcode == 0x1B && (entry.cdb[4] & 0x03) == 0x02;
-        }
-        return n;
-    }
-    // Commands of target t with that operation code.
-    int commands(int t, std::uint8_t opcode) const
-    {
-        int n = 0;
-        for (int i = 0, count = module.logCount(0, t); i < count; ++i) {
-            vor_spti::LogEntry entry{};
-            module.get<int(__cdecl*)(int, int, int, void*)>("VorSpti_GetLogEntry")(0, t, i, &entry);
-            n += entry.opcode == opcode;
-        }
+        for (const Logged& c : commands(t, 0x1B))
+            n += (c.entry.cdb[4] & 0x03) == 0x02;
         return n;
     }
     // The backing file of target t holds the image at its start.
@@ -335,12 +255,7 @@ protected:
     static constexpr const char* kIsoFormat = "fileformat.discimage.iso";
     static constexpr const char* kOwnFormat = "fileformat.discimage.orbx";
 
-    enumtest::ScenarioFolder scenario;
-    enumtest::MachineSettings settings;
-    orbxtest::OrbxDll dll;
-    enumtest::Module module;
     Messages messages;
-    orbx::IManager* manager = nullptr;
     Ref<orbx::IURLSerializer> serializer;
     Ref<SourceImageCreator> creator;
     std::string folder;
@@ -444,8 +359,8 @@ TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefus
         EXPECT_LT(planned->GetFreeBlocks(), 0);
         EXPECT_FALSE(w->WriteDisc());
         EXPECT_EQ(messages.errors, std::vector<std::int32_t>{c.error});
-        EXPECT_EQ(commands(c.target, 0x2A), 0) << "no WRITE (10)";
-        EXPECT_EQ(commands(c.target, 0x53), 0) << "no RESERVE TRACK";
+        EXPECT_TRUE(commands(c.target, 0x2A).empty()) << "no WRITE (10)";
+        EXPECT_TRUE(commands(c.target, 0x53).empty()) << "no RESERVE TRACK";
     }
 }
 
