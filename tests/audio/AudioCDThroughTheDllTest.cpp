@@ -17,6 +17,8 @@
 #include "disc/ICDR.h"
 #include "disc/ICDReader.h"
 #include "disc/ICDReader_Internal.h"
+#include "disc/IAcceptableDiscTypes.h"
+#include "disc/IDiscTypeMask.h"
 #include "disc/SectorFormat.h"
 #include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
@@ -64,6 +66,7 @@ public:
     struct Seen {
         std::int32_t context1, context2, id;
         std::int32_t placeholderDT = -99, bareDT = -99;
+        std::string text;  // "MESSAGE" of a plain message (59)
     };
     bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id, orbx::IProperties* props) override
     {
@@ -71,6 +74,11 @@ public:
         if (props) {
             props->GetIntA("%_DT%", &m.placeholderDT);
             props->GetIntA("DT", &m.bareDT);
+            orbx::IInterface* message = nullptr;
+            if (id == 59 && props->GetInterfaceA("MESSAGE", &message) && message) {
+                m.text = static_cast<orbx::IString*>(message)->GetA();
+                message->Release();
+            }
         }
         seen.push_back(m);
         return true;
@@ -268,6 +276,19 @@ TEST_F(AudioCDThroughTheDllPair, TheImageOfThreeWavFilesBecomesACueSheetAndACdR)
     ASSERT_TRUE(writer && !HasFailure());
     ASSERT_TRUE(writer->WriteDisc());
     EXPECT_EQ(messages.errors(), std::vector<std::int32_t>{});
+    // The session's track table, told once: each track's start without the 150 blocks before
+    // block 0, its end and length, and its pregap (the disc's first track always 00:02:00),
+    // the same layout as the cue sheet below; the total counts every pregap but the first.
+    std::vector<std::string> tables;
+    for (const Messages::Seen& m : messages.seen)
+        if (m.id == 59 && m.text.rfind("TOC\n", 0) == 0)
+            tables.push_back(m.text);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0], "TOC\nTrack\tStart\tEnd\tLength\tPregap\tPostgap\n"
+                         "00\t00000\t00300\t00300\t00150\t00000\n"
+                         "01\t00300\t00698\t00398\t00000\t00000\n"
+                         "02\t00923\t01261\t00338\t00225\t00000\n"
+                         "Length:1261\n");
     writer.reset();
     target.reset();
 
@@ -315,6 +336,48 @@ TEST_F(AudioCDThroughTheDllPair, TheImageOfThreeWavFilesBecomesACueSheetAndACdR)
     ASSERT_EQ(at, medium.size());
     EXPECT_FALSE(dataOutOf(kWriteTarget, 0xBE).empty()) << "read by READ CD";
     ASSERT_TRUE(writeFile(folder + "\\medium.bin", medium));
+}
+
+// The creator's list as a host reaches it, emptied and given masks of its own, then tried on
+// the discs of the enumerated drives: a category mask against blank discs of either family and
+// discs holding data, a type mask that leaves writable and erasable open.
+TEST_F(AudioCDThroughTheDllPair, ACreatorsMasksTestTheDiscsInTheVirtualDrives)
+{
+    auto made = creator();
+    ASSERT_TRUE(made);
+    auto list = Ref<orbx::IAcceptableDiscTypes>::adopt(made->GetAcceptableDiscTypes());
+    ASSERT_TRUE(list);
+    constexpr int kJudged = 6;  // targets 0 to 5: DVD-R, CD-R with data, finalized CD-R, blank CD-R, CD-RW, CD-RW with data
+    struct Mask {
+        const char* type;
+        const char* category;
+        std::int32_t blank, writable, erasable;
+        bool accepts[kJudged];
+    };
+    const Mask masks[] = {
+        {nullptr, "CD", 1, 1, -1, {false, false, false, true, true, false}},
+        {"CD-RW", nullptr, 0, -1, -1, {false, false, false, false, false, true}},
+    };
+    std::vector<Ref<orbx::ICDR>> discs;
+    for (int t = 0; t < kJudged; ++t) {
+        discs.push_back(disc(t));
+        ASSERT_TRUE(discs.back()) << kTargets[t].name;
+    }
+    for (const Mask& mask : masks) {
+        SCOPED_TRACE(mask.type ? mask.type : mask.category);
+        list->RemoveAllMasks();
+        list->AddMask(mask.type, mask.category, mask.blank, mask.writable, mask.erasable, -1);
+        for (int t = 0; t < kJudged; ++t)
+            EXPECT_EQ(list->AcceptsDisc(discs[t].get(), nullptr), mask.accepts[t]) << kTargets[t].name;
+    }
+
+    // The type mask now in the list, asked about a type name alone.
+    auto masksNow = Ref<orbx::IEnum>::adopt(list->EnumMasks());
+    ASSERT_TRUE(masksNow && masksNow->GetCount() == 1);
+    auto cdRw = Ref<orbx::IDiscTypeMask>::adopt(static_cast<orbx::IDiscTypeMask*>(masksNow->Next(orbx::iid::DiscTypeMask)));
+    ASSERT_TRUE(cdRw);
+    EXPECT_TRUE(cdRw->MatchesDiscType(text("cd-rw").get(), false));
+    EXPECT_FALSE(cdRw->MatchesDiscType(text("cd-rw").get(), true)) << "the mask asks for a disc holding data";
 }
 
 } // namespace
