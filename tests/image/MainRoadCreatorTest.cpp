@@ -18,6 +18,7 @@
 #include "disc/ICDReader_Internal.h"
 #include "format/IFileFormat.h"
 #include "format/IURLSerializer.h"
+#include "image/IFilesystemCopy.h"
 #include "image/IDataDiscImageCreator.h"
 #include "image/IDiscImageCreatorFactory.h"
 #include "image/IFragmentedDiscImage.h"
@@ -190,12 +191,16 @@ public:
         }
         Ref<ICDReader_Internal> drive = Ref<ICDReader_Internal>::adopt(manager_->GetDrive(t));
         Ref<ICDReader> reader = drive ? queryAs<ICDReader>(drive.get(), iid::CDReader) : Ref<ICDReader>();
+        EXPECT_TRUE(reader) << "drive " << t << " of " << manager_->GetDriveCount();
         std::int32_t error = -1;
-        return reader ? Ref<ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<ICDR>();
+        Ref<ICDR> disc = reader ? Ref<ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<ICDR>();
+        EXPECT_EQ(error, 0) << "drive " << t;
+        return disc;
     }
 
-    // The library's writer puts the creator's image onto the disc (written in place: no eject).
-    bool writeDisc(IDiscImageCreator* creator, ICDR* disc)
+    // The library's writer puts the creator's image onto the disc (written in place: no eject);
+    // writeMode, when not -1, is the host's choice of write mode.
+    bool writeDisc(IDiscImageCreator* creator, ICDR* disc, std::int32_t writeMode = -1)
     {
         void* made = nullptr;
         if (!dll_.call<bool>("ORBX_Project_CreateOptions", std::int32_t(iid::Options), &made))
@@ -203,6 +208,8 @@ public:
         Ref<IOptions> options = Ref<IOptions>::adopt(static_cast<IOptions*>(made));
         options->SetValue(keyNumber(OptionKey::WriteDisc), 1);
         options->SetValue(keyNumber(OptionKey::EjectAfterWrite), 0);
+        if (writeMode >= 0)
+            options->SetValue(keyNumber(OptionKey::WriteMode), writeMode);
         made = nullptr;
         if (!dll_.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", std::int32_t(iid::DiscImageWriter), &made))
             return false;
@@ -211,6 +218,21 @@ public:
             return false;
         writer->SetOptions(options.get());
         return writer->CreateImage() && writer->ShouldWriteDisc() && writer->WriteDisc();
+    }
+
+    // A data project holding what the disc's file systems hold (tree, label, file-system names).
+    Ref<IDataProject> continuing(ICDR* disc)
+    {
+        void* p = nullptr;
+        EXPECT_TRUE(dll_.call<bool>("ORBX_Project_CreateDataProject", std::int32_t(iid::DataProject), &p));
+        Ref<IDataProject> project = Ref<IDataProject>::adopt(static_cast<IDataProject*>(p));
+        Ref<IFilesystemCopy> copy = Ref<IFilesystemCopy>::adopt(
+            dll_.call<IFilesystemCopy*>("ORBX_CreateFilesystemCopy", static_cast<void*>(nullptr)));
+        if (!project || !copy || !copy->SetSource(disc) ||
+            !copy->SetProject(queryAs<IProject>(project.get(), iid::Project).get()) ||
+            !copy->Copy(CopyTree | CopyLabel | CopyFilesystems))
+            return {};
+        return project;
     }
 
     ~MainRoadHost()
@@ -331,6 +353,82 @@ TEST(MainRoadInPlacePair, ADvdPlusRwIsWrittenAndThenRewrittenInPlace)
         ASSERT_TRUE(host.writeDisc(continuing.get(), disc.get()));
         ASSERT_TRUE(CopyFileW(medium.c_str(), (folder / "rewritten.img").c_str(), FALSE));
     }
+}
+
+// Two sessions through orbx.dll on an appendable write-once medium of a virtual drive: the
+// first project holds the tree's "docs" folder and is written leaving the disc open; the second
+// takes the first session's tree from the disc through the file-system copy, adds the folder
+// "Ünïcödé" and the file of several mebibytes, has the disc as its source and is written behind
+// the first session. ORBX_MAINROAD_MULTISESSION_OUT names the folder of the backing files; the
+// drives are saved there as a scenario, whose tracks tell the Linux half where each session
+// lies, to put the image file's sessions at their block addresses for the ISO tools.
+TEST(MainRoadMultisessionPair, ASecondProjectContinuesEachAppendableDisc)
+{
+    const char* out = std::getenv("ORBX_MAINROAD_MULTISESSION_OUT");
+    if (!out || std::string(ORBX_MAINROAD_ISO).empty())
+        GTEST_SKIP() << "run by the multisession pair, which sets ORBX_MAINROAD_MULTISESSION_OUT";
+    const std::filesystem::path tree = windowsPath(std::filesystem::path(ORBX_MAINROAD_ISO).parent_path().string() + "/tree");
+    ASSERT_TRUE(std::filesystem::is_directory(tree)) << tree;
+    const std::filesystem::path folder = windowsPath(out);
+    struct Medium {
+        const char* medium;
+        const char* file;
+    };
+    const Medium media[] = {{"CD-R", "cdr.img"}};
+    std::vector<std::string> targets;
+    for (const Medium& m : media) {
+        std::filesystem::remove(folder / m.file);
+        targets.push_back(std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
+                          "Medium=" + m.medium + "\nImmediatePolls=2\nStatus=blank\nImage=" + (folder / m.file).string() +
+                          "\n");
+    }
+    enumtest::ScenarioFolder scenario;
+    enumtest::MachineSettings settings;
+    scenario.use(enumtest::scenario(targets));
+    orbxtest::OrbxDll dll;
+    ASSERT_TRUE(dll.loaded());
+    {
+        MainRoadHost host(dll);
+        for (std::int32_t t = 0; t < std::int32_t(std::size(media)); ++t) {
+            SCOPED_TRACE(media[t].medium);
+            Ref<IDataProject> first = host.project(tree / "docs");
+            Ref<IDiscImageCreator> fresh = host.creator(queryAs<IProject>(first.get(), iid::Project).get());
+            ASSERT_TRUE(fresh);
+            Ref<ICDR> disc = host.disc(t);
+            ASSERT_TRUE(disc);
+            ASSERT_TRUE(host.writeDisc(fresh.get(), disc.get(), 0)) << "session at once, left open";
+
+            disc = host.disc(t);
+            ASSERT_TRUE(disc);
+            ASSERT_FALSE(disc->IsFinalized());
+            ASSERT_EQ(disc->GetSessionCount(), 1);
+            Ref<IDataProject> second = host.continuing(disc.get());
+            ASSERT_TRUE(second) << "the first session's tree copied from the disc";
+            Ref<IDataComponent> data = Ref<IDataComponent>::adopt(second->GetDataComponent());
+            Ref<IDataComponentFolder> root = Ref<IDataComponentFolder>::adopt(data->GetRootFolder());
+            Ref<IString> name = host.wide(L"\u00dcn\u00efc\u00f6d\u00e9");
+            Ref<IDataComponentFolder> added = Ref<IDataComponentFolder>::adopt(
+                root->CreateFolder(name.get(), name.get(), host.urlOf(tree / name->GetW()).get()));
+            ASSERT_TRUE(added);
+            host.enter(added.get(), tree / name->GetW());
+            name = host.wide(L"several mebibytes of numbers.txt");
+            ASSERT_TRUE(Ref<IDataComponentFile>::adopt(
+                root->CreateFile(name.get(), name.get(), host.urlOf(tree / name->GetW()).get(), -1, nullptr)));
+
+            Ref<IDiscImageCreator> continuing = host.creator(queryAs<IProject>(second.get(), iid::Project).get());
+            Ref<IMultisessionDiscImageCreator> multisession =
+                queryAs<IMultisessionDiscImageCreator>(continuing.get(), iid::MultisessionDiscImageCreator);
+            ASSERT_TRUE(multisession);
+            ASSERT_TRUE(multisession->SetSource(disc.get()));
+            EXPECT_EQ(multisession->GetSessionStartInBytes(), (disc->GetCapacity() - disc->GetFreeBlocks()) * 2048);
+            ASSERT_TRUE(host.writeDisc(continuing.get(), disc.get(), 0));
+            disc = host.disc(t);
+            ASSERT_TRUE(disc);
+            EXPECT_EQ(disc->GetSessionCount(), 2);
+        }
+    }
+    enumtest::Module module;
+    ASSERT_TRUE(module.get<int(__cdecl*)(const char*)>("VorSpti_SaveScenario")((folder / "media.ini").string().c_str()));
 }
 
 } // namespace
