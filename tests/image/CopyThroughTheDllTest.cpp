@@ -6,8 +6,8 @@
 // into the library's own image file, which a disc-image project then writes onto a blank
 // DVD+R, as it writes src.iso itself. On Linux cmp finds src.iso at the start of each medium
 // and of the ISO file, and the ISO tools find the source tree in them (CMakeLists.txt).
-#include "tests/core/EnumerationFixture.h"
-#include "tests/core/OrbxDll.h"
+#include "tests/support/HostOnVirtualDrives.h"
+#include "tests/support/UncountedFeedback.h"
 
 #include "core/IEnum.h"
 #include "core/IFeedback.h"
@@ -44,14 +44,7 @@ using orbx::Ref;
 
 constexpr std::uint64_t kBlock = 2048;
 
-std::string windowsPath(const char* linuxPath)
-{
-    std::string p = std::string("Z:") + linuxPath;
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p;
-}
+using orbxtest::windowsPath;
 
 std::vector<char> readFile(const std::string& path)
 {
@@ -60,26 +53,14 @@ std::vector<char> readFile(const std::string& path)
 }
 
 // The error messages the host sees.
-class Errors final : public orbx::IFeedback {
+class Errors final : public orbxtest::UncountedFeedback {
 public:
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    bool QueryInterface(std::int32_t n, void** out) override
-    {
-        *out = (n == 0 || n == orbx::iid::Feedback) ? this : nullptr;
-        return *out != nullptr;
-    }
     bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
     {
         if (id < 0)
             ids.push_back(id);
         return true;
     }
-    bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
-    bool IsAborted(orbx::IInterface*, std::int32_t) override { return false; }
-    bool OnSpeed(orbx::IInterface*, std::int32_t, std::uint64_t) override { return true; }
-    void DeletingDestructor(std::uint32_t) override {}
 
     std::vector<std::int32_t> ids;
 };
@@ -99,7 +80,7 @@ constexpr Drive kDrives[kTargetCount] = {
     {"Medium=CD-ROM\nStatus=complete\n", "own-drive-source.img", true},
 };
 
-class CopyThroughTheDllPair : public ::testing::Test {
+class CopyThroughTheDllPair : public orbxtest::HostOnVirtualDrives {
 protected:
     void SetUp() override
     {
@@ -120,15 +101,8 @@ protected:
         DeleteFileA(file("dump.iso").c_str());
         scenario.use(scenarioText(false));
 
-        ASSERT_TRUE(dll.loaded());
-        void* made = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
-        manager = static_cast<orbx::IManager*>(made);
-        manager->SetFeedback(&errors, nullptr);
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager)));
-        std::uint32_t elapsed = 0;
-        manager->EnumerateDevices(&elapsed, nullptr, nullptr);
-        ASSERT_EQ(manager->GetDriveCount(), std::int32_t(kTargetCount));
+        ASSERT_NO_FATAL_FAILURE(createManager(&errors));
+        ASSERT_NO_FATAL_FAILURE(enumerate(kTargetCount));
 
         void* found = nullptr;
         ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &found));
@@ -141,10 +115,7 @@ protected:
     {
         registry.reset();
         serializer.reset();
-        if (manager) {
-            manager->SetFeedback(nullptr, nullptr);
-            manager->Release();
-        }
+        HostOnVirtualDrives::TearDown();
     }
 
     std::string file(const std::string& name) const { return folder + "\\" + name; }
@@ -154,15 +125,12 @@ protected:
         std::vector<std::string> targets;
         for (int t = 0; t < kTargetCount; ++t) {
             const bool changed = ownDriveChanged && t == kOwnDrive;
-            targets.push_back(std::string("Vendor=EMUDRV\nProduct=VIRTUAL RW\nRevision=1.00\nMaxTransfer=65536\n") +
-                              "ImmediatePolls=2\n" + (changed ? "Medium=CD-R\nStatus=blank\n" : kDrives[t].medium) +
+            targets.push_back(orbxtest::kVirtualWriter + "ImmediatePolls=2\n" +
+                              (changed ? "Medium=CD-R\nStatus=blank\n" : kDrives[t].medium) +
                               "Image=" + file(changed ? "own-drive-cdr.img" : kDrives[t].file) + "\n");
         }
         return enumtest::scenario(targets);
     }
-
-    Ref<orbx::IString> text(const std::string& s) { return Ref<orbx::IString>::adopt(manager->CreateString(s.c_str(), -1)); }
-    Ref<orbx::IString> url(const std::string& path) { return Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get())); }
 
     Ref<orbx::IProject> project(const char* maker)
     {
@@ -192,39 +160,6 @@ protected:
         auto component = Ref<orbx::IDiscImageComponent>::adopt(imageProject->GetDiscImageComponent());
         component->SetImageURL(url(path).get());
         return creatorFor(p.get());
-    }
-    Ref<orbx::IDiscImageWriter> writer(orbx::IDiscImageCreator* creator, orbx::IOptions* options, orbx::ICDR* target)
-    {
-        void* made = nullptr;
-        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter, &made));
-        auto w = Ref<orbx::IDiscImageWriter>::adopt(static_cast<orbx::IDiscImageWriter*>(made));
-        if (!w)
-            return w;
-        EXPECT_TRUE(w->SetCreator(creator));
-        if (target)
-            EXPECT_TRUE(w->SetTarget(target, 0));
-        w->SetOptions(options);
-        EXPECT_TRUE(w->CreateImage());
-        return w;
-    }
-    Ref<orbx::ICDR> disc(std::int32_t t)
-    {
-        auto drive = Ref<orbx::ICDReader_Internal>::adopt(manager->GetDrive(t));
-        EXPECT_TRUE(drive);
-        auto reader = orbx::queryAs<orbx::ICDReader>(drive.get(), orbx::iid::CDReader);
-        std::int32_t error = -1;
-        auto made = reader ? Ref<orbx::ICDR>::adopt(reader->CreateDisc(0, &error)) : Ref<orbx::ICDR>();
-        EXPECT_EQ(error, 0);
-        return made;
-    }
-    Ref<orbx::IOptions> options(std::initializer_list<std::pair<orbx::OptionKey, std::int32_t>> values)
-    {
-        void* made = nullptr;
-        EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateOptions", orbx::iid::Options, &made));
-        auto o = Ref<orbx::IOptions>::adopt(static_cast<orbx::IOptions*>(made));
-        for (auto [key, value] : values)
-            o->SetValue(orbx::keyNumber(key), value);
-        return o;
     }
     Ref<orbx::IOptions> discWrite()
     {
@@ -264,11 +199,7 @@ protected:
     static constexpr const char* kIsoFormat = "fileformat.discimage.iso";
     static constexpr const char* kOwnFormat = "fileformat.discimage.orbx";
 
-    enumtest::ScenarioFolder scenario;
-    enumtest::MachineSettings settings;
-    orbxtest::OrbxDll dll;
     Errors errors;
-    orbx::IManager* manager = nullptr;
     Ref<orbx::IURLSerializer> serializer;
     Ref<orbx::IDiscImageCreatorFactory> registry;
     std::string folder, sourcePath;
