@@ -1,5 +1,7 @@
 #include "host/Commands.h"
 
+#include "host/Report.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -11,6 +13,13 @@ int complain(int code, const std::string& text)
     std::fflush(stdout);
     std::fprintf(stderr, "orbx-host: %s\n", text.c_str());
     return code;
+}
+
+int complainOfStep(Report& report, const std::string& what)
+{
+    report.line().finish();
+    const std::string why = report.failure();
+    return complain(Failed, why.empty() ? what : what + ": " + why);
 }
 
 std::string utf8(const std::wstring& text)

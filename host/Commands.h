@@ -34,6 +34,10 @@ CommandWords splitWords(const Arguments& args, std::initializer_list<const wchar
 
 // One line on standard error, "orbx-host: " first; answers the code.
 int complain(int code, const std::string& text);
+class Report;
+// A step the library refused: the progress line ended, then what failed with the library's
+// reason when the report has one; answers Failed.
+int complainOfStep(Report& report, const std::string& what);
 std::string utf8(const std::wstring& text);
 
 // The folder a path lies in, as a full path; empty when the path cannot be resolved.

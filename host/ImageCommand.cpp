@@ -116,16 +116,11 @@ int imageCommand(const Arguments& args)
     Report report(library);
     HostFeedback feedback(library, report);
     HostStatusDevice status(library, report);
-    auto failed = [&](const std::string& what) {
-        report.line().finish();
-        const std::string why = report.failure();
-        return complain(Failed, why.empty() ? what : what + ": " + why);
-    };
 
     Ref<orbx::IDataProject> project = library.make<orbx::IDataProject>("ORBX_Project_CreateDataProject", orbx::iid::DataProject);
     Ref<orbx::IDataComponent> data = project ? Ref<orbx::IDataComponent>::adopt(project->GetDataComponent()) : nullptr;
     if (!data)
-        return failed("no data project");
+        return complainOfStep(report, "no data project");
     std::string filesystems = "ISO 9660";
     data->AddFilesystem(library.text(std::string("ISO9660")).get());
     if (words.flags.count(L"--joliet")) {
@@ -143,7 +138,7 @@ int imageCommand(const Arguments& args)
     TreeCount count;
     std::string walkError;
     if (!root || !enterFolder(library, root.get(), folder, count, walkError))
-        return failed(walkError.empty() ? "no root folder" : walkError);
+        return complainOfStep(report, walkError.empty() ? "no root folder" : walkError);
 
     // The data-disc creator joins the process-wide registry, which picks it for the project.
     using FactoryFn = orbx::IDiscImageCreatorFactory* (*)();
@@ -153,7 +148,7 @@ int imageCommand(const Arguments& args)
     Ref<orbx::IMultiDiscImageCreatorFactory> registry = library.make<orbx::IMultiDiscImageCreatorFactory>(
         "ORBX_Project_GetGlobalDiscImageCreatorFactory", orbx::iid::MultiDiscImageCreatorFactory);
     if (!factory || !registry)
-        return failed("no data-disc creator");
+        return complainOfStep(report, "no data-disc creator");
     registry->AddFactory(factory.get());
     struct Leave {
         orbx::IMultiDiscImageCreatorFactory* registry;
@@ -165,20 +160,20 @@ int imageCommand(const Arguments& args)
     Ref<orbx::IDiscImageCreator> creator =
         Ref<orbx::IDiscImageCreator>::adopt(asProject ? registry->Create(asProject.get(), &status) : nullptr);
     if (!creator)
-        return failed("no creator takes the project");
+        return complainOfStep(report, "no creator takes the project");
     Ref<orbx::IDiscImage> image = Ref<orbx::IDiscImage>::adopt(creator->CreateDiscImage());
     if (!image)
-        return failed("the image could not be made");
+        return complainOfStep(report, "the image could not be made");
     std::int64_t bytes = creator->GetImageSizeInBytes();
     report.line().setTotalBytes(bytes > 0 ? std::uint64_t(bytes) : 0);
 
     Ref<orbx::IURLSerializer> serializer =
         library.make<orbx::IURLSerializer>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer);
     if (!serializer)
-        return failed("no serializer");
+        return complainOfStep(report, "no serializer");
     Ref<orbx::IString> url = library.fileUrl(out);
     if (!serializer->Save(image.get(), url.get(), library.text(std::string(kIsoFormat)).get(), &status))
-        return failed("cannot write " + utf8(out));
+        return complainOfStep(report, "cannot write " + utf8(out));
     report.line().finish();
 
     WIN32_FILE_ATTRIBUTE_DATA written{};

@@ -76,11 +76,6 @@ int writeCommand(const Arguments& args)
     Report report(library);
     HostFeedback feedback(library, report);
     HostStatusDevice status(library, report);
-    auto failed = [&](const std::string& what) {
-        report.line().finish();
-        const std::string why = report.failure();
-        return complain(Failed, why.empty() ? what : what + ": " + why);
-    };
 
     std::string error;
     Ref<orbx::ICDReader_Internal> drive = chooseDrive(library, words.operands[1], error);
@@ -96,12 +91,12 @@ int writeCommand(const Arguments& args)
                                               : nullptr;
     Ref<orbx::IDiscImage> image = orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage);
     if (!image)
-        return failed("cannot read the image " + utf8(imagePath));
+        return complainOfStep(report, "cannot read the image " + utf8(imagePath));
     auto creator = Ref<ImageFileCreator>::adopt(new ImageFileCreator(std::move(image), library));
 
     Ref<orbx::ICDR> disc = discIn(drive.get());
     if (!disc)
-        return failed("no disc in the drive " + driveTitle(drive.get()));
+        return complainOfStep(report, "no disc in the drive " + driveTitle(drive.get()));
     // A pressed disc is refused here: the writer would take it for a disc to format.
     using WriteableFn = bool (*)(std::int32_t);
     auto writeable = library.exported<WriteableFn>("ORBX_IsDiscTypeWriteable");
@@ -120,7 +115,7 @@ int writeCommand(const Arguments& args)
     Ref<orbx::IDiscImageWriter> writer =
         library.make<orbx::IDiscImageWriter>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter);
     if (!options || !writer)
-        return failed("no disc-image writer");
+        return complainOfStep(report, "no disc-image writer");
     // A simulation writes nothing, so there is nothing to verify after it.
     const bool verify = !simulate && drive->CanRead();
     auto set = [&](orbx::OptionKey key, std::int32_t value) { options->SetValue(orbx::keyNumber(key), value); };
@@ -133,15 +128,15 @@ int writeCommand(const Arguments& args)
 
     writer->SetStatusDevice(&status);
     if (!writer->SetCreator(creator.get()) || !writer->SetTarget(disc.get(), 0))
-        return failed("the disc does not take the image");
+        return complainOfStep(report, "the disc does not take the image");
     writer->SetOptions(options.get());
     if (!writer->CreateImage())
-        return failed("the writer has no image");
+        return complainOfStep(report, "the writer has no image");
     if (simulate) {
         if (!writer->Simulate())
-            return failed("the simulation failed");
+            return complainOfStep(report, "the simulation failed");
     } else if (!writer->WriteDisc()) {
-        return failed("the write failed");
+        return complainOfStep(report, "the write failed");
     }
     report.line().finish();
     // The disc object read before the write knows the medium as it was: verification reads
@@ -149,7 +144,7 @@ int writeCommand(const Arguments& args)
     if (verify) {
         Ref<orbx::ICDR> written = discIn(drive.get());
         if (!written || !writer->Verify(written.get()))
-            return failed("the written disc differs from the image");
+            return complainOfStep(report, "the written disc differs from the image");
         report.line().finish();
     }
     std::printf("%s%s\n", simulate ? "simulated" : "written", verify ? " and verified" : "");
