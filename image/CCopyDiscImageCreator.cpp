@@ -86,10 +86,7 @@ CCopyDiscImageCreator* CCopyDiscImageCreator::create(IStatusDevice* statusDevice
 bool CCopyDiscImageCreator::init(IStatusDevice* statusDevice)
 {
     try {
-        if (statusDevice)
-            statusDevice_ = Ref<IStatusDevice>(statusDevice);
-        else if (IManager* manager = ProjectManager())
-            manager->QueryInterface(iid::StatusDevice, statusDevice_.out());
+        statusDevice_ = Ref<IStatusDevice>::adopt(ProjectStatusDevice(statusDevice));
         sourceDiscTypes_ = Ref<IAcceptableDiscTypes>::adopt(CreateAcceptableDiscTypes());
         if (!sourceDiscTypes_)
             return false;

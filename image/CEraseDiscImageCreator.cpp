@@ -44,10 +44,7 @@ CEraseDiscImageCreator* CEraseDiscImageCreator::create(IStatusDevice* statusDevi
     Ref<CEraseDiscImageCreator> hold = Ref<CEraseDiscImageCreator>::adopt(creator);
     try {
         creator->image_ = Ref<CSessionedDiscImage_Impl>::adopt(new CSessionedDiscImage_Impl);
-        if (statusDevice)
-            creator->statusDevice_ = Ref<IStatusDevice>(statusDevice);
-        else if (IManager* manager = ProjectManager())
-            manager->QueryInterface(iid::StatusDevice, creator->statusDevice_.out());
+        creator->statusDevice_ = Ref<IStatusDevice>::adopt(ProjectStatusDevice(statusDevice));
         creator->acceptableDiscTypes_ = Ref<IAcceptableDiscTypes>::adopt(CreateAcceptableDiscTypes());
         if (!creator->acceptableDiscTypes_)
             return nullptr;

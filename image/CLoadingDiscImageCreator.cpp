@@ -87,10 +87,7 @@ CLoadingDiscImageCreator* CLoadingDiscImageCreator::create(IStatusDevice* status
     Ref<CLoadingDiscImageCreator> hold = Ref<CLoadingDiscImageCreator>::adopt(creator);
     try {
         ORBX_Project_GetGlobalMultiURLSerializer(iid::URLSerializer, creator->serializer_.out());
-        if (statusDevice)
-            creator->statusDevice_ = Ref<IStatusDevice>(statusDevice);
-        else if (IManager* manager = ProjectManager())
-            manager->QueryInterface(iid::StatusDevice, creator->statusDevice_.out());
+        creator->statusDevice_ = Ref<IStatusDevice>::adopt(ProjectStatusDevice(statusDevice));
         creator->acceptableDiscTypes_ = Ref<IAcceptableDiscTypes>::adopt(CreateAcceptableDiscTypes());
         if (!creator->acceptableDiscTypes_)
             return nullptr;

@@ -5,8 +5,13 @@
 namespace orbx {
 
 class IManager;
+class IStatusDevice;
 
 // The stored manager; assign through the reference to set or clear it.
 IManager*& ProjectManager();
+
+// The status device an object of the family reports to: the one it was given, else the stored
+// manager's own (its answer to interface 19); with one reference, or null.
+IStatusDevice* ProjectStatusDevice(IStatusDevice* given);
 
 } // namespace orbx
