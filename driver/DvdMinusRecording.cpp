@@ -231,6 +231,14 @@ bool ReserveTrackForWriting(MediaObject* object, orbx::ITrack* track, std::uint3
     return true;
 }
 
+std::int32_t BlocksBeforeFirstTrack(orbx::ISession* session, orbx::ITrack* first)
+{
+    if (!first)
+        return 0;
+    const std::int64_t before = first->GetStart() - (session ? session->GetStart() : 0);
+    return before > 0 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(before)) : 0;
+}
+
 bool ReserveSessionForWriting(MediaObject* object, orbx::ISession* session)
 {
     DriverContext* context = object ? object->context : nullptr;
@@ -245,7 +253,7 @@ bool ReserveSessionForWriting(MediaObject* object, orbx::ISession* session)
         if (!track)
             return false;
         if (i == 0) {
-            context->skipBlocks = static_cast<std::int32_t>(track->GetStart());
+            context->skipBlocks = BlocksBeforeFirstTrack(session, track);
             firstNumber = track->GetTrackNumber();
         }
         const bool reserved = reserveAndWait(context, track);

@@ -21,8 +21,12 @@ std::uint32_t LastSessionEnd(orbx::IInterface* disc);
 // RESERVE TRACK of the track's length, the buffer wait, the track's next writable address
 // into nextWritable (when given); then the track is open: firstWritePending 1, writeDataMode 4.
 bool ReserveTrackForWriting(MediaObject* object, orbx::ITrack* track, std::uint32_t* nextWritable);
-// Every track of the session reserved, each followed by the buffer wait, skipBlocks the first
-// track's start, the first track's next writable address asked; then firstWritePending 1 and
+// The session's blocks in front of its first track (the track's pregap), as many as a
+// session-at-once write drops: the session's data begin at the session's start, which for a
+// later session is far from block 0; low 32 bits, 0 for a track starting before its session.
+std::int32_t BlocksBeforeFirstTrack(orbx::ISession* session, orbx::ITrack* first);
+// Every track of the session reserved, each followed by the buffer wait, skipBlocks the blocks
+// before the first track, the first track's next writable address asked; then firstWritePending 1 and
 // writeDataMode 5. A failure leaves writeDataMode 4 and the skipBlocks reached.
 bool ReserveSessionForWriting(MediaObject* object, orbx::ISession* session);
 

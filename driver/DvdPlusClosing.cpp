@@ -374,7 +374,7 @@ bool BeginDvdPlusSAO(MediaObject* object, orbx::IInterface* session, const Write
         return false;
     MMCPerformOPC(context, forceOpc);
     orbx::ITrack* first = firstTrack(node);
-    context->skipBlocks = first ? static_cast<std::int32_t>(first->GetStart()) : 0;
+    context->skipBlocks = BlocksBeforeFirstTrack(node, first);
     context->sectorLayout = options->readMode;
     std::uint32_t address = 0;
     const bool addressed = object->table && object->table->getFirstWriteAddress &&

@@ -13,6 +13,10 @@ namespace {
 // the pregap, as the next writable address.
 constexpr int64_t kCdFirstSessionGap = 11400;
 constexpr int64_t kCdLaterSessionGap = 6900;
+// A closed DVD+R session ends in its closure and the next one begins with its intro, 1,024
+// blocks each, both behind the last ECC block of 16 that the session's data touch.
+constexpr int64_t kEccBlock = 16;
+constexpr int64_t kDvdPlusSessionGap = 2048;
 
 Sense commandSequenceError() { return Sense::of(SenseKey::IllegalRequest, 0x2C, 0x00); }
 Sense mediumNotFormatted() { return Sense::of(SenseKey::NotReady, 0x30, 0x10); }
@@ -102,6 +106,9 @@ uint64_t Medium::imageEnd() const {
 }
 
 int64_t Medium::nextSessionStart(int64_t end) const {
+  const uint16_t n = config_.profile->number;
+  if (n == profile::DvdPlusR || n == profile::DvdPlusRDl)
+    return (end + kEccBlock - 1) / kEccBlock * kEccBlock + kDvdPlusSessionGap;
   if (!config_.profile->isCd()) return end;
   const bool first = config_.tracks.empty() || config_.tracks.back().session <= 1;
   return end + (first ? kCdFirstSessionGap : kCdLaterSessionGap);

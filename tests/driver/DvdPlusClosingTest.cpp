@@ -313,14 +313,19 @@ TEST_F(DvdPlusClosing, DiscAtOnceStartOfADualLayerDiscSetsItsBoundaryFirst)
         bool finalize;
         std::uint8_t multiSession;  // byte 3 bits 7-6 of the page sent
         bool boundary;
+        std::int64_t sessionStart, trackStart;
+        std::int32_t skipped;  // blocks of the session's data before its first track
     };
-    for (const Case c : {Case{1, true, 0x00, true}, Case{1, false, 0xC0, false}}) {
+    for (const Case c : {Case{1, true, 0x00, true, 0, 16, 16}, Case{1, false, 0xC0, false, 0, 16, 16},
+                         Case{2, false, 0xC0, false, 2608, 2608, 0}}) {
         SCOPED_TRACE(testing::Message() << c.sessions << " " << c.finalize);
         loadDvd("Medium=DVD+R-DL\nImmediatePolls=0\n");
         disc->sessions = c.sessions;
         disc->finalize = c.finalize;
+        session.number = c.sessions;
+        session.start = c.sessionStart;
         session.length = 3000000;
-        session.track.start = 16;
+        session.track.start = c.trackStart;
         session.track.number = 1;
         WriteOptions options{};
         options.readMode = 3;
@@ -341,7 +346,7 @@ TEST_F(DvdPlusClosing, DiscAtOnceStartOfADualLayerDiscSetsItsBoundaryFirst)
         EXPECT_EQ(page[3] & 0x2F, 0x05) << "FP 0, track mode 5";
         EXPECT_EQ(page[14] << 8 | page[15], 0);
         EXPECT_TRUE(cdbsOf(0x53).empty()) << "no track reserved";
-        EXPECT_EQ(context()->skipBlocks, 16);
+        EXPECT_EQ(context()->skipBlocks, c.skipped);
         EXPECT_EQ(context()->sectorLayout, 3);
         EXPECT_EQ(context()->firstWritePending, 1);
         EXPECT_EQ(context()->writeDataMode, 5);

@@ -524,13 +524,22 @@ TEST_F(SequentialRecording, BdRAtOnceReservesEachTrackAndWaitsAfterEach)
     }
     EXPECT_EQ(reserved, (std::vector<std::uint32_t>{3200, 640, 960}));
 
-    // skipBlocks is the first track's start, whatever it is.
-    useMedium(kBlankBdR, kBdR);
-    Layout shifted({64});
-    shifted.tracks[0].start = 96;
-    ASSERT_TRUE(ops().beginSao(object, &shifted.session, &o));
-    EXPECT_EQ(context()->skipBlocks, 96);
-    EXPECT_TRUE(pagesSent().empty());
+    // skipBlocks is what lies before the first track in its session's data: its start in a
+    // first session, its start less the session's in a later one.
+    struct Shift {
+        std::int64_t sessionStart, trackStart;
+        std::int32_t skipped;
+    };
+    for (const Shift c : {Shift{0, 96, 96}, Shift{12800, 12800, 0}, Shift{12800, 12832, 32}}) {
+        SCOPED_TRACE(testing::Message() << c.sessionStart << " " << c.trackStart);
+        useMedium(kBlankBdR, kBdR);
+        Layout shifted({64});
+        shifted.session.start = c.sessionStart;
+        shifted.tracks[0].start = c.trackStart;
+        ASSERT_TRUE(ops().beginSao(object, &shifted.session, &o));
+        EXPECT_EQ(context()->skipBlocks, c.skipped);
+        EXPECT_TRUE(pagesSent().empty());
+    }
 }
 
 TEST_F(SequentialRecording, BdREndTaoFinalizesOnlyTheLastSessionOfADiscToBeFinalized)

@@ -39,7 +39,7 @@ public:
     std::int32_t GetSectorFormatBlockSize(std::int32_t) override { return 0; }
     std::int32_t GetReadModeBlockSize(std::int32_t) override { return 0; }
     const orbx::SessionLayout* GetLayout() override { return nullptr; }
-    std::int64_t GetStart() override { return 0; }
+    std::int64_t GetStart() override { return start; }
     std::int64_t GetLength() override { return 0; }
     orbx::IString* GetLocator(std::int32_t) override { return nullptr; }
     orbx::IInterface* CreateTrack(std::int32_t, std::int32_t) override { return nullptr; }
@@ -53,6 +53,7 @@ public:
 
     std::int32_t count = 1;
     std::int32_t number = 1;
+    std::int64_t start = 0;
     orbx::ICDR* disc = nullptr;  // not owned
 };
 

@@ -543,7 +543,8 @@ TEST_F(StoredMedia, UnreadableBlocksFailEveryReadThatCoversThem) {
 TEST_F(StoredMedia, DvdPlusRSessionsStayAppendableUntilFinalized) {
   load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD+R\nImage=plus.img\n"
        "ImmediatePolls=0\n");
-  const auto first = pattern(16, 1), second = pattern(8, 2);
+  // Ten blocks end inside the first ECC block; the closure and the next intro follow it.
+  const auto first = pattern(10, 1), second = pattern(8, 2);
   ASSERT_TRUE(writeAll(0, 0, first).good());
   ASSERT_TRUE(aspi.exec({0x5B, 0, 1, 0, 0, 1, 0, 0, 0, 0}).good());
   ASSERT_TRUE(aspi.exec({0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}).good());
@@ -553,7 +554,9 @@ TEST_F(StoredMedia, DvdPlusRSessionsStayAppendableUntilFinalized) {
   const auto next = trackInformation(0, 0xFF);
   EXPECT_EQ(next[2], 2);
   const uint32_t nwa = be32(next.data() + 12);
-  EXPECT_EQ(nwa, 16u);
+  EXPECT_EQ(be32(next.data() + 8), 16u + 1024 + 1024) << "track start";
+  EXPECT_EQ(nwa, 16u + 1024 + 1024);
+  EXPECT_EQ(writeAll(0, 16, second).asc, 0x21) << "nothing is written between the sessions";
   ASSERT_TRUE(writeAll(0, nwa, second).good());
   ASSERT_TRUE(aspi.exec({0x5B, 0, 6, 0, 0, 0, 0, 0, 0, 0}).good());
   di = discInformation(0);
@@ -564,8 +567,8 @@ TEST_F(StoredMedia, DvdPlusRSessionsStayAppendableUntilFinalized) {
   ASSERT_TRUE(aspi.exec({0x43, 0, 1, 0, 0, 0, 0, 0, 12, 0}, Dir::In, session.data(), 12).good());
   EXPECT_EQ(session[3], 2);
   EXPECT_EQ(session[6], 2);
-  EXPECT_EQ(be32(session.data() + 8), 16u);
-  EXPECT_TRUE(readAll(0, 16, 8) == second);
+  EXPECT_EQ(be32(session.data() + 8), nwa);
+  EXPECT_TRUE(readAll(0, nwa, 8) == second);
 }
 
 TEST_F(StoredMedia, LayerBoundarySentIsReadBack) {
