@@ -40,26 +40,11 @@ Bytes capacities(std::uint32_t current, std::uint8_t descriptorType, const std::
     return b;
 }
 
-// The block write loop polls its asynchronous WRITE every few milliseconds until the module's
-// worker has ended it: such polls yield to the worker without moving the test's clock, which
-// otherwise would run out the loop's time limit while the worker waits for a processor. The
-// waits for the drive (a second and more) stay on the test's clock.
-tavu::win32::SleepFunction g_realSleep = nullptr;
-void pollOrWait(std::uint32_t ms)
-{
-    if (ms < 10 && g_realSleep)
-        g_realSleep(1);
-    else
-        fakeSleep(ms);
-}
-
 class BdRe : public RecordingDriveTest {
 protected:
     void SetUp() override
     {
         RecordingDriveTest::SetUp();
-        g_realSleep = previousSleep;
-        tavu::win32::setSleepFunction(pollOrWait);
     }
     ::testing::AssertionResult loadDisc(std::uint32_t blocks, const std::string& section)
     {

@@ -20,9 +20,18 @@ using devtest::FaultSpec;
 inline std::int64_t g_nowMs = 0;
 inline std::vector<std::uint32_t> g_sleeps;
 inline devtest::VirtualBus* g_bus = nullptr;
+inline tavu::win32::SleepFunction g_realSleep = nullptr;
 inline std::int64_t fakeClock() { return 1'000'000'000'000LL + g_nowMs * 1000; }
+// The waits for the drive (a second and more) run on the test's clock. The polls of an
+// asynchronous command every few milliseconds yield to the module's worker instead, without
+// moving that clock: moved, they would run out the command's time limit in a tight loop
+// whenever the worker waits for a processor.
 inline void fakeSleep(std::uint32_t ms)
 {
+    if (ms < 10 && g_realSleep) {
+        g_realSleep(1);
+        return;
+    }
     g_sleeps.push_back(ms);
     g_nowMs += ms;
     if (g_bus)
@@ -44,6 +53,7 @@ protected:
         g_percents.clear();
         g_bus = &bus;
         previousSleep = tavu::win32::setSleepFunction(fakeSleep);
+        g_realSleep = previousSleep;
         previousClock = tavu::win32::setClockFunction(fakeClock);
         ASSERT_TRUE(load({kBlankCdRw}));
     }
@@ -51,6 +61,7 @@ protected:
     {
         tavu::win32::setSleepFunction(previousSleep);
         tavu::win32::setClockFunction(previousClock);
+        g_realSleep = nullptr;
         g_bus = nullptr;
         bus.setSense(0, 0, 0xA1, nullptr, -1);
         MmcDriveTest::TearDown();
