@@ -39,7 +39,10 @@ bool CSectionedReadStream::seek()
     if (!source_)
         return false;
     std::uint64_t at = source_->GetPosition();
-    if (absolute_ < at) {
+    // A failure that a read of another section of the shared source left behind stays there
+    // until the source goes back to its start; this section may be readable again, as a disc
+    // is once its drive reads again.
+    if (absolute_ < at || source_->HasFailed()) {
         if (!source_->Rewind())
             return false;
         return skipInPieces(source_.get(), absolute_);

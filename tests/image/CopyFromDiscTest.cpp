@@ -218,6 +218,11 @@ TEST_F(CopyFromDisc, ADirectoryTheDriveCannotReadIsRefusedWithOne)
     EXPECT_EQ(events.seen, (std::vector<std::string>{"begin", "end"})) << "refused before entering the target";
     EXPECT_TRUE(names(into.get()).empty());
 
+    // Once the drive reads the directory again, so does the copy.
+    bus.clearFaults(0, 0);
+    Ref<IDirectory> again = newTarget();
+    EXPECT_EQ(populate->CopyDirectory(source.get(), again.get(), orbx::CopyFileData, nullptr), 0);
+    EXPECT_FALSE(names(again.get()).empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What each composite stream adds to the byte-stream contract: the backup taking over from
-// a failing or short primary, the section's window and its sticky failure, concatenation
-// across empty parts, the on-demand source that cannot be made, and blocks cut from bytes.
+// a failing or short primary, the section's window and its sticky failure (its own, not its
+// source's), concatenation across empty parts, the on-demand source that cannot be made, and
+// blocks cut from bytes.
 #include "StreamTestSupport.h"
 #include "TestStreams.h"
 
@@ -142,6 +143,25 @@ TEST(SectionedReadStream, SectionsShareOneSource)
         ASSERT_EQ(b->Read(&y, 1), 1u);
         EXPECT_EQ(x, patternByte(500 + i));
         EXPECT_EQ(y, patternByte(10 + i));
+    }
+}
+
+// A section that fails leaves its failure in the shared source; a section read after the
+// source reads again is not refused for it, wherever it lies against the failed position.
+TEST(SectionedReadStream, ASourceAnotherSectionLeftFailedIsReadAgain)
+{
+    for (const std::uint64_t offset : {250u, 300u, 400u}) {
+        SCOPED_TRACE(offset);
+        Ref<FlakyStream> source = Ref<FlakyStream>::adopt(new FlakyStream(pattern(1000), 300));
+        Ref<IReadStream> failing = Ref<IReadStream>::adopt(new CSectionedReadStream(nullptr, source.get(), 200, 200));
+        std::vector<unsigned char> out(200);
+        EXPECT_FALSE(failing->ReadExact(out.data(), 200));
+        ASSERT_TRUE(source->HasFailed());
+        source->setFailAfter(FlakyStream::kNever);
+        Ref<IReadStream> later = Ref<IReadStream>::adopt(new CSectionedReadStream(nullptr, source.get(), offset, 100));
+        ASSERT_TRUE(later->ReadExact(out.data(), 100));
+        EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + 100), pattern(100, offset));
+        EXPECT_FALSE(later->HasFailed());
     }
 }
 

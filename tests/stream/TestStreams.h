@@ -80,6 +80,8 @@ public:
         return true;
     }
     bool IsReadable() override { return true; }
+    // From the next Rewind on the bytes read past the old limit, as a medium that reads again.
+    void setFailAfter(std::uint64_t failAfter) { failAfter_ = failAfter; }
 
 private:
     std::vector<unsigned char> bytes_;
