@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <mutex>
 #include <thread>
 
 using namespace orbx;
@@ -31,8 +32,10 @@ public:
     std::uint8_t GetClassFilter(std::int32_t) override { return 0; }
     bool IsFiltered(std::int32_t) override { return true; }
     void Message(std::int32_t, std::int32_t, std::int32_t, IProperties*) override {}
+    // Also called from the image's filler thread.
     void SetProgress(std::int32_t kind, std::int32_t percent) override
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         if (kind == 9)
             channel9.push_back(percent);
     }
@@ -42,6 +45,9 @@ public:
     void SetSpeed(std::int32_t, std::uint64_t) override {}
 
     std::vector<std::int32_t> channel9;
+
+private:
+    std::mutex lock_;
 };
 
 // A producer that refuses to go on after `allowed` fragments.

@@ -18,9 +18,11 @@
 #include "stream/IBlockReadStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -220,7 +222,9 @@ struct Sent {
 };
 
 // Messages with the integer parameters named in `keep`, progress, speeds; IsAborted answers
-// true on channel abortChannel from poll number abortAtPoll (counted from 1) on.
+// true on channel abortChannel from poll number abortAtPoll (counted from 1) on. The library
+// reports from its filler threads too, beside the calling thread: every report is taken under
+// a lock; a test reads what was recorded once the work has ended.
 class StatusRecorder final : public orbx::IStatusDevice {
 public:
     std::int32_t AddRef() override { return ++count; }
@@ -244,18 +248,28 @@ public:
             if (p && p->GetIntA(name, &v))
                 s.values[name] = v;
         }
+        const std::lock_guard<std::mutex> hold(lock_);
         sent.push_back(s);
     }
-    void SetProgress(std::int32_t channel, std::int32_t percent) override { progress.push_back({channel, percent}); }
+    void SetProgress(std::int32_t channel, std::int32_t percent) override
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        progress.push_back({channel, percent});
+    }
     void SetProgress2(std::int32_t, std::int32_t) override {}
     bool IsAborted(std::int32_t channel) override
     {
         if (channel != abortChannel)
             return false;
+        const std::lock_guard<std::mutex> hold(lock_);
         return ++polls >= abortAtPoll && abortAtPoll > 0;
     }
     orbx::IProperties* CreateProperties() override { return ORBX_CreateProperties(); }
-    void SetSpeed(std::int32_t channel, std::uint64_t value) override { speeds.push_back({channel, value}); }
+    void SetSpeed(std::int32_t channel, std::uint64_t value) override
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        speeds.push_back({channel, value});
+    }
 
     // The errors among the messages (the streams below report status messages of their own).
     std::vector<std::int32_t> errors() const
@@ -292,13 +306,16 @@ public:
         return static_cast<int>(std::count_if(sent.begin(), sent.end(), [&](const Sent& s) { return s.id == id; }));
     }
 
-    std::int32_t count = 1;
+    std::atomic<std::int32_t> count{1};
     std::vector<Sent> sent;
     std::vector<std::pair<std::int32_t, std::int32_t>> progress;
     std::vector<std::pair<std::int32_t, std::uint64_t>> speeds;
     std::int32_t abortChannel = 1;
     int abortAtPoll = 0;
     int polls = 0;
+
+private:
+    std::mutex lock_;
 };
 
 // Blocks whose every byte tells its block and offset apart from others: block b, byte i holds

@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <vector>
 
 namespace streamtest {
 
+// The ids of the messages sent, which the filler threads of the read-ahead streams send too:
+// taken under a lock, read once the stream's work has ended.
 class RecordingStatusDevice final : public orbx::CInterface_Impl<orbx::IStatusDevice, 19> {
 public:
     std::vector<std::int32_t> ids;
@@ -24,12 +27,19 @@ public:
     void SetClassFilter(std::int32_t, std::uint8_t) override {}
     std::uint8_t GetClassFilter(std::int32_t) override { return 0; }
     bool IsFiltered(std::int32_t id) override { return filtered.count(id) != 0; }
-    void Message(std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override { ids.push_back(id); }
+    void Message(std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        ids.push_back(id);
+    }
     void SetProgress(std::int32_t, std::int32_t) override {}
     void SetProgress2(std::int32_t, std::int32_t) override {}
     bool IsAborted(std::int32_t) override { return false; }
     orbx::IProperties* CreateProperties() override { return ORBX_CreateProperties(); }
     void SetSpeed(std::int32_t, std::uint64_t) override {}
+
+private:
+    std::mutex lock_;
 };
 
 // Delivers its bytes; the read that reaches failAfter delivers up to there and fails the
