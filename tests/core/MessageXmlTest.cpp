@@ -138,8 +138,9 @@ TEST_F(MessageXml, RootByClassAndCodeByKey)
         EXPECT_EQ(attributeNames(root), (Names{"xmlns:orbx"})) << c.id;
         const char* v = root->FirstChildElement()->Attribute(c.attribute);
         ASSERT_NE(v, nullptr) << c.id;
-        if (c.value)
+        if (c.value) {
             EXPECT_STREQ(v, c.value) << c.id;
+        }
     }
 }
 

@@ -259,8 +259,9 @@ TEST_F(MmcModePages, NoWriteModeIsProbedAgain)
     EXPECT_EQ(GetSupportedWriteModes(context()), 0u);
     EXPECT_EQ(selects().size(), 6u);
     for (const auto& pair : messages.pairs)
-        if (pair != std::pair<std::int32_t, std::int32_t>{19, 4})
+        if (pair != std::pair<std::int32_t, std::int32_t>{19, 4}) {
             EXPECT_EQ(pair, (std::pair<std::int32_t, std::int32_t>{1, 1}));
+        }
 }
 
 TEST_F(MmcModePages, DriverModeSenseAndModeSelect)
@@ -307,8 +308,9 @@ TEST_F(MmcModePages, DriverModeSenseAndModeSelect)
     EXPECT_EQ(MMCDriverModeSense(context(), 0x1B, -1, -1), nullptr);
     ASSERT_EQ(messages.countOf(-51), 1);
     for (size_t i = 0; i < messages.ids.size(); ++i)
-        if (messages.ids[i] == -51)
+        if (messages.ids[i] == -51) {
             EXPECT_EQ(messages.pairs[i], (std::pair<std::int32_t, std::int32_t>{1, 2}));
+        }
 
     // The variant that reads once asks up to 7168 bytes, or the limit + 8; the block
     // descriptor before the page gets its room in a second read.

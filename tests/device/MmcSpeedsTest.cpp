@@ -212,8 +212,9 @@ TEST_F(MmcSpeeds, SpeedOfTheOptionsByMode)
         ASSERT_TRUE(MMCSetSpeed(media(c.discType, c.target), &c.options, 0, c.mode));
         EXPECT_EQ(cdbsOf(0xBB, c.target), c.cdSpeed);
         EXPECT_EQ(streamingSent(c.target).size(), c.streaming ? 1u : 0u);
-        if (c.mode == kSpeedModeCapabilities && c.options.speedFactor == 0)
+        if (c.mode == kSpeedModeCapabilities && c.options.speedFactor == 0) {
             EXPECT_TRUE(cdbsOf(0x5A, c.target).empty());
+        }
     }
     // The DVD-R factor 16 as streaming sizes; its end is the recorded end (blank: 0), so RDD.
     bus.clearLog(0, 1);

@@ -221,8 +221,9 @@ TEST_F(DiscWrite, AnEarlyFailureLeavesTheDriveAsItWas)
         options.lockTray = 1;
         auto session = Ref<orbx::ISession>::adopt(disc->CreateSession());
         ASSERT_TRUE(session);
-        if (c.failure == Swapped)
+        if (c.failure == Swapped) {
             ASSERT_TRUE(bus.load(scenario("Medium=CD-RW\n", "t1.img")));
+        }
         if (c.failure == Refused) {
             options.skipWriteCheck = 1;
             refuse(0x55);

@@ -235,11 +235,13 @@ TEST_F(PreWriteCheck, EachTrackStreamIsCheckedAsTheFlagsAsk)
         for (const auto& m : seen.messages) {
             EXPECT_EQ(m.c1, 2);
             EXPECT_EQ(m.c2, m.id == 53 ? 2 : 1);
-            if (m.id != 53)
+            if (m.id != 53) {
                 EXPECT_EQ(m.value("TRACK"), 7);
+            }
         }
-        if (!c.result)
+        if (!c.result) {
             EXPECT_EQ(ORBX_GetLastError(), c.ids.back());
+        }
         EXPECT_EQ(g_capsCalls, 0) << "no capability query without disc-at-once";
     }
 }
@@ -370,8 +372,9 @@ TEST_F(Erasing, ABlankOfTheModeWithProgressOnItsChannel)
         EXPECT_EQ(blanks[0][1], mode ? 0x11 : 0x10) << "immediate, minimal or full";
         EXPECT_EQ(seen.idsAmong({78, -72, -63, 71, 70}), (std::vector<std::int32_t>{78, 71, 70}));
         for (const auto& m : seen.messages)
-            if (m.id == 78 || m.id == 71 || m.id == 70)
+            if (m.id == 78 || m.id == 71 || m.id == 70) {
                 EXPECT_EQ(m.c1, 25);
+            }
         const std::vector<std::int32_t> channels = seen.channels();
         EXPECT_NE(std::find(channels.begin(), channels.end(), 25), channels.end());
     }

@@ -185,8 +185,9 @@ TEST(SessionUpdate, AFailedReLayoutInsideATrackSetterFailsTheSessionsOperation)
         ORBX_SetLastError(0, nullptr);
         EXPECT_EQ(d.session->SetContent(bytes.get(), record.get()), !fails);
         EXPECT_EQ(ORBX_GetLastError(), fails ? orbx::MessageId::MemoryAllocationFailed : 0);
-        if (!fails)
+        if (!fails) {
             EXPECT_TRUE(d.firstTrack(carriesData));
+        }
     }
 }
 

@@ -152,8 +152,9 @@ TEST_F(TrackOnVirtualCd, AnAudioTrackIsReadAsSamples)
     const Bytes delivered = disctest::readAll(read.get());
     EXPECT_TRUE(delivered == samples);
     const std::wstring out = disctest::windowsPathFromEnv("ORBX_TRACK_OUT");
-    if (!out.empty())
+    if (!out.empty()) {
         ASSERT_TRUE(disctest::writeFile(out + L"\\cdda.bin", delivered));
+    }
 }
 
 // The genisoimage image as the one data track of a virtual CD-ROM: its stream in the detected

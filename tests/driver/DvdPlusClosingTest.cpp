@@ -334,8 +334,9 @@ TEST_F(DvdPlusClosing, DiscAtOnceStartOfADualLayerDiscSetsItsBoundaryFirst)
         EXPECT_TRUE(m->table->beginSao(m, &session, &options));
         const auto boundaries = sent(0xBF);
         ASSERT_EQ(boundaries.size(), c.boundary ? 1u : 0u);
-        if (c.boundary)
+        if (c.boundary) {
             EXPECT_EQ(be32(boundaries[0].data() + 8), 1500000u);
+        }
         const auto pages = sent(0x55);
         ASSERT_EQ(pages.size(), 1u);
         // After the mode parameter header and its block descriptors.

@@ -342,8 +342,9 @@ TEST_F(RecordingCommands, OpcRunsWhenTheDiscListsTablesOrWhenForced)
         ASSERT_EQ(all.size(), c.sendsOpc ? 3u : 2u);
         EXPECT_EQ(all[0], cdb10({0x51, 0, 0, 0, 0, 0, 0, 0, 34}));
         EXPECT_EQ(all[1], cdb10({0x51, 0, 0, 0, 0, 0, 0, 0, 40}));
-        if (c.sendsOpc)
+        if (c.sendsOpc) {
             EXPECT_EQ(all[2], cdb10({0x54, 0x01}));
+        }
     }
     bus.setReply(0, 0, 0x51, nullptr, -1);
     refuse(0x51);

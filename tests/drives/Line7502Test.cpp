@@ -86,8 +86,9 @@ TEST_F(Line7502, SetCdSpeedFormsOfTheLine)
         ASSERT_EQ(speeds.size(), c.sendsTopFactor ? 3u : 2u) << c.name;
         EXPECT_EQ(speeds[0].cdbBytes(), (Bytes{0xBB, 0, 0xFF, 0xFF, 0x02, 0xC4, 0, 0, 0, 0, 0, 0})) << c.name;
         EXPECT_EQ(speeds[1].cdbBytes(), (Bytes{0xBB, 0, 0x04, 0x26, 0x04, 0x26, 0, 0, 0, 0, 0, 0})) << c.name;
-        if (c.sendsTopFactor)
+        if (c.sendsTopFactor) {
             EXPECT_EQ(speeds[2].cdbBytes(), (Bytes{0xBB, 0, 0xFF, 0x4F, 0xFF, 0x4F, 0, 0, 0, 0, 0, 0})) << c.name;
+        }
         failWith(0xBB, 5, 0x24, 1);
         EXPECT_FALSE(d->setSpeed(4)) << c.name;
         bus.clearFaults();

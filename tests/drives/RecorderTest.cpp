@@ -875,8 +875,9 @@ TEST_F(Recorder, TeacErasesTheDiscAndTheSessionPolledEvery10Seconds)
         const std::string what = std::string(c.quick ? "session" : "full") + " blank, fault " +
                                  std::to_string(static_cast<int>(c.fault)) + " asc " + std::to_string(c.asc);
         EXPECT_EQ(c.quick ? device->eraseQuick() : device->eraseDisc(), c.erased) << what;
-        if (c.erased)
+        if (c.erased) {
             EXPECT_EQ(device->lastStatus(), 0) << what;
+        }
         const auto blanks = entriesOf(0xA1);
         ASSERT_EQ(blanks.size(), 1u) << what;
         EXPECT_EQ(blanks[0].cdbBytes(), (Bytes{0xA1, static_cast<std::uint8_t>(c.quick ? 6 : 0), 0, 0, 0, 0, 0, 0, 0,

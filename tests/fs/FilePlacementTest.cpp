@@ -205,8 +205,9 @@ TEST(FilePlacement, TheLayoutDecidesForARootLevelVideoTS)
         EXPECT_EQ(vol.status->sent, c.sent) << int(c.state);
         EXPECT_EQ(at(ifo.get()), c.ifo) << int(c.state);
         EXPECT_EQ(at(vob.get()), c.vob) << int(c.state);
-        if (!c.sent.empty())
+        if (!c.sent.empty()) {
             EXPECT_EQ(ORBX_GetLastError(), c.error);
+        }
     }
 }
 

@@ -439,8 +439,9 @@ TEST(IsoCursor, IdentifiersWithBytesFrom0x80AreMatched)
     EXPECT_EQ(ListNames(all.get()).size(), 2u);
     Ref<IFilesystemCursor> cafe = image.cursor(false, "CAF*");
     ASSERT_TRUE(cafe->Next());
-    if (ansiIsWindows1252())
+    if (ansiIsWindows1252()) {
         EXPECT_EQ(takeW(cafe->GetName()), L"caf\u00e9.txt");
+    }
     EXPECT_EQ(cafe->GetSize(), 9u);
     EXPECT_FALSE(cafe->Next());
 }

@@ -350,8 +350,9 @@ TEST(IsoHierarchy, PathTablesInBothByteOrders)
         const std::uint32_t lba = b.h->GetRecordTable(std::int32_t(i))->GetLocation();
         EXPECT_EQ(le32(&l[at + 2]), lba) << i;
         EXPECT_EQ(be32(&m[at + 2]), lba) << i;
-        if (n % 2)
+        if (n % 2) {
             EXPECT_EQ(l[at + 8 + n], 0) << "the pad byte of an odd identifier";
+        }
         at += 8 + n + n % 2;
     }
     EXPECT_EQ(b.h->GetPathTable(true)->GetSize(), at);

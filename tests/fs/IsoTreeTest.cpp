@@ -362,8 +362,9 @@ TEST(IsoTree, AFileFromAStreamGoesOnWithZerosUnlessTheVolumeStopsIt)
         std::vector<std::uint8_t> buffer(4096, 0xEE);
         const std::uint32_t got = data->Read(buffer.data(), 4096);
         EXPECT_EQ(got, c.delivered) << std::hex << c.flags;
-        if (got == 4096)
+        if (got == 4096) {
             EXPECT_EQ(buffer[4095], 0) << "the rest comes from the zero backup";
+        }
     }
 }
 

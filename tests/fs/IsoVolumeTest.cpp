@@ -429,8 +429,9 @@ TEST(IsoVolume, AttachedJolietImageNamesDatesAndPaths)
     ASSERT_TRUE(iso.volume);
     CISOVolume* v = impl(iso.volume.get());
     const std::string label = fstest::take(iso.volume->GetLabel());
-    if (!labelDir().empty())
+    if (!labelDir().empty()) {
         EXPECT_EQ(label, isoinfoField(labelDir() + "/joliet.txt", "Volume id"));
+    }
     EXPECT_EQ(label, "K3b data project");
     EXPECT_EQ(fstest::take(attachFile(path, 0x01).volume->GetLabel()), label);
 

@@ -94,8 +94,9 @@ protected:
         ASSERT_EQ(source.size() % kBlock, 0u);
         for (const Drive& d : kDrives) {
             DeleteFileA(file(d.file).c_str());
-            if (d.holdsSource)
+            if (d.holdsSource) {
                 ASSERT_TRUE(CopyFileA(sourcePath.c_str(), file(d.file).c_str(), FALSE));
+            }
         }
         DeleteFileA(file("own-drive-cdr.img").c_str());
         DeleteFileA(file("dump.iso").c_str());

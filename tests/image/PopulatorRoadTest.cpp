@@ -84,9 +84,10 @@ protected:
                 orbxtest::kVirtualWriter + "Medium=" + t.medium + "\nImmediatePolls=2\nImage=" + path + "\n";
             if (std::string(t.medium) == "DVD-ROM") {
                 // The drive module may still hold the copy an earlier test made: it is the same.
-                if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+                if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
                     ASSERT_TRUE(CopyFileA(windowsPath(std::string(ORBX_COPY_SOURCES) + "/fsc.iso").c_str(), path.c_str(),
                                           FALSE));
+                }
             } else {
                 DeleteFileA(path.c_str());
                 drive += "Status=blank\n";

@@ -246,8 +246,9 @@ protected:
     void expectImageOn(int t)
     {
         const std::vector<char> medium = readFile(folder + "\\" + kMedia[t].file);
-        if (kMedia[t].inPlace)
+        if (kMedia[t].inPlace) {
             ASSERT_EQ(medium.size(), capacity * kBlock);
+        }
         ASSERT_GE(medium.size(), source.size()) << kMedia[t].name;
         EXPECT_TRUE(std::equal(source.begin(), source.end(), medium.begin())) << kMedia[t].name;
     }
@@ -285,8 +286,9 @@ TEST_F(WriterThroughTheDllPair, TheWriteThreadPutsTheImageOnEachMediumItWritesIn
         ASSERT_TRUE(w->WriteDisc());
         EXPECT_EQ(ejects(c.target), c.eject ? 1 : 0);
         EXPECT_EQ(w->ShouldVerify(), !c.eject);
-        if (!c.eject)
+        if (!c.eject) {
             EXPECT_TRUE(w->Verify(target.get()));
+        }
         EXPECT_TRUE(messages.errors.empty()) << "first error " << messages.errors.front();
         w.reset();
         target.reset();

@@ -215,8 +215,9 @@ TEST(FolderPopulator, ClashesFollowTheFlagsAndTheCallback)
         bool asked = std::find(r.log.begin(), r.log.end(), "ask same same") != r.log.end();
         EXPECT_EQ(asked, c.asked);
         // A kept node is reported with the object made from it.
-        if (!c.replaced)
+        if (!c.replaced) {
             EXPECT_NE(std::find(r.log.begin(), r.log.end(), "done same same same 1"), r.log.end());
+        }
     }
 }
 

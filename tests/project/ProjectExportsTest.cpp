@@ -92,13 +92,15 @@ TEST_F(ProjectExports, EveryKindAndItsFactoryAfterSetManager)
         const std::string project = std::string("ORBX_Project_Create") + kind + "Project";
         void* p = nullptr;
         EXPECT_TRUE(create(project.c_str(), kProject, &p)) << project;
-        if (p)
+        if (p) {
             EXPECT_EQ(releaseSlot(p), 0) << project;
+        }
         void* f = nullptr;
         const std::string factory = project + "Factory";
         EXPECT_TRUE(create(factory.c_str(), kFactory, &f)) << factory;
-        if (f)
+        if (f) {
             EXPECT_EQ(releaseSlot(f), 0) << factory << ": a new factory each call";
+        }
     }
     void* ex = nullptr;
     EXPECT_TRUE(dll.call<bool>("ORBX_Project_CreateDataExProject", kDataProject, &ex, std::int32_t{3}));
@@ -168,8 +170,9 @@ TEST_F(ProjectExports, ARefusedInterfaceLeavesNullAndNoObject)
     EXPECT_EQ(out, kUntouched);
     void* listener = nullptr;
     EXPECT_TRUE(create("ORBX_Project_CreateOptionsFilterProviderAndListener", kOptionsFilterProviderListener, &listener));
-    if (listener)
+    if (listener) {
         EXPECT_EQ(releaseSlot(listener), 0);
+    }
     releaseSlot(m);
 }
 

@@ -73,8 +73,9 @@ TEST_F(LocalFolder, EntriesDescribeThemselves)
         std::string uri = narrow(Ref<IString>::adopt(c->GetURI()).get());
         EXPECT_EQ(uri, folderUrl + "/" + name);
         EXPECT_EQ(c->IsFolder(), name == "sub");
-        if (name == "a.txt")
+        if (name == "a.txt") {
             EXPECT_EQ(c->GetSize(), 3u);
+        }
         Ref<IFilesystemObject> copy = Ref<IFilesystemObject>::adopt(c->Clone());
         EXPECT_EQ(narrow(Ref<IString>::adopt(copy->GetName()).get()), name);
         EXPECT_EQ(copy->IsFolder(), c->IsFolder());

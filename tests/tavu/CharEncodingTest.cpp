@@ -62,7 +62,9 @@ TEST(CharEncodingTest, IdentityOfTheFiveEncodings)
         std::uint32_t id = r.e.getId();
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&id), 4), r.memoryId);
         EXPECT_STREQ(r.e.getName(), r.name);
-        if (r.maxSize > 0) EXPECT_EQ(r.e.getMaxCharSize(), r.maxSize) << r.name;
+        if (r.maxSize > 0) {
+            EXPECT_EQ(r.e.getMaxCharSize(), r.maxSize) << r.name;
+        }
         EXPECT_EQ(r.e.canDecodeBackward(), r.backward) << r.name;
     }
     EXPECT_EQ(getUTF8CharEncoding().get(), getUTF8CharEncoding().get());
@@ -93,7 +95,9 @@ TEST(CharEncodingTest, Utf8StrictAndTolerantDecoding)
     for (const Row& r : rows) {
         Decoded d = decodeAt(u8, r.bytes);
         EXPECT_EQ(d.next, r.next) << "first byte " << int(r.bytes[0]);
-        if (r.next > 0) EXPECT_EQ(d.c, r.c);
+        if (r.next > 0) {
+            EXPECT_EQ(d.c, r.c);
+        }
         EXPECT_EQ(u8.getCharSize(r.bytes.data(), len(r.bytes), 0), r.next);
     }
     // Tolerant decoding skips the invalid bytes: C0 80 holds no character at all.

@@ -82,7 +82,9 @@ TEST(StringModelTest, SearchesAgreeWithTheModelInEveryEncoding)
             ASSERT_EQ(s.length(), n);
             EXPECT_EQ(s->find(needleString.get(), from).index, modelFind(hay, needle, from));
             StringPosition found = s->find(needleString.get(), from);
-            if (found.index >= 0) EXPECT_EQ(found, s->positionAt(found.index));
+            if (found.index >= 0) {
+                EXPECT_EQ(found, s->positionAt(found.index));
+            }
             EXPECT_EQ(s->findLast(needleString.get(), -1).index,
                       modelFindLast(hay, needle, n - static_cast<std::int32_t>(needle.size())));
             EXPECT_EQ(s->findLast(needleString.get(), from).index,

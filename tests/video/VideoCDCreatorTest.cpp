@@ -110,8 +110,9 @@ TEST(VideoDiscTarget, TheTargetTextNamesTheImage)
     for (const auto& c : cases) {
         const VideoDiscTarget t = VideoDiscTargetOf(c.text);
         EXPECT_EQ(t.dvd, c.dvd) << (c.text ? c.text : "null");
-        if (!c.dvd)
+        if (!c.dvd) {
             EXPECT_EQ(t.kind, c.kind) << (c.text ? c.text : "null");
+        }
     }
 }
 

@@ -115,10 +115,12 @@ TEST(VideoCDImager, BuiltImagesCarryTheirTracksAndControlFilesAtTheirSectors)
             EXPECT_EQ(UserData(image, 184, files.psd().size()), files.psd()) << kind;
             EXPECT_EQ(UserData(image, 152, 2048), Bytes(files.lot().begin(), files.lot().begin() + 2048)) << kind;
         }
-        if (kind == VideoCD20)
+        if (kind == VideoCD20) {
             EXPECT_EQ(UserData(image, 257, files.psd().size()), files.psd()) << "PSD_X.VCD";
-        if (kind == SuperVideoCD)
+        }
+        if (kind == SuperVideoCD) {
             EXPECT_EQ(UserData(image, 225, files.scanData().size()), files.scanData());
+        }
         EXPECT_EQ(UserData(image, 16, 6), (Bytes{1, 'C', 'D', '0', '0', '1'})) << "the primary descriptor";
         const Bytes label = UserData(image, 16, 48);
         EXPECT_EQ(std::string(label.begin() + 40, label.end()), kind == SuperVideoCD ? "SUPERVCD" : "VIDEOCD ")

@@ -97,8 +97,9 @@ TEST(UdfDirectoryNode, ChildrenAreSortedPackedAndCompleted)
                 EXPECT_EQ(f[18] & 0xE0, 0);
                 const std::uint32_t size = (38 + (f[36] | f[37] << 8) + f[19] + 3) & ~3u;
                 ASSERT_LE(p + size, 2048u) << "no FID crosses a block";
-                if (fids == 0)
+                if (fids == 0) {
                     EXPECT_EQ(le32(f + 24), 10 + at) << "the parent entry's ICB, logical";
+                }
                 p += size;
                 ++fids;
             }

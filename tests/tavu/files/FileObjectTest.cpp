@@ -171,7 +171,9 @@ TEST(FolderCursor, SettersWriteThroughForTheCurrentEntry)
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_ARCHIVE);
     cursor.setCreationTime(Y2000Micros);
     EXPECT_EQ(cursor.getCreationTime(), Y2000Micros);
-    if (creationTimesStick(dir)) EXPECT_EQ(creationTimeOf(dir / L"a.txt"), Y2000FileTime);
+    if (creationTimesStick(dir)) {
+        EXPECT_EQ(creationTimeOf(dir / L"a.txt"), Y2000FileTime);
+    }
     EXPECT_EQ(files::wide(cursor.getTypeName()), L"");
 }
 
@@ -211,7 +213,9 @@ TEST(FileObject, AFolderWithOrWithoutItsClosingSlash)
     CFileSystemFileObject folder(*files::fileURI(dir / L"sub"));
     folder.setCreationTime(Y2000Micros);
     EXPECT_EQ(folder.getCreationTime(), Y2000Micros);
-    if (creationTimesStick(dir)) EXPECT_EQ(creationTimeOf(dir / L"sub"), Y2000FileTime);
+    if (creationTimesStick(dir)) {
+        EXPECT_EQ(creationTimeOf(dir / L"sub"), Y2000FileTime);
+    }
 }
 
 TEST(FileObject, NothingThereOrNoSingleObjectNamed)

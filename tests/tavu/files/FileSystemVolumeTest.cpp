@@ -113,7 +113,9 @@ TEST(DeviceManager, VolumeNamesMatchExactly)
     EXPECT_FALSE(devices.findVolumeInterface(device, files::str(other)));
     if (devices.findVolumeInterface(device, name)) {
         SP_DEVINFO_DATA disk{};
-        if (devices.getParent(disk, device)) EXPECT_FALSE(devices.getStringProperty(disk, 7).isNull());
+        if (devices.getParent(disk, device)) {
+            EXPECT_FALSE(devices.getStringProperty(disk, 7).isNull());
+        }
     }
 }
 

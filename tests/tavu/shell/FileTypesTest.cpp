@@ -231,7 +231,9 @@ TEST(FileTypesManagerTest, TheSystemsManagerNamesTypesOfFileObjects)
     }
     P<IURI> folder = getSystem()->getTempFolder();
     P<IFileType> folderType = manager->getFileType(*folder);
-    if (folderType) EXPECT_EQ(manager->getFileType(*folder).get(), folderType.get());
+    if (folderType) {
+        EXPECT_EQ(manager->getFileType(*folder).get(), folderType.get());
+    }
 }
 
 TEST(FileTypesManagerTest, FoldersProgramsAndShortcutsAreTypedByTheirPath)

@@ -196,9 +196,13 @@ TEST(IconTest, StockAndSystemIconURIs)
 TEST(IconTest, LibraryIconsAndFailuresToLoad)
 {
     P<IIcon> large = getIconFactory()->tryLoadIcon(*uri("winresicon:shell32.dll"), 32, 32);
-    if (large) EXPECT_EQ(large->getSize().width, GetSystemMetrics(SM_CXICON));
+    if (large) {
+        EXPECT_EQ(large->getSize().width, GetSystemMetrics(SM_CXICON));
+    }
     P<IIcon> small = getIconFactory()->tryLoadIcon(*uri("winresicon:shell32.dll"), 16, 32);
-    if (small) EXPECT_EQ(small->getSize().width, GetSystemMetrics(SM_CXSMICON));
+    if (small) {
+        EXPECT_EQ(small->getSize().width, GetSystemMetrics(SM_CXSMICON));
+    }
     EXPECT_THROW(getIconFactory()->tryLoadIcon(*uri("winresicon:shell32.dll,x"), 32, 32), CParseError);
 
     P<IURI> missing = fileURI(besideProgram(L"no-such-icon.ico"));

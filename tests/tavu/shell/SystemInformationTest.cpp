@@ -262,6 +262,9 @@ TEST(OpeningProgramTest, AnExtensionWithoutAssociationHasNoProgramUnlessAllFiles
     wchar_t all[MAX_PATH] = {};
     DWORD size = MAX_PATH;
     const bool allFiles = SUCCEEDED(AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L"*", L"open", all, &size));
-    if (!allFiles) EXPECT_FALSE(program);
-    else if (program) EXPECT_EQ(utf8(system->toWindowsPath(*program, false)), utf8(String(static_cast<const wchar_t*>(all))));
+    if (!allFiles) {
+        EXPECT_FALSE(program);
+    } else if (program) {
+        EXPECT_EQ(utf8(system->toWindowsPath(*program, false)), utf8(String(static_cast<const wchar_t*>(all))));
+    }
 }

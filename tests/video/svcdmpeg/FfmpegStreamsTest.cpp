@@ -99,8 +99,9 @@ TEST_P(FfmpegStreams, OneRecordPerPackWithTheFormatFfprobeReports)
             EXPECT_EQ(video->stream.video.width, std::stoul(s.at("width")));
             EXPECT_EQ(video->stream.video.height, std::stoul(s.at("height")));
             EXPECT_NEAR(video->stream.video.frameRate, Rate(s.at("r_frame_rate")), 1e-9);
-            if (s.at("bit_rate") != "N/A")
+            if (s.at("bit_rate") != "N/A") {
                 EXPECT_NEAR(video->stream.video.bitRate, std::atof(s.at("bit_rate").c_str()) / 1000, 1e-6);
+            }
         } else if (type == "audio") {
             ++seen;
             const double rate = std::atof(s.at("sample_rate").c_str()) / 1000;
