@@ -376,7 +376,7 @@ TEST_F(DvdMinusRwOverwrite, TrackStateFromTheFormatAndTheTrackInformation)
         else
             answer(kReadTrackInformation, c.track);
         TrackState state;
-        std::memset(&state, 0xA5, sizeof state);
+        std::memset(static_cast<void*>(&state), 0xA5, sizeof state);  // every field written over
         EXPECT_EQ(ops().readTrackState(object, 1, &state), c.result);
         EXPECT_EQ(state.start, 0);
         EXPECT_EQ(state.size, c.size);
@@ -391,7 +391,7 @@ TEST_F(DvdMinusRwOverwrite, TrackStateFromTheFormatAndTheTrackInformation)
     // Track 2 has nothing to say, and asks nothing.
     bus.clearLog(0, 0);
     TrackState state;
-    std::memset(&state, 0xA5, sizeof state);
+    std::memset(static_cast<void*>(&state), 0xA5, sizeof state);  // every field written over
     EXPECT_TRUE(ops().readTrackState(object, 2, &state));
     EXPECT_EQ(bus.logCount(0, 0), 0);
     EXPECT_EQ(state.size, 0);
@@ -525,7 +525,7 @@ TEST_F(DvdMinusRwOverwrite, CapabilitiesFollowTheDvdRwBitOfFeature2F)
 {
     useMedium(kFormattedRo);
     RACaps caps;
-    std::memset(&caps, 0xA5, sizeof caps);
+    std::memset(static_cast<void*>(&caps), 0xA5, sizeof caps);  // every field written over
     ASSERT_TRUE(ops().getRaCaps(object, &caps));
     EXPECT_EQ((Bytes{caps.read, caps.write, caps.verify, caps.writeAndVerify, caps.flushAfterWriteBeforeRead}),
               (Bytes{1, 1, 1, 0, 0}));
@@ -556,7 +556,7 @@ TEST_F(DvdMinusRwOverwrite, WriterCapsOfRestrictedOverwrite)
 {
     useMedium(kFormattedRo);
     WriterCaps caps;
-    std::memset(&caps, 0xA5, sizeof caps);
+    std::memset(static_cast<void*>(&caps), 0xA5, sizeof caps);  // every field written over
     caps.queryFlags = 0;
     ASSERT_TRUE(ops().getWriterCaps(object, &caps));
     EXPECT_EQ((Bytes{caps.write, caps.burnProof, caps.simulate, caps.dao, caps.tao, caps.taoMs, caps.daoMs,

@@ -102,7 +102,7 @@ protected:
     TrackState trackState(int area, bool expected)
     {
         TrackState state;
-        std::memset(&state, 0xA5, sizeof state);
+        std::memset(static_cast<void*>(&state), 0xA5, sizeof state);  // every field written over
         EXPECT_EQ(ops().readTrackState(object, area, &state), expected);
         return state;
     }
@@ -216,7 +216,7 @@ TEST_F(DvdRamRecording, CapabilitiesFromRandomWritableAndTheProperties)
 {
     useMedium(kFormattedRam);
     RACaps caps;
-    std::memset(&caps, 0xA5, sizeof caps);
+    std::memset(static_cast<void*>(&caps), 0xA5, sizeof caps);  // every field written over
     ASSERT_TRUE(ops().getRaCaps(object, &caps));
     EXPECT_EQ((Bytes{caps.read, caps.write, caps.verify, caps.writeAndVerify, caps.flushAfterWriteBeforeRead}),
               (Bytes{1, 1, 1, 1, 0}));
@@ -235,7 +235,7 @@ TEST_F(DvdRamRecording, WriterCapsMeasureTheSpeedWhateverTheSetting)
 {
     useMedium(kFormattedRam);
     WriterCaps caps;
-    std::memset(&caps, 0xA5, sizeof caps);
+    std::memset(static_cast<void*>(&caps), 0xA5, sizeof caps);  // every field written over
     caps.queryFlags = 1;
     setProperty("Caps_WriteMaxSpeed", 5);
     ASSERT_TRUE(ops().getWriterCaps(object, &caps));

@@ -65,7 +65,7 @@ protected:
     WriterCaps writerCaps(int discType, std::uint32_t queryFlags = 0)
     {
         WriterCaps caps;
-        std::memset(&caps, 0xA5, sizeof caps);  // every field the operation leaves must be cleared
+        std::memset(static_cast<void*>(&caps), 0xA5, sizeof caps);  // every field written over  // every field the operation leaves must be cleared
         caps.queryFlags = queryFlags;
         MediaObject* m = media(discType);
         EXPECT_TRUE(m->table->getWriterCaps(m, &caps));
@@ -247,7 +247,7 @@ TEST_F(DvdRecording, AdipIdentificationWithItsReferenceSpeeds)
     ASSERT_TRUE(loadDrive("Medium=DVD+R\nCapacity=2295104\n"));
     MediaObject* m = media(kDvdPlusR);
     MediaManufacturerRecord record;
-    std::memset(&record, 0xA5, sizeof record);
+    std::memset(static_cast<void*>(&record), 0xA5, sizeof record);  // every field written over
     ASSERT_TRUE(m->table->readMediaManufacturerInfo(m, &record));
     EXPECT_EQ(record.discType, kDvdPlusR);
     EXPECT_EQ(record.capacity, 2295104) << "the table's free capacity of the blank disc";
@@ -301,7 +301,7 @@ TEST_F(DvdRecording, DvdMinusIdentificationFromThePreRecordedLeadIn)
     ASSERT_TRUE(loadDrive("Medium=DVD-R\nStatus=blank\n"));
     MediaObject* m = media(kDvdMinusR);
     MediaManufacturerRecord record;
-    std::memset(&record, 0xA5, sizeof record);
+    std::memset(static_cast<void*>(&record), 0xA5, sizeof record);  // every field written over
     ASSERT_TRUE(m->table->readMediaManufacturerInfo(m, &record));
     EXPECT_EQ(record.discType, kDvdMinusR);
     EXPECT_GT(record.capacity, 0);
@@ -328,7 +328,7 @@ TEST_F(DvdRecording, DvdMinusIdentificationFromThePreRecordedLeadIn)
     ASSERT_TRUE(loadDrive("Medium=DVD-RW\nStatus=blank\n"));
     m = media(kDvdMinusRw);
     fail(0xAD, FaultKind::Refuse, 0, 0, 0, 1);
-    std::memset(&record, 0xA5, sizeof record);
+    std::memset(static_cast<void*>(&record), 0xA5, sizeof record);  // every field written over
     ASSERT_TRUE(m->table->readMediaManufacturerInfo(m, &record));
     EXPECT_EQ(record.discType, kDvdMinusRw);
     EXPECT_EQ(std::string(record.manufacturerId, 32), std::string(32, '\0'));
@@ -341,7 +341,7 @@ TEST_F(DvdRecording, DvdBcaIsAskedInTheBdFormOfTheStructure)
     ASSERT_TRUE(loadDrive("Medium=DVD-R\n"));
     MediaObject* m = media(kDvdMinusR);
     MediaBCARecord record;
-    std::memset(&record, 0xA5, sizeof record);
+    std::memset(static_cast<void*>(&record), 0xA5, sizeof record);  // every field written over
     EXPECT_FALSE(m->table->readMediaBcaInfo(m, &record));
     EXPECT_EQ(record.discType, 0);
     EXPECT_EQ(Bytes(record.bca, record.bca + 64), Bytes(64, 0));
@@ -359,7 +359,7 @@ TEST_F(DvdRecording, DvdBcaIsAskedInTheBdFormOfTheStructure)
     Bytes shortReply(40);
     shortReply[1] = 38;
     ASSERT_TRUE(answer(0xAD, shortReply));
-    std::memset(&record, 0xA5, sizeof record);
+    std::memset(static_cast<void*>(&record), 0xA5, sizeof record);  // every field written over
     EXPECT_FALSE(m->table->readMediaBcaInfo(m, &record));
     EXPECT_EQ(record.discType, 0);
     EXPECT_EQ(Bytes(record.bca, record.bca + 64), Bytes(64, 0));
