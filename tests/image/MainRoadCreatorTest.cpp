@@ -374,7 +374,7 @@ TEST(MainRoadMultisessionPair, ASecondProjectContinuesEachAppendableDisc)
         const char* medium;
         const char* file;
     };
-    const Medium media[] = {{"CD-R", "cdr.img"}, {"DVD+R", "dvdplusr.img"}, {"DVD+R-DL", "dvdplusrdl.img"}};
+    const Medium media[] = {{"CD-R", "cdr.img"}, {"DVD+R", "dvdplusr.img"}, {"DVD+R-DL", "dvdplusrdl.img"}, {"BD-R", "bdr.img"}};
     std::vector<std::string> targets;
     for (const Medium& m : media) {
         std::filesystem::remove(folder / m.file);

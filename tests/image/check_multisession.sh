@@ -64,7 +64,7 @@ judge() {
 }
 
 fail=0
-for medium in cdr.img dvdplusr.img dvdplusrdl.img; do
+for medium in cdr.img dvdplusr.img dvdplusrdl.img bdr.img; do
   echo "== $medium"
   [ -f "$out/$medium" ] || { echo "missing $out/$medium"; fail=1; continue; }
   # The open track of a next session holds nothing yet.
