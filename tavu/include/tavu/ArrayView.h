@@ -22,8 +22,12 @@ template <class T> struct ArrayView {
     ArrayView() = default;
     ArrayView(const T* first, std::int32_t n) : items(first), count(first ? n : 0) {}
     template <std::size_t N> ArrayView(const T (&array)[N]) : items(array), count(static_cast<std::int32_t>(N)) {}
-    // The list lives until the end of the full expression: enough for an argument.
+    // The list lives until the end of the full expression: enough for an argument, which is
+    // the one use of this form (the compiler warns of every view made from a list alike).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winit-list-lifetime"
     ArrayView(std::initializer_list<T> list) : items(list.begin()), count(static_cast<std::int32_t>(list.size())) {}
+#pragma GCC diagnostic pop
 
     std::int32_t size() const
     {
