@@ -26,7 +26,7 @@ namespace drvdb {
 class IFallbacks;
 class IQuery;
 
-class CDriverMapper : public vor_spti::IDriveValidator {
+class CDriverMapper final : public vor_spti::IDriveValidator {
 public:
     // sink: the messages' device, the library's default one when null. selectDriver: the choice
     // of driver record for a drive, the bus scan's probe unless a caller brings its own.
