@@ -66,7 +66,7 @@ public:
     struct Seen {
         std::int32_t context1, context2, id;
         std::int32_t placeholderDT = -99, bareDT = -99;
-        std::string text;  // "MESSAGE" of a plain message (59)
+        std::string text = {};  // "MESSAGE" of a plain message (59)
     };
     bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id, orbx::IProperties* props) override
     {

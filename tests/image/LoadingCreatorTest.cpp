@@ -69,7 +69,7 @@ private:
 // type and category names (empty: none).
 struct ImageSpec {
     std::vector<std::vector<Track>> sessions;
-    std::string typeName, categoryName;
+    std::string typeName = {}, categoryName = {};
 };
 
 Ref<CSessionedDiscImage_Impl> build(const ImageSpec& spec)

@@ -67,7 +67,7 @@ TEST(NodeSourceChecker, TheCallbacksAnswerDecidesRemovalWhateverTheFlagSays)
         Recorder r;
         r.subjectsAreNodes = true;
         r.replaceAnswer = answer;
-        std::uint32_t flags = answer ? 0 : orbx::CheckRemoveMissing;
+        std::uint32_t flags = answer ? 0u : std::uint32_t(orbx::CheckRemoveMissing);
         std::uint32_t result = c.checker->CheckNode(f.get(), &r, flags);
         EXPECT_EQ(result, answer ? orbx::SourceMissing | orbx::SourceRemoved : orbx::SourceMissing);
         EXPECT_EQ(bool(c.find("f")), !answer);
