@@ -12,16 +12,19 @@
 #include "driver/MediaDriver.h"
 
 #include <bit>
+#include <string>
+#include <vector>
 
 namespace disctest {
 
 // Null when the driver or the drive object cannot be made; *context, when given, the driver's.
+// target: the drive's target on adapter 0.
 inline orbx::ICDWriter* openWriterDrive(orbx::IManager* manager, const MediaDriver& driver = kMmcWriterDriver,
-                                        DriverContext** context = nullptr)
+                                        DriverContext** context = nullptr, std::uint16_t target = 0)
 {
     orbx::IProperties* properties = ORBX_CreateProperties();
     properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
-    DriverContext* opened = OpenDriver(&driver, 0, 0, manager, properties);
+    DriverContext* opened = OpenDriver(&driver, 0, target, manager, properties);
     properties->Release();
     if (!opened)
         return nullptr;
@@ -34,6 +37,24 @@ inline orbx::ICDWriter* openWriterDrive(orbx::IManager* manager, const MediaDriv
     orbx::ICDWriter* drive = orbx::CreateDriveObject(manager, relay, &driver, opened, nullptr, "");
     relay->Release();
     return drive;
+}
+
+// A scenario of one adapter whose targets are the virtual recorders the sections describe, in
+// order, each with its own image t<n>.img; a section's "[Adapter0.Target0." track headers
+// become its own target's.
+inline std::string oneAdapterScenario(const std::vector<std::string>& sections)
+{
+    std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=" + std::to_string(sections.size()) + "\n";
+    for (std::size_t t = 0; t < sections.size(); ++t) {
+        std::string body = sections[t];
+        const std::string own = "[Adapter0.Target" + std::to_string(t) + ".";
+        for (std::size_t at = body.find("[Adapter0.Target0."); at != std::string::npos;
+             at = body.find("[Adapter0.Target0.", at + 1))
+            body.replace(at, own.size(), own);
+        ini += "[Adapter0.Target" + std::to_string(t) + "]\nVendor=EMUDRV\nProduct=VIRTUAL RW\nImage=t" +
+               std::to_string(t) + ".img\n" + body;
+    }
+    return ini;
 }
 
 } // namespace disctest

@@ -34,7 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,24 +45,7 @@ constexpr std::uint64_t kBlock = 2048;
 
 using orbxtest::windowsPath;
 
-std::vector<char> readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-// The error messages the host sees.
-class Errors final : public orbxtest::UncountedFeedback {
-public:
-    bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
-    {
-        if (id < 0)
-            ids.push_back(id);
-        return true;
-    }
-
-    std::vector<std::int32_t> ids;
-};
+using orbxtest::readFile;
 
 // The drives, targets 0 up, and the backing file each one starts with.
 enum Target { kCdRom, kCdR, kDvdPlusR, kDvdPlusRAfterDump, kOwnDrive, kTargetCount };
@@ -200,7 +182,7 @@ protected:
     static constexpr const char* kIsoFormat = "fileformat.discimage.iso";
     static constexpr const char* kOwnFormat = "fileformat.discimage.orbx";
 
-    Errors errors;
+    orbxtest::ErrorIds errors;  // the error messages the host sees
     Ref<orbx::IURLSerializer> serializer;
     Ref<orbx::IDiscImageCreatorFactory> registry;
     std::string folder, sourcePath;

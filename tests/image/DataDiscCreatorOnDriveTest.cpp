@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <string>
 #include <vector>
 
@@ -72,28 +71,9 @@ protected:
     // The drives of one adapter, one per section; their discs in order.
     void attach(const std::vector<std::string>& sections)
     {
-        std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=" + std::to_string(sections.size()) + "\n";
+        ASSERT_TRUE(bus.load(disctest::oneAdapterScenario(sections)));
         for (std::size_t t = 0; t < sections.size(); ++t) {
-            std::string body = sections[t];
-            const std::string own = "[Adapter0.Target" + std::to_string(t) + ".";
-            for (std::size_t at = body.find("[Adapter0.Target0."); at != std::string::npos;
-                 at = body.find("[Adapter0.Target0.", at + 1))
-                body.replace(at, own.size(), own);
-            ini += "[Adapter0.Target" + std::to_string(t) + "]\nVendor=EMUDRV\nProduct=VIRTUAL RW\nImage=t" +
-                   std::to_string(t) + ".img\n" + body;
-        }
-        ASSERT_TRUE(bus.load(ini));
-        for (std::size_t t = 0; t < sections.size(); ++t) {
-            IProperties* properties = ORBX_CreateProperties();
-            properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
-            DriverContext* context = OpenDriver(&kMmcWriterDriver, 0, std::uint16_t(t), manager, properties);
-            properties->Release();
-            ASSERT_NE(context, nullptr);
-            void* devices = nullptr;
-            ASSERT_TRUE(manager->QueryInterface(iid::StatusDeviceManager, &devices));
-            auto* relay = static_cast<IStatusDeviceManager*>(devices);
-            ICDWriter* drive = CreateDriveObject(manager, relay, &kMmcWriterDriver, context, nullptr, "");
-            relay->Release();
+            ICDWriter* drive = disctest::openWriterDrive(manager, kMmcWriterDriver, nullptr, std::uint16_t(t));
             ASSERT_NE(drive, nullptr);
             drivesOpen.push_back(drive);
             std::int32_t error = -1;

@@ -43,18 +43,6 @@ using orbx::Ref;
 
 using orbxtest::windowsPath;
 
-class Errors final : public orbxtest::UncountedFeedback {
-public:
-    bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
-    {
-        if (id < 0)
-            ids.push_back(id);
-        return true;
-    }
-
-    std::vector<std::int32_t> ids;
-};
-
 // Targets 0 up: the blank media of the populated project, the disc to copy, the blank media
 // of the copy.
 struct Target {
@@ -168,7 +156,7 @@ protected:
         }
     }
 
-    Errors errors;
+    orbxtest::ErrorIds errors;
     Ref<orbx::IDiscImageCreatorFactory> factory;
     Ref<orbx::IMultiDiscImageCreatorFactory> registry;
     Ref<orbx::IURLSerializer> serializer;

@@ -36,7 +36,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,24 +47,7 @@ constexpr std::uint64_t kBlock = 2048;
 
 using orbxtest::windowsPath;
 
-std::vector<char> readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-// Messages the host sees, by id, with the number of the errors among them.
-class Messages final : public orbxtest::UncountedFeedback {
-public:
-    bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
-    {
-        if (id < 0)
-            errors.push_back(id);
-        return true;
-    }
-
-    std::vector<std::int32_t> errors;
-};
+using orbxtest::readFile;
 
 // The creator's provider: a filter of the library's own builder that allows everything, so
 // that the writer's chain holds the library's general and drive rules (the transfer buffer's
@@ -256,7 +238,7 @@ protected:
     static constexpr const char* kIsoFormat = "fileformat.discimage.iso";
     static constexpr const char* kOwnFormat = "fileformat.discimage.orbx";
 
-    Messages messages;
+    orbxtest::ErrorIds messages;  // the error messages the host sees
     Ref<orbx::IURLSerializer> serializer;
     Ref<SourceImageCreator> creator;
     std::string folder;
@@ -275,7 +257,7 @@ TEST_F(WriterThroughTheDllPair, TheWriteThreadPutsTheImageOnEachMediumItWritesIn
     // medium, which is then verified.
     for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
         SCOPED_TRACE(kMedia[c.target].name);
-        messages.errors.clear();
+        messages.ids.clear();
         auto o = options({{orbx::OptionKey::WriteDisc, 1},
                           {orbx::OptionKey::Verify, c.eject ? 0 : 1},
                           {orbx::OptionKey::EjectAfterWrite, c.eject ? 1 : 0}});
@@ -289,7 +271,7 @@ TEST_F(WriterThroughTheDllPair, TheWriteThreadPutsTheImageOnEachMediumItWritesIn
         if (!c.eject) {
             EXPECT_TRUE(w->Verify(target.get()));
         }
-        EXPECT_TRUE(messages.errors.empty()) << "first error " << messages.errors.front();
+        EXPECT_TRUE(messages.ids.empty()) << "first error " << messages.ids.front();
         w.reset();
         target.reset();
         expectImageOn(c.target);
@@ -300,7 +282,7 @@ TEST_F(WriterThroughTheDllPair, TheDrivesDiscWritePutsTheImageOnEachBlankWriteOn
 {
     for (int t = kFirstWriteOnce; t < kFirstTooSmall; ++t) {
         SCOPED_TRACE(kMedia[t].name);
-        messages.errors.clear();
+        messages.ids.clear();
         auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::Verify, 1},
                           {orbx::OptionKey::EjectAfterWrite, 0}});
         Ref<orbx::ICDR> target;
@@ -310,7 +292,7 @@ TEST_F(WriterThroughTheDllPair, TheDrivesDiscWritePutsTheImageOnEachBlankWriteOn
         // The disc object read before the write knows the blank medium: the host reads the
         // written one again.
         EXPECT_TRUE(w->Verify(disc(t).get()));
-        EXPECT_TRUE(messages.errors.empty()) << "first error " << messages.errors.front();
+        EXPECT_TRUE(messages.ids.empty()) << "first error " << messages.ids.front();
         w.reset();
         target.reset();
         expectImageOn(t);
@@ -347,7 +329,7 @@ TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefus
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", " + kMedia[c.target].name);
-        messages.errors.clear();
+        messages.ids.clear();
         auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::EjectAfterWrite, 0}});
         if (c.writeMode >= 0)
             o->SetValue(orbx::keyNumber(orbx::OptionKey::WriteMode), c.writeMode);
@@ -360,7 +342,7 @@ TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefus
         EXPECT_EQ(planned->IsFinalized(), c.finalised);
         EXPECT_LT(planned->GetFreeBlocks(), 0);
         EXPECT_FALSE(w->WriteDisc());
-        EXPECT_EQ(messages.errors, std::vector<std::int32_t>{c.error});
+        EXPECT_EQ(messages.ids, std::vector<std::int32_t>{c.error});
         EXPECT_TRUE(commands(c.target, 0x2A).empty()) << "no WRITE (10)";
         EXPECT_TRUE(commands(c.target, 0x53).empty()) << "no RESERVE TRACK";
     }
@@ -405,7 +387,7 @@ TEST_F(WriterThroughTheDllPair, TheImageFileIsTheIsoAndTheOwnFilesReloadedImageG
     EXPECT_NE(reloaded.get(), original.get()) << "the writer goes on with the image read back";
     ASSERT_TRUE(w->WriteDisc());
     EXPECT_TRUE(w->Verify(target.get()));
-    EXPECT_TRUE(messages.errors.empty()) << "first error " << messages.errors.front();
+    EXPECT_TRUE(messages.ids.empty()) << "first error " << messages.ids.front();
     reloaded.reset();
     original.reset();
     w.reset();

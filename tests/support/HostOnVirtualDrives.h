@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,13 @@ inline std::string windowsPath(const std::string& linuxPath)
         if (c == '/')
             c = '\\';
     return p;
+}
+
+// The bytes of a file (a virtual drive's backing file, a written image); empty when unreadable.
+inline std::vector<char> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The leading lines of a virtual writer drive's target; the medium and image lines follow.

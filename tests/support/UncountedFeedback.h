@@ -4,6 +4,8 @@
 #include "core/IFeedback.h"
 #include "core/InterfaceNumbers.h"
 
+#include <vector>
+
 namespace orbxtest {
 
 class UncountedFeedback : public orbx::IFeedback {
@@ -23,6 +25,19 @@ public:
 
 protected:
     ~UncountedFeedback() = default;
+};
+
+// The ids of the error messages (those below 0) the host is told of, in order.
+class ErrorIds final : public UncountedFeedback {
+public:
+    bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
+    {
+        if (id < 0)
+            ids.push_back(id);
+        return true;
+    }
+
+    std::vector<std::int32_t> ids;
 };
 
 } // namespace orbxtest
