@@ -153,8 +153,8 @@ std::string convert(const std::wstring& text, UINT codePage, bool* failed = null
 // offset at that moment.
 ZonedTime zonedTimeOf(const FILETIME& ft)
 {
-    const std::uint64_t utc = ((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) * 100u;
-    return {static_cast<std::int64_t>(UtcToLocalNanoseconds(utc, false) - utc), utc};
+    const FileTimeValue t = FileTimeValueOf(ft);
+    return {t.localOffset, t.utc};
 }
 
 void setTimesAndFlag(INode* node, const HostEntry& e, bool mark)

@@ -23,20 +23,10 @@ namespace orbx {
 
 namespace {
 
-constexpr std::uint64_t kNsPerTick = 100;
-
 std::uint64_t nextIdentity()
 {
     static std::atomic<std::uint64_t> counter{0};
     return ++counter;
-}
-
-FileTimeValue now()
-{
-    FILETIME ft{};
-    GetSystemTimeAsFileTime(&ft);
-    std::uint64_t utc = ((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) * kNsPerTick;
-    return {static_cast<std::int64_t>(UtcToLocalNanoseconds(utc, false) - utc), utc};
 }
 
 IString* handOut(const Ref<IString>& text)
@@ -53,7 +43,7 @@ CDataNode::CDataNode(DataComponentLink* link, IString* name, IString* convertedN
     : link_(link), size_(size), identity_(nextIdentity())
 {
     link_->addRef();
-    FileTimeValue t = now();
+    FileTimeValue t = CurrentFileTimeValue();
     times_[0] = times_[1] = times_[2] = t;
     keepNames(name, convertedName);
     try {

@@ -6,35 +6,15 @@
 
 namespace orbx {
 
-namespace {
-
-constexpr std::uint64_t kNsPerTick = 100;
-
-FileTimeValue now()
-{
-    FILETIME ft{};
-    GetSystemTimeAsFileTime(&ft);
-    std::uint64_t utc = ((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) * kNsPerTick;
-    return {static_cast<std::int64_t>(UtcToLocalNanoseconds(utc, false) - utc), utc};
-}
-
-IString* handOut(const Ref<IString>& text)
-{
-    if (text)
-        text->AddRef();
-    return text.get();
-}
-
-} // namespace
-
 CFolderPopulatorObject::CFolderPopulatorObject(bool isFolder, IString* name, IString* uri, std::uint64_t size)
-    : isFolder_(isFolder), name_(name), uri_(uri), size_(size), times_{now(), now(), now()}
+    : isFolder_(isFolder), name_(name), uri_(uri), size_(size),
+      times_{CurrentFileTimeValue(), CurrentFileTimeValue(), CurrentFileTimeValue()}
 {
 }
 
 IString* CFolderPopulatorObject::GetName()
 {
-    return handOut(name_);
+    return Ref<IString>(name_).detach();
 }
 
 FileTimeValue* CFolderPopulatorObject::GetTime(FileTimeValue* result, std::int32_t which)
@@ -45,7 +25,7 @@ FileTimeValue* CFolderPopulatorObject::GetTime(FileTimeValue* result, std::int32
 
 IString* CFolderPopulatorObject::GetURI()
 {
-    return handOut(uri_);
+    return Ref<IString>(uri_).detach();
 }
 
 IFilesystemObject* CFolderPopulatorObject::Clone()

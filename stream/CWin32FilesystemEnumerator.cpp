@@ -20,14 +20,6 @@ namespace orbx {
 
 namespace {
 
-constexpr std::uint64_t kNsPerTick = 100;
-
-FileTimeValue timeValueOf(const FILETIME& ft)
-{
-    std::uint64_t utc = ((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) * kNsPerTick;
-    return {static_cast<std::int64_t>(UtcToLocalNanoseconds(utc, false) - utc), utc};
-}
-
 const FILETIME& pick(const WIN32_FIND_DATAW& data, std::int32_t which)
 {
     switch (static_cast<FileTimeKind>(which)) {
@@ -137,7 +129,7 @@ CWin32FilesystemEnumerator::CFilesystemObject::CFilesystemObject() = default;
 CWin32FilesystemEnumerator::CFilesystemObject::CFilesystemObject(const WIN32_FIND_DATAW& data,
                                                                  IReadStreamLocator* locator)
     : kind_(isFolder(data) ? Kind::Folder : Kind::File), locator_(locator), size_(sizeOf(data)),
-      times_{timeValueOf(data.ftLastWriteTime), timeValueOf(data.ftCreationTime), timeValueOf(data.ftLastAccessTime)}
+      times_{FileTimeValueOf(data.ftLastWriteTime), FileTimeValueOf(data.ftCreationTime), FileTimeValueOf(data.ftLastAccessTime)}
 {
 }
 
@@ -210,7 +202,7 @@ IString* CWin32FilesystemEnumerator::CFilesystemCursorW::GetName()
 
 FileTimeValue* CWin32FilesystemEnumerator::CFilesystemCursorW::GetTime(FileTimeValue* result, std::int32_t which)
 {
-    *result = IsEnd() ? FileTimeValue{} : timeValueOf(pick(data_, which));
+    *result = IsEnd() ? FileTimeValue{} : FileTimeValueOf(pick(data_, which));
     return result;
 }
 

@@ -47,6 +47,19 @@ std::uint64_t NanosecondsToFileTime(std::uint64_t ns)
     return ns / kNsPerTick;
 }
 
+FileTimeValue FileTimeValueOf(const FILETIME& ft)
+{
+    const std::uint64_t utc = ticksOf(ft) * kNsPerTick;
+    return {static_cast<std::int64_t>(UtcToLocalNanoseconds(utc, false) - utc), utc};
+}
+
+FileTimeValue CurrentFileTimeValue()
+{
+    FILETIME ft{};
+    GetSystemTimeAsFileTime(&ft);
+    return FileTimeValueOf(ft);
+}
+
 int CompareWithTransitionDate(const SYSTEMTIME& t, const SYSTEMTIME& rule)
 {
     if (t.wMonth != rule.wMonth)

@@ -2,6 +2,7 @@
 // UTC to local time for the file time values of the file-system objects, by the system's
 // conversion or by the time zone's own rules. Times are nanoseconds since 1601-01-01 UTC.
 #include "core/Win32.h"
+#include "stream/FileTimeValue.h"
 
 #include <cstdint>
 
@@ -12,6 +13,10 @@ std::uint64_t NanosecondsToFileTime(std::uint64_t ns);
 // Local nanoseconds of the moment in the active time zone. Without ownRules the system's
 // conversion is used, and the zone's rules only when it fails.
 std::uint64_t UtcToLocalNanoseconds(std::uint64_t utcNs, bool ownRules);
+// A system file time (100-nanosecond ticks, UTC) with the local offset that applied then.
+FileTimeValue FileTimeValueOf(const FILETIME& ft);
+// The current moment so.
+FileTimeValue CurrentFileTimeValue();
 // The same computed from the given zone's rules.
 std::uint64_t UtcToLocalByRules(std::uint64_t utcNs, const TIME_ZONE_INFORMATION& zone);
 // -1, 0 or 1: t before, at or after the transition that rule names in t's year (day 1 to 5
