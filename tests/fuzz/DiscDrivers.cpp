@@ -247,5 +247,6 @@ const Driver kIsoAttachDriver{"iso-attach", isoSeeds, feedIsoAttach};
 const Driver kIsoDirectoryDriver{"iso-directory", isoSeeds, feedIsoDirectory};
 const Driver kUdfDriver{"udf", udfSeeds, feedUdf};
 const Driver kUdfOpenDriver{"udf-open", udfOpenSeeds, feedUdfOpen};
+const Driver kUdfOpenFieldsDriver{"udf-open-fields", udfSeeds, feedUdfOpen, udfLayout};
 
 } // namespace fuzz

@@ -40,5 +40,20 @@ extern const Driver kUdfFileNodeDriver;
 extern const Driver kUdfCursorDriver;
 extern const Driver kFsDetectionDriver;
 extern const Driver kImageFileDriver;
+extern const Driver kFsEnumeratorDriver;
+extern const Driver kCdProjectFileDriver;
+extern const Driver kEmbObjSchemeDriver;
+extern const Driver kMmcDiscSchemeDriver;
+extern const Driver kDiscIdDriver;
+// Structure-aware: the same readers, their inputs made by setting fields.
+extern const Driver kIsoCursorFieldsDriver;
+extern const Driver kIsoImportFieldsDriver;
+extern const Driver kUdfOpenFieldsDriver;
+extern const Driver kUdfCursorFieldsDriver;
+extern const Driver kFsDetectionFieldsDriver;
+extern const Driver kFsEnumeratorFieldsDriver;
+extern const Driver kImageFileFieldsDriver;
+extern const Driver kProjectFileFieldsDriver;
+extern const Driver kCdProjectFileFieldsDriver;
 
 } // namespace fuzz

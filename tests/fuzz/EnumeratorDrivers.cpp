@@ -1,7 +1,9 @@
 // The readers behind the file-system enumerator and the detection: the UDF directory cursor
 // over a volume opened from a whole container, and the analysis of a disc's file systems,
 // regions, boot image and disc-information file. Both answer every damage with neutral
-// values, so an input is accepted when it was read at all.
+// values, so an input is accepted when it was read at all. And the enumerator itself, as a
+// host reaches it: an image file named by an "embobj:" URL, its virtual root and each tree,
+// and the bytes of the files its cursors name.
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
@@ -11,11 +13,14 @@
 #include "core/IString.h"
 #include "core/Ref.h"
 #include "fs/CFilesystemDiscInfo.h"
+#include "fs/CISOFilesystemEnumerator.h"
 #include "fs/CUDFFilesystemCursor.h"
 #include "fs/UdfVolumeContext.h"
 #include "fs/udf/CNodeIterator.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStreamLocatorMap.h"
+#include "core/IReadStreamCreator.h"
+#include "core/InterfaceNumbers.h"
 
 #include <exception>
 #include <memory>
@@ -125,9 +130,76 @@ Outcome feedDetection(const Bytes& input)
     return any || info->GetRegionCount() ? Outcome::Success : Outcome::Clean;
 }
 
+std::vector<Bytes> imageSeeds()
+{
+    std::vector<Bytes> seeds = enumeratorSeeds();
+    for (const char* name : {"libcdio/joliet.iso", "libcdio/copying.iso", "libcdio/multi_extent_8k_joliet.iso"}) {
+        Bytes b = testData(name);
+        if (!b.empty()) seeds.push_back(std::move(b));
+    }
+    return seeds;
+}
+
+// The first bytes of each file the cursors name, through the URL a host would open.
+void readFiles(orbx::IFilesystemCursor* cursor, int depth, int& budget, int& files)
+{
+    static Ref<orbx::IReadStreamCreator> streams = orbx::queryAs<orbx::IReadStreamCreator>(manager(), orbx::iid::ReadStreamCreator);
+    while (budget-- > 0 && cursor->Next()) {
+        if (cursor->IsFolder()) {
+            if (depth < 3)
+                if (Ref<orbx::IFilesystemCursor> children = Ref<orbx::IFilesystemCursor>::adopt(cursor->OpenChildren()))
+                    readFiles(children.get(), depth + 1, budget, files);
+            continue;
+        }
+        if (files-- <= 0 || !streams) continue;
+        Ref<orbx::IString> uri = Ref<orbx::IString>::adopt(cursor->GetURI());
+        if (!uri) continue;
+        Ref<orbx::IReadStream> data = Ref<orbx::IReadStream>::adopt(streams->CreateReadStream(uri.get(), nullptr));
+        std::uint8_t chunk[16384];
+        if (data) {
+            data->GetSize();
+            for (int n = 0; n < 8 && data->Read(chunk, sizeof chunk) > 0; ++n) {
+            }
+        }
+    }
+}
+
+Outcome feedEnumerator(const Bytes& input)
+{
+    static InputFile file(L".iso");
+    static const std::string container = [] {
+        Ref<orbx::IString> path = Ref<orbx::IString>::adopt(manager()->CreateStringW(file.path().c_str(), -1));
+        Ref<orbx::IString> url = Ref<orbx::IString>::adopt(manager()->PathToFileUrl(path.get()));
+        return "embobj:" + std::string(url ? url->GetA() : "") + "#fs@0:";
+    }();
+    file.write(input);
+    Ref<orbx::CISOFilesystemEnumerator> enumerator =
+        Ref<orbx::CISOFilesystemEnumerator>::adopt(new orbx::CISOFilesystemEnumerator(manager(), 0x19));
+    bool any = false;
+    for (const char* tree : {"/", "/iso9660/*.*", "/joliet/*.*", "/udf/*.*"}) {
+        Ref<orbx::IFilesystemCursor> cursor =
+            Ref<orbx::IFilesystemCursor>::adopt(enumerator->OpenCursor(text((container + tree).c_str()).get()));
+        if (!cursor) continue;
+        int budget = 300;
+        walk(cursor.get(), 0, budget, any);
+        if (tree[1] != 0) {
+            Ref<orbx::IFilesystemCursor> again =
+                Ref<orbx::IFilesystemCursor>::adopt(enumerator->OpenCursor(text((container + tree).c_str()).get()));
+            int files = 4;
+            budget = 300;
+            if (again) readFiles(again.get(), 0, budget, files);
+        }
+    }
+    return any ? Outcome::Success : Outcome::Clean;
+}
+
 } // namespace
 
 const Driver kUdfCursorDriver{"udf-cursor", enumeratorSeeds, feedUdfCursor};
+const Driver kUdfCursorFieldsDriver{"udf-cursor-fields", enumeratorSeeds, feedUdfCursor, udfLayout};
 const Driver kFsDetectionDriver{"fs-detection", enumeratorSeeds, feedDetection};
+const Driver kFsDetectionFieldsDriver{"fs-detection-fields", imageSeeds, feedDetection, discLayout};
+const Driver kFsEnumeratorDriver{"fs-enumerator", imageSeeds, feedEnumerator};
+const Driver kFsEnumeratorFieldsDriver{"fs-enumerator-fields", imageSeeds, feedEnumerator, discLayout};
 
 } // namespace fuzz

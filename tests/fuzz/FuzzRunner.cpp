@@ -125,10 +125,13 @@ PassResult runPass(const Driver& driver, std::uint64_t seed, std::uint64_t first
         result.faults.push_back("no seeds");
         return result;
     }
+    std::vector<Layout> layouts;
+    if (driver.layout)
+        for (const Bytes& s : seeds) layouts.push_back(driver.layout(s));
     auto previousFilter = SetUnhandledExceptionFilter(onCrash);
     Watchdog watchdog;
     for (std::uint64_t i = first; i < first + count; ++i) {
-        Bytes input = inputAt(seed, i, seeds);
+        Bytes input = driver.layout ? structuredInputAt(seed, i, seeds, layouts) : inputAt(seed, i, seeds);
         gCurrent = {&driver, seed, i, &input};
         auto start = std::chrono::steady_clock::now();
         watchdog.started();
@@ -146,7 +149,12 @@ PassResult runPass(const Driver& driver, std::uint64_t seed, std::uint64_t first
             result.faults.push_back("input " + std::to_string(i) + ": escaped an unknown exception");
         }
         watchdog.finished();
-        if (std::size_t largest = largestAllocation(); largest > allocationBound(input.size())) {
+        const std::size_t largest = largestAllocation();
+        if (largest > result.largestAllocation) {
+            result.largestAllocation = largest;
+            result.largestIndex = i;
+        }
+        if (largest > allocationBound(input.size())) {
             ++result.crashes;
             saveCurrent("allocation");
             result.faults.push_back("input " + std::to_string(i) + ": one allocation of " + std::to_string(largest) +
@@ -167,10 +175,11 @@ PassResult runPass(const Driver& driver, std::uint64_t seed, std::uint64_t first
 std::string tableRow(const Driver& driver, const PassResult& r)
 {
     char row[256];
-    std::snprintf(row, sizeof row, "%s %llu %llu %llu %llu %llu %.2f", driver.name,
+    std::snprintf(row, sizeof row, "%s %llu %llu %llu %llu %llu %.2f %llu", driver.name,
                   static_cast<unsigned long long>(r.inputs), static_cast<unsigned long long>(r.clean),
                   static_cast<unsigned long long>(r.successes), static_cast<unsigned long long>(r.crashes),
-                  static_cast<unsigned long long>(r.hangs), r.slowestMs);
+                  static_cast<unsigned long long>(r.hangs), r.slowestMs,
+                  static_cast<unsigned long long>(r.largestAllocation));
     return row;
 }
 

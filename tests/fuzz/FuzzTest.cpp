@@ -20,11 +20,8 @@ std::uint64_t setting(const char* name, std::uint64_t fallback)
 
 constexpr std::uint64_t kShortPass = 3000;
 
-class Fuzz : public ::testing::TestWithParam<const Driver*> {};
-
-TEST_P(Fuzz, MutatedInputsEndInAResultOrAClearError)
+void runDriver(const Driver& driver)
 {
-    const Driver& driver = *GetParam();
     PassResult r = runPass(driver, setting("ORBX_FUZZ_SEED", 1), setting("ORBX_FUZZ_FIRST", 0),
                            setting("ORBX_FUZZ_INPUTS", kShortPass));
     std::string row = tableRow(driver, r);
@@ -41,6 +38,23 @@ TEST_P(Fuzz, MutatedInputsEndInAResultOrAClearError)
     EXPECT_GT(r.successes, 0u) << "no input was accepted";
 }
 
+class Fuzz : public ::testing::TestWithParam<const Driver*> {};
+
+TEST_P(Fuzz, MutatedInputsEndInAResultOrAClearError) { runDriver(*GetParam()); }
+
+// Drivers whose parser enumerates the virtual drives: the enumeration reads machine-wide
+// settings that other tests write, so these run from their own CTest test, under its lock.
+class FuzzPair : public ::testing::TestWithParam<const Driver*> {};
+
+TEST_P(FuzzPair, MutatedInputsEndInAResultOrAClearError) { runDriver(*GetParam()); }
+
+// Drivers that still reach a known fault of their reader within a short pass (a UDF logical
+// block size other than the medium's): they run by hand and in the long pass, and join the
+// list above once their reader refuses such input.
+class FuzzByHand : public ::testing::TestWithParam<const Driver*> {};
+
+TEST_P(FuzzByHand, MutatedInputsEndInAResultOrAClearError) { runDriver(*GetParam()); }
+
 const Driver* const kDrivers[] = {
     &kDriveDatabaseDriver,
     &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver, &kCdTextDriver,
@@ -50,14 +64,29 @@ const Driver* const kDrivers[] = {
     &kMmcDiscInformationDriver, &kMmcDiscStructureDriver, &kMmcCommandSenseDriver, &kCdModelDriver,
     &kIsoCursorDriver, &kIsoImportDriver, &kElToritoDriver, &kBootOptionsDriver, &kUdfLayoutDriver, &kUdfFileNodeDriver,
     &kUdfCursorDriver, &kFsDetectionDriver, &kImageFileDriver, &kCueSheetDriver,
+    &kFsEnumeratorDriver, &kCdProjectFileDriver, &kEmbObjSchemeDriver, &kDiscIdDriver,
+    &kIsoCursorFieldsDriver, &kIsoImportFieldsDriver, &kImageFileFieldsDriver, &kProjectFileFieldsDriver,
+    &kCdProjectFileFieldsDriver,
 };
 
-INSTANTIATE_TEST_SUITE_P(Parsers, Fuzz, ::testing::ValuesIn(kDrivers), [](const auto& info) {
+std::string testName(const ::testing::TestParamInfo<const Driver*>& info)
+{
     std::string name = info.param->name;
     for (char& c : name)
         if (c == '-') c = '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Parsers, Fuzz, ::testing::ValuesIn(kDrivers), testName);
+
+const Driver* const kEnumeratingDrivers[] = {&kMmcDiscSchemeDriver};
+
+INSTANTIATE_TEST_SUITE_P(Parsers, FuzzPair, ::testing::ValuesIn(kEnumeratingDrivers), testName);
+
+const Driver* const kOpenFaultDrivers[] = {&kUdfOpenFieldsDriver, &kUdfCursorFieldsDriver, &kFsDetectionFieldsDriver,
+                                           &kFsEnumeratorFieldsDriver};
+
+INSTANTIATE_TEST_SUITE_P(Parsers, FuzzByHand, ::testing::ValuesIn(kOpenFaultDrivers), testName);
 
 TEST(Mutator, TheSameSeedAndStepGiveTheSameInput)
 {

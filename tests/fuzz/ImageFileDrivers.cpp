@@ -211,5 +211,6 @@ Outcome feedImageFile(const Bytes& input)
 } // namespace
 
 const Driver kImageFileDriver{"image-file", imageFileSeeds, feedImageFile};
+const Driver kImageFileFieldsDriver{"image-file-fields", imageFileSeeds, feedImageFile, chunkLayout};
 
 } // namespace fuzz

@@ -17,6 +17,9 @@ public:
     // be judged too). seeds must not be empty.
     Bytes next(const std::vector<Bytes>& seeds);
 
+    // One mutation step on the bytes.
+    void damage(Bytes& b, const std::vector<Bytes>& seeds) { step(b, seeds); }
+
     std::uint64_t random();
     std::uint64_t below(std::uint64_t n) { return n ? random() % n : 0; }
 

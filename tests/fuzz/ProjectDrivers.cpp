@@ -1,5 +1,7 @@
 // The project file reader, fed through a memory stream. The seed is a data project with a
-// tree, sources and property sets, written by the library's own writer.
+// tree, sources and property sets, written by the library's own writer. And the CD project
+// file of planned sessions: its tables parsed from bytes that end before an inaccessible
+// page, then loaded by the project object from a memory stream and read back.
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
@@ -19,9 +21,15 @@
 #include "project/IProject.h"
 #include "project/IProjectParams.h"
 #include "project/ProjectExports.h"
+#include "project/CDProjectFactory.h"
+#include "project/CDProjectFile.h"
+#include "project/ICDProject.h"
+#include "stream/IReadStream.h"
 
 #include "core/Win32.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace fuzz {
@@ -100,8 +108,73 @@ Outcome feedProject(const Bytes& input)
     return Outcome::Success;
 }
 
+// Two sessions of data behind the tables: a data session of two tracks, an audio session of
+// one; or the same tables without their data, or without sessions.
+std::vector<Bytes> cdProjectSeeds()
+{
+    std::vector<Bytes> seeds;
+    for (int shape = 0; shape < 3; ++shape) {
+        orbx::CDProjectImage image;
+        if (shape < 2) {
+            image.sessions.resize(2);
+            image.tracks.resize(3);
+        }
+        image.fillHeader(shape == 0);
+        std::uint64_t offset = image.header.size;
+        const std::uint64_t lengths[] = {4 * 2048, 2 * 2352};
+        for (std::size_t i = 0; i < image.sessions.size() && i < std::size(lengths); ++i) {
+            orbx::CDProjectSessionRecord& s = image.sessions[i];
+            s = {orbx::kCDProjectSessionRecordBytes, lengths[i], offset, i == 0 ? 4 : 0, 150 + 11250 * std::int32_t(i),
+                 -1, i == 0 ? 2 : 1};
+            offset += lengths[i];
+        }
+        const std::int32_t starts[] = {0, 2, 11400};
+        for (std::size_t t = 0; t < image.tracks.size() && t < std::size(starts); ++t)
+            image.tracks[t] = {orbx::kCDProjectTrackRecordBytes, t < 2 ? 1 : 3, t == 2 ? 150 : 0, starts[t], 2,
+                               t < 2 ? 4 : 0, t < 2 ? 8 : -3, std::int32_t(t + 1)};
+        Bytes bytes = image.bytes();
+        if (shape == 0)
+            for (std::uint64_t i = 0; i < offset - image.header.size; ++i) bytes.push_back(std::uint8_t(i * 13));
+        seeds.push_back(std::move(bytes));
+    }
+    return seeds;
+}
+
+Outcome feedCdProject(const Bytes& input)
+{
+    // The tables as the loader hands them over: the header's size of bytes, no more.
+    const std::uint32_t size = orbx::CDProjectSizeField(input.data(), input.size());
+    static GuardedBytes guarded;
+    const std::uint8_t* data = nullptr;
+    const Bytes head(input.begin(), input.begin() + std::min<std::size_t>(size, input.size()));
+    if (guarded.place(head, data))
+        if (auto image = orbx::ParseCDProjectImage(data, head.size(), input.size())) {
+            std::uint64_t claimed = 0;
+            for (const orbx::CDProjectSessionRecord& s : image->sessions) {
+                if (s.dataOffset > input.size() || s.dataLength > input.size() - s.dataOffset)
+                    throw std::logic_error("a session's data were accepted past the end of the file");
+                claimed += std::uint32_t(s.trackCount);
+            }
+            if (claimed > image->tracks.size()) throw std::logic_error("the sessions were accepted with more tracks than the table");
+        }
+
+    Ref<orbx::ICDProject> project = Ref<orbx::ICDProject>::adopt(orbx::CreateCDProjectObject(manager()));
+    Ref<orbx::IReadStream> stream = Ref<orbx::IReadStream>::adopt(
+        manager()->CreateBufferReadStream(input.data(), std::uint32_t(input.size()), nullptr));
+    if (!project || !stream || !project->LoadFromStream(stream.get())) return Outcome::Clean;
+    Ref<orbx::IReadStream> back = Ref<orbx::IReadStream>::adopt(project->GetStream());
+    std::uint8_t chunk[16384];
+    if (back)
+        while (back->Read(chunk, sizeof chunk) > 0) {
+        }
+    return Outcome::Success;
+}
+
 } // namespace
 
 const Driver kProjectFileDriver{"project-file", projectSeeds, feedProject};
+const Driver kProjectFileFieldsDriver{"project-file-fields", projectSeeds, feedProject, chunkLayout};
+const Driver kCdProjectFileDriver{"cd-project-file", cdProjectSeeds, feedCdProject};
+const Driver kCdProjectFileFieldsDriver{"cd-project-file-fields", cdProjectSeeds, feedCdProject, cdProjectLayout};
 
 } // namespace fuzz

@@ -532,6 +532,8 @@ Outcome feedFileNode(const Bytes& input)
 const Driver kUdfFileNodeDriver{"udf-file-node", fileNodeSeeds, feedFileNode};
 const Driver kIsoCursorDriver{"iso-cursor", isoSeeds, feedIsoCursor};
 const Driver kIsoImportDriver{"iso-import", isoSeeds, feedIsoImport};
+const Driver kIsoCursorFieldsDriver{"iso-cursor-fields", isoSeeds, feedIsoCursor, isoLayout};
+const Driver kIsoImportFieldsDriver{"iso-import-fields", isoSeeds, feedIsoImport, isoLayout};
 const Driver kElToritoDriver{"el-torito", elToritoSeeds, feedElTorito};
 const Driver kBootOptionsDriver{"boot-options", bootOptionsSeeds, feedBootOptions};
 const Driver kUdfLayoutDriver{"udf-layout", udfLayoutSeeds, feedUdfLayout};
