@@ -25,22 +25,22 @@ enum Mode : int { kUnknown, kPlain, kGuarded };
 std::atomic<int> gMode{kUnknown};
 
 constexpr std::size_t kPage = 4096;
-// Requests of up to this many pages share the region; their slots are reused by page count.
-constexpr std::size_t kPooledPages = 16;
-// Freed slots kept per page count; a slot freed beyond it is left committed and unused.
-constexpr std::size_t kFreeSlots = 16384;
+// Requests of up to this many pages (a seed image and its copies) share the region; their
+// slots are reused by page count.
+constexpr std::size_t kPooledPages = 1024;
 constexpr std::size_t kOwnMark = 0x4F524258;
 
 struct Pool {
     std::uint8_t* base = nullptr;
     std::uint8_t* end = nullptr;
     std::uint8_t* next = nullptr;
-    void* free[kPooledPages + 1][kFreeSlots];
-    std::size_t freeCount[kPooledPages + 1];
+    // The freed slots of each page count, linked through their first word: their pages
+    // stay committed.
+    void* free[kPooledPages + 1] = {};
 };
 Pool gPool;
-// The slot's page count, at the index of each of its pages.
-std::uint8_t* gPagesAt = nullptr;
+// The slot's page count, at the index of each of its pages; 0 at the pages between slots.
+std::uint16_t* gPagesAt = nullptr;
 std::atomic_flag gLock = ATOMIC_FLAG_INIT;
 
 class Hold {
@@ -65,8 +65,8 @@ int mode()
         for (std::size_t size : {std::size_t(1) << 30, std::size_t(512) << 20, std::size_t(256) << 20}) {
             auto* base = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS));
             if (!base) continue;
-            auto* pages = static_cast<std::uint8_t*>(
-                VirtualAlloc(nullptr, size / kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+            auto* pages = static_cast<std::uint16_t*>(
+                VirtualAlloc(nullptr, size / kPage * sizeof(std::uint16_t), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
             if (!pages) {
                 VirtualFree(base, 0, MEM_RELEASE);
                 continue;
@@ -90,14 +90,15 @@ void* guardedNew(std::size_t size)
         std::uint8_t* slot = nullptr;
         {
             Hold hold;
-            if (gPool.freeCount[pages] > 0) {
-                slot = static_cast<std::uint8_t*>(gPool.free[pages][--gPool.freeCount[pages]]);
+            if (void* reused = gPool.free[pages]) {
+                slot = static_cast<std::uint8_t*>(reused);
+                gPool.free[pages] = *static_cast<void**>(reused);
             } else if (std::size_t(gPool.end - gPool.next) >= (pages + 1) * kPage) {
                 slot = gPool.next;
                 gPool.next += (pages + 1) * kPage;
                 if (!VirtualAlloc(slot, pages * kPage, MEM_COMMIT, PAGE_READWRITE)) return nullptr;
                 const std::size_t first = std::size_t(slot - gPool.base) / kPage;
-                for (std::size_t i = 0; i < pages; ++i) gPagesAt[first + i] = static_cast<std::uint8_t>(pages);
+                for (std::size_t i = 0; i < pages; ++i) gPagesAt[first + i] = static_cast<std::uint16_t>(pages);
             }
         }
         if (slot) return endOfSlot(slot, pages) - size;
@@ -127,9 +128,10 @@ void guardedDelete(void* p)
         while (index > 0 && gPagesAt[index - 1] == pages &&
                (std::size_t(at - gPool.base) / kPage) - (index - 1) < pages)
             --index;
+        std::uint8_t* slot = gPool.base + index * kPage;
         Hold hold;
-        if (gPool.freeCount[pages] < kFreeSlots)
-            gPool.free[pages][gPool.freeCount[pages]++] = gPool.base + index * kPage;
+        *reinterpret_cast<void**>(slot) = gPool.free[pages];
+        gPool.free[pages] = slot;
         return;
     }
     // A pointer this allocator did not make (the runtime hands some of its own to delete
