@@ -1,7 +1,7 @@
 #include "project/CAudioComponent_Impl.h"
 
 #include "audio/AudioExports.h"
-#include "core/CEnumInterfaceColl.h"
+#include "core/CEnumInterfaceCollHolder.h"
 #include "core/IString.h"
 #include "format/IMediaSourceInfo.h"
 #include "project/IAudioComponentListener.h"
@@ -91,12 +91,8 @@ void CAudioComponent_Impl::RemoveListener(IAudioComponentListener* listener)
         listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-IEnum* CAudioComponent_Impl::EnumSegments()
-{
-    using It = std::vector<CSegment*>::const_iterator;
-    return new (std::nothrow)
-        CEnumInterfaceColl<It>(segments_.cbegin(), segments_.cend(), segments_.cbegin(), static_cast<IAudioComponent*>(this));
-}
+// Copies of the lists: inserts and removals while a host enumerates do not reach them.
+IEnum* CAudioComponent_Impl::EnumSegments() { return EnumSnapshot(segments_, static_cast<IAudioComponent*>(this)); }
 
 IAudioSegment* CAudioComponent_Impl::GetSegment(std::int32_t index)
 {
@@ -323,11 +319,7 @@ void CAudioComponent_Impl::CSegment::RemoveFilter(IFilterDesc* filter)
     }
 }
 
-IEnum* CAudioComponent_Impl::CSegment::EnumFilters()
-{
-    using It = std::vector<IFilterDesc*>::const_iterator;
-    return new (std::nothrow) CEnumInterfaceColl<It>(filters_.cbegin(), filters_.cend(), filters_.cbegin(), this);
-}
+IEnum* CAudioComponent_Impl::CSegment::EnumFilters() { return EnumSnapshot(filters_, this); }
 
 void CAudioComponent_Impl::CSegment::DeletingDestructor(std::uint32_t flags)
 {

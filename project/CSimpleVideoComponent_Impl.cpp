@@ -1,6 +1,6 @@
 #include "project/CSimpleVideoComponent_Impl.h"
 
-#include "core/CEnumInterfaceColl.h"
+#include "core/CEnumInterfaceCollHolder.h"
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "format/IMediaSourceInfo.h"
@@ -168,11 +168,8 @@ IString* CSimpleVideoComponent_Impl::GetVolumeLabel()
     return label_.get();
 }
 
-IEnum* CSimpleVideoComponent_Impl::EnumSegments()
-{
-    using It = std::vector<CSegment*>::const_iterator;
-    return new (std::nothrow) CEnumInterfaceColl<It>(segments_.cbegin(), segments_.cend(), segments_.cbegin(), self());
-}
+// Copies of the lists: inserts and removals while a host enumerates do not reach them.
+IEnum* CSimpleVideoComponent_Impl::EnumSegments() { return EnumSnapshot(segments_, self()); }
 
 ISimpleVideoSegment* CSimpleVideoComponent_Impl::GetSegment(std::int32_t index)
 {
@@ -285,12 +282,7 @@ void CSimpleVideoComponent_Impl::RemoveSequence(ISimpleVideoSequence* sequence)
     removed->releaseTwice();
 }
 
-IEnum* CSimpleVideoComponent_Impl::EnumSequences()
-{
-    using It = std::vector<CSequence*>::const_iterator;
-    return new (std::nothrow)
-        CEnumInterfaceColl<It>(sequences_.cbegin(), sequences_.cend(), sequences_.cbegin(), self());
-}
+IEnum* CSimpleVideoComponent_Impl::EnumSequences() { return EnumSnapshot(sequences_, self()); }
 
 ISimpleVideoSegment* CSimpleVideoComponent_Impl::FindSegmentById(std::uint32_t id)
 {

@@ -1,6 +1,6 @@
 #include "record/CDiscWriter_Impl.h"
 
-#include "core/CEnumInterfaceColl.h"
+#include "core/CEnumInterfaceCollHolder.h"
 #include "core/FilePathFunctions.h"
 #include "core/IEnum.h"
 #include "core/IManager.h"
@@ -126,9 +126,12 @@ void CDiscWriter_Impl::AddProjectOptimizer(IProjectOptimizer* optimizer)
 {
     if (!optimizer)
         return;
-    optimizers_.reserve(optimizers_.size() + 1);
+    try {
+        optimizers_.push_back(optimizer);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     optimizer->AddRef();
-    optimizers_.push_back(optimizer);
 }
 
 void CDiscWriter_Impl::RemoveProjectOptimizer(IProjectOptimizer* optimizer)
@@ -141,12 +144,8 @@ void CDiscWriter_Impl::RemoveProjectOptimizer(IProjectOptimizer* optimizer)
     found->Release();
 }
 
-IEnum* CDiscWriter_Impl::EnumProjectOptimizers()
-{
-    using It = std::vector<IProjectOptimizer*>::iterator;
-    return new (std::nothrow)
-        CEnumInterfaceColl<It>(optimizers_.begin(), optimizers_.end(), optimizers_.begin(), this);
-}
+// A copy of the list: a host that adds or removes while it enumerates reads on safely.
+IEnum* CDiscWriter_Impl::EnumProjectOptimizers() { return EnumSnapshot(optimizers_, this); }
 
 void CDiscWriter_Impl::SetStatusDevice(IStatusDevice* device) { statusDevice_ = Ref<IStatusDevice>(device); }
 

@@ -28,7 +28,8 @@ public:
     virtual void AddProjectOptimizer(IProjectOptimizer* optimizer) = 0;     // slot 3
     // The first entry that is this pointer; nothing when there is none.
     virtual void RemoveProjectOptimizer(IProjectOptimizer* optimizer) = 0;  // slot 4
-    // Over the kept list in order; it keeps the writer alive.
+    // Over a copy of the kept list in order, holding each element; it keeps the writer alive,
+    // and later adds and removals do not reach it.
     virtual IEnum* EnumProjectOptimizers() = 0;                             // slot 5
     virtual void SetStatusDevice(IStatusDevice* device) = 0;                // slot 6
     virtual IStatusDevice* GetStatusDevice() = 0;                           // slot 7, referenced

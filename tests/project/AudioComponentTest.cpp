@@ -242,6 +242,48 @@ TEST(AudioComponent, FiltersAndClones)
     EXPECT_EQ(l.heldByOthers(), 0);
 }
 
+// A host that changes a list while it enumerates reads on in the list as it was, and the
+// enumeration keeps what it hands out: the segment and the filter taken away meanwhile too.
+TEST(AudioComponent, AnEnumerationReadsTheListAsItWasWhileSegmentsAndFiltersComeAndGo)
+{
+    auto audio = newAudio();
+    auto a = append(audio.get(), "a");
+    IAudioSegment* b = audio->InsertSegment(-1, str("b").get(), false);  // handed over to RemoveSegment
+    auto c = append(audio.get(), "c");
+    auto segments = adopt(audio->EnumSegments());
+    auto next = [&] {
+        auto s = adopt(static_cast<IAudioSegment*>(segments->Next(orbx::iid::AudioSegment)));
+        return s ? take(s->GetSource()) : "<null>";
+    };
+    EXPECT_EQ(next(), "a");
+    audio->RemoveSegment(b);
+    append(audio.get(), "d");
+    EXPECT_EQ(next(), "b") << "the removed segment lives on in the enumeration";
+    EXPECT_EQ(next(), "c");
+    EXPECT_FALSE(segments->HasMore());
+    EXPECT_EQ(segments->GetCount(), 3);
+    EXPECT_EQ(sources(audio.get()), (Names{"a", "c", "d"})) << "a new enumeration sees the change";
+
+    TestFilter f[4];
+    for (int i = 0; i < 3; ++i)
+        a->InsertFilter(-1, &f[i]);
+    auto filters = adopt(a->EnumFilters());
+    EXPECT_EQ(adopt(filters->Next(0)).get(), static_cast<orbx::IInterface*>(&f[0]));
+    a->RemoveFilter(&f[1]);
+    a->InsertFilter(-1, &f[3]);
+    EXPECT_EQ(adopt(filters->Next(0)).get(), static_cast<orbx::IInterface*>(&f[1]));
+    EXPECT_EQ(adopt(filters->Next(0)).get(), static_cast<orbx::IInterface*>(&f[2]));
+    EXPECT_FALSE(filters->HasMore());
+    EXPECT_EQ(f[1].count, 2) << "the enumeration holds the removed filter";
+    filters.reset();
+    EXPECT_EQ(f[1].count, 1);
+    segments.reset();
+    a.reset();
+    c.reset();
+    audio.reset();
+    EXPECT_EQ(f[0].count + f[2].count + f[3].count, 3) << "every reference given back";
+}
+
 TEST(AudioComponent, SegmentsThatOutliveTheComponentOnlyStore)
 {
     auto audio = newAudio();

@@ -358,6 +358,42 @@ TEST(SimpleVideoComponent, IndexesOutsideTheEntriesAndForeignSegments)
     video->RemoveListener(&l);
 }
 
+// A host that changes a list while it enumerates reads on in the list as it was, and the
+// enumeration keeps the segment or sequence taken away meanwhile.
+TEST(SimpleVideoComponent, AnEnumerationReadsTheListAsItWasWhileSegmentsAndSequencesComeAndGo)
+{
+    auto video = newVideo();
+    auto a = append(video.get(), "a");
+    ISimpleVideoSegment* b = video->InsertSegment(-1, str("b").get(), false);  // handed over to RemoveSegment
+    auto c = append(video.get(), "c");
+    auto segments = adopt(video->EnumSegments());
+    auto nextSegment = [&] {
+        return src(adopt(static_cast<ISimpleVideoSegment*>(segments->Next(orbx::iid::SimpleVideoSegment))).get());
+    };
+    EXPECT_EQ(nextSegment(), "a");
+    video->RemoveSegment(b);
+    append(video.get(), "d");
+    EXPECT_EQ(nextSegment(), "b") << "the removed segment lives on in the enumeration";
+    EXPECT_EQ(nextSegment(), "c");
+    EXPECT_FALSE(segments->HasMore());
+    EXPECT_EQ(segments->GetCount(), 3);
+    EXPECT_EQ(sources(video.get()), (Names{"a", "c", "d"})) << "a new enumeration sees the change";
+
+    auto q1 = adopt(video->CreateSequence());
+    ISimpleVideoSequence* q2 = video->CreateSequence();  // handed over to RemoveSequence
+    auto q3 = adopt(video->CreateSequence());
+    auto sequences = adopt(video->EnumSequences());
+    auto nextSequence = [&] { return adopt(sequences->Next(0)).get(); };
+    EXPECT_EQ(nextSequence(), static_cast<orbx::IInterface*>(q1.get()));
+    q2->AddSegment(a.get());
+    video->RemoveSequence(q2);
+    auto q4 = adopt(video->CreateSequence());
+    EXPECT_EQ(nextSequence(), static_cast<orbx::IInterface*>(q2));
+    EXPECT_EQ(q2->GetCount(), 1) << "the removed sequence is still whole";
+    EXPECT_EQ(nextSequence(), static_cast<orbx::IInterface*>(q3.get()));
+    EXPECT_FALSE(sequences->HasMore());
+}
+
 TEST(SimpleVideoComponent, SegmentsAndSequencesThatOutliveTheComponentOnlyStore)
 {
     auto video = newVideo(), other = newVideo();

@@ -497,6 +497,40 @@ TEST_F(DiscWriter, OptimizersAreKeptAndEnumeratedInOrder)
     EXPECT_EQ(second.get(), static_cast<IInterface*>(a.get()));
 }
 
+// A host that adds or removes while it enumerates reads on in the list as it was; the
+// enumeration holds the optimizers it will hand out, and the writer.
+TEST_F(DiscWriter, AnEnumerationReadsTheOptimizersAsTheyWereWhileTheListChanges)
+{
+    struct Optimizer final : CInterface_Impl<IProjectOptimizer, 0> {
+        explicit Optimizer(bool* gone) : gone_(gone) {}
+        ~Optimizer() override { *gone_ = true; }
+        bool* gone_;
+    };
+    bool gone[4] = {};
+    Ref<Optimizer> o[4];
+    for (int i = 0; i < 4; ++i)
+        o[i] = Ref<Optimizer>::adopt(new Optimizer(&gone[i]));
+    for (int i = 0; i < 3; ++i)
+        writer->AddProjectOptimizer(o[i].get());
+    auto e = Ref<IEnum>::adopt(writer->EnumProjectOptimizers());
+    EXPECT_EQ(Ref<IInterface>::adopt(e->Next(0)).get(), static_cast<IInterface*>(o[0].get()));
+    IInterface* second = o[1].get();
+    o[1].reset();  // only the writer holds it now
+    writer->RemoveProjectOptimizer(static_cast<IProjectOptimizer*>(second));
+    writer->AddProjectOptimizer(o[3].get());
+    EXPECT_FALSE(gone[1]) << "the enumeration holds what it will hand out";
+    writer.reset();
+    EXPECT_EQ(Ref<IInterface>::adopt(e->Next(0)).get(), second);
+    EXPECT_EQ(Ref<IInterface>::adopt(e->Next(0)).get(), static_cast<IInterface*>(o[2].get()));
+    EXPECT_FALSE(e->HasMore());
+    EXPECT_EQ(e->GetCount(), 3);
+    EXPECT_FALSE(gone[3]) << "the writer lives on with the enumeration";
+    e.reset();
+    EXPECT_TRUE(gone[1]);
+    o[3].reset();
+    EXPECT_TRUE(gone[3]) << "the writer went with the enumeration and gave back its references";
+}
+
 } // namespace
 
 namespace {
