@@ -179,10 +179,13 @@ bool WriteRandomAccess(const RandomAccessWrite& job, Ref<IBufferingFragmentedDis
     buffer->UnlockMemory();
     buffer.reset();
     const bool result = context.result;
-    // Its sessions and tracks are read again on next use.
-    if (result)
-        disc->Detach();
     clearDiscCache(job.drive);
+    // The disc object is the host's (GetTarget): it reads the written disc again, so that its
+    // sessions and tracks are the new ones and it keeps answering.
+    if (result) {
+        disc->Detach();
+        disc->Attach();
+    }
     job.drive->LockTray(false);
     if (option(job.options, OptionKey::EjectAfterWrite) != 0)
         job.drive->OpenTray();

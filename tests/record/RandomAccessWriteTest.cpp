@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -58,9 +59,10 @@ public:
         return tracks_[i].get();
     }
     std::int32_t GetDiscType() override { return type_; }
-    bool Detach() override { return ++detaches, true; }
+    bool Detach() override { return reads += 'D', true; }
+    bool Attach() override { return reads += 'A', true; }
 
-    int detaches = 0;
+    std::string reads;  // D for each Detach, A for each Attach, in order
 
 private:
     std::int32_t type_;
@@ -119,7 +121,7 @@ TEST_F(RandomAccessRoad, AFormattedDvdPlusRwIsWrittenInAlignedChunksWithTheMessa
         << "no formatting of a formatted medium";
     EXPECT_EQ(ORBX_GetLastError(), 0);
     EXPECT_EQ(mediumBlocks(0, 100), data);
-    EXPECT_EQ(disc.detaches, 1) << "the disc is read again after a good write";
+    EXPECT_EQ(disc.reads, "DA") << "the disc is read again after a good write, and stays attached";
     EXPECT_TRUE(readAhead) << "the writer keeps the read-ahead image";
     EXPECT_TRUE(cdbsOf(0x1B).empty()) << "no eject without EjectAfterWrite";
 }
@@ -175,7 +177,7 @@ TEST_F(RandomAccessRoad, ARefusedWriteFailsTheWriteAndKeepsTheBlocksBeforeIt)
     EXPECT_FALSE(write(disc, image.get()));
     EXPECT_EQ(ORBX_GetLastError(), -43);
     EXPECT_EQ(messages.countOf(-43), 1);
-    EXPECT_EQ(disc.detaches, 0);
+    EXPECT_EQ(disc.reads, "");
     bus.clearFaults();
     EXPECT_EQ(mediumBlocks(0, 5), Bytes(data.begin(), data.begin() + 5 * kBlock));
 }
