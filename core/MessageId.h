@@ -5,7 +5,9 @@
 
 namespace orbx::MessageId {
 
-inline constexpr std::int32_t First = -121;  // sentinel
+inline constexpr std::int32_t First = -122;  // sentinel
+// A verification with nothing to compare: not a pass.
+inline constexpr std::int32_t VerifyNothingToCompare = -121;
 inline constexpr std::int32_t MemoryAllocationFailed = -120;
 // The checks of a data disc's VIDEO_TS folder: errors -106 to -103, warnings -102 to -95.
 inline constexpr std::int32_t DvdVideoNotComplete = -106;

@@ -4,9 +4,10 @@ namespace orbx {
 
 namespace {
 
-// Entries for the ids -121 to 81, addressed as entry[id + 121].
+// Entries for the ids -122 to 81, addressed as entry[id + 122].
 constexpr MessageTableEntry kMessages[] = {
-    {0, "<First string>"},  // -121, sentinel
+    {0, "<First string>"},  // -122, sentinel
+    {0, "WriteCD: Verification failed. The image holds nothing the disc can be compared with."},  // -121
     {0, "Memory allocation failed"},  // -120
     {0, "Disctype can't be finalized"},  // -119
     {0, "Disc can't be reproduced - Reason not known."},  // -118
@@ -212,8 +213,9 @@ constexpr MessageTableEntry kMessages[] = {
 };
 static_assert(sizeof(kMessages) / sizeof(kMessages[0]) == kMessageTableSize);
 
-// XML keys of the ids -120 to 80; null where an id has none.
+// XML keys of the ids -121 to 80; null where an id has none.
 constexpr const char* kKeys[] = {
+    "ids_write_cd_verify_nothing_to_compare",  // -121
     "ids_memory_allocation_failed",  // -120
     nullptr,  // -119
     nullptr,  // -118

@@ -1,6 +1,7 @@
 // orbx-host write <image> <drive> [--speed X] [--simulate]: an ISO image or the library's
 // own image file read by the process-wide serializer and written to the disc in the drive by
-// the library's disc-image writer, then verified when the drive reads what it wrote.
+// the library's disc-image writer, then verified when the drive reads what it wrote and the
+// image holds data to compare it with.
 #include "host/Commands.h"
 #include "host/DriveChoice.h"
 #include "host/HostFeedback.h"
@@ -139,15 +140,18 @@ int writeCommand(const Arguments& args)
         return complainOfStep(report, "the write failed");
     }
     report.line().finish();
+    // An image of audio sessions has nothing the disc can be compared with: the writer says
+    // so, and the line does not claim a verification.
+    const bool verified = verify && writer->ShouldVerify();
     // The disc object read before the write knows the medium as it was: verification reads
     // the written one again.
-    if (verify) {
+    if (verified) {
         Ref<orbx::ICDR> written = discIn(drive.get());
         if (!written || !writer->Verify(written.get()))
             return complainOfStep(report, "the written disc differs from the image");
         report.line().finish();
     }
-    std::printf("%s%s\n", simulate ? "simulated" : "written", verify ? " and verified" : "");
+    std::printf("%s%s\n", simulate ? "simulated" : "written", verified ? " and verified" : "");
     return Done;
 }
 

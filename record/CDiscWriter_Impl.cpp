@@ -16,6 +16,7 @@
 #include "disc/IDiscType.h"
 #include "disc/ISession.h"
 #include "driver/WriteOptions.h"
+#include "image/IDiscImageVerifier.h"
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
 #include "image/SessionImages.h"
@@ -478,7 +479,20 @@ bool CDiscWriter_Impl::Simulate()
 
 bool CDiscWriter_Impl::ShouldWriteDisc() { return option(OptionKey::WriteDisc) != 0; }
 
-bool CDiscWriter_Impl::ShouldVerify() { return option(OptionKey::Verify) != 0; }
+bool CDiscWriter_Impl::ShouldVerify()
+{
+    if (option(OptionKey::Verify) == 0)
+        return false;
+    // Only a sessioned view tells without reading: walking a fragmented view's queue would
+    // move the cursor that the write and the verification take.
+    if (!sessionedView_)
+        return true;
+    const std::int32_t sessions = sessionedView_->GetSessionCount();
+    for (std::int32_t i = 0; i < sessions; ++i)
+        if (Ref<IDiscImageVerifier>::adopt(sessionedView_->GetVerifier(i)))
+            return true;
+    return false;
+}
 
 void CDiscWriter_Impl::deleteImageFile()
 {

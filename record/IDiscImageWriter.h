@@ -67,7 +67,10 @@ public:
     virtual bool Simulate() = 0;                                            // slot 28
     virtual bool ShouldWriteDisc() = 0;                                     // slot 29
     virtual bool WriteDisc() = 0;                                           // slot 30
+    // Option Verify, and no when no session of a sessioned image has a verifier (audio and
+    // video sessions have none).
     virtual bool ShouldVerify() = 0;                                        // slot 31
+    // False with -121 when the image held nothing to compare.
     virtual bool Verify(ICDR* disc) = 0;                                    // slot 32
     // Deletes a written image file and forgets the image; always true.
     virtual bool Reset() = 0;                                               // slot 33

@@ -31,6 +31,7 @@ enum : std::int32_t {
     kVerificationFailed = -87,
     kUserAborted = -56,
     kNotTheOriginalDisc = -84,
+    kNothingToCompare = -121,
 };
 constexpr std::int32_t kOrigin = 1, kOwnOrigin = 30, kKindError = 1;
 constexpr std::int32_t kProgressChannel = 2, kSpeedChannel = 1;
@@ -188,6 +189,7 @@ bool CompareVerificationEntries(IFragmentedDiscImage* source, ICDR* disc, IStatu
     tavu::IMemoryManager* memory = manager->GetMemoryManager();
     SpeedReporter speed(sd);
     double finishedWeight = 0.0;
+    std::uint64_t comparedBytes = 0;
     bool ok = true;
     while (ok && source->Next(-1) == kNextAdvanced) {
         Ref<IDiscImageVerifier> entry = Ref<IDiscImageVerifier>::adopt(source->GetCurrentVerifier());
@@ -225,6 +227,7 @@ bool CompareVerificationEntries(IFragmentedDiscImage* source, ICDR* disc, IStatu
                               {{"LBA", PropertyType::Int, static_cast<std::uint32_t>(entry->GetStart() + done)}});
             }
             done += n / streams.blockSize;
+            comparedBytes += n;
             speed.compared(n);
             if (sd) {
                 sd->SetProgress(kProgressChannel,
@@ -236,6 +239,12 @@ bool CompareVerificationEntries(IFragmentedDiscImage* source, ICDR* disc, IStatu
             }
         }
         finishedWeight += weight;
+    }
+    // An image of audio or video sessions only has no entries: passing would tell the host
+    // that a disc nobody read back is good.
+    if (ok && comparedBytes == 0) {
+        reportMessage(sd, kOrigin, kKindError, kNothingToCompare, {});
+        return false;
     }
     return ok;
 }

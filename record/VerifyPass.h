@@ -21,7 +21,8 @@ bool IsPlannedDisc(ICDR* working, ICDR* disc, IStatusDevice* sd);
 // entry's read mode, piece by piece: a piece is the disc stream's read granularity, or 16
 // write units when it has none. Progress on channel 2 in proportion to the entries' weights,
 // the speed on channel 1, the abort polled on channel 2 after each piece. False after a read
-// error, -87 at the first block of a differing piece, or -56.
+// error, -87 at the first block of a differing piece, or -56; false with -121 when the entries
+// held no byte to compare.
 bool CompareVerificationEntries(IFragmentedDiscImage* source, ICDR* disc, IStatusDevice* sd);
 
 } // namespace orbx

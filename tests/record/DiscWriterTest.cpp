@@ -11,6 +11,7 @@
 #include "core/IString.h"
 #include "core/FilePathFunctions.h"
 #include "format/IMultiURLSerializer.h"
+#include "image/CDiscImageVerifier_Impl.h"
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
 #include "image/SessionImages.h"
@@ -495,6 +496,48 @@ TEST_F(DiscWriter, OptimizersAreKeptAndEnumeratedInOrder)
     auto second = Ref<IInterface>::adopt(e->Next(0));
     EXPECT_EQ(first.get(), static_cast<IInterface*>(b.get()));
     EXPECT_EQ(second.get(), static_cast<IInterface*>(a.get()));
+}
+
+// Verification is offered only when the option asks for it and a session of the image has
+// something to compare: an audio or video CD's sessions have no verifier.
+TEST_F(DiscWriter, VerifyIsWantedOnlyWhenASessionHasAVerifier)
+{
+    struct Row {
+        const char* what;
+        std::int32_t verify;
+        std::vector<bool> verified;  // per session
+        bool wanted;
+    } rows[] = {
+        {"no session has one", 1, {false, false}, false},
+        {"the second session has one", 1, {false, true}, true},
+        {"the option is off", 0, {true}, false},
+        {"an image without sessions", 1, {}, false},
+    };
+    set(OptionKey::Verify, 1);
+    writer->SetOptions(options.get());
+    EXPECT_TRUE(writer->ShouldVerify()) << "without an image the option answers";
+    for (const Row& r : rows) {
+        auto img = Ref<CSessionedDiscImage_Impl>::adopt(new CSessionedDiscImage_Impl());
+        for (bool v : r.verified) {
+            SessionLayoutPtr layout = MakeDefaultLayout(1);
+            layout->readMode = 4;
+            layout->blockSize = 2048;
+            auto d = Ref<ISessionDescriptor>::adopt(CreateSessionDescriptor(*layout));
+            auto stream =
+                Ref<IBlockReadStream>::adopt(orbxtest::libraryManager()->CreateNullBlockStream(2048, 600, nullptr));
+            auto data = Ref<ISessionData>::adopt(new CSessionData_Impl(d.get(), stream.get()));
+            auto verifier = v ? Ref<IDiscImageVerifier>::adopt(new CDiscImageVerifier_Impl(0, stream.get(), 4, 1.0, nullptr))
+                              : Ref<IDiscImageVerifier>();
+            img->AddSession(data.get(), verifier.get());
+        }
+        Ref<IDiscImage> image;
+        img->QueryInterface(iid::DiscImage, image.out());
+        creator->image = image;
+        ASSERT_TRUE(writer->SetCreator(creator.get())) << r.what;
+        ASSERT_TRUE(writer->CreateImage()) << r.what;
+        set(OptionKey::Verify, r.verify);
+        EXPECT_EQ(writer->ShouldVerify(), r.wanted) << r.what;
+    }
 }
 
 // A host that adds or removes while it enumerates reads on in the list as it was; the

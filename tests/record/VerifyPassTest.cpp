@@ -320,11 +320,33 @@ TEST_F(VerifyPass, AnAbortEndsThePass)
     EXPECT_EQ(sd.polls, 2);
 }
 
-TEST_F(VerifyPass, AnImageWithoutEntriesPassesAtOnce)
+// An audio or video session has no entry: a pass that compared nothing is no pass.
+TEST_F(VerifyPass, AnImageWithNothingToCompareFailsWithItsOwnMessage)
 {
-    LayoutDisc disc(kDvdPlusRw, {{kModeOne}});
-    EXPECT_TRUE(run(disc));
-    EXPECT_TRUE(disc.modes.empty());
+    struct Row {
+        const char* what;
+        bool emptyEntry;
+    } rows[] = {{"no entries", false}, {"an entry of no bytes", true}};
+    for (const Row& r : rows) {
+        LayoutDisc disc(kDvdPlusRw, {{kModeOne}});
+        disc.medium = writetest::patternBlocks(16, kBlock, 1);
+        writetest::FragmentImage* entries = new writetest::FragmentImage;
+        entries->EndFragments();
+        Bytes none;
+        if (r.emptyEntry) {
+            auto stream = orbx::Ref<orbx::IBlockReadStream>::adopt(new MemoryBlockStream(none, 1));
+            auto entry = orbx::Ref<orbx::IDiscImageVerifier>::adopt(
+                new orbx::CDiscImageVerifier_Impl(0, stream.get(), 4, 1.0, nullptr));
+            entries->AddVerifier(entry.get());
+        }
+        entries->EndVerifiers();
+        writetest::StatusRecorder status;
+        EXPECT_FALSE(orbx::CompareVerificationEntries(entries, &disc, &status)) << r.what;
+        EXPECT_EQ(status.errors(), (std::vector<std::int32_t>{-121})) << r.what;
+        EXPECT_EQ(status.firstError()->context1, 1) << r.what;
+        EXPECT_EQ(ORBX_GetLastError(), -121) << r.what;
+        entries->Release();
+    }
 }
 
 // --- Through the writer ------------------------------------------------------------------
@@ -374,15 +396,17 @@ protected:
         image->Release();
         WithManager::TearDown();
     }
-    // The writer's image: one verifier over the first 600 blocks of the medium; its target a
-    // DVD+RW planned for writing in place.
-    void target(const Bytes& medium)
+    // The writer's image: one verifier over the first 600 blocks of the medium, or none; its
+    // target a DVD+RW planned for writing in place.
+    void target(const Bytes& medium, bool verifier = true)
     {
         expected = Bytes(medium.begin(), medium.begin() + 600 * kBlock);
-        auto stream = orbx::Ref<orbx::IBlockReadStream>::adopt(new MemoryBlockStream(expected, 1));
-        auto entry = orbx::Ref<orbx::IDiscImageVerifier>::adopt(
-            new orbx::CDiscImageVerifier_Impl(0, stream.get(), 4, 1.0, nullptr));
-        image->AddVerifier(entry.get());
+        if (verifier) {
+            auto stream = orbx::Ref<orbx::IBlockReadStream>::adopt(new MemoryBlockStream(expected, 1));
+            auto entry = orbx::Ref<orbx::IDiscImageVerifier>::adopt(
+                new orbx::CDiscImageVerifier_Impl(0, stream.get(), 4, 1.0, nullptr));
+            image->AddVerifier(entry.get());
+        }
         image->EndVerifiers();
         orbx::Ref<orbx::IDiscImage> asImage = orbx::queryAs<orbx::IDiscImage>(image, orbx::iid::DiscImage);
         creator->image = asImage;
@@ -435,6 +459,17 @@ TEST_F(WriterVerify, ADiscWithOneSessionMoreIsNotTheOriginal)
     EXPECT_EQ(ORBX_GetLastError(), -84);
     EXPECT_TRUE(driveStatus.progress.empty()) << "the verification does not start";
     EXPECT_TRUE(drive->stored.empty());
+}
+
+TEST_F(WriterVerify, AnImageWithoutVerifiersFailsTheVerificationWithItsOwnMessage)
+{
+    LayoutDisc written(kDvdPlusRw, {{}});
+    written.medium = writetest::patternBlocks(1000, kBlock, 6);
+    target(written.medium, false);
+    EXPECT_FALSE(writer->Verify(&written));
+    EXPECT_EQ(driveStatus.errors(), (std::vector<std::int32_t>{-121})) << "never the difference's -87";
+    EXPECT_EQ(ORBX_GetLastError(), -121);
+    EXPECT_EQ(driveStatus.progress.back(), (std::pair<std::int32_t, std::int32_t>{2, 100}));
 }
 
 TEST_F(WriterVerify, AChangedByteFailsTheVerification)

@@ -1,0 +1,206 @@
+// The verification after a write as a host meets it: orbx.dll loaded, its drives enumerated
+// over vor_spti.dll's virtual drives, images read from files by the library's serializer and
+// written by its writer. An audio CUE/BIN written to a blank CD-R has nothing to compare and
+// says so; a data image written to a CD-R still verifies; after a DVD+RW is written in place,
+// the writer's disc object reads the written disc and answers for it.
+#include "tests/support/HostOnVirtualDrives.h"
+#include "tests/support/UncountedFeedback.h"
+
+#include "core/CInterface_Impl.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "core/Ref.h"
+#include "disc/ICDR.h"
+#include "format/IURLSerializer.h"
+#include "image/IDiscImage.h"
+#include "image/IDiscImageCreator.h"
+#include "project/COptionsFilterProvider_Impl.h"
+#include "project/IBuildOptionsFilter.h"
+#include "project/OptionKey.h"
+#include "record/IDiscImageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orbx::Ref;
+
+constexpr std::uint64_t kBlock = 2048, kRawBlock = 2352;
+constexpr std::uint64_t kImageBlocks = 300;     // 4 seconds: the shortest track a CD takes
+constexpr std::uint64_t kInPlaceCapacity = 1024;
+constexpr std::int32_t kNothingToCompare = -121;
+constexpr std::int32_t kDvdPlusRw = 8;
+
+// A filter of the library's own builder that allows everything, so that the host's options
+// reach the writer through its chain.
+class PermissiveProvider final : public orbx::COptionsFilterProvider_Impl {
+public:
+    explicit PermissiveProvider(const orbxtest::OrbxDll& dll) : dll_(dll) {}
+    orbx::IOptionsFilter* GetOptionsFilter() override
+    {
+        void* made = nullptr;
+        if (!dll_.call<bool>("ORBX_Project_CreateBuildOptionsFilter", orbx::iid::BuildOptionsFilter, &made))
+            return nullptr;
+        auto builder = Ref<orbx::IBuildOptionsFilter>::adopt(static_cast<orbx::IBuildOptionsFilter*>(made));
+        builder->Begin();
+        builder->Finish();
+        return builder->GetFilter();
+    }
+
+private:
+    const orbxtest::OrbxDll& dll_;
+};
+
+// The host's creator of an image it read from a file: it accepts every disc and needs
+// neither an image file nor an erase.
+class LoadedImageCreator final
+    : public orbx::CInterface_Impl<orbx::IDiscImageCreator, orbx::iid::DiscImageCreator> {
+public:
+    LoadedImageCreator(Ref<orbx::IDiscImage> image, const orbxtest::OrbxDll& dll) : image_(std::move(image)), dll_(dll)
+    {
+    }
+    orbx::IOptionsFilterProviderAndListener* GetOptionsFilterProvider(orbx::ICDWriter*, std::int32_t) override
+    {
+        return new PermissiveProvider(dll_);
+    }
+    orbx::IDiscImage* CreateDiscImage() override { return Ref<orbx::IDiscImage>(image_).detach(); }
+    std::int64_t GetImageSizeInBlocks() override { return 0; }
+    std::int64_t GetImageSizeInBytes() override { return 0; }
+    std::int64_t BlocksToBytes(std::int64_t blocks) override { return blocks * std::int64_t(kBlock); }
+    bool CheckTarget(orbx::ICDR*) override { return true; }
+    orbx::IAcceptableDiscTypes* GetAcceptableDiscTypes() override { return nullptr; }
+    bool NeedsImageFile(orbx::ICDR*) override { return false; }
+    bool NeedsErase(orbx::ICDR*) override { return false; }
+    bool SetProject(orbx::IProject*) override { return false; }
+    bool AcceptsProject(orbx::IProject*) override { return false; }
+    orbx::IProject* GetProject() override { return nullptr; }
+    std::int32_t GetImageKind() override { return 0; }
+    bool SetImageKind(std::int32_t) override { return false; }
+    void SetStatusDevice(orbx::IStatusDevice*) override {}
+
+private:
+    Ref<orbx::IDiscImage> image_;
+    const orbxtest::OrbxDll& dll_;
+};
+
+// Blocks whose bytes differ from block to block, so that a misplaced block shows.
+std::string patternBytes(std::uint64_t blocks, std::uint64_t blockSize)
+{
+    std::string bytes(blocks * blockSize, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i / blockSize * 7 + i) & 0xFF);
+    return bytes;
+}
+
+// The targets: a blank CD-R for the audio CD, a blank CD-R for the data image, a formatted
+// DVD+RW written in place.
+enum Target { kAudioCdR, kDataCdR, kInPlace, kTargetCount };
+
+class WriterVerifyThroughTheDllPair : public orbxtest::HostOnVirtualDrives {
+protected:
+    void SetUp() override
+    {
+        const std::string base = orbxtest::kVirtualWriter + "ImmediatePolls=2\n";
+        useTargets({base + "Medium=CD-R\nStatus=blank\nImage=" + scenario.file("audio-cdr.img") + "\n",
+                    base + "Medium=CD-R\nStatus=blank\nImage=" + scenario.file("data-cdr.img") + "\n",
+                    base + "Medium=DVD+RW\nFormatted=1\nStatus=complete\nCapacity=" + std::to_string(kInPlaceCapacity) +
+                        "\nImage=" + scenario.file("dvdplusrw.img") + "\n"});
+        scenario.write("dvdplusrw.img", std::string(kInPlaceCapacity * kBlock, '\xA5'));
+        scenario.write("audio.bin", patternBytes(kImageBlocks, kRawBlock));
+        scenario.write("audio.cue", "FILE \"audio.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+        data = patternBytes(kImageBlocks, kBlock);
+        scenario.write("data.iso", data);
+        ASSERT_NO_FATAL_FAILURE(createManager(&messages));
+        ASSERT_NO_FATAL_FAILURE(enumerate(kTargetCount));
+        void* registry = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &registry));
+        serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(registry));
+    }
+    void TearDown() override
+    {
+        serializer.reset();
+        HostOnVirtualDrives::TearDown();
+    }
+
+    // A writer of the image in the file (read as the host reads it, by the serializer's own
+    // choice of format) onto target t, asked to write and to verify, the image created.
+    Ref<orbx::IDiscImageWriter> writerOf(const std::string& name, Target t)
+    {
+        auto loaded = Ref<orbx::IInterface>::adopt(
+            serializer->Load(url(scenario.file(name)).get(), orbx::iid::DiscImage, nullptr, nullptr));
+        auto image = orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage);
+        EXPECT_TRUE(image) << name;
+        if (!image)
+            return {};
+        creator = Ref<LoadedImageCreator>::adopt(new LoadedImageCreator(image, dll));
+        auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::Verify, 1},
+                          {orbx::OptionKey::EjectAfterWrite, 0}});
+        target = disc(t);
+        EXPECT_TRUE(target);
+        return writer(creator.get(), o.get(), target.get());
+    }
+    std::int32_t lastError() const { return dll.call<std::int32_t>("ORBX_GetLastError"); }
+
+    orbxtest::ErrorIds messages;
+    Ref<orbx::IURLSerializer> serializer;
+    Ref<LoadedImageCreator> creator;
+    Ref<orbx::ICDR> target;
+    std::string data;
+};
+
+TEST_F(WriterVerifyThroughTheDllPair, AnAudioCdIsWrittenButHasNothingToVerify)
+{
+    auto w = writerOf("audio.cue", kAudioCdR);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->WriteDisc());
+    EXPECT_TRUE(messages.ids.empty()) << "first error " << messages.ids.front();
+    EXPECT_FALSE(w->ShouldVerify()) << "the audio session has no verifier";
+    auto written = disc(kAudioCdR);
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(w->Verify(written.get())) << "a verification that compares nothing is no pass";
+    EXPECT_EQ(messages.ids, std::vector<std::int32_t>{kNothingToCompare});
+    EXPECT_EQ(lastError(), kNothingToCompare);
+}
+
+TEST_F(WriterVerifyThroughTheDllPair, ADataImageOnACdRStillVerifies)
+{
+    auto w = writerOf("data.iso", kDataCdR);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->WriteDisc());
+    EXPECT_TRUE(w->ShouldVerify());
+    auto written = disc(kDataCdR);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(w->Verify(written.get()));
+    EXPECT_TRUE(messages.ids.empty()) << "first error " << messages.ids.front();
+}
+
+// The writer's disc object is the host's too (GetTarget): after the write it knows the
+// written disc, and a verification against it reads that disc.
+TEST_F(WriterVerifyThroughTheDllPair, AfterAWriteInPlaceTheWritersDiscAnswersForTheWrittenDisc)
+{
+    auto w = writerOf("data.iso", kInPlace);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->WriteDisc());
+    auto working = Ref<orbx::ICDR>::adopt(w->GetTarget());
+    ASSERT_TRUE(working);
+    EXPECT_TRUE(working->IsAttached());
+    EXPECT_EQ(working->GetDiscType(), kDvdPlusRw);
+    EXPECT_EQ(working->GetSessionCount(), 1);
+    EXPECT_EQ(working->GetTrackCount(), 1);
+    EXPECT_FALSE(working->IsBlank());
+    EXPECT_TRUE(messages.ids.empty()) << "first error " << messages.ids.front();
+    EXPECT_TRUE(w->ShouldVerify());
+    EXPECT_TRUE(w->Verify(working.get()));
+    EXPECT_TRUE(messages.ids.empty()) << "first error " << messages.ids.front();
+    const std::vector<char> medium = orbxtest::readFile(scenario.file("dvdplusrw.img"));
+    ASSERT_GE(medium.size(), data.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), medium.begin()));
+}
+
+} // namespace
