@@ -157,7 +157,20 @@ Failure Medium::readBlocks(int64_t lba, uint32_t blocks, uint8_t* out, uint32_t 
     if (r.first < lba + int64_t(blocks) && lba <= r.last) return sense::unrecoveredRead();
   const uint64_t offset = t->imageOffset + uint64_t(lba - t->start) * t->blockSize;
   if (!image_.read(offset, out, static_cast<uint32_t>(bytes))) return sense::unrecoveredRead();
+  if (!config_.readFlip.empty()) flipUserBytes(*t, lba, blocks, out);
   return std::nullopt;
+}
+
+void Medium::flipUserBytes(const TrackConfig& t, int64_t lba, uint32_t blocks, uint8_t* out) const {
+  // In a whole stored sector the user data follows the sync and header, and on a mode 2 track
+  // of one form the sub-header too.
+  const bool wholeSector = !t.audio && t.blockSize == 2352;
+  const size_t userOffset = !wholeSector ? 0 : t.mode == 2 && t.form ? 24 : 16;
+  const int64_t end = lba + int64_t(blocks);
+  for (const BlockRange& r : config_.readFlip) {
+    for (int64_t b = std::max(lba, r.first); b < end && b <= r.last; ++b)
+      out[size_t(b - lba) * t.blockSize + userOffset] ^= 0xFF;
+  }
 }
 
 Failure Medium::storeBlocks(TrackConfig& t, int64_t lba, uint32_t blocks, const uint8_t* data) {

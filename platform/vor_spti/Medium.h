@@ -92,6 +92,9 @@ class Medium {
   int trackNumberOf(const TrackConfig* t) const;
 
  private:
+  // A changed sector must look changed to every reader, whatever part of the block it asks
+  // for, so the one user byte is inverted where the read comes from the image.
+  void flipUserBytes(const TrackConfig& t, int64_t lba, uint32_t blocks, uint8_t* out) const;
   struct CueRange {
     int64_t start;
     int64_t end;

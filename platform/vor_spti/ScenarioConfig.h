@@ -8,6 +8,7 @@
 
 #include "platform/vor_spti/CdRomObject.h"
 #include "platform/vor_spti/MediumProfile.h"
+#include "platform/vor_spti/VorSptiTestApi.h"
 
 namespace vor_spti {
 
@@ -68,6 +69,9 @@ struct MediumConfig {
   std::string mediaTypeId;
   std::vector<uint8_t> bca;
   std::vector<BlockRange> unreadable;  // every read covering one fails 03/11/00
+  // Blocks that read back with the first byte of their user data inverted, the image as it
+  // was written: a sector changed on the disc after the write.
+  std::vector<BlockRange> readFlip;
 };
 
 // The command set a target answers: the multimedia commands, or one of the vendor sets of
@@ -96,6 +100,9 @@ struct DriveConfig {
   std::map<uint8_t, std::vector<uint8_t>> vendorReplies;  // data-in opcode: reply bytes
   std::map<uint8_t, std::vector<uint8_t>> vendorPages;    // page code: whole page
   MediumConfig medium;
+  // Faults armed in this order when the drive is made; they describe one run, so a saved
+  // scenario leaves them out.
+  std::vector<FaultSpec> faults;
 };
 
 struct AdapterConfig {

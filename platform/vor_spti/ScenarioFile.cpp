@@ -1,5 +1,7 @@
 #include "platform/vor_spti/ScenarioFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,14 @@ class Ini {
       lines.emplace_back(key, line.substr(eq + 1));
     }
     return lines;
+  }
+  // The names of the file's sections, in file order.
+  std::vector<std::string> sectionNames() const {
+    std::vector<char> buf(ScenarioFile::kMaxValueBytes * 16);
+    const DWORD n = GetPrivateProfileSectionNamesA(buf.data(), static_cast<DWORD>(buf.size()), path_.c_str());
+    std::vector<std::string> names;
+    for (const char* p = buf.data(); p < buf.data() + n && *p; p += std::strlen(p) + 1) names.emplace_back(p);
+    return names;
   }
   void put(const std::string& section, const char* key, const std::string& value) const {
     WritePrivateProfileStringA(section.c_str(), key, value.c_str(), path_.c_str());
@@ -277,8 +287,138 @@ bool readIdentification(const Ini& ini, const std::string& section, const std::s
   return true;
 }
 
-bool readDrive(const Ini& ini, const std::string& section, const std::string& folder, DriveConfig& d, std::string* error) {
+// A fault section's value without the comment a line may carry after it (" ; ...").
+std::string faultValue(std::string v) {
+  for (size_t i = 0; i < v.size(); ++i)
+    if (v[i] == ';' && (i == 0 || v[i - 1] == ' ' || v[i - 1] == '\t')) {
+      v.resize(i);
+      break;
+    }
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(v.begin());
+  return v;
+}
+
+bool wholeNumber(const std::string& text, int base, long long* v) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  *v = std::strtoll(text.c_str(), &end, base);
+  return end && *end == 0 && errno == 0;
+}
+
+// "03/0C/00": key, ASC and ASCQ of two hex digits each.
+bool parseSenseTriple(const std::string& text, FaultSpec* f) {
+  if (text.size() != 8 || text[2] != '/' || text[5] != '/') return false;
+  uint8_t bytes[3];
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint8_t> one;
+    if (!parseHex(text.substr(size_t(i) * 3, 2), &one) || one.size() != 1) return false;
+    bytes[i] = one[0];
+  }
+  f->key = bytes[0];
+  f->asc = bytes[1];
+  f->ascq = bytes[2];
+  return true;
+}
+
+bool parseFaultKind(const std::string& text, FaultKind* kind) {
+  static const struct {
+    const char* name;
+    FaultKind kind;
+  } kinds[] = {{"Sense", FaultKind::Sense},
+               {"NotReadyProgress", FaultKind::NotReadyProgress},
+               {"Delay", FaultKind::Delay},
+               {"ShortTransfer", FaultKind::ShortTransfer},
+               {"Refuse", FaultKind::Refuse},
+               {"WriteErrorMidTrack", FaultKind::WriteErrorMidTrack},
+               {"SignalInCall", FaultKind::SignalInCall}};
+  for (const auto& k : kinds)
+    if (!strcasecmp(text.c_str(), k.name)) {
+      *kind = k.kind;
+      return true;
+    }
+  return false;
+}
+
+bool readFault(const Ini& ini, const std::string& section, FaultSpec* f, std::string* error) {
+  for (const auto& [key, raw] : ini.section(section)) {
+    if (key.empty() || key[0] == ';') continue;
+    const std::string value = faultValue(raw);
+    const char* k = key.c_str();
+    long long n = 0;
+    bool ok;
+    if (!strcasecmp(k, "Kind")) {
+      ok = parseFaultKind(value, &f->kind);
+    } else if (!strcasecmp(k, "Sense")) {
+      ok = parseSenseTriple(value, f);
+    } else if (!strcasecmp(k, "Opcode")) {
+      ok = wholeNumber(value, 0, &n) && n >= 0 && n <= 0xFFFF;
+      f->opcode = static_cast<uint32_t>(n);
+    } else if (!strcasecmp(k, "LbaFirst") || !strcasecmp(k, "LbaLast")) {
+      ok = wholeNumber(value, 10, &n) && n >= INT32_MIN && n <= INT32_MAX;
+      (!strcasecmp(k, "LbaFirst") ? f->lbaFirst : f->lbaLast) = static_cast<int32_t>(n);
+    } else {
+      uint32_t* field = !strcasecmp(k, "Skip")            ? &f->skip
+                        : !strcasecmp(k, "Count")         ? &f->count
+                        : !strcasecmp(k, "DelayMs")       ? &f->delayMs
+                        : !strcasecmp(k, "TransferBytes") ? &f->transferBytes
+                        : !strcasecmp(k, "ProgressStart") ? &f->progressStart
+                        : !strcasecmp(k, "ProgressStep")  ? &f->progressStep
+                                                          : nullptr;
+      if (!field) {
+        *error = section + ": unknown key " + key;
+        return false;
+      }
+      ok = wholeNumber(value, 0, &n) && n >= 0 && n <= 0xFFFFFFFFLL;
+      *field = static_cast<uint32_t>(n);
+    }
+    if (!ok) {
+      *error = section + ": " + key + " cannot be " + value;
+      return false;
+    }
+  }
+  if (f->lbaFirst > f->lbaLast) {
+    *error = section + ": LbaFirst lies after LbaLast";
+    return false;
+  }
+  // The injector counts 0 as "every matching command".
+  if (f->count == 0) f->count = UINT32_MAX;
+  return true;
+}
+
+// The target's sections FaultN, numbered 0, 1, ... without a gap.
+bool readFaults(const Ini& ini, const std::string& target, const std::vector<std::string>& sections,
+                std::vector<FaultSpec>* out, std::string* error) {
+  const std::string prefix = target + ".Fault";
+  std::vector<long long> numbers;
+  for (const std::string& name : sections) {
+    if (name.size() <= prefix.size() || strncasecmp(name.c_str(), prefix.c_str(), prefix.size())) continue;
+    const std::string digits = name.substr(prefix.size());
+    long long n = 0;
+    if (digits.find_first_not_of("0123456789") != std::string::npos || !wholeNumber(digits, 10, &n) ||
+        n >= ScenarioFile::kMaxFaults) {
+      *error = name + ": a fault section is " + prefix + "0.." + std::to_string(ScenarioFile::kMaxFaults - 1);
+      return false;
+    }
+    numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (numbers[i] != static_cast<long long>(i)) {
+      *error = prefix + std::to_string(i) + " is missing or given twice";
+      return false;
+    }
+  out->assign(numbers.size(), FaultSpec{});
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (!readFault(ini, prefix + std::to_string(i), &(*out)[i], error)) return false;
+  return true;
+}
+
+bool readDrive(const Ini& ini, const std::string& section, const std::string& folder,
+               const std::vector<std::string>& sections, DriveConfig& d, std::string* error) {
   bool ok = true;
+  if (!readFaults(ini, section, sections, &d.faults, error)) return false;
   d.vendor = ini.get(section, "Vendor", d.vendor.c_str());
   d.product = ini.get(section, "Product", d.product.c_str());
   d.revision = ini.get(section, "Revision", d.revision.c_str());
@@ -382,6 +522,10 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
     *error = section + ": UnreadableBlocks is a list of blocks and first-last ranges";
     return false;
   }
+  if (!parseRanges(ini.get(section, "ReadFlip"), &m.readFlip)) {
+    *error = section + ": ReadFlip is a list of blocks and first-last ranges";
+    return false;
+  }
   return readTracks(ini, section, m, error);
 }
 
@@ -427,6 +571,7 @@ std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::s
     return std::nullopt;
   }
   ScenarioConfig config;
+  const std::vector<std::string> sections = ini.sectionNames();
   for (long long a = 0; a < adapters; ++a) {
     const std::string as = "Adapter" + std::to_string(a);
     AdapterConfig adapter;
@@ -451,7 +596,7 @@ std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::s
         continue;
       }
       DriveConfig drive;
-      if (!readDrive(ini, ts, folder, drive, error)) return std::nullopt;
+      if (!readDrive(ini, ts, folder, sections, drive, error)) return std::nullopt;
       adapter.targets.emplace_back(std::move(drive));
     }
     config.adapters.push_back(std::move(adapter));
@@ -530,6 +675,7 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
       if (!m.mediaTypeId.empty()) ini.put(ts, "MediaTypeId", m.mediaTypeId);
       if (!m.bca.empty()) ini.put(ts, "Bca", toHex(m.bca));
       if (!m.unreadable.empty()) ini.put(ts, "UnreadableBlocks", rangesText(m.unreadable));
+      if (!m.readFlip.empty()) ini.put(ts, "ReadFlip", rangesText(m.readFlip));
       ini.put(ts, "Tracks", std::to_string(m.tracks.size()));
       for (size_t i = 0; i < m.tracks.size(); ++i) {
         const TrackConfig& tr = m.tracks[i];

@@ -19,6 +19,7 @@ class ScenarioFile {
   static constexpr int kMaxTargets = 16;
   static constexpr int kMaxTracks = 99;
   static constexpr int kMaxCdRoms = 32;
+  static constexpr int kMaxFaults = 64;  // fault sections per target
   static constexpr size_t kMaxValueBytes = 4096;
 };
 

@@ -106,6 +106,7 @@ VirtualDrive::VirtualDrive(const DriveConfig& config)
       pages_(config, config.medium.profile ? config.medium.profile->family : MediumFamily::Dvd),
       features_(config.profiles.empty() ? defaultProfiles(config.medium.profile) : config.profiles, config.features) {
   config_.profiles = features_.profiles();
+  for (const FaultSpec& f : config_.faults) faults_.arm(f);
 }
 
 std::string VirtualDrive::pnpId(int adapter, int target) const {
