@@ -11,6 +11,7 @@
 #include "core/Ref.h"
 #include "core/Win32.h"
 #include "driver/BusScan.h"
+#include "tavu/XmlText.h"
 
 #include "tinyxml.h"
 
@@ -316,7 +317,7 @@ void appendPassThroughLog(IManager* manager, TiXmlElement& root)
     if (wrapped)
         text = "<vorspti>\n" + text + "\n</vorspti>";
     TiXmlDocument parsed;
-    parsed.Parse(text.c_str());
+    tavu::parseXmlText(parsed, text, TIXML_DEFAULT_ENCODING);
     if (!parsed.Error() && parsed.RootElement()) {
         TiXmlElement element("vorsptielement");
         element.InsertEndChild(*parsed.RootElement());

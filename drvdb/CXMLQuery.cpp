@@ -6,6 +6,7 @@
 #include "drvdb/DatabaseFile.h"
 #include "drvdb/DatabaseText.h"
 
+#include "tavu/XmlText.h"
 #include "tinyxml.h"
 
 #include <cstring>
@@ -49,7 +50,7 @@ CXMLQuery::~CXMLQuery() = default;
 
 void CXMLQuery::parse(const std::string& text)
 {
-    document_->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    tavu::parseXmlText(*document_, text, TIXML_ENCODING_UNKNOWN);
     if (document_->Error()) {
         if (document_->ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
             throw CError(ErrorCode::NotADatabase);

@@ -3,6 +3,7 @@
 
 #include "drvdb/CError.h"
 #include "drvdb/CXMLError.h"
+#include "drvdb/CXMLQuery.h"
 #include "drvdb/DatabaseText.h"
 #include "drvdb/DriverDatabase.h"
 #include "drvdb/IBlockedDrivesList.h"
@@ -113,6 +114,22 @@ TEST(DriveDatabaseErrors, ASyntaxErrorGivesItsRowAndColumn)
         EXPECT_EQ(e.row(), 3);
         EXPECT_EQ(e.column(), 3);
         EXPECT_FALSE(e.description().empty());
+    }
+}
+
+// The text of a database ends where its size says, whatever its buffer holds after it: a
+// text cut inside a UTF-8 sequence is not completed by the bytes behind its end.
+TEST(DriveDatabaseErrors, ATextCutInsideAUtf8SequenceEndsThere)
+{
+    for (const char* sequence : {"\xC9\x80", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        const std::string lead(sequence, 1);
+        std::string text = "<?xml version=\"1.0\"?><driver-database min-read-version=\"1\" revision=\"1\"><x>" +
+                           std::string(sequence) +
+                           "</x></driver-database>";
+        // Cut right after the lead byte; shrinking keeps the buffer, so the rest of the
+        // document still lies behind the terminator.
+        text.resize(text.find(lead) + 1);
+        EXPECT_THROW(Query(drvdb::CXMLQuery::fromText(text)), drvdb::CXMLError) << "lead byte " << int(std::uint8_t(lead[0]));
     }
 }
 

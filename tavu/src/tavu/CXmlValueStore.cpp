@@ -15,6 +15,7 @@
 #include "tavu/numberConv.h"
 #include "tavu/stringConv.h"
 #include "tavu/win32/localFiles.h"
+#include "tavu/XmlText.h"
 
 #include "tinyxml.h"
 
@@ -157,7 +158,7 @@ std::unique_ptr<TiXmlDocument> parseDocument(IInStream* source)
         document = std::make_unique<TiXmlDocument>();
     }
     TiXmlBase::SetCondenseWhiteSpace(true);
-    document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    parseXmlText(*document, text, TIXML_ENCODING_UNKNOWN);
     if (document->Error()) throw CParseError(parseErrorText(uri ? uri->getFileName() : String("?")));
     return document;
 }
