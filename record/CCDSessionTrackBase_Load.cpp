@@ -172,14 +172,17 @@ void CCDSessionTrackBase::findSessionBoundaries()
             boundarySeen = true;
             if (current.session == previous.session) {
                 // A gap of a session boundary inside one reported session: the track opens
-                // the next session.
+                // the next session, and the reported session's tracks after it go with it,
+                // so that every session stays one run of tracks.
                 const std::int32_t from = current.session;
-                --sessions[from].trackCount;
+                std::int32_t moved = 0;
+                for (std::int32_t j = i; j < count && tracks[j].session == from; ++j, ++moved)
+                    tracks[j].session = from + 1;
+                sessions[from].trackCount -= moved;
                 if (from + 1 == GetSessionCount())
                     AddSessionRecord();
                 sessions[from + 1].firstTrack = i;
-                ++sessions[from + 1].trackCount;
-                current.session = from + 1;
+                sessions[from + 1].trackCount += moved;
             }
             sessions[previous.session].leadOut = threshold - kLeadIn;
             sessions[current.session].leadIn = kLeadIn;
