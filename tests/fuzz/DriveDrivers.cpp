@@ -415,7 +415,8 @@ Outcome feedDiscStructure(const Bytes& input)
     bool any = false;
     {
         Reply r;
-        if (MMCReadDVDStructure(context.get(), 0, 0, 0, 0, &r.data, 4, 0)) {
+        // At least the header and the book type, which is read from the reply.
+        if (MMCReadDVDStructure(context.get(), 0, 0, 0, 0, &r.data, 5, 0)) {
             any = true;
             DvdBookTypeToDiscType(r.data[4] >> 4);
         }
