@@ -36,13 +36,18 @@ class TargetWorker {
   bool waitUntilIdle();
   // False when no thread could be started (the job is then not queued).
   bool post(Job job);
-  // Removes a job that has not started; true when it was found.
+  // Removes a job that has not started: true, and the caller completes its block. The
+  // running job, while it waits for the test clock, is ended here as aborted (false).
   bool cancel(const SrbExecScsiCmd* srb);
+  // Ends every queued job and the held one as aborted, as a device reset does.
+  void cancelAll();
   // Waits until every queued job has completed.
   void drain();
 
  private:
   static unsigned long __stdcall threadMain(void* self);
+  // Ends the running job's wait for the test clock and waits until it has completed.
+  void endWaiting(std::unique_lock<std::mutex>& lock);
   void run();
 
   VirtualDrive& drive_;
@@ -51,6 +56,9 @@ class TargetWorker {
   std::deque<Job> queue_;
   bool running_ = false;
   int held_ = 0;  // jobs waiting for the test clock, queued or running
+  const SrbExecScsiCmd* waiting_ = nullptr;  // the running job while it waits for the clock
+  bool waitingCancelled_ = false;
+  bool draining_ = false;
 };
 
 }  // namespace vor_spti

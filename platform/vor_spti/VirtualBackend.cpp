@@ -108,7 +108,10 @@ uint8_t VirtualBackend::abort(SrbExecScsiCmd* srb) {
 
 uint8_t VirtualBackend::reset(int adapter, int t) {
   if (adapter >= adapterCount()) return aspi_status::InvalidHostAdapter;
-  return target(adapter, t) ? aspi_status::Complete : aspi_status::NoDevice;
+  Target* x = target(adapter, t);
+  if (!x) return aspi_status::NoDevice;
+  if (x->worker) x->worker->cancelAll();
+  return aspi_status::Complete;
 }
 
 bool VirtualBackend::setTimeout(int adapter, int t, uint32_t halfSeconds) {

@@ -204,6 +204,43 @@ TEST_F(AspiEntryPoints, AbortEndsAQueuedRequestAndResetAnswersGood) {
   EXPECT_EQ(aspi.send(&reset), aspi_status::Complete);
 }
 
+TEST_F(AspiEntryPoints, HeldDelayedRequestEndsAbortedOnAbortAndOnReset) {
+  for (const bool byReset : {false, true}) {
+    SCOPED_TRACE(byReset ? "SC_RESET_DEV" : "SC_ABORT_SRB");
+    FaultSpec delay;
+    delay.opcode = 0x00;
+    delay.kind = FaultKind::Delay;
+    delay.delayMs = 60000;
+    ASSERT_TRUE(aspi.injectFault(0, 0, delay));
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    SrbExecScsiCmd held;
+    AspiClient::prepare(&held, 0, 0, {0x00, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0, aspi_flags::EventNotify);
+    held.SRB_PostProc = event;
+    ASSERT_EQ(aspi.send(&held), aspi_status::Pending);
+    // The clock never moves: only the abort or the reset can end it, and its status is final
+    // when that call returns.
+    if (byReset) {
+      SrbResetDevice reset{};
+      reset.header.SRB_Cmd = static_cast<uint8_t>(AspiCommand::ResetDevice);
+      EXPECT_EQ(aspi.send(&reset), aspi_status::Complete);
+    } else {
+      SrbAbort abort{};
+      abort.header.SRB_Cmd = static_cast<uint8_t>(AspiCommand::AbortSrb);
+      abort.SRB_ToAbort = &held;
+      EXPECT_EQ(aspi.send(&abort), aspi_status::Complete);
+    }
+    EXPECT_EQ(held.header.SRB_Status, aspi_status::Aborted);
+    EXPECT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+    // The target takes the next command at once.
+    SrbExecScsiCmd next;
+    AspiClient::prepare(&next, 0, 0, {0x00, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0);
+    aspi.send(&next);
+    for (int i = 0; i < 2000 && next.header.SRB_Status == aspi_status::Pending; ++i) Sleep(1);
+    EXPECT_EQ(next.header.SRB_Status, aspi_status::Complete);
+    CloseHandle(event);
+  }
+}
+
 TEST_F(AspiEntryPoints, RecordsTimeoutsPerTarget) {
   auto getTimeout = reinterpret_cast<int(__cdecl*)(int, int)>(reinterpret_cast<void*>(aspi.proc("VorSpti_GetTimeout")));
   SrbGetSetTimeouts t{};
