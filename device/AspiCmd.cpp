@@ -36,6 +36,17 @@ bool AspiCmd::executeAsync(int group, std::uint8_t flags, std::uint32_t length, 
 
 int AspiCmd::poll() { return channel_ ? channel_->poll() : -1; }
 
+ISCSIDeviceChannel::Unanswered AspiCmd::unanswered()
+{
+    return channel_ ? channel_->unanswered() : ISCSIDeviceChannel::Unanswered::No;
+}
+
+void AspiCmd::abandon()
+{
+    if (channel_)
+        channel_->abandon();
+}
+
 int AspiCmd::getDeviceType() { return channel_ ? channel_->getDeviceType() : -1; }
 
 void AspiCmd::getSense(std::uint8_t* out)

@@ -3,7 +3,7 @@
 // answering with a failure value when there is none.
 #include <cstdint>
 
-class ISCSIDeviceChannel;
+#include "device/ISCSIDeviceChannel.h"
 
 class AspiCmd {
 public:
@@ -20,6 +20,9 @@ public:
     bool executeAsync(int group, std::uint8_t flags, std::uint32_t length, std::uint8_t* buffer,
                       const std::uint8_t* cdb, std::uint32_t timeoutSeconds);
     int poll();
+    // Unanswered::No without a channel.
+    ISCSIDeviceChannel::Unanswered unanswered();
+    void abandon();
     int getDeviceType();
     void getSense(std::uint8_t* out);
     void getOsError(std::uint32_t* out);

@@ -1,5 +1,6 @@
 #include "device/CAspiChannel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,13 @@ CAspiChannel::CAspiChannel(int hostAdapter, int target, int lun, HANDLE event)
 
 CAspiChannel::~CAspiChannel()
 {
+    // A block the module still holds is its to write into: it is left, not freed.
+    if (pending_)
+        giveUp(pending_);
+    pending_ = nullptr;
+    if (held_ && statusOf(held_->header) != aspi::kPending)
+        std::free(held_);
     CloseHandle(event_);
-    std::free(pending_);
 }
 
 void CAspiChannel::release() { delete this; }
@@ -152,49 +158,104 @@ void CAspiChannel::describeFailure(std::uint8_t status, std::uint32_t length, bo
     }
 }
 
+DWORD CAspiChannel::waitMsFor(std::uint32_t timeoutSeconds)
+{
+    if (timeoutSeconds == 0)
+        return kWaitMs;
+    return static_cast<DWORD>(std::min<std::uint64_t>(std::uint64_t(timeoutSeconds) * 1000, kWaitMs));
+}
+
+void CAspiChannel::giveUp(aspi::SrbExecScsiCmd* srb)
+{
+    if (statusOf(srb->header) == aspi::kPending)
+        abort(srb);
+    if (statusOf(srb->header) == aspi::kPending) {
+        held_ = srb;
+        return;
+    }
+    std::free(srb);
+}
+
+bool CAspiChannel::heldRequestEnded()
+{
+    if (!held_)
+        return true;
+    if (statusOf(held_->header) == aspi::kPending) {
+        unanswered_ = Unanswered::EarlierHeld;
+        osError_ = 0;
+        std::memset(sense_, 0, sizeof sense_);
+        std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Timeout\n");
+        return false;
+    }
+    std::free(held_);
+    held_ = nullptr;
+    return true;
+}
+
 bool CAspiChannel::execute(int group, std::uint8_t flags, std::uint32_t length, std::uint8_t* buffer,
                            const std::uint8_t* cdb, std::uint32_t timeoutSeconds)
 {
+    unanswered_ = Unanswered::No;
     // A wrong group is refused before the module sees any block, the time-out block included.
     std::uint8_t cdbBytes = 0;
     if (!cdbLength(group, &cdbBytes))
         return false;
+    if (!heldRequestEnded())
+        return false;
     sendTimeout(timeoutSeconds);
-    aspi::SrbExecScsiCmd srb{};
-    fill(&srb, flags | aspi::kEventNotify, length, buffer, cdb, cdbBytes);
-    srb.SRB_PostProc = event_;
     if (!AspiModule::instance().sendCommand)
         return false;
+    // On the heap: a request that does not end in time stays the module's, which may still
+    // complete it after this call has returned.
+    auto* srb = static_cast<aspi::SrbExecScsiCmd*>(std::calloc(1, sizeof(aspi::SrbExecScsiCmd)));
+    if (!srb) {
+        std::snprintf(errorText_, sizeof errorText_, "Not enough memory");
+        return false;
+    }
+    fill(srb, flags | aspi::kEventNotify, length, buffer, cdb, cdbBytes);
+    srb->SRB_PostProc = event_;
     // A module may finish a request inside the call and signal the event all the same: reset
     // before every send, so that a signal left from an earlier request cannot end this wait
     // before this request does.
     ResetEvent(event_);
-    send(&srb);
-    if (statusOf(srb.header) == aspi::kPending) {
-        switch (WaitForSingleObject(event_, kWaitMs)) {
-        case WAIT_OBJECT_0:
-            break;
-        case WAIT_ABANDONED:
-            aspi::showMessageBox("ASPI WAIT ANANDONED", "SCSI IO", aspi::MessageIcon::Stop);
-            break;
-        case WAIT_TIMEOUT:
-            aspi::showMessageBox("SCSI TIMEOUT occurred", "SCSI IO", aspi::MessageIcon::Stop);
-            break;
-        default:
-            aspi::showMessageBox("ASPI WAIT FAILED", "SCSI IO", aspi::MessageIcon::Stop);
+    send(srb);
+    bool timedOut = false;
+    if (statusOf(srb->header) == aspi::kPending) {
+        const DWORD limit = waitMsFor(timeoutSeconds);
+        const DWORD startMs = GetTickCount();
+        for (;;) {
+            const DWORD spent = GetTickCount() - startMs;  // wraps correctly
+            const DWORD left = spent >= limit ? 0 : limit - spent;
+            const DWORD waited = WaitForSingleObject(event_, left);
+            if (waited == WAIT_OBJECT_0 && statusOf(srb->header) == aspi::kPending && left > 0)
+                continue;  // a late signal of a request given up earlier
+            if (waited == WAIT_ABANDONED)
+                aspi::showMessageBox("ASPI WAIT ANANDONED", "SCSI IO", aspi::MessageIcon::Stop);
+            else if (waited == WAIT_FAILED)
+                aspi::showMessageBox("ASPI WAIT FAILED", "SCSI IO", aspi::MessageIcon::Stop);
+            // The time-out's box is the caller's to show: it knows whether a status device
+            // takes the message instead.
+            timedOut = statusOf(srb->header) == aspi::kPending;
             break;
         }
         ResetEvent(event_);
     }
-    osError_ = srb.header.SRB_Hdr_Rsvd;
-    std::memcpy(sense_, srb.SenseArea, sizeof sense_);
-    const std::uint8_t status = statusOf(srb.header);
+    if (timedOut) {
+        unanswered_ = Unanswered::TimedOut;
+        giveUp(srb);
+        osError_ = 0;
+        std::memset(sense_, 0, sizeof sense_);
+        describeFailure(aspi::kPending, length, true);
+        return false;
+    }
+    osError_ = srb->header.SRB_Hdr_Rsvd;
+    std::memcpy(sense_, srb->SenseArea, sizeof sense_);
+    const std::uint8_t status = statusOf(srb->header);
+    std::free(srb);
     if (status == aspi::kComplete) {
         errorText_[0] = 0;
         return true;
     }
-    if (status == aspi::kPending)
-        abort(&srb);
     describeFailure(status, length, true);
     return false;
 }
@@ -202,6 +263,9 @@ bool CAspiChannel::execute(int group, std::uint8_t flags, std::uint32_t length, 
 bool CAspiChannel::executeAsync(int group, std::uint8_t flags, std::uint32_t length, std::uint8_t* buffer,
                                 const std::uint8_t* cdb, std::uint32_t timeoutSeconds)
 {
+    unanswered_ = Unanswered::No;
+    if (!heldRequestEnded())
+        return false;
     sendTimeout(timeoutSeconds);
     // An earlier block still belongs to the module, which may yet write into it: it is left
     // to it, neither freed nor reused.
@@ -243,6 +307,18 @@ int CAspiChannel::poll()
     std::free(pending_);
     pending_ = nullptr;
     return result;
+}
+
+void CAspiChannel::abandon()
+{
+    if (!pending_)
+        return;
+    aspi::SrbExecScsiCmd* srb = pending_;
+    pending_ = nullptr;
+    pendingStart_ = 0;
+    unanswered_ = Unanswered::TimedOut;
+    std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Timeout\n");
+    giveUp(srb);
 }
 
 std::uint32_t CAspiChannel::abort(void* srb)

@@ -26,9 +26,13 @@ public:
     std::uint32_t resetDevice() override;
     const char* getErrorText() override { return errorText_; }
     ISCSIDeviceChannel* clone() override;
+    Unanswered unanswered() override { return unanswered_; }
+    void abandon() override;
 
-    // A synchronous command waits this long for its completion event.
+    // A synchronous command waits for its completion event as long as its own time-out, and
+    // never longer than this.
     static constexpr DWORD kWaitMs = 720000;
+    static DWORD waitMsFor(std::uint32_t timeoutSeconds);
 
 private:
     CAspiChannel(int hostAdapter, int target, int lun, HANDLE event);
@@ -43,6 +47,12 @@ private:
               const std::uint8_t* cdb, std::uint8_t cdbLength);
     // The error text of a final SRB_Status other than good.
     void describeFailure(std::uint8_t status, std::uint32_t length, bool bufferLength);
+    // Aborts a request that has not ended; one the module still holds afterwards is kept as
+    // held_ (an older held one is left to the module), one that ended is freed.
+    void giveUp(aspi::SrbExecScsiCmd* srb);
+    // False, with the time-out's text, while a request given up is still held by the module;
+    // frees it once it has ended.
+    bool heldRequestEnded();
 
     std::uint16_t timeoutHostAdapter_;
     std::uint16_t hostAdapter_;
@@ -55,4 +65,8 @@ private:
     std::uint32_t lastResult_ = 0;
     aspi::SrbExecScsiCmd* pending_ = nullptr;
     std::int64_t pendingStart_ = 0;  // seconds
+    // A request given up that the module had not ended: it may still write into the block and
+    // would take the drive's next command in its queue behind it.
+    aspi::SrbExecScsiCmd* held_ = nullptr;
+    Unanswered unanswered_ = Unanswered::No;
 };

@@ -157,10 +157,36 @@ int WaitAsyncCommand(DriverContext* context, std::int64_t startTimeSeconds, int 
         const std::int64_t elapsed =
             static_cast<std::int64_t>(static_cast<double>(tavu::win32::currentTimeMicros()) / 1e6 -
                                       static_cast<double>(startTimeSeconds) + 0.5);
-        if (elapsed > limitSeconds)
+        if (elapsed > limitSeconds) {
+            // Left to run, the command would keep every later one of this drive queued
+            // behind it in the module.
+            context->recorder->abandonCommand(static_cast<std::uint32_t>(limitSeconds));
+            postText(context, std::string(context->recorder->getErrorText()) + "\n");
             return 1;
+        }
         tavu::win32::sleep(kPollSleepMs);
     }
+}
+
+namespace {
+
+bool postTimeoutNotice(void* owner, const char* text)
+{
+    auto* context = static_cast<DriverContext*>(owner);
+    if (!context->statusDevice || context->statusDevice->IsFiltered(driver_command::kPlainMessage))
+        return false;
+    postText(context, std::string(text) + "\n");
+    return true;
+}
+
+} // namespace
+
+void RouteTimeoutNotices(DriverContext* context)
+{
+    if (context->recorder)
+        context->recorder->setTimeoutNotice(postTimeoutNotice, context);
+    if (context->reader)
+        context->reader->setTimeoutNotice(postTimeoutNotice, context);
 }
 
 bool IsDriveReady(DriverContext* context)

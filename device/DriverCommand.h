@@ -51,11 +51,17 @@ struct ExpectedSense {
     std::int32_t key, asc, ascq, unused;
 };
 // 2 completed, 0 failed with a listed sense, 1 any other failure or time-out. Polls every
-// 2 ms through the library's sleep; elapsed seconds are read from the library's clock.
+// 2 ms through the library's sleep; elapsed seconds are read from the library's clock. A
+// command still running after limitSeconds is aborted, and the text naming it and the limit
+// goes to the status device.
 int WaitAsyncCommand(DriverContext* context, std::int64_t startTimeSeconds, int limitSeconds,
                      const ExpectedSense* list, int count);
 // Seconds on the library's clock, the start value WaitAsyncCommand compares with.
 std::int64_t DriverClockSeconds();
+
+// A command of the context's drive objects that runs past its time-out is told to the
+// context's status device, when one takes plain messages, instead of in a message box.
+void RouteTimeoutNotices(DriverContext* context);
 
 // TEST UNIT READY through the recorder; a drive that is not ready gets its report posted.
 bool IsDriveReady(DriverContext* context);

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "device/AspiCmd.h"
+#include "device/AspiMessageBox.h"
+#include "device/CAspiChannel.h"
 #include "device/AspiRequestBlocks.h"
 #include "device/IdentifyDriveClass.h"
 #include "device/ScsiManager.h"
@@ -248,9 +250,44 @@ std::uint16_t ScsiBaseDevice::executeCdb(int cdbLength, const std::uint8_t* cdb,
     if (!command_->execute(group, flags, transferLength, transferBuffer_, cdb, timeouts_[lastOpcode_])) {
         lastStatus_ = kFailed;
         recordFailure();
+        const bool timedOut = command_->unanswered() == ISCSIDeviceChannel::Unanswered::TimedOut;
+        describeUnanswered(lastOpcode_, CAspiChannel::waitMsFor(timeouts_[lastOpcode_]) / 1000);
+        if (timedOut && !(timeoutNotice_ && timeoutNotice_(timeoutNoticeOwner_, errorText_)))
+            aspi::showMessageBox("SCSI TIMEOUT occurred", "SCSI IO", aspi::MessageIcon::Stop);
         DriveTrace("%s", errorText_);
     }
     return lastStatus_;
+}
+
+bool ScsiBaseDevice::describeUnanswered(std::uint8_t opcode, std::uint32_t timeoutSeconds)
+{
+    switch (command_->unanswered()) {
+    case ISCSIDeviceChannel::Unanswered::TimedOut:
+        setError("SCSI TIMEOUT occurred: command %02X to [%d:%d] did not complete within %u s", opcode,
+                 int(hostAdapter_), int(targetId_), unsigned(timeoutSeconds));
+        return true;
+    case ISCSIDeviceChannel::Unanswered::EarlierHeld:
+        setError("SCSI TIMEOUT occurred: command %02X to [%d:%d] not sent, the drive still holds one that timed out",
+                 opcode, int(hostAdapter_), int(targetId_));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ScsiBaseDevice::abandonCommand(std::uint32_t limitSeconds)
+{
+    if (!command_)
+        return;
+    command_->abandon();
+    describeUnanswered(pendingCdb_[0], limitSeconds);
+    lastStatus_ = kFailed;
+}
+
+void ScsiBaseDevice::setTimeoutNotice(TimeoutNotice notice, void* owner)
+{
+    timeoutNotice_ = notice;
+    timeoutNoticeOwner_ = owner;
 }
 
 std::uint16_t ScsiBaseDevice::executeAsync(int group, std::uint8_t flags, const std::uint8_t* cdb,
@@ -260,6 +297,7 @@ std::uint16_t ScsiBaseDevice::executeAsync(int group, std::uint8_t flags, const 
     if (!command_->executeAsync(group, flags, transferLength, transferBuffer_, cdb, timeouts_[lastOpcode_])) {
         lastStatus_ = kFailed;
         recordFailure();
+        describeUnanswered(lastOpcode_, timeouts_[lastOpcode_]);
     }
     return lastStatus_;
 }

@@ -41,6 +41,17 @@ public:
     std::uint16_t executeCdbRetry(int cdbLength, const std::uint8_t* cdb, std::uint32_t transferLength,
                                   int direction);
 
+    // Gives up the asynchronous command still running after limitSeconds: it is aborted,
+    // and the error text names it and the limit.
+    void abandonCommand(std::uint32_t limitSeconds);
+    // Told the text of a command that ran past its time-out; answers true when it passed the
+    // text on as a message, so that no box stops the host. Without one, or when it answers
+    // false, the transport's box shows the time-out.
+    using TimeoutNotice = bool (*)(void* owner, const char* text);
+    void setTimeoutNotice(TimeoutNotice notice, void* owner);
+    // The operation code of the last command started.
+    std::uint8_t lastOpcode() const { return lastOpcode_; }
+
     const std::uint8_t* getInquiryData() const { return inquiryData_; }
     std::uint8_t* inquiryData() { return inquiryData_; }
     std::uint32_t getOsError() const { return osError_; }
@@ -101,5 +112,10 @@ protected:
 
 private:
     std::uint16_t executeAsync(int group, std::uint8_t flags, const std::uint8_t* cdb, std::uint32_t transferLength);
+    // The error text of a command the drive never answered; true when there was one.
+    bool describeUnanswered(std::uint8_t opcode, std::uint32_t timeoutSeconds);
+
+    TimeoutNotice timeoutNotice_ = nullptr;
+    void* timeoutNoticeOwner_ = nullptr;
     void releaseTransferBuffer();
 };

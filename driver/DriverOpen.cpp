@@ -156,6 +156,7 @@ DriverContext* OpenDriver(const MediaDriver* driver, std::uint16_t hostAdapter, 
     context->reader = reader;
 
     BindDriverContext(context, driver);
+    RouteTimeoutNotices(context);
     SetupCommandTimeouts(context);
     return context;
 }
@@ -178,6 +179,7 @@ DriverContext* OpenDefaultDriver(const MediaDriver* driver, std::uint16_t hostAd
         return nullptr;
     }
     BindDriverContext(context, driver);
+    RouteTimeoutNotices(context);
     return context;
 }
 

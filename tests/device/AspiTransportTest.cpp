@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "device/AspiCmd.h"
 #include "device/CAspiChannel.h"
@@ -184,6 +186,73 @@ TEST_F(AspiCommands, RequestAsyncStartsOnlyTheNextCommand)
     EXPECT_EQ(device.testUnitReady(), 0);  // waited for: nothing left to poll
     EXPECT_EQ(device.pollCommand(), 0);
     EXPECT_EQ(bus.logCount(), 2);
+}
+
+std::vector<std::string> g_notices;
+bool takeNotice(void*, const char* text)
+{
+    g_notices.push_back(text);
+    return true;
+}
+bool refuseNotice(void*, const char* text)
+{
+    g_notices.push_back(text);
+    return false;
+}
+
+TEST_F(AspiCommands, CommandPastItsOwnTimeoutIsAbortedToldOnceAndTheNextOneRuns)
+{
+    struct Case {
+        const char* name;
+        ScsiBaseDevice::TimeoutNotice notice;
+        bool box;
+    };
+    const Case cases[] = {
+        {"nobody to tell: the box", nullptr, true},
+        {"a taker of messages: no box", takeNotice, false},
+        {"a taker that declines: the box", refuseNotice, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultSpec never;
+        never.opcode = 0x00;
+        never.kind = FaultKind::Delay;
+        never.delayMs = 3600000;  // the test never moves the module's clock
+        ASSERT_TRUE(bus.injectFault(0, 0, never));
+        device.setCommandTimeout(0x00, 1);
+        device.setTimeoutNotice(c.notice, nullptr);
+        shownBoxes().clear();
+        g_notices.clear();
+        const DWORD start = GetTickCount();
+        EXPECT_NE(device.testUnitReady(), 0);
+        EXPECT_LT(GetTickCount() - start, 20000u);  // its own second, not the transport's 720
+        const std::string text = "SCSI TIMEOUT occurred: command 00 to [0:0] did not complete within 1 s";
+        EXPECT_EQ(device.getErrorText(), text);
+        EXPECT_EQ(shownBoxes(), c.box ? std::vector<std::string>{"SCSI TIMEOUT occurred"} : std::vector<std::string>{});
+        EXPECT_EQ(g_notices, c.notice ? std::vector<std::string>{text} : std::vector<std::string>{});
+        // The abort ended the request in the module: the drive takes the next one.
+        EXPECT_EQ(device.testUnitReady(), 0) << device.getErrorText();
+        device.setCommandTimeout(0x00, 240);
+        bus.clearFaults();
+    }
+    device.setTimeoutNotice(nullptr, nullptr);
+}
+
+TEST_F(AspiCommands, AsynchronousCommandGivenUpIsAbortedAndNamedWithItsLimit)
+{
+    FaultSpec never;
+    never.opcode = 0x00;
+    never.kind = FaultKind::Delay;
+    never.delayMs = 3600000;
+    ASSERT_TRUE(bus.injectFault(0, 0, never));
+    device.requestAsync();
+    EXPECT_EQ(device.testUnitReady(), 0);
+    EXPECT_EQ(device.pollCommand(), 1);
+    device.abandonCommand(150);
+    EXPECT_STREQ(device.getErrorText(), "SCSI TIMEOUT occurred: command 00 to [0:0] did not complete within 150 s");
+    EXPECT_EQ(device.pollCommand(), 0);  // nothing pending any more
+    EXPECT_EQ(device.testUnitReady(), 0) << device.getErrorText();
+    EXPECT_EQ(bus.logCount(), 1);  // the given-up one never reached the drive's log as done
 }
 
 TEST_F(AspiCommands, AsyncFailureIsDescribedThroughTheMessageFile)

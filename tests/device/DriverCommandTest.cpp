@@ -136,6 +136,35 @@ protected:
 const std::uint8_t kTestUnitReady[6] = {0, 0, 0, 0, 0, 0};
 const std::uint8_t kReadCapacity[10] = {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+TEST_F(DriverCommand, TimeoutIsToldToAStatusDeviceThatTakesMessagesAndOtherwiseInTheBox)
+{
+    RouteTimeoutNotices(&context);
+    const std::int32_t plainClass = manager->GetMessageClass(59);
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "plain messages filtered" : "plain messages taken");
+        status->SetClassFilter(plainClass, filtered ? 1 : 0);
+        FaultSpec never;
+        never.opcode = 0x00;
+        never.kind = FaultKind::Delay;
+        never.delayMs = 3600000;
+        ASSERT_TRUE(bus.injectFault(0, 0, never));
+        devtest::shownBoxes().clear();
+        feedback.texts.clear();
+        EXPECT_FALSE(ExecuteDriverCommand(&context, 6, kTestUnitReady, 0, 2, 1, false));
+        const std::string told = "19,4:SCSI TIMEOUT occurred: command 00 to [0:0] did not complete within 1 s\n";
+        if (filtered) {
+            EXPECT_EQ(devtest::shownBoxes(), std::vector<std::string>{"SCSI TIMEOUT occurred"});
+            EXPECT_TRUE(feedback.texts.empty());
+        } else {
+            EXPECT_TRUE(devtest::shownBoxes().empty());
+            EXPECT_EQ(feedback.texts, std::vector<std::string>{told});
+        }
+        bus.clearFaults();
+        EXPECT_TRUE(ExecuteDriverCommand(&context, 6, kTestUnitReady, 0, 2, 0, false));
+    }
+    status->SetClassFilter(plainClass, 0);
+}
+
 TEST_F(DriverCommand, PositiveTimeoutHoldsForOneCommandOnly)
 {
     EXPECT_TRUE(ExecuteDriverCommand(&context, 6, kTestUnitReady, 0, 2, 30, true));
@@ -418,17 +447,27 @@ TEST_F(AsyncCommand, FailureWithAListedSenseIsExpectedAndAnyOtherIsReported)
     }
 }
 
-TEST_F(AsyncCommand, LimitOfZeroEndsAtTheFirstPollAfterHalfASecond)
+TEST_F(AsyncCommand, CommandPastTheLimitIsAbortedAtTheFirstPollAfterItAndNamed)
 {
     g_moduleClockFollows = false;  // the command never ends by itself
-    startAsync(FaultKind::Delay, 0, 0, 0, 60000);
-    EXPECT_EQ(WaitAsyncCommand(&context, start, 0, nullptr, 0), 1);
-    EXPECT_EQ(g_sleeps.size(), 250u);
-    EXPECT_EQ(drive.recorder.pollCommand(), 1);
-    // With 3 s the first poll past 3.5 s ends it.
-    g_sleeps.clear();
-    EXPECT_EQ(WaitAsyncCommand(&context, start, 3, nullptr, 0), 1);
-    EXPECT_EQ(g_sleeps.size(), 1500u);
+    struct Case {
+        int limit;
+        std::size_t polls;  // seconds are rounded: the first poll past limit + 0.5 s ends it
+    };
+    for (const Case c : {Case{0, 250}, Case{3, 1750}}) {
+        SCOPED_TRACE(c.limit);
+        bus.clearFaults();
+        g_sleeps.clear();
+        feedback.texts.clear();
+        g_nowMicros = 1000 * std::int64_t(1000000);  // a whole second
+        startAsync(FaultKind::Delay, 0, 0, 0, 60000);
+        EXPECT_EQ(WaitAsyncCommand(&context, start, c.limit, nullptr, 0), 1);
+        EXPECT_EQ(g_sleeps.size(), c.polls);
+        // Given up is aborted: nothing is left running in front of the drive's next command.
+        EXPECT_EQ(drive.recorder.pollCommand(), 0);
+        EXPECT_EQ(feedback.texts, std::vector<std::string>{"19,4:SCSI TIMEOUT occurred: command 00 to [0:0] did not "
+                                                           "complete within " + std::to_string(c.limit) + " s\n"});
+    }
 }
 
 TEST(AscAscqText, T10DescriptionsAndUnknownPairs)

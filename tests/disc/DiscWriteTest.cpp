@@ -11,6 +11,7 @@
 #include "disc/ISession.h"
 #include "driver/DriverContext.h"
 #include "driver/WriteOptions.h"
+#include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/support/DiscFakes.h"
@@ -19,6 +20,7 @@
 #include "driver/WriterCaps.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -390,6 +392,53 @@ TEST_F(DiscWrite, AnImageGoesTrackAtOnceOntoABlankCdR)
         ASSERT_GE(medium.size(), iso.size());
         EXPECT_TRUE(std::equal(iso.begin(), iso.end(), medium.begin()));
     }
+}
+
+// The library's clock for one test: it moves only with the sleeps, each of which takes a real
+// millisecond and counts twenty times what it asked for, so that a command's 150 s pass in a
+// few seconds while every answer of the drive comes long before its limit.
+std::int64_t g_fastMicros = 0;
+std::int64_t fastClock() { return 4000000000LL * 1000000 + g_fastMicros; }
+void fastSleep(std::uint32_t ms)
+{
+    g_fastMicros += std::int64_t(ms) * 1000 * 20;
+    fakeSleep(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(DiscWrite, AWriteThatNeverCompletesEndsTheWriteNamingTheCommandAndItsTimeout)
+{
+    open(kBlankCdR);
+    auto session = Ref<orbx::ISession>::adopt(disc->CreateSession());
+    ASSERT_TRUE(session);
+    auto track = Ref<orbx::IInterface>::adopt(session->CreateTrack(1, orbx::iid::DataTrack));
+    ASSERT_TRUE(track);
+    const Bytes data(600 * 2048, 0x5A);
+    Ref<orbx::IReadStream> stream = disctest::bytesOver(data);
+    ASSERT_TRUE(static_cast<orbx::IDataTrack*>(track.get())->AttachData(stream.get()));
+    ASSERT_TRUE(disc->SetMultisession(false));
+    devtest::FaultSpec never;
+    never.opcode = kWrite10;
+    never.kind = devtest::FaultKind::Delay;
+    never.skip = 3;  // in the middle of the track
+    never.delayMs = 3600000;
+    ASSERT_TRUE(bus.injectFault(0, 0, never));
+    g_fastMicros = 0;
+    const auto previousClock = tavu::win32::setClockFunction(fastClock);
+    tavu::win32::setSleepFunction(fastSleep);
+    seen.clear();
+
+    EXPECT_FALSE(write());
+    EXPECT_EQ(ORBX_GetLastError(), -43);
+    tavu::win32::setClockFunction(previousClock);
+    tavu::win32::setSleepFunction(fakeSleep);
+    bool named = false;
+    for (const WriterFeedback::Message& m : seen.messages)
+        named = named || (m.id == 59 && m.text == "SCSI TIMEOUT occurred: command 2A to [0:0] did not complete within 150 s\n");
+    EXPECT_TRUE(named);
+    EXPECT_EQ(cdbsOf(kWrite10).size(), 3u);  // the held one never ran
+    // The request was aborted, not left queued in front of every later command.
+    EXPECT_EQ(context->recorder->testUnitReady(), 0) << context->recorder->getErrorText();
 }
 
 TEST_F(DiscWrite, TheWriterDecidesWhichSessionsGoAtOnce)

@@ -3,6 +3,7 @@
 // leading values and its integer parameters, and the progress values by channel.
 #include "core/IFeedback.h"
 #include "core/IProperties.h"
+#include "core/IString.h"
 #include "core/InterfaceNumbers.h"
 
 #include <cstdint>
@@ -19,6 +20,7 @@ public:
     struct Message {
         std::int32_t c1, c2, id;
         std::map<std::string, std::int32_t> values;
+        std::string text;  // the "MESSAGE" string of a plain message
         std::int32_t value(const char* name) const
         {
             auto it = values.find(name);
@@ -36,7 +38,12 @@ public:
     bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id,
                    orbx::IProperties* parameters) override
     {
-        Message m{c1, c2, id, {}};
+        Message m{c1, c2, id, {}, {}};
+        orbx::IInterface* text = nullptr;
+        if (parameters && parameters->GetInterfaceA("MESSAGE", &text) && text) {
+            m.text = static_cast<orbx::IString*>(text)->GetA();
+            text->Release();
+        }
         static const char* const kNames[] = {"TRACK", "SENSEKEY", "ASC", "ASCQ", "DT", "SPEED", "SPEEDKBS",
                                              "SIMULATION", "DAO", "MULTISESSION", "FINALIZED", "WSPEED", "BLOCKS",
                                              "PREDICTED_START", "ACTUAL_START", "LENGTH", "SESSION"};
