@@ -12,6 +12,7 @@
 #include "device/MmcDiscInfo.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SectorCodes.h"
+#include "device/SenseInfo.h"
 #include "driver/DriveTrace.h"
 #include "driver/MediaDriver.h"
 #include "driver/SectorExpansion.h"
@@ -53,6 +54,7 @@ constexpr std::uint8_t kReadBufferCapacity = 0x5C;
 constexpr int kDataOut = 1;
 constexpr int kDataIn = 0;
 constexpr std::size_t kCueEntryBytes = 8;
+constexpr std::size_t kSenseBytes = 32;  // the drive object's sense buffer
 
 DriverContext* contextOf(MediaObject* media) { return media ? media->context : nullptr; }
 
@@ -155,19 +157,52 @@ struct Attempts {
     std::int32_t seconds = 0;
 };
 
+// A refusal of the request itself: the drive is not going to take it, however often it is
+// sent, unless what it lacked turns up in the meantime.
+bool illegalRequest(const SenseInfo& sense) { return sense.key == 5; }
+
+bool noSense(const SenseInfo& sense) { return sense.key == 0 && sense.asc == 0 && sense.ascq == 0; }
+
 Attempts sendUntilDone(DriverContext* context, Command command, std::int32_t lba, std::int32_t count,
                        std::uint32_t sectorSize, std::int32_t lastWrite, const ExpectedSense* list, int listCount)
 {
+    constexpr std::uint32_t kFirstPauseMs = 2, kLongestPauseMs = 100;
+    constexpr int kMostIllegalRequestResends = 3;
     const std::int64_t start = DriverClockSeconds();
     ++context->writeCount;
     Attempts a;
     double now = 0;
-    do {
+    std::uint32_t pauseMs = kFirstPauseMs;
+    int illegalRequestResends = 0;
+    // The sense of the last listed failure: an attempt given up while it still ran has none.
+    std::uint8_t listedSense[kSenseBytes] = {};
+    bool haveListedSense = false;
+    for (;;) {
         ++context->writeTries;
         const bool started = startWrite(context, command, lba, count, sectorSize, lastWrite);
         a.result = started ? WaitAsyncCommand(context, start, kCommandLimitSeconds, list, listCount) : 1;
         now = clockSeconds();
-    } while (a.result == 0 && now - static_cast<double>(start) < kRetryLimitSeconds);
+        if (a.result != 0)
+            break;
+        SenseInfo sense;
+        GetSenseInfo(context, &sense);
+        std::memcpy(listedSense, GetSenseData(context), kSenseBytes);
+        haveListedSense = true;
+        if (illegalRequest(sense) && ++illegalRequestResends > kMostIllegalRequestResends) {
+            PostScsiError(context);
+            a.result = 1;
+            break;
+        }
+        if (now - static_cast<double>(start) >= kRetryLimitSeconds)
+            break;
+        // A drive busy with a long operation is given time instead of thousands of commands.
+        tavu::win32::sleep(pauseMs);
+        pauseMs = std::min(pauseMs * 2, kLongestPauseMs);
+    }
+    SenseInfo last;
+    GetSenseInfo(context, &last);
+    if (a.result != 2 && haveListedSense && noSense(last))
+        std::memcpy(context->recorder->getSenseBuffer(), listedSense, kSenseBytes);
     a.seconds = static_cast<std::int32_t>(now - static_cast<double>(start) + 0.5);
     DriveTrace("CWWrite %d blocks to %d", count, lba);
     return a;
@@ -329,7 +364,8 @@ bool WriteBlocks(MediaObject* media, std::int32_t lba, std::int32_t count, std::
     const Attempts a = sendUntilDone(context, command, lba, count, sectorSize, lastWrite, retryList, retryCount);
     if (a.seconds > kSlowWriteSeconds || a.result != 2) {
         char range[64];
-        std::snprintf(range, sizeof range, "Write %d-%d\n", lba, lba + count - 1);
+        std::snprintf(range, sizeof range, "Write %d-%d, command %02X\n", lba, lba + count - 1,
+                      unsigned(context->recorder->lastOpcode()));
         postText(context, range);
         postScsiError(context);
         postSeconds(context, a.seconds);

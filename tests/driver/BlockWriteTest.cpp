@@ -4,6 +4,8 @@
 // command the drive receives costs it one second where a test says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -51,6 +53,7 @@ constexpr std::int64_t kClockBase = 4000000000LL * 1000000;  // a whole second
 VirtualBus* g_bus = nullptr;
 std::int64_t g_sleptMicros = 0;
 bool g_sleepsMoveClock = false;
+std::int64_t g_sleepScale = 1;  // library microseconds per microsecond slept
 std::int64_t g_secondsPerTry = 0;
 const std::uint32_t* g_tries = nullptr;
 std::int64_t fakeClock()
@@ -62,7 +65,9 @@ std::vector<std::uint32_t> g_sleeps;
 void fakeSleep(std::uint32_t ms)
 {
     g_sleeps.push_back(ms);
-    g_sleptMicros += std::int64_t(ms) * 1000;
+    g_sleptMicros += std::int64_t(ms) * 1000 * g_sleepScale;
+    if (g_sleepScale > 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (g_bus)
         g_bus->advanceClock(ms);
     std::this_thread::yield();
@@ -93,6 +98,7 @@ protected:
         g_bus = &bus;
         g_sleptMicros = 0;
         g_sleepsMoveClock = false;
+        g_sleepScale = 1;
         g_secondsPerTry = 0;
         g_tries = &context.writeTries;
         g_sleeps.clear();
@@ -230,14 +236,56 @@ TEST_F(BlockWrite, LongWriteInProgressForTenSecondsIsRetriedAndReportedAsSlow)
     EXPECT_EQ(context.writeTries, 10u);
     EXPECT_EQ(context.writeCount, 1u);
     ASSERT_EQ(postedIds(), (std::vector<std::int32_t>{59, 59, 45}));
-    EXPECT_EQ(feedback.posted[0].text, "Write 0-15\n");
+    EXPECT_EQ(feedback.posted[0].text, "Write 0-15, command 2A\n");
     EXPECT_EQ(feedback.posted[1].text.rfind("SCSI_ERROR from [0:0]: ", 0), 0u);
     EXPECT_EQ(feedback.posted[2].c1, 1);
     EXPECT_EQ(feedback.posted[2].c2, 2);
     EXPECT_EQ(feedback.posted[2].seconds, 10);
-    // Retries are sent at once: the only sleeps are the 2 ms polls of a running command.
+    // Before each of the nine re-sends a pause that doubles from 2 ms up to 100 ms; the other
+    // sleeps are the 2 ms polls of a running command.
+    std::vector<std::uint32_t> pauses;
     for (std::uint32_t ms : g_sleeps)
-        EXPECT_EQ(ms, 2u);
+        if (ms != 2)
+            pauses.push_back(ms);
+    EXPECT_EQ(pauses, (std::vector<std::uint32_t>{4, 8, 16, 32, 64, 100, 100, 100}));
+    EXPECT_GE(g_sleeps.size(), 9u);
+}
+
+TEST_F(BlockWrite, ListedFailuresByKindAreResentOrFinal)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t key, asc, ascq;
+        std::uint32_t failures;  // commands that fail before the drive takes one
+        std::size_t sends;
+        bool result;
+        const char* codes;  // in the write's report when it failed
+    };
+    const Case cases[] = {
+        {"persistent invalid field: four sends", 5, 0x24, 0x00, 100000, 4, false, "(5:24/00)"},
+        {"persistent address out of range", 5, 0x21, 0x00, 100000, 4, false, "(5:21/00)"},
+        {"persistent invalid address for write", 5, 0x21, 0x02, 100000, 4, false, "(5:21/02)"},
+        {"invalid field three times, then taken", 5, 0x24, 0x00, 3, 4, true, nullptr},
+        {"long write in progress for a few commands", 2, 0x04, 0x08, 6, 7, true, nullptr},
+        {"unit attention after a reset stays final", 6, 0x29, 0x00, 1, 1, false, "(6:29/00)"},
+        {"one CRC error stays final", 4, 0x08, 0x03, 1, 1, false, "(4:08/03)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(blankCdR());
+        feedback.posted.clear();
+        fail(kWrite10, c.failures, c.key, c.asc, c.ascq);
+        fillBlocks(4, 2048);
+        EXPECT_EQ(WriteMMC10(media, 0, 4, 2048, false), c.result);
+        EXPECT_EQ(logged(kWrite10).size(), c.sends);
+        if (c.codes) {
+            ASSERT_GE(feedback.posted.size(), 3u);
+            const std::size_t report = feedback.posted.size() - 2;  // before the seconds
+            EXPECT_NE(feedback.posted[report].text.find(c.codes), std::string::npos) << feedback.posted[report].text;
+            EXPECT_EQ(feedback.posted[report - 1].text, "Write 0-3, command 2A\n");
+        }
+        bus.clearFaults();
+    }
 }
 
 TEST_F(BlockWrite, RetriesByImplementationAndSense)
@@ -280,7 +328,7 @@ TEST_F(BlockWrite, FailedWritePostsTheRangeTheErrorAndTheSeconds)
     // WaitAsyncCommand reports the unlisted failure first; then the three of the write.
     ASSERT_EQ(postedIds(), (std::vector<std::int32_t>{59, 59, 59, 45}));
     EXPECT_NE(feedback.posted[0].text.find("MEDIUM ERROR"), std::string::npos);
-    EXPECT_EQ(feedback.posted[1].text, "Write 0-7\n");
+    EXPECT_EQ(feedback.posted[1].text, "Write 0-7, command 2A\n");
     EXPECT_NE(feedback.posted[2].text.find("(3:0C/00)"), std::string::npos);
     EXPECT_EQ(feedback.posted[3].seconds, 0);
 }
@@ -317,6 +365,53 @@ TEST_F(BlockWrite, ListedSenseForeverStopsRetryingWithin360Seconds)
     EXPECT_LE(fakeClock() - kClockBase, std::int64_t(362) * 1000000);
     ASSERT_FALSE(feedback.posted.empty());
     EXPECT_EQ(feedback.posted.back().id, 45);
+}
+
+TEST_F(BlockWrite, WriteThatNeverCompletesIsAbortedNamedAndReportedWithTheSenseItFailedOn)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t listedFailures;  // before the attempt that never completes
+        const char* codes;             // in the write's report
+    };
+    const Case cases[] = {
+        {"the first attempt never completes", 0, "UNKNOWN RESPONSE"},  // no sense to keep
+        {"re-sent after long write in progress", 1, "(2:04/08)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(blankCdR());
+        feedback.posted.clear();
+        // Each 2 ms poll takes a real millisecond and is 40 ms on the library's clock: the
+        // 150 s pass in some four seconds, long after any answer of the module's worker.
+        g_sleepsMoveClock = true;
+        g_sleepScale = 20;
+        g_sleptMicros = 0;
+        if (c.listedFailures)
+            fail(kWrite10, c.listedFailures, 2, 0x04, 0x08);
+        FaultSpec never;
+        never.opcode = kWrite10;
+        never.kind = FaultKind::Delay;
+        never.delayMs = 3600000;
+        ASSERT_TRUE(bus.injectFault(0, 0, never));
+        fillBlocks(4, 2048);
+        EXPECT_FALSE(WriteMMC10(media, 100, 4, 2048, false));
+        EXPECT_EQ(logged(kWrite10).size(), c.listedFailures);  // the held one never ran
+        EXPECT_LE(fakeClock() - kClockBase, std::int64_t(160) * 1000000);
+        std::vector<std::string> texts;
+        for (const Posted& p : feedback.posted)
+            texts.push_back(p.text);
+        const auto timeout = std::find(texts.begin(), texts.end(),
+                                       "SCSI TIMEOUT occurred: command 2A to [0:0] did not complete within 150 s\n");
+        ASSERT_NE(timeout, texts.end());
+        ASSERT_GE(texts.end() - timeout, 4);  // then the range, the sense and the seconds
+        EXPECT_EQ(timeout[1], "Write 100-103, command 2A\n");
+        EXPECT_NE(timeout[2].find(c.codes), std::string::npos) << timeout[2];
+        // The abort ended the request in the module: the drive answers at once.
+        g_sleepsMoveClock = false;
+        EXPECT_EQ(drive.recorder.testUnitReady(), 0) << drive.recorder.getErrorText();
+        bus.clearFaults();
+    }
 }
 
 TEST_F(BlockWrite, DriveClassThatRefusesWithoutACommandIsAFailureAndLeavesNothingPending)
