@@ -6,9 +6,12 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "device/AspiCmd.h"
+#include "device/AspiModule.h"
+#include "device/AspiRequestBlocks.h"
 #include "device/CAspiChannel.h"
 #include "device/IHostAdapter.h"
 #include "device/ScsiBaseDevice.h"
@@ -236,6 +239,53 @@ TEST_F(AspiCommands, CommandPastItsOwnTimeoutIsAbortedToldOnceAndTheNextOneRuns)
         bus.clearFaults();
     }
     device.setTimeoutNotice(nullptr, nullptr);
+}
+
+// A module that answers SC_ABORT_SRB without ending the request, as ASPI allows.
+AspiModule::SendCommandFn g_forward = nullptr;
+DWORD __cdecl ignoreAborts(void* srb)
+{
+    if (static_cast<aspi::SrbHeader*>(srb)->SRB_Cmd == aspi::kAbortSrb)
+        return aspi::kComplete;
+    return g_forward(srb);
+}
+
+TEST_F(AspiCommands, WhileTheModuleStillHoldsAGivenUpRequestLaterCommandsFailAtOnce)
+{
+    FaultSpec held;
+    held.opcode = 0x00;
+    held.kind = FaultKind::Delay;
+    held.delayMs = 3600000;
+    ASSERT_TRUE(bus.injectFault(0, 0, held));
+    device.setCommandTimeout(0x00, 1);
+    struct AbortsIgnored {
+        AbortsIgnored() { g_forward = std::exchange(AspiModule::instance().sendCommand, ignoreAborts); }
+        ~AbortsIgnored() { AspiModule::instance().sendCommand = g_forward; }
+    } ignoring;
+    shownBoxes().clear();
+    EXPECT_NE(device.testUnitReady(), 0);
+    EXPECT_STREQ(device.getErrorText(), "SCSI TIMEOUT occurred: command 00 to [0:0] did not complete within 1 s");
+    const std::uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        const DWORD start = GetTickCount();
+        if (async)
+            device.requestAsync();
+        EXPECT_EQ(device.executeCdb(6, inquiry, 36, 0), 0xFFFF);
+        EXPECT_LT(GetTickCount() - start, 500u);  // no wait for a time-out of its own
+        EXPECT_STREQ(device.getErrorText(),
+                     "SCSI TIMEOUT occurred: command 12 to [0:0] not sent, the drive still holds one that timed out");
+    }
+    EXPECT_EQ(shownBoxes().size(), 1u);  // only for the command that timed out
+    EXPECT_EQ(bus.logCount(), 0);
+    // Once the module has ended it, the drive takes commands again.
+    bus.advanceClock(held.delayMs);
+    const DWORD start = GetTickCount();
+    std::uint16_t status = 0xFFFF;
+    while ((status = device.executeCdb(6, inquiry, 36, 0)) != 0 && GetTickCount() - start < 10000)
+        std::this_thread::yield();
+    EXPECT_EQ(status, 0) << device.getErrorText();
+    device.setCommandTimeout(0x00, 240);
 }
 
 TEST_F(AspiCommands, AsynchronousCommandGivenUpIsAbortedAndNamedWithItsLimit)
