@@ -5,7 +5,10 @@
 
 namespace orbx::MessageId {
 
-inline constexpr std::int32_t First = -122;  // sentinel
+inline constexpr std::int32_t First = -123;  // sentinel
+// A CUE sheet the reader does not take, with the line (LINE, 0 for the whole sheet) and
+// what is wrong there (TEXT).
+inline constexpr std::int32_t CueSheetRefused = -122;
 // A verification with nothing to compare: not a pass.
 inline constexpr std::int32_t VerifyNothingToCompare = -121;
 inline constexpr std::int32_t MemoryAllocationFailed = -120;

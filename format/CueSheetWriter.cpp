@@ -7,6 +7,7 @@
 #include "core/IStatusDevice.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
+#include "core/Win32.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "disc/SectorFormat.h"
@@ -37,6 +38,10 @@ constexpr std::int32_t kAbortPoll = 21;
 constexpr std::uint32_t kCreateAnew = 1;
 constexpr std::int32_t kFramesPerMinute = 4500;
 constexpr std::int32_t kFramesPerSecond = 75;
+constexpr std::int32_t kPreEmphasis = 0x1;
+constexpr std::int32_t kCopyPermitted = 0x2;
+constexpr std::int32_t kFourChannels = 0x8;
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 Ref<IManager> manager()
 {
@@ -73,11 +78,33 @@ std::string msf(std::int32_t blocks)
     return text;
 }
 
+// The BIN's file name as the sheet names it: in the ANSI code page, or in UTF-8 (utf8 set)
+// when that page cannot spell it.
+std::string binNameOf(const std::wstring& binPath, bool& utf8)
+{
+    const std::wstring name = binPath.substr(binPath.find_last_of(L"\\/") + 1);
+    utf8 = false;
+    if (name.empty())
+        return {};
+    BOOL lost = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.data(), int(name.size()), nullptr, 0, nullptr,
+                                &lost);
+    const UINT page = n > 0 && !lost ? CP_ACP : CP_UTF8;
+    utf8 = page == CP_UTF8;
+    n = WideCharToMultiByte(page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, name.data(), int(name.size()), nullptr, 0,
+                            nullptr, nullptr);
+    std::string out(std::size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, name.data(), int(name.size()), out.data(), n,
+                            nullptr, nullptr);
+    return out;
+}
+
 // The sheet for the BIN named binName; times count from the first track's start, so that
 // they are positions in the BIN. Empty when a time would fall before the BIN's start.
-std::string sheetText(ISessionDescriptor& d, const std::string& binName)
+std::string sheetText(ISessionDescriptor& d, const std::string& binName, bool utf8)
 {
-    std::string text = "FILE \"" + binName + "\" BINARY\n";
+    std::string text = std::string(utf8 ? kUtf8Mark : "") + "FILE \"" + binName + "\" BINARY\n";
     const std::int32_t origin = d.GetTrackStart(0);
     char line[64];
     for (std::int32_t i = 0; i < d.GetTrackCount(); ++i) {
@@ -87,6 +114,18 @@ std::string sheetText(ISessionDescriptor& d, const std::string& binName)
             std::snprintf(line, sizeof line, "  TRACK %02d MODE%d/%d\n", d.GetTrackNumber(i), d.GetTrackMode(i),
                           d.GetBlockSize());
         text += line;
+        // The control bits a sheet can name; the data bit comes with the mode.
+        const std::int32_t control = d.GetControl(i);
+        if (control & (kCopyPermitted | kFourChannels | kPreEmphasis)) {
+            text += "    FLAGS";
+            if (control & kCopyPermitted)
+                text += " DCP";
+            if (control & kFourChannels)
+                text += " 4CH";
+            if (control & kPreEmphasis)
+                text += " PRE";
+            text += "\n";
+        }
         const std::int64_t start = std::int64_t(d.GetTrackStart(i)) - origin;
         const std::int64_t pregapStart = start - d.GetPregap(i);
         if (i > 0 && d.GetPregap(i) > 0) {
@@ -224,12 +263,11 @@ bool WriteCueSheet(IString* path, ISessionedDiscImage* image, IStatusDevice* sta
     const std::wstring stem = hasCue ? lowered.substr(0, lowered.size() - 4) : lowered;
     const std::wstring sheetPath = hasCue ? given : stem + L".cue";
     const std::wstring binPath = stem + L".bin";
-    Ref<IString> binString = Ref<IString>::adopt(m->CreateStringW(binPath.c_str(), std::int32_t(binPath.size())));
-    if (!binString || !binString->GetA())
+    bool utf8 = false;
+    const std::string binName = binNameOf(binPath, utf8);
+    if (binName.empty())
         return false;
-    std::string binName = binString->GetA();
-    binName.erase(0, binName.find_last_of("\\/") + 1);
-    const std::string sheet = sheetText(*layout, binName);
+    const std::string sheet = sheetText(*layout, binName, utf8);
     if (sheet.empty())
         return false;
 

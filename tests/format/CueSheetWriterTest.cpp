@@ -132,6 +132,7 @@ private:
 
 struct TrackSpec {
     std::int32_t mode, pregap, start, length;
+    std::int32_t control = -1;  // -1: 4 for data, 0 for audio
 };
 
 // An image of sessions over the given block stream (null: the given blocks), each session
@@ -148,7 +149,7 @@ Ref<ISessionedDiscImage> imageOf(const Bytes& blocks, std::int32_t blockSize, co
             const auto t = std::uint32_t(i);
             d->SetTrackNumber(t, std::int32_t(i + 1));
             d->SetTrackMode(t, tracks[i].mode);
-            d->SetControl(t, tracks[i].mode == 3 ? 0 : 4);
+            d->SetControl(t, tracks[i].control >= 0 ? tracks[i].control : tracks[i].mode == 3 ? 0 : 4);
             d->SetPregap(t, tracks[i].pregap);
             d->SetTrackStart(t, tracks[i].start);
             d->SetTrackLength(t, tracks[i].length);
@@ -272,8 +273,9 @@ TEST_F(CueWriter, TimesCountFromTheFirstTracksStart)
     ASSERT_TRUE(image);
     ASSERT_TRUE(write(image.get()));
     EXPECT_EQ(text(readAll(sheet())), "FILE \"" + binName() +
-                                          "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                                          "  TRACK 02 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:02:00\n");
+                                          "\" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP\n    INDEX 01 00:00:00\n"
+                                          "  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 00 00:01:00\n"
+                                          "    INDEX 01 00:02:00\n");
     EXPECT_EQ(readAll(bin()), sectors(readAll(testdata(L"p1.bin")), 75, 227));
 }
 
@@ -317,6 +319,51 @@ TEST_F(CueWriter, OnlyDataTracksAreEncodedAndTheSheetReadsBack)
               (std::vector<std::int32_t>{150, 300, 150, 100}));
     DeleteFileW(in.c_str());
     DeleteFileW(inBin.c_str());
+}
+
+TEST_F(CueWriter, ControlBitsBecomeFlagsThatReadBack)
+{
+    // The data bit comes with the mode; copy permitted, four channels and pre-emphasis are
+    // named, in this order.
+    const Bytes blocks = pattern(155 * kRaw, 12);
+    Ref<ISessionedDiscImage> image = imageOf(blocks, 2352,
+                                             {{1, 150, 0, 1, 4}, {3, 0, 1, 1, 2}, {3, 0, 2, 1, 3},
+                                              {3, 0, 3, 1, 8}, {3, 0, 4, 1, 0xB}});
+    ASSERT_TRUE(write(image.get()));
+    EXPECT_EQ(text(readAll(sheet())), "FILE \"" + binName() +
+                                          "\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                          "  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 01 00:00:01\n"
+                                          "  TRACK 03 AUDIO\n    FLAGS DCP PRE\n    INDEX 01 00:00:02\n"
+                                          "  TRACK 04 AUDIO\n    FLAGS 4CH\n    INDEX 01 00:00:03\n"
+                                          "  TRACK 05 AUDIO\n    FLAGS DCP 4CH PRE\n    INDEX 01 00:00:04\n");
+    Ref<ISessionedDiscImage> back = parse(sheet());
+    ASSERT_TRUE(back);
+    Ref<ISessionData> session = Ref<ISessionData>::adopt(back->GetSessionData(0));
+    Ref<ISessionDescriptor> d = Ref<ISessionDescriptor>::adopt(session->GetDescriptor());
+    std::vector<std::int32_t> controls;
+    for (std::int32_t i = 0; i < d->GetTrackCount(); ++i)
+        controls.push_back(d->GetControl(i));
+    EXPECT_EQ(controls, (std::vector<std::int32_t>{4, 2, 3, 8, 0xB}));
+}
+
+TEST_F(CueWriter, ABinNameOutsideTheAnsiCodePageIsWrittenInUtf8WithAMark)
+{
+    const Bytes blocks = pattern(153 * kRaw, 13);
+    Ref<ISessionedDiscImage> image = imageOf(blocks, 2352, {{3, 150, 0, 3}});
+    const std::wstring suffix = L"_\u03a9\u65e5";
+    const std::wstring cue = stem_ + suffix + L".cue", binPath = lowered(stem_) + suffix + L".bin";
+    ASSERT_TRUE(write(image.get(), nullptr, suffix + L".cue"));
+    const std::wstring name = binPath.substr(binPath.find_last_of(L'\\') + 1);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, name.c_str(), int(name.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, name.c_str(), int(name.size()), utf8.data(), n, nullptr, nullptr);
+    EXPECT_EQ(text(readAll(cue)), "\xEF\xBB\xBF" "FILE \"" + utf8 + "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    Ref<ISessionedDiscImage> back = parse(cue);
+    EXPECT_TRUE(back) << "the sheet reads back and finds its BIN";
+    EXPECT_EQ(readAll(binPath), sectors(blocks, 150, 3));
+    back.reset();
+    DeleteFileW(cue.c_str());
+    DeleteFileW(binPath.c_str());
 }
 
 TEST_F(CueWriter, OtherBlockSizesAreCopiedAsTheyAre)

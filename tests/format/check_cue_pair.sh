@@ -73,7 +73,7 @@ tail -n +2 "$dir/out/mixed-out.cue" | cmp -s - "$work/mixed.lines" || fail "mixe
 cmp -s "$work/y01.iso" "$work/z01.iso" || fail "mixed: the mode-1 track's user data changed"
 cmp -s "$work/y02.wav" "$work/z02.wav" || fail "mixed: the audio track changed"
 
-printf 'FILE "p1-out.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:02:00\n' |
+printf 'FILE "p1-out.bin" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 00 00:01:00\n    INDEX 01 00:02:00\n' |
   cmp -s - "$dir/out/p1-out.cue" || fail "p1-out.cue is not the expected sheet"
 dd if="$samples/p1.bin" bs=2352 skip=75 2>/dev/null | cmp -s - "$dir/out/p1-out.bin" || fail "p1-out.bin is not p1.bin from sector 75"
 tracklist "$dir/out/p1-out.cue" > "$work/p1-out.cdinfo"
