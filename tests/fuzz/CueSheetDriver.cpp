@@ -66,6 +66,17 @@ Bytes bytesOf(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
+// An ASCII sheet as UTF-16 little-endian text behind its byte-order mark.
+Bytes utf16Of(const char* mark, const std::string& text)
+{
+    Bytes out(mark, mark + 2);
+    for (const char c : text) {
+        out.push_back(std::uint8_t(c));
+        out.push_back(0);
+    }
+    return out;
+}
+
 std::vector<Bytes> cueSeeds()
 {
     const std::string file = "FILE \"" + binName() + "\" BINARY\r\n";
@@ -77,6 +88,13 @@ std::vector<Bytes> cueSeeds()
                                         "  TRACK 02 AUDIO\n    INDEX 00 00:00:20\n    INDEX 01 00:00:25\n"),
         bytesOf(file + "  TRACK 01 MODE2/2048\n    INDEX 01 00:00:00\n" + file +
                 "  TRACK 02 MODE2/2336\n    INDEX 01 00:00:45\n"),
+        // Times from each file's start, a track across two files, generated gaps and flags.
+        bytesOf(file + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:30\n" +
+                file + "    INDEX 01 00:00:00\n  TRACK 03 MODE1/2352\n    PREGAP 00:00:02\n    FLAGS DCP PRE\n"
+                       "    INDEX 01 00:00:20\n    POSTGAP 00:00:03\nFILE " + binName() +
+                " MOTOROLA\n  TRACK 04 AUDIO\n    INDEX 01 00:00:00\n"),
+        utf16Of("\xFF\xFE", file + "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                                   "    INDEX 00 00:00:10\n    INDEX 01 00:00:12\n"),
     };
 }
 
