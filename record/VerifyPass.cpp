@@ -3,6 +3,7 @@
 #include "core/IManager.h"
 #include "core/IStatusDevice.h"
 #include "core/InterfaceNumbers.h"
+#include "core/MessageId.h"
 #include "core/MessageReport.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
@@ -31,7 +32,7 @@ enum : std::int32_t {
     kVerificationFailed = -87,
     kUserAborted = -56,
     kNotTheOriginalDisc = -84,
-    kNothingToCompare = -121,
+    kNothingToCompare = MessageId::VerifyNothingToCompare,
 };
 constexpr std::int32_t kOrigin = 1, kOwnOrigin = 30, kKindError = 1;
 constexpr std::int32_t kProgressChannel = 2, kSpeedChannel = 1;
