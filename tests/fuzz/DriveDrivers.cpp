@@ -242,8 +242,10 @@ Outcome feedModeSense(const Bytes& input)
             if (get == GetWriteParametersPage) ClearWriteParametersPage(r.data);
         }
     }
-    std::uint8_t* cached = nullptr;  // the context's own copy
-    GetCachedCapabilitiesPage(context.get(), &cached);
+    {
+        Reply r;  // a copy of the context's page, the caller's to free
+        GetCachedCapabilitiesPage(context.get(), &r.data);
+    }
     return any ? Outcome::Success : Outcome::Clean;
 }
 
