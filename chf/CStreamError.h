@@ -19,12 +19,20 @@ enum class StreamErrorCode : std::int32_t {
 // catch std::exception.
 class CStreamError : public std::exception {
 public:
-    explicit CStreamError(StreamErrorCode code) : code_(code) {}
+    // systemError: the operating system's error code of the failure, 0 when it has none (a
+    // memory stream). It travels with the exception because the releases that run while it
+    // unwinds may overwrite the thread's own error.
+    explicit CStreamError(StreamErrorCode code, std::uint32_t systemError = 0)
+        : code_(code), systemError_(systemError)
+    {
+    }
     StreamErrorCode code() const { return code_; }
+    std::uint32_t systemError() const { return systemError_; }
     const char* what() const noexcept override;
 
 private:
     StreamErrorCode code_;
+    std::uint32_t systemError_;
 };
 
 } // namespace chf

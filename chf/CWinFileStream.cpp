@@ -23,7 +23,7 @@ CWinFileStream::Handle CWinFileStream::createFile(const wchar_t* name, unsigned 
 
 void CWinFileStream::raiseError(StreamErrorCode code)
 {
-    throw CStreamError(code);
+    throw CStreamError(code, GetLastError());
 }
 
 std::int64_t CWinFileStream::tell()
@@ -53,9 +53,11 @@ void CWinFileStream::write(const void* source, std::int32_t length)
 {
     if (length < 0) raiseError(StreamErrorCode::Write);
     DWORD written = 0;
-    if (!WriteFile(file_, source, static_cast<DWORD>(length), &written, nullptr) ||
-        written != static_cast<DWORD>(length))
+    if (!WriteFile(file_, source, static_cast<DWORD>(length), &written, nullptr))
         raiseError(StreamErrorCode::Write);
+    // A file system that takes only part of a write has run out of room without saying so.
+    if (written != static_cast<DWORD>(length))
+        throw CStreamError(StreamErrorCode::Write, ERROR_DISK_FULL);
 }
 
 void CWinFileStream::read(void* target, std::int32_t length)

@@ -27,7 +27,7 @@ public:
     std::int64_t tell() override;
     std::int64_t size() override;
     void seek(std::int64_t position) override;
-    // A short write is a failure.
+    // A short write is a failure, carrying ERROR_DISK_FULL when the system reported none.
     void write(const void* source, std::int32_t length) override;
     // A short read (the end of the file) is a failure.
     void read(void* target, std::int32_t length) override;
@@ -35,6 +35,7 @@ public:
     // Both leave the file pointer where it was, also when they fail.
     void shrinkTo(std::int64_t newSize) override;
     void growTo(std::int64_t newSize) override;
+    // Throws CStreamError with the code and GetLastError of this moment.
     [[noreturn]] void raiseError(StreamErrorCode code) override;
 
 protected:

@@ -10,10 +10,16 @@ CProjectChunkStack::CProjectChunkStack(chf::CChunkIterator* root, IInterface* at
     push(root, attached, id);
 }
 
+// Scopes still open here are left on the way out of a failure: the release that writes a
+// chunk's size back then fails too, and the first failure is the one the caller reports.
 CProjectChunkStack::~CProjectChunkStack()
 {
-    while (!scopes_.empty())
-        Pop();
+    while (!scopes_.empty()) {
+        try {
+            Pop();
+        } catch (...) {
+        }
+    }
 }
 
 void CProjectChunkStack::push(chf::CChunkIterator* adopted, IInterface* attached, std::uint32_t id)
@@ -64,9 +70,10 @@ void CProjectChunkStack::Pop()
 {
     Scope scope = scopes_.back();
     scopes_.pop_back();
-    scope.iterator->release();
+    // The attached object first: the chunk's release may throw.
     if (scope.attached)
         scope.attached->Release();
+    scope.iterator->release();
 }
 
 } // namespace orbx

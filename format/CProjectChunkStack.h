@@ -15,6 +15,8 @@ class CProjectChunkStack {
 public:
     // The root scope over root, which gets a reference of the stack's own.
     CProjectChunkStack(chf::CChunkIterator* root, IInterface* attached, std::uint32_t id);
+    // Leaves the scopes still open and drops what their releases throw: only Pop reports a
+    // chunk whose size cannot be written back.
     ~CProjectChunkStack();
     CProjectChunkStack(const CProjectChunkStack&) = delete;
     CProjectChunkStack& operator=(const CProjectChunkStack&) = delete;
@@ -26,6 +28,7 @@ public:
     bool EnterChunk(std::uint32_t id, IInterface* attached = nullptr);
     // EnterChunk that throws when the next chunk is another one.
     void RequireChunk(std::uint32_t id);
+    // Leaves the top scope; it is gone also when the release of its chunk throws.
     void Pop();
 
     chf::CChunkIterator* Top() const { return scopes_.back().iterator; }

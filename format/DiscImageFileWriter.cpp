@@ -1,6 +1,7 @@
 #include "format/DiscImageFileWriter.h"
 
 #include "chf/CChunkFile.h"
+#include "chf/CStreamError.h"
 #include "chf/ChfPtr.h"
 #include "chf/LittleEndian.h"
 #include "core/IBuffer.h"
@@ -479,6 +480,9 @@ bool WriteOrbxDiscImage(IString* fileName, IDiscImage* image, IStatusDevice* sta
     } catch (const CMultiPartWinFileStreamException& e) {
         ok = false;
         reportFileError(sd.get(), fileName, e.GetOSError());
+    } catch (const chf::CStreamError& e) {
+        ok = false;
+        reportFileError(sd.get(), fileName, e.systemError() ? e.systemError() : GetLastError());
     } catch (...) {
         const DWORD error = GetLastError();
         ok = false;

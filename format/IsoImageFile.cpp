@@ -21,6 +21,7 @@
 #include "tavu/IMemoryBlock.h"
 #include "tavu/IMemoryManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -206,8 +207,12 @@ bool WriteIsoImage(IString* url, ISessionedDiscImage* image, IStatusDevice* stat
     device->SetProgress(kProgressPhase, 0);
     const std::uint64_t size = ahead->GetSize();
     bool sized = false, aborted = false, readFailed = false;
+    // The file is sized before the copy, so only the bytes counted show that it holds them all:
+    // a short write or a source that ends early leaves the rest as zeros.
+    const std::uint64_t expected = skipped ? size - std::min(size, ahead->GetPosition()) : 0;
+    std::uint64_t stored = 0;
     if (skipped)
-        sized = out->SetSize(size - ahead->GetPosition());
+        sized = out->SetSize(expected);
     if (sized) {
         std::int32_t reported = 0;
         while (!ahead->IsEOF() && !ahead->HasFailed() && !out->HasFailed()) {
@@ -228,11 +233,13 @@ bool WriteIsoImage(IString* url, ISessionedDiscImage* image, IStatusDevice* stat
             }
             if (sectors && !out->WriteExact(buffer, sectors * kSectorBytes))
                 break;
+            stored += std::uint64_t(sectors) * kSectorBytes;
             if (got == 0)
                 break;
         }
     }
-    const bool copied = skipped && sized && !aborted && !readFailed && !ahead->HasFailed() && !out->HasFailed();
+    const bool copied = skipped && sized && !aborted && !readFailed && !ahead->HasFailed() && !out->HasFailed()
+                        && stored == expected;
     const bool written = output.finish(copied);
     if (written)
         device->SetProgress(kProgressPhase, 100);

@@ -1,6 +1,7 @@
 #include "format/ProjectFileWriter.h"
 
 #include "chf/CChunkFile.h"
+#include "chf/CStreamError.h"
 #include "chf/CWinFileStream.h"
 #include "core/FilePathFunctions.h"
 #include "core/IEnum.h"
@@ -412,6 +413,8 @@ bool WriteProjectFile(IString* path, IProject* project, IStatusDevice* status)
     bool written = false;
     chf::CWinFileStream* stream = nullptr;
     chf::CChunkFile* file = nullptr;
+    // The Windows error of a failed file operation; 0 when the failure has none.
+    DWORD error = 0;
     try {
         stream = new chf::CWinFileStream(handle, true);
         handle = INVALID_HANDLE_VALUE;
@@ -420,16 +423,24 @@ bool WriteProjectFile(IString* path, IProject* project, IStatusDevice* status)
         // The last reference writes the body size into the header.
         std::exchange(file, nullptr)->release();
         written = true;
+    } catch (const chf::CStreamError& e) {
+        error = e.systemError() ? e.systemError() : GetLastError();
     } catch (...) {
-        if (const DWORD error = GetLastError())
-            reportFileError(device.get(), path, error);
+        error = GetLastError();
     }
-    if (file)
-        file->release();
+    // Releasing after a failure writes the body size into a file that is failing already.
+    if (file) {
+        try {
+            file->release();
+        } catch (...) {
+        }
+    }
     if (stream)
         stream->release();
     else if (handle != INVALID_HANDLE_VALUE)
         CloseHandle(handle);
+    if (error)
+        reportFileError(device.get(), path, error);
 
     if (written
         && !MoveFileExW(ToLongPath(temporary).c_str(), ToLongPath(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {

@@ -127,6 +127,13 @@ std::uint32_t CFileWriteStream::Write(const void* data, std::uint32_t length)
         failed_ = true;
         return 0;
     }
+    // A file system that takes part of a write has run out of room without an error of its
+    // own; the bytes it took leave a file that is short of what the caller sized it for.
+    if (written != length) {
+        report(ERROR_DISK_FULL);
+        failed_ = true;
+        return 0;
+    }
     return written;
 }
 
@@ -191,9 +198,17 @@ bool CFileWriteStream::Flush()
 
 bool CFileWriteStream::Close()
 {
-    closeHandle();
-    failed_ = false;
-    return true;
+    bool closed = !failed_;
+    if (isOpen()) {
+        // The system may report here a write it had taken into its cache and could not store.
+        if (!CloseHandle(file_)) {
+            report(GetLastError());
+            failed_ = true;
+            closed = false;
+        }
+        file_ = INVALID_HANDLE_VALUE;
+    }
+    return closed;
 }
 
 bool CFileWriteStream::HasFailed() { return failed_; }

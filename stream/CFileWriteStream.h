@@ -24,16 +24,18 @@ public:
     CFileWriteStream(IStatusDevice* sd, IString* path, std::uint32_t mode);
 
     bool Flush() override;
-    // Closes the file and clears the failed state. A stream in CreateNew mode opens the
-    // file it made keeping its content from then on: using it after Close does not
-    // empty it again.
+    // Closes the file; false when the stream had failed or the close fails (reported as
+    // -19). The failed state stays until the next use opens the file again. A stream in
+    // CreateNew mode opens the file it made keeping its content from then on: using it
+    // after Close does not empty it again.
     bool Close() override;
     // A failure reports -19 and answers false without failing the stream.
     bool SetSize(std::uint64_t bytes) override;
     bool Skip(std::uint32_t bytes) override;
     bool WriteExact(const void* data, std::uint32_t length) override;
     // All of length or 0: a file that cannot be opened, grown or written fails the stream
-    // (-19), and a failed stream writes nothing until Close.
+    // (-19), a write the system takes only in part too (with ERROR_DISK_FULL), and a failed
+    // stream writes nothing until it is opened again after Close.
     std::uint32_t Write(const void* data, std::uint32_t length) override;
     std::uint64_t GetPosition() override;
     std::uint64_t GetSize() override;

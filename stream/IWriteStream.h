@@ -10,7 +10,9 @@ class IWriteStream : public IInterface {
 public:
     // Writes the system's buffers of the file to the device; true when nothing is open.
     virtual bool Flush() = 0;                                               // slot 3
-    // Closes the file and clears the failed state; the next use reopens it.
+    // Closes the file; false when a write had failed or the close fails, so a caller that
+    // closes before it trusts the file learns of every failure. The failed state lasts
+    // until the next use reopens the file.
     virtual bool Close() = 0;                                               // slot 4
     // Makes the file exactly bytes long; the position is kept, cut to the new size.
     virtual bool SetSize(std::uint64_t bytes) = 0;                          // slot 5

@@ -22,9 +22,12 @@
 #include "image/ISessionedDiscImage.h"
 #include "project/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
+#include "stream/IReadStream.h"
+#include "stream/IWriteStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -96,6 +99,79 @@ public:
     int deletes = 0;
 };
 
+// How a write stream into memory gives out once it holds `limit` bytes: as a full file that
+// reports its failure, or as a file system that takes part of a write and answers the shorter
+// count without failing.
+enum class Giving { Fails, ShortCount };
+
+class FaultyWriteStream final : public CInterface_Impl<IWriteStream, iid::WriteStream> {
+public:
+    FaultyWriteStream(Giving giving, std::size_t limit) : giving_(giving), limit_(limit) {}
+    bool Flush() override { return true; }
+    bool Close() override { return !failed_; }
+    bool SetSize(std::uint64_t bytes) override { return size_ = bytes, true; }
+    bool Skip(std::uint32_t) override { return false; }
+    bool WriteExact(const void* data, std::uint32_t length) override { return Write(data, length) == length; }
+    std::uint32_t Write(const void* data, std::uint32_t length) override
+    {
+        if (failed_)
+            return 0;
+        const std::size_t room = limit_ - bytes.size();
+        if (length > room && giving_ == Giving::Fails) {
+            failed_ = true;
+            return 0;
+        }
+        const std::size_t n = std::min<std::size_t>(length, room);
+        bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + n);
+        return std::uint32_t(n);
+    }
+    std::uint64_t GetPosition() override { return bytes.size(); }
+    std::uint64_t GetSize() override { return std::max<std::uint64_t>(size_, bytes.size()); }
+    bool HasFailed() override { return failed_; }
+    bool IsGood() override { return !failed_; }
+    bool Rewind() override { return false; }
+
+    Bytes bytes;
+
+private:
+    Giving giving_;
+    std::size_t limit_;
+    std::uint64_t size_ = 0;
+    bool failed_ = false;
+};
+
+// Makes the faulty stream for every "faulty:" URL and counts the deletes of such URLs.
+class FaultyCreator final : public CInterface_Impl<IWriteStreamCreator, iid::WriteStreamCreator> {
+public:
+    FaultyCreator(Giving giving, std::size_t limit) : giving_(giving), limit_(limit) {}
+    IWriteStream* CreateWriteStream(IString* url, std::uint32_t, IStatusDevice*) override
+    {
+        if (!url || !url->GetA() || std::strncmp(url->GetA(), "faulty:", 7) != 0)
+            return nullptr;
+        stream = Ref<FaultyWriteStream>::adopt(new FaultyWriteStream(giving_, limit_));
+        stream->AddRef();
+        return stream.get();
+    }
+    IWriteStream* CreateWriteStreamFromLocator(IReadStreamLocator*, std::uint32_t, IStatusDevice*) override
+    {
+        return nullptr;
+    }
+    bool DeleteFromLocator(IReadStreamLocator*) override { return false; }
+    bool DeleteUrl(IString* url) override
+    {
+        const bool ours = url && url->GetA() && std::strncmp(url->GetA(), "faulty:", 7) == 0;
+        deletes += ours;
+        return ours;
+    }
+
+    Ref<FaultyWriteStream> stream;
+    int deletes = 0;
+
+private:
+    Giving giving_;
+    std::size_t limit_;
+};
+
 // A one-session image over zero blocks with the tracks given (mode, pregap, start, length).
 Ref<ISessionedDiscImage> imageOf(const std::vector<std::vector<std::int32_t>>& tracks, int sessions = 1)
 {
@@ -118,6 +194,58 @@ Ref<ISessionedDiscImage> imageOf(const std::vector<std::vector<std::int32_t>>& t
         Ref<ISessionData> data = Ref<ISessionData>::adopt(new CSessionData_Impl(d.get(), zeros.get()));
         image->AddSession(data.get(), nullptr);
     }
+    return Ref<ISessionedDiscImage>(image.get());
+}
+
+// Raw blocks of zeros: `count` announced, only the first `delivers` given, after which the
+// stream says it is at its end without failing.
+class ShortBlockStream final : public CInterface_Impl<IBlockReadStream, iid::BlockReadStream> {
+public:
+    ShortBlockStream(std::uint64_t count, std::uint64_t delivers) : count_(count), delivers_(delivers) {}
+    void* QuerySource(std::int32_t) override { return nullptr; }
+    std::uint64_t GetBlockSize() override { return 2352; }
+    std::uint64_t GetBlockCount() override { return count_; }
+    std::uint64_t GetSizeInBytes() override { return count_ * 2352; }
+    bool Rewind() override { return block_ = 0, true; }
+    std::uint64_t Read(void* buffer, std::uint64_t blocks) override
+    {
+        const std::uint64_t n = std::min(blocks, delivers_ - block_);
+        std::memset(buffer, 0, std::size_t(n * 2352));
+        block_ += n;
+        return n * 2352;
+    }
+    bool Skip(std::uint64_t blocks) override
+    {
+        if (blocks > delivers_ - block_)
+            return false;
+        block_ += blocks;
+        return true;
+    }
+    bool IsEOF() override { return block_ >= delivers_; }
+    bool HasFailed() override { return false; }
+    bool IsReadable() override { return true; }
+    std::uint64_t GetPosition() override { return block_; }
+    std::uint64_t GetPositionInBytes() override { return block_ * 2352; }
+    std::uint64_t GetReadGranularity() override { return kNoReadGranularity; }
+
+private:
+    std::uint64_t count_, delivers_, block_ = 0;
+};
+
+// One Mode 1 track of `length` raw blocks behind a pregap of 150, over the given blocks.
+Ref<ISessionedDiscImage> imageOver(IBlockReadStream* blocks, std::int32_t length)
+{
+    Ref<CSessionDesc_Impl> d = Ref<CSessionDesc_Impl>::adopt(new CSessionDesc_Impl);
+    d->SetReadMode(0);
+    d->SetBlockSize(2352);
+    d->SetTrackCount(1);
+    d->SetTrackMode(0, 1);
+    d->SetPregap(0, 150);
+    d->SetTrackStart(0, 0);
+    d->SetTrackLength(0, length);
+    Ref<ISessionData> data = Ref<ISessionData>::adopt(new CSessionData_Impl(d.get(), blocks));
+    Ref<CSessionedDiscImage_Impl> image = Ref<CSessionedDiscImage_Impl>::adopt(new CSessionedDiscImage_Impl);
+    image->AddSession(data.get(), nullptr);
     return Ref<ISessionedDiscImage>(image.get());
 }
 
@@ -273,6 +401,61 @@ TEST_F(IsoImage, AUrlWithoutAWriteStreamIsRefusedAndNothingIsDeleted)
     EXPECT_FALSE(WriteIsoImage(formattest::str("mmcdisc:/1/0/0").get(), imageOf({{1, 150, 0, 10}}).get(), nullptr));
     all->RemoveWriteStreamCreator(creator.get());
     EXPECT_EQ(creator->deletes, 0);
+}
+
+TEST_F(IsoImage, AStreamThatTakesLessThanTheImageLeavesNoOutput)
+{
+    constexpr std::size_t kSize = 300 * 2048;
+    const Bytes data = pattern(kSize, 3);
+    writeAll(in(), data);
+    Ref<ISessionedDiscImage> image = read(in());
+    ASSERT_TRUE(image);
+    const struct {
+        Giving giving;
+        std::size_t limit;
+    } cases[] = {
+        {Giving::Fails, 0},
+        {Giving::Fails, 10 * 2048 + 100},
+        {Giving::Fails, kSize - 1},
+        {Giving::ShortCount, 0},
+        {Giving::ShortCount, 10 * 2048 + 100},
+        {Giving::ShortCount, kSize - 1},
+        {Giving::ShortCount, kSize},
+    };
+    Ref<IMultiWriteStreamCreator> all = queryAs<IMultiWriteStreamCreator>(ProjectManager(), iid::MultiWriteStreamCreator);
+    ASSERT_TRUE(all);
+    for (const auto& c : cases) {
+        const bool whole = c.limit == kSize;
+        Ref<FaultyCreator> creator = Ref<FaultyCreator>::adopt(new FaultyCreator(c.giving, c.limit));
+        all->AddWriteStreamCreator(creator.get());
+        const bool written = WriteIsoImage(formattest::str("faulty:out.iso").get(), image.get(), nullptr);
+        all->RemoveWriteStreamCreator(creator.get());
+        const auto what = ::testing::Message() << (c.giving == Giving::Fails ? "fails" : "short count") << " at "
+                                               << c.limit;
+        EXPECT_EQ(written, whole) << what;
+        EXPECT_EQ(creator->deletes, whole ? 0 : 1) << what;
+        ASSERT_TRUE(creator->stream) << what;
+        if (whole) {
+            EXPECT_EQ(creator->stream->bytes, data);
+        }
+    }
+}
+
+TEST_F(IsoImage, ASourceThatEndsBeforeItsSizeLeavesNoFileAndAFileThatStoodThereUnchanged)
+{
+    // 150 pregap blocks and 100 of the track, of which the source delivers only the first.
+    const Bytes standing = pattern(777, 9);
+    for (const std::uint64_t delivered : {std::uint64_t(160), std::uint64_t(249)}) {
+        Ref<ShortBlockStream> blocks = Ref<ShortBlockStream>::adopt(new ShortBlockStream(250, delivered));
+        writeAll(out(), standing);
+        EXPECT_FALSE(write(imageOver(blocks.get(), 100).get())) << delivered;
+        EXPECT_EQ(readAll(out()), standing) << delivered;
+        EXPECT_FALSE(exists(out() + L".tmp")) << delivered;
+    }
+    DeleteFileW(out().c_str());
+    Ref<ShortBlockStream> blocks = Ref<ShortBlockStream>::adopt(new ShortBlockStream(250, 250));
+    ASSERT_TRUE(write(imageOver(blocks.get(), 100).get()));
+    EXPECT_EQ(readAll(out()), Bytes(100 * 2048, 0));
 }
 
 // The Wine half of the genisoimage pair: ORBX_ISO_PAIR_DIR holds in.iso; its image is saved as

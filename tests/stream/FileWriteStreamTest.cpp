@@ -1,5 +1,5 @@
 // Writing local files: the two modes, growth before writes past the end, resizing,
-// skipping, failures and their clearing by Close.
+// skipping, failures and how long they last.
 #include "StreamTestSupport.h"
 
 #include "core/IProperties.h"
@@ -113,7 +113,9 @@ TEST(FileWriteStream, CreateNewAfterCloseKeepsTheContent)
     EXPECT_EQ(readFile(path), (std::vector<unsigned char>{'w', 'x', 'y', 'z', 'w', 'x'}));
 }
 
-TEST(FileWriteStream, AFileThatCannotBeOpenedFailsUntilClose)
+// Close answers the failure, so a caller that closes before it trusts the file learns of it,
+// and the stream fails on until a later use opens the file again.
+TEST(FileWriteStream, AFileThatCannotBeOpenedFailsUntilItIsOpenedAgain)
 {
     TempDir dir;
     std::wstring path = dir.file(L"no-such-folder\\f.bin");
@@ -128,10 +130,12 @@ TEST(FileWriteStream, AFileThatCannotBeOpenedFailsUntilClose)
     ASSERT_TRUE(props && props->GetIntA("LASTERROR", &code));
     EXPECT_EQ(code, ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(w->WriteExact(kFour, 4));
-    EXPECT_TRUE(w->Close());
-    EXPECT_TRUE(w->IsGood());
+    EXPECT_FALSE(w->Close());
+    EXPECT_TRUE(w->HasFailed());
     CreateDirectoryW(dir.file(L"no-such-folder").c_str(), nullptr);
     EXPECT_EQ(w->Write(kFour, 4), 4u);
+    EXPECT_TRUE(w->IsGood());
+    EXPECT_TRUE(w->Close());
 }
 
 } // namespace
