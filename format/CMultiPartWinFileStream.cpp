@@ -349,13 +349,48 @@ void CMultiPartWinFileStream::DeleteParts(const std::wstring& baseName, std::uin
 
 bool CMultiPartWinFileStream::MovePartsOver(const std::wstring& from, const std::wstring& to, std::uint32_t count)
 {
+    const auto move = [](const std::wstring& source, const std::wstring& target) {
+        return MoveFileExW(ToLongPath(source).c_str(), ToLongPath(target).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    };
+    // Each old part steps aside under this name before the new one takes its place, so that a
+    // failed move can put the old file back whole.
+    const auto aside = [&to](std::uint32_t n) { return MakePartName(to, n) + L".old"; };
+    std::vector<bool> keptAside(count, false);
     // Part 0 last: until it moves, the old file still names its old size and a reader
     // refuses the mixture rather than reading it.
-    for (std::uint32_t n = count; n-- > 0;) {
-        if (!MoveFileExW(ToLongPath(MakePartName(from, n)).c_str(), ToLongPath(MakePartName(to, n)).c_str(),
-                         MOVEFILE_REPLACE_EXISTING))
-            return false;
+    std::uint32_t n = count;
+    DWORD error = ERROR_SUCCESS;
+    while (n-- > 0) {
+        const std::wstring target = MakePartName(to, n);
+        if (LongPathGetFileAttributes(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (!move(target, aside(n))) {
+                error = GetLastError();
+                break;
+            }
+            keptAside[n] = true;
+        }
+        if (!move(MakePartName(from, n), target)) {
+            error = GetLastError();
+            if (keptAside[n] && move(aside(n), target))
+                keptAside[n] = false;
+            break;
+        }
     }
+    if (error != ERROR_SUCCESS) {
+        // Parts n + 1 to count - 1 are in place: give them back to `from` and the old ones
+        // back to `to`.
+        for (std::uint32_t k = n + 1; k < count; ++k) {
+            const std::wstring target = MakePartName(to, k);
+            move(target, MakePartName(from, k));
+            if (keptAside[k])
+                move(aside(k), target);
+        }
+        SetLastError(error);
+        return false;
+    }
+    for (std::uint32_t k = 0; k < count; ++k)
+        if (keptAside[k])
+            LongPathDeleteFile(aside(k).c_str());
     DeleteParts(to, std::max<std::uint32_t>(count, 1));
     return true;
 }

@@ -87,7 +87,8 @@ public:
     static void DeleteParts(const std::wstring& baseName, std::uint32_t first);
     // Puts the `count` parts of `from` in the place of those of `to` (each moved over the
     // one there, part 0 last), then deletes the parts of `to` beyond them. False, with the
-    // Windows error left as the thread's, when a move fails.
+    // Windows error left as the thread's, when a move fails: the parts already moved go back
+    // to `from` and the old parts of `to` back in their place.
     static bool MovePartsOver(const std::wstring& from, const std::wstring& to, std::uint32_t count);
 
 protected:

@@ -464,6 +464,11 @@ bool WriteOrbxDiscImage(IString* fileName, IDiscImage* image, IStatusDevice* sta
         status ? Ref<IStatusDevice>(status) : Ref<IStatusDevice>::adopt(ORBX_GetDefaultStatusDevice());
     if (!fileName || !fileName->GetW() || !image)
         return false;
+    // The file stores sessions or fragments; an image that offers neither would be saved as a
+    // version chunk alone, which no reader takes, so it is refused before the file is touched.
+    if (!queryAs<ISessionedDiscImage>(image, iid::SessionedDiscImage)
+        && !queryAs<IFragmentedDiscImage>(image, iid::FragmentedDiscImage))
+        return false;
     CMultiPartWinFileStream* parts = OpenDiscImagePartStream(fileName, true, sd.get(), nullptr);
     if (!parts)
         return false;

@@ -4,6 +4,7 @@
 #include "FormatTestSupport.h"
 
 #include "chf/LittleEndian.h"
+#include "core/CInterface_Impl.h"
 #include "core/OrbxExports.h"
 #include "core/Win32.h"
 #include "format/DiscImageFileReader.h"
@@ -12,6 +13,7 @@
 #include "image/CFragmentedDiscImage_Impl.h"
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
+#include "image/IDiscImage.h"
 #include "image/IDiscImageFragment.h"
 #include "image/IFragmentedDiscImage.h"
 #include "image/ISessionData.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -304,6 +307,73 @@ TEST_F(DiscImageFileSave, AFailedSaveLeavesTheEarlierImageAsItWas)
         EXPECT_FALSE(save(L"keep.vordisc", c.image().get(), status)) << c.what;
         EXPECT_EQ(readAll(path(L"keep.vordisc")), before) << c.what;
         EXPECT_EQ(files(), std::set<std::wstring>{L"keep.vordisc"}) << c.what;
+    }
+}
+
+// An image that is a disc image and no more: neither sessions nor fragments to store.
+class BareImage final : public CInterface_Impl<IDiscImage, iid::DiscImage> {
+public:
+    IInterface* GetBaseDiscId() override { return nullptr; }
+    IInterface* GetDiscTypeName() override { return nullptr; }
+    IInterface* GetDiscCategoryName() override { return nullptr; }
+    bool HasBaseDiscChanged() override { return false; }
+};
+
+TEST_F(DiscImageFileSave, AnImageWithNeitherSessionsNorFragmentsIsRefusedBeforeTheFileIsMade)
+{
+    Ref<BareImage> bare = Ref<BareImage>::adopt(new BareImage);
+    RecordingStatus status;
+    EXPECT_FALSE(save(L"bare.vordisc", bare.get(), status));
+    EXPECT_TRUE(files().empty());
+
+    Ref<CSessionedDiscImage_Impl> good = sessioned(20);
+    ASSERT_TRUE(save(L"bare.vordisc", good.get(), status));
+    const Bytes before = readAll(path(L"bare.vordisc"));
+    EXPECT_FALSE(save(L"bare.vordisc", bare.get(), status));
+    EXPECT_EQ(readAll(path(L"bare.vordisc")), before);
+    EXPECT_EQ(files(), std::set<std::wstring>{L"bare.vordisc"});
+}
+
+// The parts move into place from the last to part 0; a part of the old file that cannot be
+// replaced (held open without delete sharing) must not leave a mixture of old and new parts.
+TEST_F(DiscImageFileSave, AMoveThatFailsPutsTheOldPartsBack)
+{
+    OverrideDiscImagePartSize(300000);
+    const struct {
+        const char* held;
+        std::int64_t newBlocks;  // 400: three parts, like the old file; 500: four
+    } cases[] = {{"split.vordisc", 400}, {"split.vordisc", 500}, {"split.vordisc-001", 400}};
+    for (const auto& c : cases) {
+        RecordingStatus first;
+        ASSERT_TRUE(save(L"split.vordisc", sessioned(300).get(), first));
+        const std::set<std::wstring> names = files();
+        ASSERT_EQ(names.size(), 3u);
+        std::vector<Bytes> before;
+        for (const std::wstring& name : names)
+            before.push_back(readAll(path(name.c_str())));
+
+        const std::wstring held = path(std::wstring(c.held, c.held + std::strlen(c.held)).c_str());
+        HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        Ref<CSessionedDiscImage_Impl> other = Ref<CSessionedDiscImage_Impl>::adopt(new CSessionedDiscImage_Impl);
+        {
+            Ref<CSessionDesc_Impl> d = descriptor(kBlock, 4, {{1, 0, 0, std::int32_t(c.newBlocks)}});
+            Ref<IBlockReadStream> stream = blockStream(blocksAt(7, c.newBlocks, kBlock), kBlock);
+            auto data = Ref<CSessionData_Impl>::adopt(new CSessionData_Impl(d.get(), stream.get()));
+            other->AddSession(data.get(), nullptr);
+        }
+        RecordingStatus status;
+        EXPECT_FALSE(save(L"split.vordisc", other.get(), status)) << c.held << " " << c.newBlocks;
+        CloseHandle(h);
+
+        EXPECT_EQ(files(), names) << c.held << " " << c.newBlocks;
+        std::vector<Bytes> after;
+        for (const std::wstring& name : names)
+            after.push_back(readAll(path(name.c_str())));
+        EXPECT_TRUE(after == before) << c.held << " " << c.newBlocks;
+        EXPECT_EQ(sessionBytes(load(L"split.vordisc").get()), blocksAt(0, 300, kBlock));
+        const std::vector<SentMessage> messages = status.messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const SentMessage& m) { return m.id == -19; }));
     }
 }
 
