@@ -5,7 +5,9 @@
 
 namespace orbx::MessageId {
 
-inline constexpr std::int32_t First = -123;  // sentinel
+inline constexpr std::int32_t First = -124;  // sentinel
+// A project whose folders nest deeper than its file's chunks can.
+inline constexpr std::int32_t ProjectFoldersTooDeep = -123;
 // A CUE sheet the reader does not take, with the line (LINE, 0 for the whole sheet) and
 // what is wrong there (TEXT).
 inline constexpr std::int32_t CueSheetRefused = -122;

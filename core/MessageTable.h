@@ -14,9 +14,9 @@ enum class MessageClass : std::int32_t {
 inline constexpr std::int32_t kMessageClassCount = 5;
 
 // The ids that messages use, and the table around them with its two sentinels.
-inline constexpr std::int32_t kFirstMessageId = -122;
+inline constexpr std::int32_t kFirstMessageId = -123;
 inline constexpr std::int32_t kLastMessageId = 80;
-inline constexpr std::int32_t kFirstTableId = -123;
+inline constexpr std::int32_t kFirstTableId = -124;
 inline constexpr std::int32_t kLastTableId = 81;
 inline constexpr std::int32_t kMessageTableSize = kLastTableId - kFirstTableId + 1;
 

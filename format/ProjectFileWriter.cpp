@@ -1,5 +1,6 @@
 #include "format/ProjectFileWriter.h"
 
+#include "chf/CChunkError.h"
 #include "chf/CChunkFile.h"
 #include "chf/CStreamError.h"
 #include "chf/CWinFileStream.h"
@@ -8,6 +9,8 @@
 #include "core/IStatusDevice.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
+#include "core/MessageId.h"
+#include "core/MessageReport.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "format/CProjectChunkStack.h"
@@ -415,6 +418,7 @@ bool WriteProjectFile(IString* path, IProject* project, IStatusDevice* status)
     chf::CChunkFile* file = nullptr;
     // The Windows error of a failed file operation; 0 when the failure has none.
     DWORD error = 0;
+    bool tooDeep = false;
     try {
         stream = new chf::CWinFileStream(handle, true);
         handle = INVALID_HANDLE_VALUE;
@@ -425,6 +429,12 @@ bool WriteProjectFile(IString* path, IProject* project, IStatusDevice* status)
         written = true;
     } catch (const chf::CStreamError& e) {
         error = e.systemError() ? e.systemError() : GetLastError();
+    } catch (const chf::CChunkError& e) {
+        // Each folder nests its chunks two deeper: a tree the file cannot hold is the
+        // project's fault, not the file's.
+        tooDeep = e.reason() == chf::ChunkErrorReason::TooDeep;
+        if (!tooDeep)
+            error = GetLastError();
     } catch (...) {
         error = GetLastError();
     }
@@ -439,7 +449,9 @@ bool WriteProjectFile(IString* path, IProject* project, IStatusDevice* status)
         stream->release();
     else if (handle != INVALID_HANDLE_VALUE)
         CloseHandle(handle);
-    if (error)
+    if (tooDeep)
+        reportMessage(device.get(), 20, 1, MessageId::ProjectFoldersTooDeep, {});
+    else if (error)
         reportFileError(device.get(), path, error);
 
     if (written

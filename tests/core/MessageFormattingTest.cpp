@@ -48,7 +48,8 @@ TEST_F(Messages, TextsAndClassesFromTheTable)
     EXPECT_EQ(text(manager->GetMessageText(0)), "No error");
     EXPECT_EQ(text(manager->GetMessageText(-24)), "Buffer has to hold at least %d_BLOCKS% blocks");
     EXPECT_EQ(text(manager->GetMessageText(-122)), "The CUE sheet is refused: line %d_LINE%: %s_TEXT%");
-    EXPECT_EQ(text(manager->GetMessageText(-123)), "<First string>");
+    EXPECT_EQ(text(manager->GetMessageText(-123)), "The project cannot be saved: its folders are nested too deeply.");
+    EXPECT_EQ(text(manager->GetMessageText(-124)), "<First string>");
     EXPECT_EQ(text(manager->GetMessageText(81)), "<Last string>");
     struct { std::int32_t id; std::int32_t cls; } classes[] = {
         {0, 3}, {-100, 1}, {-95, 1}, {-94, 0}, {42, 1}, {37, 2}, {33, 4}, {76, 3}, {80, 2}};
@@ -64,7 +65,7 @@ TEST_F(Messages, TextsAndClassesFromTheTable)
 
 TEST_F(Messages, IdsOutsideTheTableReadNothingBeyondIt)
 {
-    for (std::int32_t id : {-124, 82, -2147483647 - 1, 2147483647}) {
+    for (std::int32_t id : {-125, 82, -2147483647 - 1, 2147483647}) {
         EXPECT_EQ(manager->GetMessageClass(id), 0) << id;
         EXPECT_EQ(text(manager->GetMessageText(id)), "") << id;
         EXPECT_EQ(text(manager->FormatMessage(id, nullptr)), "") << id;

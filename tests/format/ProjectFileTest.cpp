@@ -7,6 +7,7 @@
 #include "core/IManager.h"
 #include "core/IProperties.h"
 #include "core/InterfaceNumbers.h"
+#include "core/MessageId.h"
 #include "core/OrbxExports.h"
 #include "core/Win32.h"
 #include "format/FormatExports.h"
@@ -905,6 +906,33 @@ TEST_F(ProjectFile, AFailedSaveLeavesTheEarlierFileAndNoTemporary)
     const std::wstring nowhere = pathOf(L"no\\such\\folder.vorprj");
     EXPECT_FALSE(WriteProjectFile(wstr(nowhere.c_str()).get(), project.get(), nullptr));
     EXPECT_FALSE(exists(nowhere + L".tmp"));
+}
+
+// Each folder nests two chunks deeper (its "fFDR" and "fKID"); 125 folders below the root are
+// as deep as the file's chunks may go.
+TEST_F(ProjectFile, ATreeDeeperThanTheFileCanNestFailsWithAMessageOfItsOwn)
+{
+    const auto nested = [this](int depth) {
+        Ref<IProject> project = make("project.datadisc");
+        Ref<IDataComponent> data = component<IDataComponent>(project.get(), "Data", iid::DataComponent);
+        Ref<IDataComponentFolder> folder = Ref<IDataComponentFolder>::adopt(data->GetRootFolder());
+        for (int i = 0; i < depth && folder; ++i)
+            folder = Ref<IDataComponentFolder>::adopt(
+                folder->CreateFolder(str("d").get(), str("d").get(), str("C:\\d").get()));
+        EXPECT_TRUE(folder) << depth;
+        return project;
+    };
+    const std::wstring target = save(nested(125).get(), L"deep.vorprj");
+    EXPECT_TRUE(load(target));
+    const Bytes before = readAll(target);
+
+    for (const int depth : {126, 400}) {
+        ORBX_SetLastError(0, nullptr);
+        EXPECT_FALSE(WriteProjectFile(wstr(target.c_str()).get(), nested(depth).get(), nullptr)) << depth;
+        EXPECT_EQ(ORBX_GetLastError(), MessageId::ProjectFoldersTooDeep) << depth;
+        EXPECT_EQ(readAll(target), before) << depth;
+        EXPECT_FALSE(exists(target + L".tmp")) << depth;
+    }
 }
 
 } // namespace
