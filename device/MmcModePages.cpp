@@ -332,6 +332,9 @@ bool MMCTestWriteParameters(DriverContext* context, int writeType, int multiSess
         page[2] = static_cast<std::uint8_t>((page[2] & 0xC0) | (writeType & 0x0F));
         page[3] = static_cast<std::uint8_t>((multiSession << 6) | (trackMode & 0x0F));
         page[4] = static_cast<std::uint8_t>((page[4] & 0xF0) | (dataBlockType & 0x0F));
+        // The mode data length is reserved in a parameter list (a strict drive refuses it).
+        modeData[0] = 0;
+        modeData[1] = 0;
         modeData[2] = 0;
         std::uint8_t cdb[10] = {0x55, 0x10};
         putBE16(cdb + 7, length);

@@ -56,6 +56,10 @@ bool selectVariant(DriverContext* context, orbx::IModePage* page, int variant)
             // Never more than the drive's page holds, whatever the caller's page says.
             std::memcpy(modeData + (found - modeData), page->GetData(), std::min(size, page->GetLength()));
             FindModePageNoPS(context, pageCode, subpage, modeData, length, static_cast<std::uint32_t>(variant & 1));
+            // The mode data length is reserved in a parameter list: a strict drive refuses the
+            // whole list when it still carries the length the drive reported.
+            modeData[0] = 0;
+            modeData[1] = 0;
             std::uint8_t cdb[10] = {0x55, 0x10};
             cdb[7] = static_cast<std::uint8_t>(length >> 8);
             cdb[8] = static_cast<std::uint8_t>(length);

@@ -85,6 +85,7 @@ bool SCSI2DriverModeSelect(DriverContext* context, orbx::IModePage* page)
         modeSense6(context, pageCode, -1, static_cast<std::int32_t>(page->GetSubpage()), data, &length) &&
         findPage6(context, data, length, pageCode, &offset, &size)) {
         std::memcpy(data + offset, page->GetData(), std::min(size, page->GetLength()));
+        data[0] = 0;  // the mode data length, reserved in a parameter list
         data[1] = 0;  // medium type
         data[offset] &= 0x7F;
         const std::uint8_t cdb[6] = {0x15, 0x10, 0, 0, static_cast<std::uint8_t>(length), 0};

@@ -94,6 +94,7 @@ struct DriveConfig {
   char driveLetter = 0;
   bool acceptOversizedRead = true;
   bool blockDescriptors10 = true;  // MODE SENSE(10) without DBD returns the block descriptor
+  bool strictModeSelect = false;   // MODE SELECT with a mode data length other than 0: 05/26/00
   int immediatePolls = 1;
   std::vector<WriteModeRule> refusedWriteModes;
   CommandSet commandSet = CommandSet::Mmc;

@@ -426,6 +426,7 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
   d.immediatePolls = static_cast<int>(ini.number(section, "ImmediatePolls", 1, &ok));
   d.acceptOversizedRead = ini.number(section, "AcceptOversizedRead", 1, &ok) != 0;
   d.blockDescriptors10 = ini.number(section, "BlockDescriptors10", 1, &ok) != 0;
+  d.strictModeSelect = ini.number(section, "StrictModeSelect", 0, &ok) != 0;
   const std::string letter = ini.get(section, "DriveLetter");
   d.driveLetter = letter.empty() ? 0 : static_cast<char>(toupper(static_cast<unsigned char>(letter[0])));
   if (!ok) {
@@ -637,6 +638,7 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
       if (d.driveLetter) ini.put(ts, "DriveLetter", std::string(1, d.driveLetter));
       ini.put(ts, "AcceptOversizedRead", d.acceptOversizedRead ? "1" : "0");
       ini.put(ts, "BlockDescriptors10", d.blockDescriptors10 ? "1" : "0");
+      if (d.strictModeSelect) ini.put(ts, "StrictModeSelect", "1");
       ini.put(ts, "ImmediatePolls", std::to_string(d.immediatePolls));
       std::string rules;
       for (const auto& r : d.refusedWriteModes) {

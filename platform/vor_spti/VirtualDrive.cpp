@@ -483,6 +483,8 @@ Failure VirtualDrive::modeSelect(const ScsiRequest& r, ByteCursor cdb, ScsiResul
   ByteCursor data(nullptr, 0);
   if (Failure f = dataOut(r, cdb.u16BEAt(7), &data)) return f;
   if (data.size() == 0) return std::nullopt;
+  // SPC reserves the mode data length in a parameter list; a strict drive checks that it is 0.
+  if (config_.strictModeSelect && data.size() >= 2 && data.u16BEAt(0) != 0) return sense::invalidFieldInParameters();
   Failure f = pages_.select(data, &readBlockLength_);
   // The plasmon drives report the speed and test write they were given in page 0x21 too.
   if (!f && config_.commandSet == CommandSet::Plasmon) pages_.copyBytes(0x23, 2, 0x21, 28, 2);
@@ -514,6 +516,7 @@ Failure VirtualDrive::modeSelect6(const ScsiRequest& r, ByteCursor cdb, ScsiResu
   if (Failure f = dataOut(r, cdb.u8At(4), &data)) return f;
   if (data.size() == 0) return std::nullopt;
   if (data.size() < 4) return sense::parameterListLength();
+  if (config_.strictModeSelect && data.u8At(0) != 0) return sense::invalidFieldInParameters();
   std::vector<uint8_t> ten{0, 0, data.u8At(1), data.u8At(2), 0, 0, 0, data.u8At(3)};
   for (size_t i = 4; i < data.size(); ++i) ten.push_back(data.u8At(i));
   return pages_.select(ByteCursor(ten.data(), ten.size()), &readBlockLength_);

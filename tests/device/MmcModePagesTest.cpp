@@ -251,6 +251,35 @@ TEST_F(MmcModePages, WriteModeProbe)
     }
 }
 
+TEST_F(MmcModePages, AStrictDriveTakesTheProbeAndThePagesWithTheModeDataLengthZero)
+{
+    // The drive refuses any parameter list whose reserved mode data length is not zero.
+    ASSERT_TRUE(load({"Medium=CD-R\nStrictModeSelect=1\n"}));
+    EXPECT_EQ(GetSupportedWriteModes(context()), 0xF000u);
+    EXPECT_EQ(messages.countOf(-50), 0);
+
+    orbx::IModePage* page = MMCDriverModeSense(context(), 0x05, -1, -1);
+    ASSERT_NE(page, nullptr);
+    page->GetData()[2] = 0x52;  // BUFE, test write, session-at-once
+    EXPECT_TRUE(MMCDriverModeSelect(context(), page));
+    EXPECT_TRUE(MMCDriverModeSelectOnce(context(), page));
+    page->Release();
+    page = MMCDriverModeSense(context(), 0x05, -1, -1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetData()[2], 0x52);
+    page->Release();
+
+    const auto sent = selects();
+    ASSERT_EQ(sent.size(), 6u);  // four probes, then one select of each reader
+    for (const Select& s : sent) {
+        ASSERT_GE(s.data.size(), 8u);
+        EXPECT_EQ(s.data[0], 0);
+        EXPECT_EQ(s.data[1], 0);
+        EXPECT_EQ(page05(s.data)[0], 0x05);
+    }
+    EXPECT_EQ(messages.countOf(-50), 0);
+}
+
 TEST_F(MmcModePages, NoWriteModeIsProbedAgain)
 {
     ASSERT_TRUE(load({"Medium=CD-R\nRefuseWriteModes=*/*\n"}));
@@ -494,7 +523,8 @@ TEST_F(MmcModePages, WriteParametersPageWithALengthBelowTwoIsClearedByNothing)
     ASSERT_TRUE(SetupWriteParameters(media(1), 0, &o, false, true, false, false));
     auto sent = selects();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].data, (Bytes{0, 8, 0, 0, 0, 0, 0, 0, 0x05, 0x00}));
+    // The reserved mode data length goes back as zero.
+    EXPECT_EQ(sent[0].data, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0x00}));
 }
 
 } // namespace

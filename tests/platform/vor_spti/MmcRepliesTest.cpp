@@ -311,6 +311,66 @@ TEST_F(MmcReplies, ModeSelectKeepsThePageAndRefusesConfiguredWriteModes) {
   EXPECT_EQ(read({0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 255, 0}, 255)[10] & 0x0F, 2);
 }
 
+TEST_F(MmcReplies, AStrictDriveRefusesAModeSelectWhoseListCarriesTheModeDataLength) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=2\n"
+       "[Adapter0.Target0]\nMedium=CD-R\nImage=c0.img\nStrictModeSelect=1\n"
+       "[Adapter0.Target1]\nMedium=CD-R\nImage=c1.img\n");
+  struct Case {
+    const char* what;
+    uint8_t target;
+    bool six;           // MODE SELECT(6), else (10)
+    bool lengthKept;    // the list carries the mode data length that MODE SENSE reported
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"strict, (10), length kept", 0, false, true, false}, {"strict, (10), length zero", 0, false, false, true},
+      {"strict, (6), length kept", 0, true, true, false},   {"strict, (6), length zero", 0, true, false, true},
+      {"lenient, (10), length kept", 1, false, true, true}, {"lenient, (6), length kept", 1, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Back to track-at-once, so that each case shows whether its own list was taken.
+    auto reset = read({0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 255, 0}, 255, nullptr, c.target);
+    const uint32_t full = be16(reset.data()) + 2;
+    reset.resize(full);
+    reset[0] = reset[1] = 0;
+    reset[10] = uint8_t((reset[10] & 0xF0) | 1);
+    ASSERT_TRUE(aspi.exec(0, c.target, {0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(full), 0}, Dir::Out, reset.data(), full)
+                    .good());
+
+    // Session-at-once in the mode data as the drive reported it, header and all.
+    std::vector<uint8_t> data;
+    size_t page = 0;
+    std::vector<uint8_t> cdb;
+    if (c.six) {
+      data = read({0x1A, 0x08, 0x05, 0, 255, 0}, 255, nullptr, c.target);
+      data.resize(data[0] + 1u);
+      ASSERT_NE(data[0], 0);
+      if (!c.lengthKept) data[0] = 0;
+      page = 4;
+      cdb = {0x15, 0x10, 0, 0, uint8_t(data.size()), 0};
+    } else {
+      data = read({0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 255, 0}, 255, nullptr, c.target);
+      data.resize(be16(data.data()) + 2u);
+      if (!c.lengthKept) data[0] = data[1] = 0;
+      page = 8;
+      cdb = {0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(data.size()), 0};
+    }
+    ASSERT_EQ(data[page] & 0x3F, 0x05);
+    data[page] &= 0x7F;
+    data[page + 2] = uint8_t((data[page + 2] & 0xF0) | 2);
+    const CommandOutcome o = aspi.exec(0, c.target, cdb, Dir::Out, data.data(), uint32_t(data.size()));
+    EXPECT_EQ(o.good(), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(o.key, 5);
+      EXPECT_EQ(o.asc, 0x26);
+      EXPECT_EQ(o.ascq, 0x00);
+    }
+    const auto now = read({0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 255, 0}, 255, nullptr, c.target);
+    EXPECT_EQ(now[10] & 0x0F, c.accepted ? 2 : 1);
+  }
+}
+
 TEST_F(MmcReplies, InjectedSenseAndUnitAttentionAreReportedAndLogged) {
   FaultSpec ua;
   ua.opcode = 0x55;
