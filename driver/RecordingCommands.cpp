@@ -1,9 +1,11 @@
 #include "driver/RecordingCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/IStatusDevice.h"
+#include "device/AspiRequestBlocks.h"
 #include "device/DriverCommand.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcFormat.h"
@@ -232,19 +234,24 @@ bool FlushRecorder(DriverContext* context, orbx::ITrack* track, bool lastTrack)
 bool MMCBlank(DriverContext* context, int blankType, int minutes, WaitProgress progress, void* argument)
 {
     const std::uint8_t cdb[12] = {0xA1, static_cast<std::uint8_t>(blankType | 0x10)};
-    bool refusedWithoutCause = false;
+    bool refused = false;
+    std::array<std::uint8_t, aspi::kSenseBytes> refusal{};
     if (!ExecuteDriverCommand(context, 12, cdb, 0, kNoData, 0, true)) {
         const std::int32_t key = senseKey(context);
         if (key != 0 && key != kNotReady)
             return reported(context);
-        refusedWithoutCause = key == 0;
+        refused = true;
+        std::memcpy(refusal.data(), context->recorder->getSenseBuffer(), refusal.size());
     }
     if (!waitUnitReady(context, minutes, progress, argument))
         return false;
-    // A drive that refused without saying why may never have started: only an empty disc
-    // shows that it blanked.
-    if (refusedWithoutCause && !DiscReadsEmpty(context))
+    // A drive that refused without saying why, or as not ready, may never have started: a
+    // unit that is ready again says nothing about the disc, only an empty disc shows that it
+    // blanked. The report names the refusal, not the read that found the disc unchanged.
+    if (refused && !DiscReadsEmpty(context)) {
+        std::memcpy(context->recorder->getSenseBuffer(), refusal.data(), refusal.size());
         return reported(context);
+    }
     return true;
 }
 

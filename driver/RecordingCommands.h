@@ -53,8 +53,8 @@ bool MMCSynchronizeCacheImmedWait(DriverContext* context, int minutes, WaitProgr
 bool FlushRecorder(DriverContext* context, orbx::ITrack* track, bool lastTrack);
 
 // BLANK of blankType with Immed, then WaitForUnitReady for up to minutes. A BLANK that fails
-// with NO SENSE counts as started, but then succeeds only when the disc reads as empty
-// afterwards.
+// with NO SENSE or NOT READY counts as started, but then succeeds only when the disc reads as
+// empty afterwards.
 bool MMCBlank(DriverContext* context, int blankType, int minutes, WaitProgress progress, void* argument);
 // FORMAT UNIT of format code 1 with Immed and the caller's descriptor, then WaitForUnitReady
 // for up to minutes.

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "core/Win32.h"
+#include "device/AspiRequestBlocks.h"
 #include "device/IdentifyDriveClass.h"
 #include "device/SectorCodes.h"
+#include "device/SenseInfo.h"
 #include "driver/DriveTrace.h"
 #include "drives/EpstAdapterQuirk.h"
 #include "drives/MsfAddress.h"
@@ -27,6 +29,7 @@ constexpr int kOut = 1;
 constexpr int kNone = 2;
 constexpr std::uint16_t kNotSupported = 65535;
 constexpr std::uint32_t kBlankPollMs = 10000;
+constexpr std::uint32_t kDiscInformationBytes = 34;
 
 // Zero-terminated speed lists: index 0 empty, 1, 2, 4, the even ones 8 to 80, and the default.
 struct SpeedLists {
@@ -156,13 +159,36 @@ bool ScsiDevice::blankPolled(std::uint8_t type, bool takeNoSenseAsDone)
         case 0:
             return true;
         default:
-            if (takeNoSenseAsDone && senseData_[12] == 0 && senseData_[13] == 0) {
+            if (takeNoSenseAsDone && failedWithoutCause() && discReadsEmpty()) {
                 lastStatus_ = 0;
                 return true;
             }
             return false;
         }
     }
+}
+
+bool ScsiDevice::failedWithoutCause() const
+{
+    if (SenseLayoutOf(senseData_) == SenseLayout::Unknown)
+        return false;
+    const SenseInfo sense = DecodeSense(senseData_, aspi::kSenseBytes);
+    return sense.asc == 0 && sense.ascq == 0;
+}
+
+bool ScsiDevice::discReadsEmpty()
+{
+    // The failure stays the caller's to report: the read must not replace its sense or status.
+    std::uint8_t kept[aspi::kSenseBytes];
+    std::memcpy(kept, senseData_, sizeof kept);
+    const std::uint16_t keptStatus = lastStatus_;
+    const std::uint8_t cdb[10] = {0x51, 0, 0, 0, 0, 0, 0, 0, kDiscInformationBytes, 0};
+    const bool empty = executeCdb(10, cdb, kDiscInformationBytes, kIn) == 0 && (transferBuffer_[2] & 0x03) == 0;
+    if (!empty) {
+        std::memcpy(senseData_, kept, sizeof kept);
+        lastStatus_ = keptStatus;
+    }
+    return empty;
 }
 
 bool ScsiDevice::asksAddressFirst() const

@@ -141,9 +141,15 @@ protected:
     bool asksAddressFirst() const;
     // BLANK (0xA1, 12 bytes) of the blanking type, started asynchronously and polled every
     // 10 s from 10 s on; true when it ends well. With takeNoSenseAsDone a failure whose sense
-    // carries no additional sense code and qualifier counts as done (the full erase that
-    // several recorder classes share). False when the drive does not take the start.
+    // carries no additional sense code and qualifier (of any key) counts as done when the disc
+    // then reads empty (the full erase that several recorder classes share); a failure without
+    // sense data does not. False when the drive does not take the start.
     bool blankPolled(std::uint8_t type, bool takeNoSenseAsDone);
+    // The last command failed with sense data whose additional sense code and qualifier are 0.
+    bool failedWithoutCause() const;
+    // READ DISC INFORMATION gives the disc status empty. When it does not, the sense and the
+    // status of the command before it are put back.
+    bool discReadsEmpty();
     // Ends a track transfer: the error text and status 65535 unless a command left its own.
     void failRead(const char* what);
     // After a refused write of a lead-in, pregap or lead-out: closeTrack with six zero

@@ -8,8 +8,10 @@
 
 #include "device/MmcDiscInfo.h"
 #include "driver/CdErase.h"
+#include "driver/MediaDriver.h"
 #include "driver/OperationAlternatives.h"
 #include "driver/RecordingCommands.h"
+#include "drives/Dev_Teac_CD_512EB.h"
 #include "tests/driver/RecordingDriveTest.h"
 
 namespace {
@@ -141,6 +143,97 @@ TEST_F(CdErase, ABlankRefusedWithoutACauseSucceedsOnlyWhenTheDiscIsBlank)
         EXPECT_TRUE(EraseDiscBlank(media(kCdRw), false, nullptr, nullptr));
         EXPECT_TRUE(MMCBlank(context(), 0, 50, nullptr, nullptr));
         bus.setSense(0, 0, 0xA1, nullptr, -1);
+    }
+}
+
+TEST_F(CdErase, AFullEraseByTheDriveClassTakesAFailureWithoutCauseOnlyFromAnEmptyDisc)
+{
+    // The drive database picks the drive class's own full erase; the class is the polled
+    // BLANK that the MMC recorder classes share.
+    MediaDriver copy{};
+    AllocMediaOpTables(&copy);
+    CopyMediaDriver(&copy, &kMmcWriterDriver);
+    ASSERT_TRUE(SetAlternative(&copy, *FindOperationAlternatives("EraseDisc"), kCdRw, 0));
+    struct Case {
+        const char* name;
+        const char* disc;
+        bool fault;
+        std::uint8_t key, asc, ascq;
+        bool senseless;  // the drive fails the BLANK without sense data
+        bool erased;
+        const char* reported;  // in the report of a failure
+    };
+    const Case cases[] = {
+        {"a good blank", kWrittenCdRw, false, 0, 0, 0, false, true, nullptr},
+        {"no cause, the disc still written", kWrittenCdRw, true, 3, 0, 0, false, false, "(3:00/00)"},
+        {"no cause, illegal request, the disc still written", kWrittenCdRw, true, 5, 0, 0, false, false,
+         "(5:00/00)"},
+        {"no cause, the disc empty", kBlankCdRw, true, 3, 0, 0, false, true, nullptr},
+        {"no sense data at all", kBlankCdRw, false, 0, 0, 0, true, false, "UNKNOWN RESPONSE"},
+        {"not ready", kWrittenCdRw, true, 2, 0x04, 0x07, false, false, "(2:04/07)"},
+        {"a medium error", kWrittenCdRw, true, 3, 0x31, 0x00, false, false, "(3:31/00)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load({c.disc}));
+        BindDriverContext(context(), &copy);
+        Dev_Teac_CD_512EB recorder{&orbx::scsiManager()};
+        ASSERT_TRUE(recorder.attach(0, 0, 0)) << recorder.getErrorText();
+        ScsiDevice* own = context()->recorder;
+        context()->recorder = &recorder;
+        bus.clearLog();
+        messages.clear();
+        if (c.fault)
+            inject(0xA1, FaultKind::Sense, c.key, c.asc, c.ascq, 1);
+        const Bytes noSense(18, 0);
+        if (c.senseless)
+            blankSense(noSense);
+        const bool erased = context()->mediaObjects[kCdRw]->table->eraseDisc(media(kCdRw), false, nullptr, nullptr);
+        context()->recorder = own;
+        BindDriverContext(context(), &kMmcWriterDriver);
+        EXPECT_EQ(erased, c.erased);
+        const auto blanks = cdbsOf(0xA1);
+        ASSERT_EQ(blanks.size(), 1u);
+        EXPECT_EQ(blanks[0], (Bytes{0xA1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(discStatus(), c.erased || c.disc == kBlankCdRw ? 0 : 2);
+        EXPECT_EQ(reports(), c.erased ? 0 : 1);
+        if (c.reported) {
+            ASSERT_FALSE(messages.texts.empty());
+            EXPECT_NE(messages.texts.back().find(c.reported), std::string::npos) << messages.texts.back();
+        }
+        bus.clearFaults();
+        bus.setSense(0, 0, 0xA1, nullptr, -1);
+    }
+    FreeMediaOpTables(&copy);
+}
+
+TEST_F(CdErase, MmcBlankRefusedAsNotReadySucceedsOnlyWhenTheDiscReadsEmpty)
+{
+    // NOT READY may mean the blank runs, or that the drive was busy and never started it: the
+    // unit ready again after the wait says nothing about the disc.
+    struct Case {
+        const char* name;
+        const char* disc;
+        bool erased;
+    };
+    for (const Case& c : {Case{"written disc", kWrittenCdRw, false}, Case{"blank disc", kBlankCdRw, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load({c.disc}));
+        inject(0xA1, FaultKind::Sense, 2, 0x04, 0x07, 1);
+        EXPECT_EQ(MMCBlank(context(), 1, 50, nullptr, nullptr), c.erased);
+        const std::vector<int> sent = opcodes();
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(sent.front(), 0xA1);
+        EXPECT_EQ(sent[1], 0x00);  // waited for the unit
+        EXPECT_EQ(sent.back(), 0x51);  // then asked the disc
+        EXPECT_EQ(reports(), c.erased ? 0 : 1);
+        if (!c.erased) {
+            EXPECT_EQ(discStatus(), 2);
+            // The report names the refusal, not the read that found the disc unchanged.
+            ASSERT_FALSE(messages.texts.empty());
+            EXPECT_NE(messages.texts.back().find("(2:04/07)"), std::string::npos) << messages.texts.back();
+        }
+        bus.clearFaults();
     }
 }
 

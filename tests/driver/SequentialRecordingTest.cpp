@@ -649,6 +649,17 @@ TEST_F(SequentialRecording, BlankOfTheDvdMinusTablesIsMinimalWhenQuick)
     EXPECT_FALSE(ops().eraseDisc(object, true, nullptr, nullptr));
     EXPECT_EQ(opcodes(), std::vector<int>{kBlank});
     EXPECT_TRUE(reportedScsiError());
+
+    // Refused as not ready, and the drive never started: once it is ready the disc still holds
+    // its data, so it was not erased.
+    useMedium("Medium=DVD-RW\nStatus=complete\nImmediatePolls=0\n", kDvdMinusRw);
+    fail(kBlank, FaultKind::Sense, 2, 0x04, 0x07, 1);
+    EXPECT_FALSE(ops().eraseDisc(object, false, nullptr, nullptr));
+    ASSERT_FALSE(opcodes().empty());
+    EXPECT_EQ(opcodes().front(), kBlank);
+    EXPECT_EQ(opcodes().back(), kReadDiscInformation);
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_NE(messages.texts.back().find("(2:04/07)"), std::string::npos) << messages.texts.back();
 }
 
 // The Wine half of a pair: the image made by genisoimage written incrementally to a blank

@@ -847,20 +847,31 @@ TEST_F(Recorder, TeacErasesTheDiscAndTheSessionPolledEvery10Seconds)
         FaultKind fault;
         std::uint8_t key, asc;
         std::uint32_t delayMs;
+        const char* status;  // of the disc when the BLANK fails
+        bool senseless;      // the failure carries no sense data at all
         bool erased;
-        std::size_t polls;  // at least
+        std::size_t polls;   // at least
     };
-    // The full blank takes a failure without additional sense as done; the session blank
-    // does not.
+    // The full blank takes a failure without additional sense, of any key, as done only when
+    // the disc then reads empty; a failure without sense data, and every failure of the
+    // session blank, are failures.
     const Case cases[] = {
-        {false, kNoFault, 0, 0, 0, true, 1},       {false, FaultKind::Delay, 0, 0, 25000, true, 3},
-        {false, FaultKind::Sense, 3, 0x00, 0, true, 1},   {false, FaultKind::Sense, 3, 0x31, 0, false, 1},
-        {true, kNoFault, 0, 0, 0, true, 1},        {true, FaultKind::Delay, 0, 0, 15000, true, 2},
-        {true, FaultKind::Sense, 3, 0x00, 0, false, 1},
+        {false, kNoFault, 0, 0, 0, "complete", false, true, 1},
+        {false, FaultKind::Delay, 0, 0, 25000, "complete", false, true, 3},
+        {false, FaultKind::Sense, 3, 0x00, 0, "blank", false, true, 1},
+        {false, FaultKind::Sense, 5, 0x00, 0, "blank", false, true, 1},
+        {false, FaultKind::Sense, 3, 0x00, 0, "complete", false, false, 1},
+        {false, FaultKind::Sense, 2, 0x00, 0, "complete", false, false, 1},
+        {false, FaultKind::Sense, 3, 0x31, 0, "blank", false, false, 1},
+        {false, kNoFault, 0, 0, 0, "blank", true, false, 1},
+        {true, kNoFault, 0, 0, 0, "complete", false, true, 1},
+        {true, FaultKind::Delay, 0, 0, 15000, "complete", false, true, 2},
+        {true, FaultKind::Sense, 3, 0x00, 0, "blank", false, false, 1},
     };
     g_sleepingBus = &bus;
     for (const Case& c : cases) {
-        Dev_Teac_CD_512EB* device = attach<Dev_Teac_CD_512EB>(cdScenario("CD-RW", "Status=complete\n"));
+        Dev_Teac_CD_512EB* device =
+            attach<Dev_Teac_CD_512EB>(cdScenario("CD-RW", std::string("Status=") + c.status + "\n"));
         ASSERT_TRUE(device->canErase());
         ASSERT_FALSE(device->canEraseQuick());
         if (c.fault != kNoFault) {
@@ -872,22 +883,43 @@ TEST_F(Recorder, TeacErasesTheDiscAndTheSessionPolledEvery10Seconds)
             f.delayMs = c.delayMs;
             ASSERT_TRUE(bus.injectFault(0, 0, f));
         }
+        const Bytes noSense(18, 0);
+        if (c.senseless) {
+            ASSERT_TRUE(bus.setSense(0, 0, 0xA1, noSense.data(), static_cast<int>(noSense.size())));
+        }
         const std::string what = std::string(c.quick ? "session" : "full") + " blank, fault " +
-                                 std::to_string(static_cast<int>(c.fault)) + " asc " + std::to_string(c.asc);
+                                 std::to_string(static_cast<int>(c.fault)) + " key " + std::to_string(c.key) +
+                                 " asc " + std::to_string(c.asc) + ", disc " + c.status +
+                                 (c.senseless ? ", no sense" : "");
         EXPECT_EQ(c.quick ? device->eraseQuick() : device->eraseDisc(), c.erased) << what;
         if (c.erased) {
             EXPECT_EQ(device->lastStatus(), 0) << what;
+        } else {
+            EXPECT_NE(device->lastStatus(), 0) << what;
+            // The BLANK's failure stays for the report, not that of a read after it.
+            if (c.fault == FaultKind::Sense) {
+                EXPECT_EQ(device->getSenseBuffer()[2] & 0x0F, c.key) << what;
+                EXPECT_EQ(device->getSenseBuffer()[12], c.asc) << what;
+            }
         }
         const auto blanks = entriesOf(0xA1);
         ASSERT_EQ(blanks.size(), 1u) << what;
         EXPECT_EQ(blanks[0].cdbBytes(), (Bytes{0xA1, static_cast<std::uint8_t>(c.quick ? 6 : 0), 0, 0, 0, 0, 0, 0, 0,
                                                0, 0, 0}))
             << what;
+        // The disc is asked only after a full blank's failure without a cause.
+        const auto discInformation = entriesOf(0x51);
+        const bool asked = !c.quick && c.fault == FaultKind::Sense && c.asc == 0;
+        ASSERT_EQ(discInformation.size(), asked ? 1u : 0u) << what;
+        if (asked) {
+            EXPECT_EQ(discInformation[0].cdbBytes(), (Bytes{0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0})) << what;
+        }
         // Polled in steps of 10 s, and not done before the drive is: the module answers on
         // its own thread, so a poll may come before it has.
         EXPECT_GE(g_sleeps.size(), c.polls) << what;
         EXPECT_EQ(g_sleeps, std::vector<std::uint32_t>(g_sleeps.size(), 10000)) << what;
         bus.clearFaults();
+        bus.setSense(0, 0, 0xA1, nullptr, -1);
     }
     g_sleepingBus = nullptr;
 }
