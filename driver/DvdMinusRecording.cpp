@@ -157,7 +157,9 @@ bool closeTrack(MediaObject* object, orbx::IInterface* trackObject, std::uint32_
     if (!context)
         return false;
     auto* track = static_cast<orbx::ITrack*>(trackObject);
-    FlushRecorder(context, track, endAddress != 0);
+    // Blocks still in the cache when the flush fails never reach the disc.
+    if (!FlushRecorder(context, track, endAddress != 0))
+        return reported(context);
     // A refused close is reported, but the drive may have closed the track all the same: the
     // waits decide.
     if (!(immediate ? MMCCloseTrackImmedOf(context, track) : MMCCloseTrackOf(context, track, 420)))

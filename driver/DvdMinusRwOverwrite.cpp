@@ -419,7 +419,8 @@ bool CloseRATrackDvdMinusRwClose(MediaObject* object, std::int32_t area)
     DriverContext* context = RecorderContextOf(object);
     if (!context)
         return false;
-    FlushRecorder(context, nullptr, false);
+    if (!FlushRecorder(context, nullptr, false))
+        return reported(context);
     // A refused close is reported by the command; the wait tells whether the drive closed.
     MMCCloseTrackSession(context, kCloseTrack, area, 240);
     if (!WaitDriveBufferEmpty(context, 240'000, 200, nullptr, nullptr, nullptr))

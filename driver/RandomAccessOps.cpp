@@ -91,11 +91,7 @@ bool FlushRATrackRecorder(MediaObject* object)
     return context && FlushRecorder(context, nullptr, false);
 }
 
-bool CloseRATrackFlush(MediaObject* object, std::int32_t)
-{
-    FlushRATrackRecorder(object);
-    return true;
-}
+bool CloseRATrackFlush(MediaObject* object, std::int32_t) { return FlushRATrackRecorder(object); }
 
 bool VerifyMMC10(MediaObject* object, std::uint32_t lba, std::uint32_t blocks, std::uint32_t blockSize)
 {

@@ -16,7 +16,7 @@ struct RACaps;
 
 // The recorder's cache flush.
 bool FlushRATrackRecorder(MediaObject* object);
-// The flush, whose result does not count: true.
+// The flush: a failed one leaves data of the area unwritten, so the close fails with it.
 bool CloseRATrackFlush(MediaObject* object, std::int32_t area);
 // VERIFY(10) of blocks from lba, comparing the first blocks x blockSize bytes of the transfer
 // buffer with the disc.

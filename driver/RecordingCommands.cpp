@@ -30,6 +30,7 @@ constexpr int kBufferWaitPolls = 50;
 constexpr std::int32_t kFlushCacheMessage = 57;
 constexpr std::int32_t kFlushCacheDoneMessage = 58;
 constexpr std::int32_t kNotReady = 2;
+constexpr std::int32_t kFlushNotSupported = -1;  // the drive classes' answer without a flush
 
 void report(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
 
@@ -220,13 +221,18 @@ bool FlushRecorder(DriverContext* context, orbx::ITrack* track, bool lastTrack)
         return true;
     postFlushMessage(context, kFlushCacheMessage);
     const std::uint8_t last = lastTrack ? 1 : 0;
+    std::int32_t status = 0;
     if (track) {
         const std::int32_t writeMode = TrackTypeToDevWriteMode(nullptr, track->GetTrackType());
-        context->recorder->closeTrack(1, 1, static_cast<std::uint8_t>(track->GetTrackNumber()), last,
-                                      static_cast<std::uint8_t>(writeMode), 1);
+        status = context->recorder->closeTrack(1, 1, static_cast<std::uint8_t>(track->GetTrackNumber()), last,
+                                               static_cast<std::uint8_t>(writeMode), 1);
     } else {
-        context->recorder->closeTrack(1, 1, 0, last, 0, 1);
+        status = context->recorder->closeTrack(1, 1, 0, last, 0, 1);
     }
+    // A class without a flush of its own sends nothing and answers "not supported": no drive
+    // failed then, and the command that follows the flush (if any) closes for it.
+    if (status != 0 && status != kFlushNotSupported)
+        return false;
     postFlushMessage(context, kFlushCacheDoneMessage);
     return true;
 }

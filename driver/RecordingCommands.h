@@ -49,7 +49,9 @@ bool MMCSynchronizeCacheImmed(MediaObject* object, int seconds, WaitProgress pro
 // SYNCHRONIZE CACHE with Immed, then WaitForUnitReady for up to minutes.
 bool MMCSynchronizeCacheImmedWait(DriverContext* context, int minutes, WaitProgress progress, void* argument);
 // Posts "ids_flushcache", has the recorder drive class flush its cache (for the track, or for
-// none), posts "ids_flushcache_done"; always true.
+// none), posts "ids_flushcache_done"; false, without the second message and without a report
+// of its own, when the drive class's flush failed (its sense stays for the caller). A class
+// that has no flush (it answers -1, not supported) counts as flushed. True without a recorder.
 bool FlushRecorder(DriverContext* context, orbx::ITrack* track, bool lastTrack);
 
 // BLANK of blankType with Immed, then WaitForUnitReady for up to minutes. A BLANK that fails

@@ -141,10 +141,22 @@ TEST_F(RandomAccess, TablesHoldTheSharedOperations)
     EXPECT_TRUE(object()->table->writeAndVerify(object(), 8, 4, kBlock));
     EXPECT_EQ(cdbsOf(0x2E), (std::vector<Bytes>{{0x2E, 0, 0, 0, 0, 8, 0, 0, 4, 0}}));
     EXPECT_TRUE(cdbsOf(0x2A).empty());
-    // Closing the track is the flush alone, and ends well even when the drive refuses it.
-    refuse(0x35);
-    EXPECT_TRUE(CloseRATrackFlush(object(), 1));
-    EXPECT_EQ(cdbsOf(0x35).size(), 2u);
+    // Closing the track is the flush alone: blocks the drive could not flush fail the close.
+    struct Case {
+        std::uint8_t key, asc;
+        std::uint32_t failures;  // of the ATAPI class's two SYNCHRONIZE CACHE commands
+        bool closed;
+    };
+    for (const Case& c : {Case{0, 0, 0, true}, Case{3, 0x0C, 1, true}, Case{3, 0x0C, 2, false},
+                          Case{4, 0x08, 2, false}}) {
+        bus.clearFaults();
+        bus.clearLog();
+        if (c.failures)
+            fail(0x35, FaultKind::Sense, c.key, c.asc, 0, c.failures);
+        EXPECT_EQ(CloseRATrackFlush(object(), 1), c.closed) << int(c.key) << " x" << c.failures;
+        EXPECT_EQ(cdbsOf(0x35), (std::vector<Bytes>(2, Bytes{0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+    }
+    bus.clearFaults();
 }
 
 TEST_F(RandomAccess, VerifySendsTheBlocksForAByteCheck)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/DriverCommand.h"
+#include "device/SenseInfo.h"
 #include "driver/RecordingCommands.h"
 #include "driver/RecordingWaits.h"
 #include "drives/Dev_ATAPIRecorder.h"
@@ -263,9 +264,53 @@ TEST_F(RecordingCommands, FlushRecorderFramesTheDriveClassFlushWithItsMessages)
         // The ATAPI class flushes with SYNCHRONIZE CACHE twice.
         EXPECT_EQ(opcodes(), (std::vector<int>{0x35, 0x35}));
     }
-    // Even a drive that refuses to flush leaves the answer to the waits that follow.
-    refuse(0x35);
+}
+
+TEST_F(RecordingCommands, FlushRecorderFailsWhenTheDriveClassFlushFails)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t key, asc, ascq;
+        std::uint32_t count;  // SYNCHRONIZE CACHE commands that fail
+        bool flushed;
+    };
+    // The ATAPI class answers its second SYNCHRONIZE CACHE.
+    const Case cases[] = {
+        {"medium error on both", 3, 0x0C, 0x00, 2, false},
+        {"hardware error on both", 4, 0x44, 0x00, 2, false},
+        {"the first alone", 3, 0x0C, 0x00, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.clearFaults();
+        bus.clearLog();
+        messages.clear();
+        fail(0x35, FaultKind::Sense, c.key, c.asc, c.ascq, c.count);
+        EXPECT_EQ(FlushRecorder(context(), nullptr, false), c.flushed);
+        EXPECT_EQ(opcodes(), (std::vector<int>{0x35, 0x35}));
+        // No "Cache flushed" after a failed flush; its sense stays for the caller's report.
+        std::vector<std::int32_t> flushMessages;
+        for (std::int32_t id : messages.ids)
+            if (id == 57 || id == 58)
+                flushMessages.push_back(id);
+        EXPECT_EQ(flushMessages, c.flushed ? (std::vector<std::int32_t>{57, 58}) : (std::vector<std::int32_t>{57}));
+        if (!c.flushed) {
+            SenseInfo sense;
+            GetSenseInfo(context(), &sense);
+            EXPECT_EQ(sense.key, c.key);
+            EXPECT_EQ(sense.asc, c.asc);
+        }
+    }
+    bus.clearFaults();
+
+    // A class without a flush of its own sends nothing, and nothing failed.
+    ScsiDevice plain{&orbx::scsiManager()};
+    ScsiDevice* own = context()->recorder;
+    context()->recorder = &plain;
+    bus.clearLog();
     EXPECT_TRUE(FlushRecorder(context(), nullptr, false));
+    context()->recorder = own;
+    EXPECT_TRUE(opcodes().empty());
 }
 
 // A recorder class that keeps what its flush was asked.
