@@ -26,7 +26,7 @@ constexpr std::int32_t kLevelError = 1, kLevelStatus = 2, kLevelDetail = 3;
 constexpr std::int32_t kRecordingStarted = 37, kPreBuffering = 39, kWritingTrack = 40, kWritingLeadOut = 41,
                        kResettingDevice = 60, kWritingLeadIn = 65, kWritingData = 66, kPreBufferingDone = 75,
                        kPreBufferingFailed = -66, kOpenSessionFailed = -68, kOpenTrackFailed = -69,
-                       kCloseTrackFailed = -70;
+                       kCloseTrackFailed = -70, kCloseSessionFailed = -71;
 constexpr std::uint32_t kPreFillChannel = 9;
 constexpr std::int32_t kCloseProgressChannel = 27;
 constexpr std::int64_t kFramesPerMinute = 4500, kFramesPerSecond = 75;
@@ -153,9 +153,13 @@ bool CCDWriter_Impl::WriteSessionSAO(ICDR* disc, std::int32_t sessionIndex, cons
     }
     reportMessage(sd, kOrigin, kLevelStatus, ok ? kWritingLeadOut : kResettingDevice, {});
     // The drive is told the session ended also when it never began, so that it leaves the
-    // session-at-once state the cue sheet may have left it in.
-    if (t->endSao)
-        t->endSao(object, session.get(), reportCloseProgress, sd);
+    // session-at-once state the cue sheet may have left it in; only after good data does its
+    // answer count, since the close is what commits them (a failure before has its report).
+    const bool closed = !t->endSao || t->endSao(object, session.get(), reportCloseProgress, sd);
+    if (ok && !closed) {
+        reportWithSense(sd, context_, driver_, kCloseSessionFailed);
+        ok = false;
+    }
     return ok;
 }
 
@@ -245,8 +249,10 @@ bool CCDWriter_Impl::WriteSessionTAO(ICDR* disc, std::int32_t sessionIndex, cons
         reportMessage(sd, kOrigin, kLevelStatus, kWritingLeadOut, {});
         discType = GetDiscTypeOf(disc);
         t = table(discType);
-        if (t && t->endTao)
-            t->endTao(media(discType), session.get(), reportCloseProgress, sd);
+        if (t && t->endTao && !t->endTao(media(discType), session.get(), reportCloseProgress, sd)) {
+            reportWithSense(sd, context_, driver_, kCloseSessionFailed);
+            ok = false;
+        }
     } else {
         reportMessage(sd, kOrigin, kLevelStatus, kResettingDevice, {});
         if (driver_.reserved)

@@ -18,12 +18,14 @@
 namespace disctest {
 
 // Null when the driver or the drive object cannot be made; *context, when given, the driver's.
-// target: the drive's target on adapter 0.
+// target: the drive's target on adapter 0; deviceClass: the recorder class (999 has none of
+// its own, so the adapter's default class drives it).
 inline orbx::ICDWriter* openWriterDrive(orbx::IManager* manager, const MediaDriver& driver = kMmcWriterDriver,
-                                        DriverContext** context = nullptr, std::uint16_t target = 0)
+                                        DriverContext** context = nullptr, std::uint16_t target = 0,
+                                        float deviceClass = 999.0f)
 {
     orbx::IProperties* properties = ORBX_CreateProperties();
-    properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
+    properties->SetFloat("Device", std::bit_cast<std::uint32_t>(deviceClass));
     DriverContext* opened = OpenDriver(&driver, 0, target, manager, properties);
     properties->Release();
     if (!opened)

@@ -138,9 +138,12 @@ protected:
     }
     // A blank medium of the kind in a drive of the given driver, its disc object with one
     // session being prepared; image: the medium's file (default t0.img in the bus folder).
+    // The recorder class is the one the library picks for a fast MMC writer: its end of a
+    // session written at once flushes the drive, where the adapter's default class has none.
     void open(const std::string& medium, std::int32_t discType, const MediaDriver& driver = kMmcWriterDriver,
               std::string image = "")
     {
+        constexpr float kMmcRecorderClass = 56;
         if (image.empty())
             image = bus.folder.file("t0.img");
         DeleteFileA(image.c_str());
@@ -150,7 +153,7 @@ protected:
                              "Vendor=EMUDRV\nProduct=VIRTUAL RW\nMedium=" +
                              medium + "\nImage=" + image + "\n"));
         DriverContext* opened = nullptr;
-        writer = disctest::openWriterDrive(manager, driver, &opened);
+        writer = disctest::openWriterDrive(manager, driver, &opened, 0, kMmcRecorderClass);
         ASSERT_NE(writer, nullptr);
         context = opened;
         drive = static_cast<orbx::CCDWriter_Impl*>(writer);
@@ -416,6 +419,71 @@ TEST_F(SessionWriting, SessionAtOnceFailuresAndWhatStillEndsTheSession)
             bus.clearFaults();
         }
         feedback.abortAtPoll = 0;
+    }
+}
+
+TEST_F(SessionWriting, AFailedCloseAfterGoodDataFailsTheSessionWithTheDrivesSense)
+{
+    struct Case {
+        const char* what;
+        const char* medium;
+        std::int32_t discType;
+        const MediaDriver* driver;
+        bool atOnce;
+        int failing;  // the opcode that fails with the sense, each time it is sent
+        std::uint8_t key, asc, ascq;
+        int refused;  // an opcode refused before the data, or 0
+        std::int32_t message;  // with the sense; 0: none
+    };
+    const Case cases[] = {
+        {"CD-R at once, the closing flush", "CD-R", kCdR, &kMmcWriterDriver, true, 0x35, 3, 0x0C, 0, 0, -71},
+        {"DVD-R at once, the closing flush", "DVD-R", kDvdMinusR, &kMmcDvdDriver, true, 0x35, 4, 0x44, 0, 0, -71},
+        {"CD-R by track, the session's close", "CD-R", kCdR, &kMmcWriterDriver, false, 0x5B, 3, 0x0C, 0, 0, -71},
+        {"CD-R by track, the track's flush", "CD-R", kCdR, &kMmcWriterDriver, false, 0x35, 4, 0x08, 0x03, 0, -70},
+        {"DVD-R by track, the track's flush", "DVD-R", kDvdMinusR, &kMmcDvdDriver, false, 0x35, 3, 0x0C, 0, 0, -70},
+        // A session that never began is still ended, and that close says nothing new.
+        {"CD-R at once, the cue sheet refused", "CD-R", kCdR, &kMmcWriterDriver, true, 0x35, 3, 0x0C, 0, 0x5D, 0},
+    };
+    const Bytes data = disctest::patternBlocks(300, kData);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tracks.clear();
+        session.reset();
+        disc.reset();
+        if (writer) {
+            writer->Release();
+            writer = nullptr;
+        }
+        open(c.medium, c.discType, *c.driver);
+        Ref<orbx::IReadStream> stream = disctest::bytesOver(data);
+        addTrack(1, stream.get());
+        setOptions();
+        fail(c.failing, devtest::FaultKind::Sense, c.key, c.asc, c.ascq);
+        if (c.refused)
+            refuse(c.refused);
+        bus.clearLog();
+        feedback.clear();
+        EXPECT_FALSE(c.atOnce ? drive->WriteSessionSAO(disc.get(), 0, &options)
+                              : drive->WriteSessionTAO(disc.get(), 0, &options));
+        const std::vector<devtest::LogEntry> failed = entriesOf(c.failing);
+        ASSERT_FALSE(failed.empty()) << "the close was sent";
+        EXPECT_EQ(failed.back().senseKey, c.key);
+        EXPECT_EQ(cdbsOf(0x2A).empty(), c.refused != 0) << "the data went out first";
+        EXPECT_EQ(feedback.countOf(-71), c.message == -71 ? 1 : 0);
+        EXPECT_EQ(feedback.countOf(-70), c.message == -70 ? 1 : 0);
+        if (c.message) {
+            const auto* report = feedback.find(c.message);
+            ASSERT_NE(report, nullptr);
+            EXPECT_EQ(report->level, 1);
+            EXPECT_EQ((*report)["SENSEKEY"], c.key);
+            EXPECT_EQ((*report)["ASC"], c.asc);
+            EXPECT_EQ((*report)["ASCQ"], c.ascq);
+        }
+        if (c.message == -71) {
+            // The lead-out was under way when the close failed.
+            EXPECT_EQ(feedback.sequence({41, -71}), (std::vector<std::int32_t>{41, -71}));
+        }
+        bus.clearFaults();
     }
 }
 
