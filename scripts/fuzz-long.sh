@@ -27,11 +27,14 @@ for p in $parsers; do
   start=${FIRST:-0}
   for ((first = start; first < start + inputs; first += batch)); do
     n=$((start + inputs - first < batch ? start + inputs - first : batch))
+    before=$(cat "$rows.$p" 2>/dev/null | wc -l)
     if ! ORBX_FUZZ_INPUTS=$n ORBX_FUZZ_FIRST=$first ORBX_FUZZ_TABLE="$rows.$p" \
          "$run" "$exe" --gtest_filter="Parsers/Fuzz*.*/$p" >"$rows.log" 2>&1; then
-      # A batch that ended without its row died on an input: a crash, or a hang the watchdog ended.
+      grep "^fuzz:\|escaped\|one allocation of" "$rows.log" >&2
+      # A batch that wrote its row counted its faults there; one that ended without it died
+      # on an input: a crash, or a hang the watchdog ended.
+      [ "$(cat "$rows.$p" 2>/dev/null | wc -l)" -gt "$before" ] && continue
       kind=crash; grep -q " hang at input" "$rows.log" && kind=hang
-      grep "^fuzz:" "$rows.log" >&2
       echo "$p 0 0 0 $([ $kind = crash ] && echo 1 || echo 0) $([ $kind = hang ] && echo 1 || echo 0) 0 0 $n" >>"$rows.$p.dead"
     fi
   done
