@@ -929,7 +929,7 @@ private:
             const auto i = std::uint32_t(k);
             const SectorFormat format = GetSectorFormatFromBlockSize(t.sectorBytes, t.mode);
             if (format == sector_format::RawUnknown)
-                return refuse(trackText(t.number) + " has a mode and sector size the reader takes not"), nullptr;
+                return refuse("track " + trackText(t.number) + " has a mode and sector size of no sector format"), nullptr;
             // The first track's pregap that no file holds: PREGAP when given, else the
             // standard two seconds unless the sheet places an INDEX 00 for it.
             const std::int64_t generated = k == 0 ? (t.hasPregap ? t.pregap : t.index0 ? 0 : kFirstPregap) : t.pregap;

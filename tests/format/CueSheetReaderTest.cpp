@@ -495,6 +495,32 @@ TEST_F(CueSheet, EveryRefusalNamesItsLineAndWhatIsWrong)
               "The CUE sheet is refused: line 2: MODE1/2336 is not a mode and sector size the reader takes");
 }
 
+TEST_F(CueSheet, WhatTheImageCannotCarryIsCheckedAndPointedOut)
+{
+    file(L".bin", pattern(30 * kRaw, 4));
+    const std::string head = "FILE \"" + nameOf(L".bin") + "\" BINARY\nTRACK 01 AUDIO\n";
+    const struct {
+        const char* line;
+        const char* notice;  // null: none
+    } cases[] = {
+        {"ISRC USRC17607839", nullptr},
+        {"ISRC usrc17607839", nullptr},
+        {"ISRC US-RC1-76-07839", "line 3: ISRC US-RC1-76-07839 is malformed and ignored"},
+        {"ISRC USRC1760783X", "line 3: ISRC USRC1760783X is malformed and ignored"},
+        {"CATALOG 123456789012", "line 3: CATALOG 123456789012 is malformed and ignored"},
+        {"FLAGS DCP SOMETHING", "line 3: the flag SOMETHING is not known and is ignored"},
+        {"MESSAGE \"whatever\"", nullptr},
+        {"ARRANGER \"someone\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Load l = loadSheet(head + c.line + "\nINDEX 01 00:00:00\n");
+        ASSERT_TRUE(l.image);
+        expectNoError(l);
+        EXPECT_EQ(noticesOf(l), c.notice ? std::string(c.notice) + "\n" : std::string());
+    }
+}
+
 TEST_F(CueSheet, AFileIsLookedForAsWrittenThenBesideTheSheetThenAsTheSheetsBin)
 {
     const Bytes a = pattern(20 * kRaw, 5), own = pattern(12 * kRaw, 6);
