@@ -13,7 +13,8 @@ class CPartitionSourceSet;
 using BlockData = std::vector<std::uint8_t>;
 
 // ceil(bytes / block size) blocks from location; errors of the source pass on.
-// fs::CFilesystemCorrupt when the blocks cannot be held in memory at all.
+// fs::CFilesystemCorrupt when the blocks cannot be held in memory at all, or are more than the
+// source holds.
 BlockData LoadBlocks(IBlockSource& source, std::uint64_t location, std::uint64_t bytes);
 // LoadBlocks on the source of partition p (-1: the medium); none when the set has no source.
 std::optional<BlockData> LoadPartitionBlocks(CPartitionSourceSet& sources, std::int32_t p, std::uint64_t location,

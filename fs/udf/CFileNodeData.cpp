@@ -413,6 +413,11 @@ std::vector<std::uint8_t> CFileNode::ReadData(CPartitionSourceSet& sources) cons
         held += extents->LengthBytes();
     if (held < size)
         throw CFilesystemCorrupt();
+    // Recorded data is on the medium, so no more of it than the medium holds: the extents'
+    // lengths are the volume's words too.
+    IBlockSource* medium = sources.GetSource(-1);
+    if (GetAllocationType() != 3 && (!medium || GetBlockCount() > medium->GetBlockCount()))
+        throw CFilesystemCorrupt();
     extents->Reset();
     std::vector<std::uint8_t> data(std::size_t(GetBlockCount() * blockSize_));
     std::uint64_t at = 0;

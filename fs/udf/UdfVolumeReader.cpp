@@ -246,6 +246,11 @@ void UdfVolumeReader::open(IBlockSource* medium, std::uint64_t first, std::uint6
         lvdLength > std::min<std::uint64_t>(std::uint64_t(end - lvd), blockSize) ||
         !CheckDescriptorTag(lvd, std::int32_t(lvdLength)))
         throw CFilesystemCorrupt();
+    // Every partition and every loader reads logical blocks as whole medium blocks: a volume
+    // of another block size is not one this medium can hold, and reading it as one would
+    // write past the buffers sized by the medium.
+    if (logicalBlockSize != blockSize)
+        throw CFilesystemNotFound();
 
     implementationIdentifier = identifierText(lvd + kLvdImplementation);
     if (identifierEquals(lvd + kLvdImplementation, "*VORTANIX")) {

@@ -3,8 +3,10 @@
 // sparing tables, VAT lengths, identification without a primary descriptor and of rare OS
 // classes, identifier sizes through the iterator, and ICB extents that claim a gigabyte.
 #include "../FsTestStreams.h"
+#include "../LargestAllocation.h"
 #include "HandMadeVolume.h"
 #include "fs/CFilesystemCorrupt.h"
+#include "fs/CFilesystemNotFound.h"
 #include "fs/udf/CEnumExtentsVector.h"
 #include "fs/udf/CNodeIterator.h"
 #include "fs/udf/UdfVolumeReader.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -266,6 +269,112 @@ TEST(UdfHandMadeVolume, IdentifierSizesThroughTheIterator)
     }
     EXPECT_EQ(names, (std::vector<std::wstring>{L"ABCDEFGH", L"ABCDEFGHI", L"ABCDEFGHIJ", L"Z"}));
     EXPECT_EQ(contents, (std::vector<Bytes>{text("9"), text("10"), text("11"), text("last")}));
+}
+
+// The logical volume descriptors of both sequences patched alike, their tags made valid again.
+void patchLogicalVolumes(HandMadeVolume& volume, const std::function<void(std::uint8_t*)>& patch)
+{
+    int patched = 0;
+    for (std::uint64_t sequence : {kMainSequence, kReserveSequence})
+        for (std::uint64_t b = sequence; b < sequence + 8; ++b)
+            if (fs::udf::GetTagIdentifier(volume.block(b), 16) == 6) {
+                patch(volume.block(b));
+                HandMadeVolume::refresh(volume.block(b));
+                ++patched;
+            }
+    ASSERT_EQ(patched, 2);
+}
+
+TEST(UdfHandMadeVolume, ALogicalBlockSizeOtherThanTheMediumsIsNoVolume)
+{
+    // Every partition kind reads its blocks as the medium's: a volume of 2,048-byte blocks
+    // whose descriptor claims another size is none that this medium holds.
+    const std::vector<std::pair<const char*, Spec>> kinds = [] {
+        std::vector<std::pair<const char*, Spec>> out;
+        Spec s;
+        s.root = {file("a.txt", text("hello!"))};
+        out.push_back({"type 1", s});
+        s.maps = {sparable()};
+        out.push_back({"sparable", s});
+        s.revision = 0x0150;
+        s.maps = {type1(), virtualMap()};
+        s.contentMap = 1;
+        out.push_back({"virtual", s});
+        s.revision = 0x0250;
+        s.maps = {type1(), metadata()};
+        out.push_back({"metadata", s});
+        return out;
+    }();
+    for (const auto& [kind, spec] : kinds) {
+        {
+            SCOPED_TRACE(kind);
+            HandMadeVolume sound(spec);
+            Opened v(sound);
+            ASSERT_NO_THROW(v.open());
+        }
+        for (std::uint32_t size : {512u, 1024u, 0x22Fu, 0x230u, 0x260u, 4096u, 0x3FFFFFFFu, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::string(kind) + ", block size " + std::to_string(size));
+            HandMadeVolume volume(spec);
+            patchLogicalVolumes(volume, [size](std::uint8_t* d) { detail::put32(d + 212, size); });
+            Opened v(volume);
+            fstest::AllocationWatch watch;
+            EXPECT_THROW(v.open(), fs::CFilesystemNotFound);
+            EXPECT_LT(watch.largest(), volume.image().size());
+            EXPECT_EQ(v.reader.description, L"UNKNOWN FILESYSTEM");
+            EXPECT_EQ(v.reader.GetLayout(), nullptr);
+        }
+    }
+}
+
+TEST(UdfHandMadeVolume, LengthsPastTheMediumAllocateNothingOfTheirSize)
+{
+    // Each length claims a gigabyte (or half of one) of a volume of 400 blocks.
+    struct Case {
+        const char* what;
+        std::function<void(HandMadeVolume&)> patch;
+        bool opens;
+    } cases[] = {
+        {"the root directory's entry and extent of 0x3FFFFFFF bytes",
+         [](HandMadeVolume& volume) {
+             // ECMA-167 4/14.9: information length at 56, the long_ad at 176.
+             std::uint8_t* e = volume.block(volume.contentBlock(1));
+             detail::put64(e + 56, 0x3FFFFFFF);
+             detail::put32(e + 176, 0x3FFFFFFF);
+             HandMadeVolume::refresh(e);
+         },
+         false},
+        {"a space bitmap of 0x3FFFFFFF bytes in a partition of 2^32 - 1 blocks",
+         [](HandMadeVolume& volume) {
+             // ECMA-167 3/10.5: the partition length at 192; partition tags are not checked.
+             for (std::uint64_t b = 0; b < kPartitionStart; ++b)
+                 if (fs::udf::GetTagIdentifier(volume.block(b), 16) == 5)
+                     detail::put32(volume.block(b) + 192, 0xFFFFFFFFu);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spec spec;
+        spec.bitmapLength = 0x3FFFFFFF;
+        spec.bitmapPosition = 100;
+        spec.root = {file("a.txt", text("hello!"))};
+        HandMadeVolume volume(spec);
+        // ECMA-167 4/14.12 Space Bitmap Descriptor: one bit per partition block.
+        std::uint8_t* bitmap = volume.block(kPartitionStart + 100);
+        detail::put32(bitmap + 16, std::uint32_t(kPartitionLength));
+        detail::put32(bitmap + 20, std::uint32_t(kPartitionLength / 8));
+        finishTag(bitmap, 264, 100, 24);
+        c.patch(volume);
+        Opened v(volume);
+        fstest::AllocationWatch watch;
+        if (!c.opens) {
+            EXPECT_THROW(v.open(), fs::CFilesystemCorrupt);
+        } else {
+            v.open();
+            EXPECT_THROW(delete EnumerateFreeSpace(*v.reader.GetSpaceBitmapRef(0)), fs::CFilesystemCorrupt);
+        }
+        EXPECT_LT(watch.largest(), volume.image().size());
+    }
 }
 
 TEST(UdfHandMadeVolume, IcbExtentsOfAGigabyteReadOneBlock)
