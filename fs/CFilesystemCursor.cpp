@@ -33,9 +33,21 @@ std::string CFilesystemCursor::UrlName()
     return name ? name->GetA() : "";
 }
 
-IFilesystemCursor* CFilesystemCursor::MakeChild(const Where& where)
+CFilesystemCursorBase* CFilesystemCursor::MakeChild(const Where& where)
 {
     return new CFilesystemCursor(where);
+}
+
+// The name is the identifier before its last ";", taken as text up to a zero byte.
+bool CFilesystemCursor::HasName(const std::uint8_t* identifier, std::uint8_t length) const
+{
+    std::size_t n = length;
+    for (std::size_t k = length; k > 0; --k)
+        if (identifier[k - 1] == ';') {
+            n = k - 1;
+            break;
+        }
+    return n > 0 && identifier[0] != 0;
 }
 
 } // namespace orbx

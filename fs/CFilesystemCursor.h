@@ -18,7 +18,8 @@ public:
 
 private:
     std::string UrlName() override;
-    IFilesystemCursor* MakeChild(const Where& where) override;
+    CFilesystemCursorBase* MakeChild(const Where& where) override;
+    bool HasName(const std::uint8_t* identifier, std::uint8_t length) const override;
 };
 
 } // namespace orbx

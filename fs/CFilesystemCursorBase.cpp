@@ -172,7 +172,13 @@ IFilesystemCursor* CFilesystemCursorBase::OpenChildren()
     if (!url)
         return nullptr;
     tavu::ByteReader r(entry_->record.data(), entry_->record.size());
-    return MakeChild(childWhere(r.u32LEAt(kExtentAt), url.get()));
+    const std::uint64_t extent = r.u32LEAt(kExtentAt);
+    if (extent == directoryBlock_ || std::find(ancestors_.begin(), ancestors_.end(), extent) != ancestors_.end())
+        return nullptr;
+    CFilesystemCursorBase* child = MakeChild(childWhere(extent, url.get()));
+    child->ancestors_ = ancestors_;
+    child->ancestors_.push_back(directoryBlock_);
+    return child;
 }
 
 std::uint64_t CFilesystemCursorBase::GetExtentCount()
@@ -291,6 +297,16 @@ void CFilesystemCursorBase::addExtent(std::size_t at)
         entry_->extents.push_back({offset, length});
 }
 
+// A file's extents are read through the container: one that ends past it would read short.
+bool CFilesystemCursorBase::insideContainer() const
+{
+    const std::uint64_t end = volumeStartBlock_ * blockSize_ + volumeStream_->GetSize();
+    for (const auto& e : entry_->extents)
+        if (e.offset > end || e.length > end - e.offset)
+            return false;
+    return true;
+}
+
 // The current record becomes the entry; the records that carry on a file recorded in
 // several extents (same identifier, all but the last flagged) are taken into it.
 void CFilesystemCursorBase::takeEntry()
@@ -332,9 +348,12 @@ bool CFilesystemCursorBase::Next()
             break;
         pending_ = false;
         const std::uint8_t* r = buffer_.get() + at_;
-        if (!(r[kFlagsAt] & kAssociated) && MatchName(r + kIdentifierAt, r[kIdentifierLengthAt])) {
+        if (!(r[kFlagsAt] & kAssociated) && HasName(r + kIdentifierAt, r[kIdentifierLengthAt]) &&
+            MatchName(r + kIdentifierAt, r[kIdentifierLengthAt])) {
             takeEntry();
-            return true;
+            if (entry_->folder || insideContainer())
+                return true;
+            entry_.reset();
         }
     }
     Reset();

@@ -58,10 +58,13 @@ public:
     IFilesystemObject* Clone() override;                                                   // slot 9
     // Back to before the first entry.
     bool Reset() override;                                                                 // slot 10
-    // A cursor of the same class over the current folder, with the same pattern.
+    // A cursor of the same class over the current folder, with the same pattern; null for a
+    // folder whose extent is this directory's or one above it, which would list for ever.
     IFilesystemCursor* OpenChildren() override;                                            // slot 11
-    // The next record whose identifier matches, associated files left out. False at the end,
-    // after which the cursor is reset and the next call starts again.
+    // The next record whose identifier matches, associated files left out, and so are those
+    // whose name decodes to nothing (as "." and ".." are) and files whose data would run past
+    // the container's end. False at the end, after which the cursor is reset and the next call
+    // starts again.
     bool Next() override;                                                                  // slot 12
     void Close() override;                                                                 // slot 13
     virtual void DeletingDestructor(std::uint32_t flags);                                 // slot 14
@@ -89,7 +92,9 @@ protected:
     Where childWhere(std::uint64_t directoryBlock, IString* directoryUrl) const;
     // The name as it goes into a folder's URI, before escaping.
     virtual std::string UrlName() = 0;
-    virtual IFilesystemCursor* MakeChild(const Where& where) = 0;
+    virtual CFilesystemCursorBase* MakeChild(const Where& where) = 0;
+    // Whether the identifier gives a name at all, as GetName decodes it.
+    virtual bool HasName(const std::uint8_t* identifier, std::uint8_t length) const = 0;
 
     NamePatternRegEx pattern_;
 
@@ -111,6 +116,7 @@ private:
     void takeEntry();
     bool sameIdentifier(std::size_t at) const;
     void addExtent(std::size_t at);
+    bool insideContainer() const;
 
     std::int32_t count_ = 1;
     Ref<CISOFilesystem> filesystem_;
@@ -123,6 +129,8 @@ private:
     std::uint32_t flags_;
     std::uint64_t volumeStartBlock_;
     std::uint64_t directoryBlock_;
+    // The extents of the directories this one was opened from, outermost first.
+    std::vector<std::uint64_t> ancestors_;
     Ref<IReadStream> volumeStream_;
     Ref<IReadStream> directoryStream_;
     std::uint64_t blockSize_;

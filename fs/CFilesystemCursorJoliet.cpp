@@ -49,9 +49,17 @@ std::string CFilesystemCursorJoliet::UrlName()
     return out;
 }
 
-IFilesystemCursor* CFilesystemCursorJoliet::MakeChild(const Where& where)
+CFilesystemCursorBase* CFilesystemCursorJoliet::MakeChild(const Where& where)
 {
     return new CFilesystemCursorJoliet(where);
+}
+
+bool CFilesystemCursorJoliet::HasName(const std::uint8_t* identifier, std::uint8_t length) const
+{
+    const std::wstring text = Decode(identifier, length);
+    const std::size_t semicolon = text.rfind(L';');
+    const std::size_t n = semicolon == std::wstring::npos ? text.size() : semicolon;
+    return n > 0 && text[0] != L'\0';
 }
 
 } // namespace orbx

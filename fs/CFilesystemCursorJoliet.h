@@ -19,7 +19,8 @@ public:
 private:
     // The UTF-8 form, as the enumerator decodes Joliet paths.
     std::string UrlName() override;
-    IFilesystemCursor* MakeChild(const Where& where) override;
+    CFilesystemCursorBase* MakeChild(const Where& where) override;
+    bool HasName(const std::uint8_t* identifier, std::uint8_t length) const override;
 };
 
 } // namespace orbx

@@ -3,12 +3,14 @@
 #include "core/ErrorBoundary.h"
 #include "core/IString.h"
 #include "core/UrlEscape.h"
+#include "fs/CException.h"
 #include "fs/udf/CEnumExtents.h"
 #include "fs/udf/CEnumExtentsVector.h"
 #include "fs/udf/CNodeIterator.h"
 
 #include "tavu/utfConversion.h"
 
+#include <algorithm>
 #include <string>
 
 namespace orbx {
@@ -117,10 +119,14 @@ std::vector<CFilesystemObject::Extent> CUDFFilesystemCursor::runs()
     if (!medium)
         return out;
     const std::uint64_t blockSize = context_->Reader().GetBlockSize();
-    for (; medium->HasCurrent(); medium->MoveNext()) {
-        const std::uint64_t length = medium->LengthBytes();
+    std::uint64_t left = directory_->GetInformationLength();
+    if (left == fs::kNoBlock)
+        return out;
+    for (; medium->HasCurrent() && left > 0; medium->MoveNext()) {
+        const std::uint64_t length = std::min(medium->LengthBytes(), left);
         if (length == 0)
             continue;
+        left -= length;
         const std::uint64_t offset = medium->LocationOf() * blockSize + medium->OffsetInBlock();
         if (!out.empty() && out.back().offset + out.back().length == offset)
             out.back().length += length;
@@ -208,8 +214,15 @@ IFilesystemCursor* CUDFFilesystemCursor::OpenChildren()
         std::unique_ptr<fs::udf::CNodeIterator> child(directory_->OpenChild());
         if (!url || !child)
             return nullptr;
-        return new CUDFFilesystemCursor(manager_.get(), context_, locators_.get(), child.release(), url.get(),
-                                        patternText_.get(), flatSlicePrefix_.get());
+        const Place here{directory_->GetDirectoryPartition(), directory_->GetDirectoryBlock()};
+        const Place there{child->GetDirectoryPartition(), child->GetDirectoryBlock()};
+        if (there == here || std::find(ancestors_.begin(), ancestors_.end(), there) != ancestors_.end())
+            return nullptr;
+        auto* cursor = new CUDFFilesystemCursor(manager_.get(), context_, locators_.get(), child.release(), url.get(),
+                                                patternText_.get(), flatSlicePrefix_.get());
+        cursor->ancestors_ = ancestors_;
+        cursor->ancestors_.push_back(here);
+        return cursor;
     });
 }
 
@@ -222,10 +235,40 @@ bool CUDFFilesystemCursor::Next()
         } else {
             directory_->MoveNext();
         }
-        while (current() && !(pattern_ && pattern_->match(directory_->GetName())))
+        while (current() && !listed())
             directory_->MoveNext();
         return current();
     });
+}
+
+// A file is listed when its data is all there: extents that hold less than its length, or
+// that end past the container, would give a stream shorter than its size.
+bool CUDFFilesystemCursor::listed()
+{
+    const std::wstring name = directory_->GetName();
+    if (name.empty() || name[0] == L'\0' || !(pattern_ && pattern_->match(name)))
+        return false;
+    if (directory_->IsDirectory())
+        return true;
+    IReadStream* container = context_->Container();
+    const std::uint64_t end = container ? container->GetSize() : 0;
+    std::uint64_t size = 0;
+    std::vector<CFilesystemObject::Extent> data;
+    try {
+        size = directory_->GetInformationLength();
+        if (size == fs::kNoBlock)
+            return true;  // no entry to read: its slots answer 0 and null
+        data = runs();
+    } catch (const fs::CException&) {
+        return false;  // its data cannot be named
+    }
+    std::uint64_t held = 0;
+    for (const CFilesystemObject::Extent& e : data) {
+        if (e.offset > end || e.length > end - e.offset)
+            return false;
+        held += e.length;
+    }
+    return held == size;
 }
 
 bool CUDFFilesystemCursor::PrepareExtents()

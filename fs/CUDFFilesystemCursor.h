@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace fs::udf {
@@ -49,9 +50,12 @@ public:
     bool IsEnd() override;                                                                 // slot 8
     IFilesystemObject* Clone() override;                                                   // slot 9
     bool Reset() override;                                                                 // slot 10
+    // Null for a folder whose file entry is this directory's or one above it, which would
+    // list for ever.
     IFilesystemCursor* OpenChildren() override;                                            // slot 11
-    // The next entry whose name matches; false at the end, where the cursor stays until
-    // Reset.
+    // The next entry whose name matches, those whose name decodes to nothing and files whose
+    // data would run past the container's end left out; false at the end, where the cursor
+    // stays until Reset.
     bool Next() override;                                                                  // slot 12
     // Nothing to give back: Next goes on.
     void Close() override {}                                                               // slot 13
@@ -68,8 +72,13 @@ public:
 private:
     ~CUDFFilesystemCursor();
     bool current() const;
+    // The ICB of a directory: partition reference and block.
+    using Place = std::pair<std::int32_t, std::uint64_t>;
+
+    // Clipped to the entry's information length: the extents may claim more.
     std::vector<CFilesystemObject::Extent> runs();
     IString* uri();
+    bool listed();
 
     std::int32_t count_ = 1;
     Ref<IManager> manager_;
@@ -82,6 +91,8 @@ private:
     bool restart_ = true;
     NamePatternRegEx pattern_;
     std::vector<CFilesystemObject::Extent> extents_;
+    // The directories this one was opened from, outermost first.
+    std::vector<Place> ancestors_;
 };
 
 } // namespace orbx

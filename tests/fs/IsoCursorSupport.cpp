@@ -3,6 +3,7 @@
 #include "core/IString.h"
 #include "fs/ISOVolumeParts.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace orbx;
@@ -76,7 +77,9 @@ std::vector<std::uint8_t> DirectoryRecord(const std::string& identifier, std::ui
 
 std::vector<std::uint8_t> ImageWithRoot(const std::vector<std::vector<std::uint8_t>>& rootBlocks)
 {
-    const std::size_t blocks = kRootBlock + rootBlocks.size() + 2;
+    // Up to block 40 at least: the hand-made files' data (block 30 on) lies inside the image,
+    // since the cursors leave out files whose data the image does not hold.
+    const std::size_t blocks = std::max<std::size_t>(kRootBlock + rootBlocks.size() + 2, 40);
     std::vector<std::uint8_t> image(blocks * 2048);
     auto block = [&](std::size_t n) { return image.data() + n * 2048; };
     auto le32 = [](std::uint8_t* p, std::uint32_t v) {

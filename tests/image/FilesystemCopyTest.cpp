@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -253,6 +254,31 @@ TEST_F(FilesystemCopyOnDrive, TheDataTrackOfAnEarlierSessionWhenTheLastHasNone)
     EXPECT_EQ(take(data()->GetLabel()), "L1");
     ASSERT_TRUE(node("README.TXT"));
     EXPECT_EQ(bytesAt(Ref<IString>::adopt(node("README.TXT")->GetSource()).get()), "one\n");
+}
+
+TEST_F(FilesystemCopyOnDrive, AFolderWhoseExtentIsItsParentsIsCopiedEmpty)
+{
+    std::string image = readAll(sourcePath("l1dirs.iso"));
+    // ECMA-119 8.4 and 9.1: the root record of the primary descriptor at block 16, and SUB's
+    // record in the root directory, which is made to name the root's extent and length.
+    auto at = [&](std::size_t offset) { return reinterpret_cast<std::uint8_t*>(image.data()) + offset; };
+    const std::uint8_t* rootRecord = at(16 * 2048 + 156);
+    const std::uint32_t root = rootRecord[2] | rootRecord[3] << 8 | rootRecord[4] << 16 | std::uint32_t(rootRecord[5]) << 24;
+    std::uint8_t* sub = nullptr;
+    for (std::size_t off = 0; off + 33 < 2048 && at(root * 2048 + off)[0] >= 34; off += at(root * 2048 + off)[0])
+        if (std::string(reinterpret_cast<const char*>(at(root * 2048 + off + 33)), at(root * 2048 + off)[32]) == "SUB")
+            sub = at(root * 2048 + off);
+    ASSERT_NE(sub, nullptr);
+    std::memcpy(sub + 2, rootRecord + 2, 16);
+    insert(image, "Medium=DVD-ROM\n");
+    prepare(disc.get());
+    ASSERT_TRUE(copy->Copy(CopyTree | CopyLabel));
+    ASSERT_TRUE(node("README.TXT"));
+    Ref<IDataComponentNode> folder = node("SUB");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetKind(), 0);
+    auto children = Ref<IEnum>::adopt(queryAs<IDataComponentFolder>(folder.get(), iid::DataComponentFolder)->EnumChildren(7));
+    EXPECT_EQ(children->GetCount(), 0);
 }
 
 struct NamingCase {
