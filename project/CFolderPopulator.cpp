@@ -13,6 +13,7 @@
 #include "project/IFilesystemObjectCreator.h"
 #include "project/ProjectManager.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -407,12 +408,27 @@ IDataComponentNode* CFolderPopulator::FindExistingForURIAs(IDataComponentFolder*
 bool CFolderPopulator::populate(IDataComponentFolder* folder, IFilesystemCursor* cursor,
                                 IFolderPopulatorCallback* callback, std::uint32_t flags)
 {
+    // The URIs of the folders entered down to a pending one, innermost first, shared by the
+    // folders below: a cursor that is not ours may name a folder inside itself, and walking
+    // into it again would never end.
+    struct Entered {
+        std::string uri;
+        std::shared_ptr<const Entered> up;
+    };
     struct Pending {
         Ref<IFilesystemCursor> cursor;
         Ref<IDataComponentFolder> folder;
+        std::shared_ptr<const Entered> path;
+    };
+    auto enteredBefore = [](const Entered* at, const std::string& uri) {
+        for (; at; at = at->up.get())
+            if (at->uri == uri)
+                return true;
+        return false;
     };
     std::vector<Pending> stack;
-    stack.push_back({Ref<IFilesystemCursor>(cursor), Ref<IDataComponentFolder>(folder)});
+    stack.push_back({Ref<IFilesystemCursor>(cursor), Ref<IDataComponentFolder>(folder), nullptr});
+    bool looped = false;
     if (callback)
         callback->OnBegin();
     bool cancelled = false;
@@ -442,15 +458,22 @@ bool CFolderPopulator::populate(IDataComponentFolder* folder, IFilesystemCursor*
             auto subFolder = queryAs<IDataComponentFolder>(node.get(), iid::DataComponentFolder);
             if (!subFolder)
                 continue;
+            auto uri = Ref<IString>::adopt(pair.cursor->GetURI());
+            std::string text = uri && uri->GetA() ? uri->GetA() : "";
+            if (!text.empty() && enteredBefore(pair.path.get(), text)) {
+                looped = true;
+                continue;
+            }
             auto children = Ref<IFilesystemCursor>::adopt(pair.cursor->OpenChildren());
             if (children)
-                stack.push_back({std::move(children), std::move(subFolder)});
+                stack.push_back({std::move(children), std::move(subFolder),
+                                 std::make_shared<const Entered>(Entered{std::move(text), pair.path})});
         }
     }
     stack.clear();
     if (callback)
         callback->OnEnd();
-    return !cancelled;
+    return !cancelled && !looped;
 }
 
 bool CFolderPopulator::Populate(IDataComponentFolder* folder, IFilesystemCursor* cursor,

@@ -30,6 +30,8 @@ public:
                                      IString** outName) override;                                // slot 6
     bool PopulateFromURI(IDataComponentFolder* folder, IString* uri, IFolderPopulatorCallback* callback,
                          std::uint32_t flags) override;                                          // slot 7
+    // False when cancelled, and when a folder names one it lies in (by URI): that folder is
+    // added but not entered again, and the walk goes on with the others.
     bool Populate(IDataComponentFolder* folder, IFilesystemCursor* cursor, IFolderPopulatorCallback* callback,
                   std::uint32_t flags) override;                                                 // slot 8
     IDataComponentNode* AddURIAs(IDataComponentFolder* folder, IString* name, IString* uri,

@@ -411,6 +411,131 @@ TEST(FolderPopulator, ACancelStopsTheWalkAndStillEnds)
     EXPECT_EQ(early.log, (Log{"begin", "enter /"}));
 }
 
+// A cursor over made-up folders, as a cursor of another maker would give them: every folder
+// lists the same rows again, down to a depth, so that a walk that never checks its path still
+// ends.
+class FolderRows final : public orbx::IFilesystemCursor {
+public:
+    struct Row {
+        const char* name;
+        const char* uri;
+    };
+    FolderRows(std::vector<Row> rows, int depth) : rows_(rows), inner_(std::move(rows)), depth_(depth) {}
+    // A folder's children list the inner rows (and so do theirs).
+    FolderRows(std::vector<Row> rows, std::vector<Row> inner, int depth)
+        : rows_(std::move(rows)), inner_(std::move(inner)), depth_(depth)
+    {
+    }
+
+    std::int32_t AddRef() override { return ++count_; }
+    std::int32_t Release() override
+    {
+        if (--count_ > 0)
+            return count_;
+        delete this;
+        return 0;
+    }
+    bool QueryInterface(std::int32_t, void** out) override
+    {
+        *out = nullptr;
+        return false;
+    }
+    orbx::IString* GetName() override { return current() ? str(rows_[at_].name).detach() : nullptr; }
+    orbx::FileTimeValue* GetTime(orbx::FileTimeValue* r, std::int32_t) override
+    {
+        *r = {};
+        return r;
+    }
+    orbx::IString* GetURI() override { return current() ? str(rows_[at_].uri).detach() : nullptr; }
+    std::uint64_t GetSize() override { return 0; }
+    bool IsFolder() override { return current(); }
+    bool IsEnd() override { return !current(); }
+    IFilesystemObject* Clone() override { return nullptr; }
+    bool Reset() override
+    {
+        at_ = kBefore;
+        return true;
+    }
+    orbx::IFilesystemCursor* OpenChildren() override
+    {
+        return current() && depth_ > 0 ? new FolderRows(inner_, depth_ - 1) : nullptr;
+    }
+    bool Next() override
+    {
+        at_ = at_ == kBefore ? 0 : at_ + 1;
+        return current();
+    }
+    void Close() override {}
+
+private:
+    ~FolderRows() = default;
+    static constexpr std::size_t kBefore = ~std::size_t(0);
+    bool current() const { return at_ < rows_.size(); }
+
+    std::int32_t count_ = 1;
+    std::vector<Row> rows_;
+    std::vector<Row> inner_;
+    int depth_;
+    std::size_t at_ = kBefore;
+};
+
+// The folder at the names' path below folder; null when one is missing or no folder.
+Ref<IDataComponentFolder> folderAt(IDataComponentFolder* folder, const std::vector<const char*>& names)
+{
+    Ref<IDataComponentFolder> at(folder);
+    for (const char* name : names) {
+        Ref<IDataComponentNode> next = adopt(at->FindNodeExact(str(name).get()));
+        if (!next)
+            return {};
+        at = orbx::queryAs<IDataComponentFolder>(next.get(), orbx::iid::DataComponentFolder);
+        if (!at)
+            return {};
+    }
+    return at;
+}
+
+TEST(FolderPopulator, AFolderOnItsOwnPathIsAddedButNotEnteredAndTheWalkFails)
+{
+    // Every folder lists x and y again: each is entered once on a path, and where it comes
+    // back it is added without its entries.
+    Fixture f;
+    Recorder r;
+    Ref<orbx::IFilesystemCursor> cursor =
+        adopt<orbx::IFilesystemCursor>(new FolderRows({{"x", "mem:/x"}, {"y", "mem:/y"}}, 40));
+    EXPECT_FALSE(f.populator->Populate(f.root.get(), cursor.get(), &r, orbx::PopulateRecursive));
+    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "end"), 1);
+    const std::vector<std::string> both{"x", "y"}, none;
+    struct Expected {
+        std::vector<const char*> path;
+        const std::vector<std::string>& children;
+    } tree[] = {
+        {{}, both},         {{"x"}, both},      {{"x", "x"}, none}, {{"x", "y"}, both},
+        {{"x", "y", "x"}, none}, {{"x", "y", "y"}, none}, {{"y", "x"}, both}, {{"y", "y"}, none},
+    };
+    for (const Expected& e : tree) {
+        std::string path;
+        for (const char* name : e.path)
+            path += std::string("/") + name;
+        SCOPED_TRACE(path);
+        Ref<IDataComponentFolder> folder = folderAt(f.root.get(), e.path);
+        ASSERT_TRUE(folder);
+        EXPECT_EQ(childNames(folder.get()), e.children);
+    }
+
+    // The same URI in two places that do not hold each other is walked in both.
+    Fixture g;
+    Ref<orbx::IFilesystemCursor> shared =
+        adopt<orbx::IFilesystemCursor>(new FolderRows({{"a", "mem:/shared"}, {"b", "mem:/shared"}},
+                                                      {{"c", "mem:/shared/c"}, {"d", "mem:/shared/d"}}, 1));
+    EXPECT_TRUE(g.populator->Populate(g.root.get(), shared.get(), nullptr, orbx::PopulateRecursive));
+    for (const char* name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        Ref<IDataComponentFolder> folder = folderAt(g.root.get(), {name});
+        ASSERT_TRUE(folder);
+        EXPECT_EQ(childNames(folder.get()), (std::vector<std::string>{"c", "d"}));
+    }
+}
+
 TEST(FolderPopulator, FindExistingGivesTheClashingNodeAndTheNameOfTheLookup)
 {
     Fixture f;
