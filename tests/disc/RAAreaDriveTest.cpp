@@ -285,6 +285,35 @@ TEST_F(RAAreaOnDvdPlusRw, OpenTakesTheDriveAndCloseGivesItBack)
     EXPECT_TRUE(cdbsOf(0x35).empty());
 }
 
+TEST_F(RAAreaOnDvdPlusRw, AFlushThatFailsOnCloseFailsTheCloseWithTheDrivesSense)
+{
+    open();
+    int locks0 = 0, unlocks0 = 0, locks = 0, unlocks = 0;
+    lockCounts(locks0, unlocks0);
+    ASSERT_TRUE(area->Open(1));
+    const Bytes data = disctest::patternBlocks(32, kBlock + 3);
+    ASSERT_TRUE(ra()->Write(0, data.data(), 32));
+    // Both of the recorder class's SYNCHRONIZE CACHE commands fail: the blocks may still be
+    // in the drive's cache.
+    fail(0x35, FaultKind::Sense, 3, 0x0C, 0);
+    messages.clear();
+    EXPECT_FALSE(area->Close());
+    EXPECT_EQ(cdbsOf(0x35).size(), 2u);
+    EXPECT_EQ(ORBX_GetLastError(), -70);
+    EXPECT_EQ(messages.countOf(-70), 1);
+    orbx::IProperties* p = ORBX_GetLastErrorProperties();
+    ASSERT_NE(p, nullptr);
+    std::int32_t key = -1, asc = -1;
+    p->GetIntA("SENSEKEY", &key);
+    p->GetIntA("ASC", &asc);
+    p->Release();
+    EXPECT_EQ(key, 3);
+    EXPECT_EQ(asc, 0x0C);
+    lockCounts(locks, unlocks);
+    EXPECT_EQ(locks - unlocks, locks0 - unlocks0) << "the drive is given back all the same";
+    bus.clearFaults();
+}
+
 TEST_F(RAAreaOnDvdPlusRw, ARefusedFormatReportsItsSense)
 {
     open();
