@@ -21,7 +21,7 @@ trap 'rm -f "$rows"' EXIT
 
 cd "$build/bin"
 parsers=$(ORBX_FUZZ_INPUTS=0 "$run" "$exe" --gtest_list_tests 2>/dev/null |
-  awk '/^Parsers\/Fuzz(Pair|ByHand)?\./ {on=1; next} /^[^ ]/ {on=0} on {sub(/^ +/, ""); sub(/ .*/, ""); sub(/.*\//, ""); print}')
+  awk '/^Parsers\/Fuzz(Pair)?\./ {on=1; next} /^[^ ]/ {on=0} on {sub(/^ +/, ""); sub(/ .*/, ""); sub(/.*\//, ""); print}')
 [ -n "${PARSERS:-}" ] && parsers=$PARSERS
 for p in $parsers; do
   start=${FIRST:-0}

@@ -48,13 +48,6 @@ class FuzzPair : public ::testing::TestWithParam<const Driver*> {};
 
 TEST_P(FuzzPair, MutatedInputsEndInAResultOrAClearError) { runDriver(*GetParam()); }
 
-// Drivers that still reach a known fault of their reader within a short pass (a UDF logical
-// block size other than the medium's): they run by hand and in the long pass, and join the
-// list above once their reader refuses such input.
-class FuzzByHand : public ::testing::TestWithParam<const Driver*> {};
-
-TEST_P(FuzzByHand, MutatedInputsEndInAResultOrAClearError) { runDriver(*GetParam()); }
-
 const Driver* const kDrivers[] = {
     &kDriveDatabaseDriver,
     &kChunkFileDriver, &kJsonDriver,      &kXmlStoreDriver, &kJsonStoreDriver, &kUriDriver,  &kSenseDriver, &kCdTextDriver,
@@ -66,7 +59,8 @@ const Driver* const kDrivers[] = {
     &kUdfCursorDriver, &kFsDetectionDriver, &kImageFileDriver, &kCueSheetDriver,
     &kFsEnumeratorDriver, &kCdProjectFileDriver, &kEmbObjSchemeDriver, &kDiscIdDriver,
     &kIsoCursorFieldsDriver, &kIsoImportFieldsDriver, &kImageFileFieldsDriver, &kProjectFileFieldsDriver,
-    &kCdProjectFileFieldsDriver,
+    &kCdProjectFileFieldsDriver, &kUdfOpenFieldsDriver, &kUdfCursorFieldsDriver, &kFsDetectionFieldsDriver,
+    &kFsEnumeratorFieldsDriver,
 };
 
 std::string testName(const ::testing::TestParamInfo<const Driver*>& info)
@@ -82,11 +76,6 @@ INSTANTIATE_TEST_SUITE_P(Parsers, Fuzz, ::testing::ValuesIn(kDrivers), testName)
 const Driver* const kEnumeratingDrivers[] = {&kMmcDiscSchemeDriver};
 
 INSTANTIATE_TEST_SUITE_P(Parsers, FuzzPair, ::testing::ValuesIn(kEnumeratingDrivers), testName);
-
-const Driver* const kOpenFaultDrivers[] = {&kUdfOpenFieldsDriver, &kUdfCursorFieldsDriver, &kFsDetectionFieldsDriver,
-                                           &kFsEnumeratorFieldsDriver};
-
-INSTANTIATE_TEST_SUITE_P(Parsers, FuzzByHand, ::testing::ValuesIn(kOpenFaultDrivers), testName);
 
 TEST(Mutator, TheSameSeedAndStepGiveTheSameInput)
 {
