@@ -1,0 +1,67 @@
+#!/bin/sh
+# Runs `orbx-host write` onto a virtual recorder whose scenario fails a command, row by row:
+# each row must end with exit code 1, the drive's sense in the last line the program said, and
+# no line saying the disc was written.
+# Arguments: the Wine wrapper, orbx-host.exe, the work folder, the image to write.
+set -u
+run="$1"; exe="$2"; work="$3"; iso="$4"
+[ -f "$iso" ] || { echo "no image to write: $iso"; exit 1; }
+mkdir -p "$work" || exit 1
+blocks=$(( $(wc -c < "$iso") / 2048 ))
+out=$(mktemp -d) || exit 1
+trap 'rm -rf "$out"' EXIT
+
+fail=0
+n=0
+# row WHAT MEDIUM-LINES FAULT-LINES SENSE-PATTERN
+row() {
+  what="$1"; medium="$2"; fault="$3"; sense="$4"
+  n=$((n + 1))
+  ini="$work/fault$n.ini"
+  printf '%s\n' "[Scenario]" "Adapters=1" "[Adapter0]" "Targets=1" "MaxTransfer=65536" \
+    "[Adapter0.Target0]" "Vendor=EMUDRV" "Product=FAULTY RECORDER" "Revision=1.00" "DriveLetter=E" \
+    "Image=fault$n.img" > "$ini"
+  printf "$medium" >> "$ini"
+  printf '%s\n' "[Adapter0.Target0.Fault0]" >> "$ini"
+  printf "$fault" >> "$ini"
+  rm -f "$work/fault$n.img"
+  case "$medium" in
+    *Formatted=1*) head -c $(( (blocks + 256) * 2048 )) /dev/zero > "$work/fault$n.img" ;;
+  esac
+  VOR_SPTI_SCENARIO="$ini" "$run" "$exe" write "$iso" E: < /dev/null > "$out/stdout" 2> "$out/stderr"
+  code=$?
+  # Wine's own diagnostics are not the program's; the progress line returns with CR.
+  cat "$out/stdout" "$out/stderr" | tr '\r' '\n' | grep -v -e '^wine: ' -e ':fixme:' -e ':err:' -e '^$' > "$out/said"
+  lastLine=$(tail -n 1 "$out/stderr" | tr -d '\r')
+  printf '%s: exit %s: %s\n' "$what" "$code" "$lastLine"
+  [ "$code" = 1 ] || { echo "FAIL: $what: exit code $code, expected 1"; cat "$out/said"; fail=1; }
+  printf '%s\n' "$lastLine" | grep -Eiq -- "$sense" \
+    || { echo "FAIL: $what: the last line does not name the sense ($sense)"; fail=1; }
+  grep -q 'written' "$out/said" && { echo "FAIL: $what: said the disc was written"; fail=1; }
+}
+
+# The sense as the library's messages show it: key, ASC and ASCQ in hex.
+medium_error='KEY: *0?3 ASC: *0?c:? ASCQ: *0?0\b|\(3:0C/00\)'
+bus_reset='KEY: *0?6 ASC: *0?29:? ASCQ: *0?0\b|\(6:29/00\)'
+last=$((blocks - 32))
+
+# Each medium's road, and the WRITE it sends: the CD road writes with WRITE (12).
+capacity=$((blocks + 256))
+while IFS='|' read -r name op medium; do
+  row "$name, medium error on the first WRITE" "$medium" "Opcode=$op\nLbaFirst=-150\nLbaLast=0\nCount=0\nSense=03/0C/00\n" \
+    "$medium_error"
+  row "$name, medium error on the later WRITEs" "$medium" "Opcode=$op\nLbaFirst=32\nCount=0\nSense=03/0C/00\n" \
+    "$medium_error"
+  row "$name, medium error on the last WRITE" "$medium" "Opcode=$op\nLbaFirst=$last\nCount=0\nSense=03/0C/00\n" \
+    "$medium_error"
+  row "$name, bus reset once mid-write" "$medium" "Opcode=$op\nLbaFirst=32\nSense=06/29/00\n" "$bus_reset"
+done <<ROADS
+CD-R|0xAA|Medium=CD-R\nStatus=blank\n
+DVD-R|0x2A|Medium=DVD-R\nStatus=blank\n
+DVD+R|0x2A|Medium=DVD+R\nStatus=blank\n
+BD-R|0x2A|Medium=BD-R\nStatus=blank\n
+DVD+RW|0x2A|Medium=DVD+RW\nFormatted=1\nStatus=complete\nCapacity=$capacity\n
+BD-RE|0x2A|Medium=BD-RE\nFormatted=1\nStatus=complete\nCapacity=$capacity\n
+ROADS
+[ $fail = 0 ] && echo "every faulty write ended with exit code 1 and the drive's sense, never written"
+exit $fail
