@@ -181,6 +181,8 @@ const Fault kWriteFaults[] = {
      "Opcode=%OP%\nLbaFirst=%LBA%\nLbaLast=%LBA%\nCount=3\nSense=02/04/08\n", false, 0, 0, 0},
     {"CueSheetRefused", At::None, "Opcode=0x5D\nCount=0\nSense=05/26/00\n", true, 5, 0x26, 0, 0x5D},
     {"HardwareErrorOnReserveTrack", At::None, "Opcode=0x53\nCount=0\nSense=04/44/00\n", true, 4, 0x44, 0, 0x53},
+    {"HardwareErrorOnSynchronizeCache", At::None, "Opcode=0x35\nCount=0\nSense=04/44/00\n", true, 4, 0x44, 0, 0x35},
+    {"CloseTrackOrSessionFails", At::None, "Opcode=0x5B\nCount=0\nSense=03/72/00\n", true, 3, 0x72, 0, 0x5B},
 };
 
 // A host of orbx.dll with one virtual recorder, target 0, whose disc the test changes between
@@ -195,14 +197,13 @@ protected:
     }
     void SetUp() override
     {
-        const std::string folder = scenarioFolder();
         source.resize(std::size_t(kImageBlocks) * kBlock);
         std::uint32_t x = 12345;
         for (char& c : source) {
             x = x * 1103515245u + 12345u;
             c = static_cast<char>(x >> 24);
         }
-        sourcePath = folder + "\\source.iso";
+        sourcePath = scenario.file("source.iso");
         std::ofstream(sourcePath, std::ios::binary).write(source.data(), std::streamsize(source.size()));
         image = "first.img";
         useTargets({target(image, "")});
@@ -225,11 +226,6 @@ protected:
         HostOnVirtualDrives::TearDown();
     }
 
-    std::string scenarioFolder() const
-    {
-        const std::string file = scenario.file("x");
-        return file.substr(0, file.size() - 2);
-    }
     // Target 0's lines: the road's medium on the image file, then the fault sections.
     std::string target(const std::string& image, const std::string& faults) const
     {
@@ -281,9 +277,9 @@ protected:
     std::int32_t lastError() const { return dll.call<std::int32_t>("ORBX_GetLastError"); }
     void expectImageOnMedium()
     {
-        const std::vector<char> medium = orbxtest::readFile(scenario.file(image));
-        ASSERT_GE(medium.size(), source.size());
-        EXPECT_TRUE(std::equal(source.begin(), source.end(), medium.begin())) << "the medium holds the image";
+        const std::vector<char> stored = orbxtest::readFile(scenario.file(image));
+        ASSERT_GE(stored.size(), source.size());
+        EXPECT_TRUE(std::equal(source.begin(), source.end(), stored.begin())) << "the medium holds the image";
     }
     // The blocks at which the road's WRITE commands start, in order, and their operation code
     // (WRITE (10), or WRITE (12) on the CD roads).
@@ -362,6 +358,33 @@ TEST_P(WriteFaultsThroughTheDllPair, EachWriteFaultEndsAsTheDriveDidAndTheNextDi
         expectImageOnMedium();
         last.reset();
     }
+}
+
+// A WRITE the drive never completes: the library gives it up after its limit, aborts it and
+// says which command did not complete within which time; the same drive then writes a fresh
+// disc, as nothing of the given-up request is left queued in front of it. The limit is the
+// library's own 150 s of real time, so CTest runs this on one road.
+TEST_P(WriteFaultsThroughTheDllPair, AWriteThatNeverCompletesEndsTheWriteNamingTheCommandAndItsTimeout)
+{
+    ASSERT_TRUE(write()) << messages.list();
+    std::uint8_t opcode = 0;
+    const std::vector<std::int32_t> starts = writeStarts(&opcode);
+    ASSERT_GE(starts.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(insert("never", "[Adapter0.Target0.Fault0]\nKind=Delay\nDelayMs=1\nOpcode=" +
+                                                std::to_string(opcode) + "\nLbaFirst=" +
+                                                std::to_string(starts[starts.size() / 2]) + "\n"));
+    EXPECT_FALSE(write());
+    EXPECT_EQ(lastError(), kWriteFailed);
+    char command[16];
+    std::snprintf(command, sizeof command, "command %02X ", opcode);
+    bool named = false;
+    for (const ErrorMessages::Seen& m : messages.seen)
+        named |= m.text.find(command) != std::string::npos && m.text.find("did not complete within") != std::string::npos;
+    EXPECT_TRUE(named) << messages.list();
+    last.reset();
+    ASSERT_NO_FATAL_FAILURE(insert("afterNever", ""));
+    EXPECT_TRUE(write()) << "a fresh disc after the fault\n" << messages.list();
+    expectImageOnMedium();
 }
 
 // A data block that reads back changed after a good write fails the verification, whose
@@ -449,6 +472,8 @@ TEST_P(EraseFaultsThroughTheDllPair, EachEraseFaultEndsFalseWithTheSenseAndTheNe
 const EraseFault kBlankFaults[] = {
     {"MediumErrorOnBlank", "[Adapter0.Target0.Fault0]\nOpcode=0xA1\nCount=0\nSense=03/31/00\n", 3, 0x31, 0},
     {"HardwareErrorOnBlank", "[Adapter0.Target0.Fault0]\nOpcode=0xA1\nCount=0\nSense=04/44/00\n", 4, 0x44, 0},
+    {"NotReadyOnBlank", "[Adapter0.Target0.Fault0]\nOpcode=0xA1\nCount=0\nSense=02/04/00\n", 2, 0x04, 0},
+    {"NoAdditionalSenseOnBlank", "[Adapter0.Target0.Fault0]\nOpcode=0xA1\nCount=0\nSense=03/00/00\n", 3, 0, 0},
 };
 const EraseFault kFormatFaults[] = {
     {"MediumErrorOnFormatUnit", "[Adapter0.Target0.Fault0]\nOpcode=0x04\nCount=0\nSense=03/31/00\n", 3, 0x31, 0},
