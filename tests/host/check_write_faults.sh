@@ -26,7 +26,7 @@ row() {
   printf "$fault" >> "$ini"
   rm -f "$work/fault$n.img"
   case "$medium" in
-    *Formatted=1*) head -c $(( (blocks + 256) * 2048 )) /dev/zero > "$work/fault$n.img" ;;
+    *Formatted=1*) head -c $((capacity * 2048)) /dev/zero > "$work/fault$n.img" ;;
   esac
   VOR_SPTI_SCENARIO="$ini" "$run" "$exe" write "$iso" E: < /dev/null > "$out/stdout" 2> "$out/stderr"
   code=$?
@@ -43,11 +43,15 @@ row() {
 # The sense as the library's messages show it: key, ASC and ASCQ in hex.
 medium_error='KEY: *0?3 ASC: *0?c:? ASCQ: *0?0\b|\(3:0C/00\)'
 bus_reset='KEY: *0?6 ASC: *0?29:? ASCQ: *0?0\b|\(6:29/00\)'
+hardware_error='KEY: *0?4 ASC: *0?44:? ASCQ: *0?0\b|\(4:44/00\)'
+close_error='KEY: *0?3 ASC: *0?72:? ASCQ: *0?0\b|\(3:72/00\)'
 last=$((blocks - 32))
 
-# Each medium's road, and the WRITE it sends: the CD road writes with WRITE (12).
-capacity=$((blocks + 256))
-while IFS='|' read -r name op medium; do
+# Each medium's road, the WRITE it sends (the CD road writes with WRITE (12)) and whether it
+# closes with CLOSE TRACK/SESSION (the others end with SYNCHRONIZE CACHE alone). An
+# overwrite medium has room to spare, in whole clusters of 32 blocks as a BD-RE has them.
+capacity=$(( (blocks + 256 + 31) / 32 * 32 ))
+while IFS='|' read -r name op closes medium; do
   row "$name, medium error on the first WRITE" "$medium" "Opcode=$op\nLbaFirst=-150\nLbaLast=0\nCount=0\nSense=03/0C/00\n" \
     "$medium_error"
   row "$name, medium error on the later WRITEs" "$medium" "Opcode=$op\nLbaFirst=32\nCount=0\nSense=03/0C/00\n" \
@@ -55,13 +59,16 @@ while IFS='|' read -r name op medium; do
   row "$name, medium error on the last WRITE" "$medium" "Opcode=$op\nLbaFirst=$last\nCount=0\nSense=03/0C/00\n" \
     "$medium_error"
   row "$name, bus reset once mid-write" "$medium" "Opcode=$op\nLbaFirst=32\nSense=06/29/00\n" "$bus_reset"
+  row "$name, SYNCHRONIZE CACHE fails" "$medium" "Opcode=0x35\nCount=0\nSense=04/44/00\n" "$hardware_error"
+  [ "$closes" = yes ] && row "$name, CLOSE TRACK/SESSION fails" "$medium" "Opcode=0x5B\nCount=0\nSense=03/72/00\n" \
+    "$close_error"
 done <<ROADS
-CD-R|0xAA|Medium=CD-R\nStatus=blank\n
-DVD-R|0x2A|Medium=DVD-R\nStatus=blank\n
-DVD+R|0x2A|Medium=DVD+R\nStatus=blank\n
-BD-R|0x2A|Medium=BD-R\nStatus=blank\n
-DVD+RW|0x2A|Medium=DVD+RW\nFormatted=1\nStatus=complete\nCapacity=$capacity\n
-BD-RE|0x2A|Medium=BD-RE\nFormatted=1\nStatus=complete\nCapacity=$capacity\n
+CD-R|0xAA|no|Medium=CD-R\nStatus=blank\n
+DVD-R|0x2A|no|Medium=DVD-R\nStatus=blank\n
+DVD+R|0x2A|yes|Medium=DVD+R\nStatus=blank\n
+BD-R|0x2A|yes|Medium=BD-R\nStatus=blank\n
+DVD+RW|0x2A|yes|Medium=DVD+RW\nFormatted=1\nStatus=complete\nCapacity=$capacity\n
+BD-RE|0x2A|no|Medium=BD-RE\nFormatted=1\nStatus=complete\nCapacity=$capacity\n
 ROADS
 [ $fail = 0 ] && echo "every faulty write ended with exit code 1 and the drive's sense, never written"
 exit $fail
