@@ -89,6 +89,16 @@ protected:
         ASSERT_TRUE(device.attach(0, 0, 0)) << device.getErrorText();
         bus.clearLog();
     }
+    // A TEST UNIT READY the virtual drive completes only once the test has moved the module's
+    // clock on by ms.
+    static FaultSpec heldTestUnitReady(std::uint32_t ms)
+    {
+        FaultSpec delay;
+        delay.opcode = 0x00;
+        delay.kind = FaultKind::Delay;
+        delay.delayMs = ms;
+        return delay;
+    }
     VirtualBus bus;
     ScsiBaseDevice device{&orbx::scsiManager()};
 };
@@ -153,10 +163,7 @@ TEST_F(AspiCommands, SignalLeftByARequestFinishedInTheCallDoesNotEndTheNextWait)
     signal.opcode = 0x00;
     signal.kind = FaultKind::SignalInCall;
     ASSERT_TRUE(bus.injectFault(0, 0, signal));
-    FaultSpec delay;
-    delay.opcode = 0x00;
-    delay.kind = FaultKind::Delay;
-    delay.delayMs = 5000;
+    const FaultSpec delay = heldTestUnitReady(5000);
     ASSERT_TRUE(bus.injectFault(0, 0, delay));
 
     EXPECT_EQ(device.testUnitReady(), 0);
@@ -173,11 +180,7 @@ TEST_F(AspiCommands, SignalLeftByARequestFinishedInTheCallDoesNotEndTheNextWait)
 
 TEST_F(AspiCommands, RequestAsyncStartsOnlyTheNextCommand)
 {
-    FaultSpec delay;
-    delay.opcode = 0x00;
-    delay.kind = FaultKind::Delay;
-    delay.delayMs = 1000;
-    ASSERT_TRUE(bus.injectFault(0, 0, delay));
+    ASSERT_TRUE(bus.injectFault(0, 0, heldTestUnitReady(1000)));
     device.requestAsync();
     EXPECT_EQ(device.testUnitReady(), 0);  // started, not finished
     EXPECT_EQ(device.pollCommand(), 1);
@@ -217,11 +220,8 @@ TEST_F(AspiCommands, CommandPastItsOwnTimeoutIsAbortedToldOnceAndTheNextOneRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FaultSpec never;
-        never.opcode = 0x00;
-        never.kind = FaultKind::Delay;
-        never.delayMs = 3600000;  // the test never moves the module's clock
-        ASSERT_TRUE(bus.injectFault(0, 0, never));
+        // The test never moves the module's clock.
+        ASSERT_TRUE(bus.injectFault(0, 0, heldTestUnitReady(3600000)));
         device.setCommandTimeout(0x00, 1);
         device.setTimeoutNotice(c.notice, nullptr);
         shownBoxes().clear();
@@ -252,10 +252,7 @@ DWORD __cdecl ignoreAborts(void* srb)
 
 TEST_F(AspiCommands, WhileTheModuleStillHoldsAGivenUpRequestLaterCommandsFailAtOnce)
 {
-    FaultSpec held;
-    held.opcode = 0x00;
-    held.kind = FaultKind::Delay;
-    held.delayMs = 3600000;
+    const FaultSpec held = heldTestUnitReady(3600000);
     ASSERT_TRUE(bus.injectFault(0, 0, held));
     device.setCommandTimeout(0x00, 1);
     struct AbortsIgnored {
@@ -290,11 +287,7 @@ TEST_F(AspiCommands, WhileTheModuleStillHoldsAGivenUpRequestLaterCommandsFailAtO
 
 TEST_F(AspiCommands, AsynchronousCommandGivenUpIsAbortedAndNamedWithItsLimit)
 {
-    FaultSpec never;
-    never.opcode = 0x00;
-    never.kind = FaultKind::Delay;
-    never.delayMs = 3600000;
-    ASSERT_TRUE(bus.injectFault(0, 0, never));
+    ASSERT_TRUE(bus.injectFault(0, 0, heldTestUnitReady(3600000)));
     device.requestAsync();
     EXPECT_EQ(device.testUnitReady(), 0);
     EXPECT_EQ(device.pollCommand(), 1);

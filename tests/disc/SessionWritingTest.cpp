@@ -125,16 +125,24 @@ protected:
     }
     void TearDown() override
     {
-        tracks.clear();
-        session.reset();
-        disc.reset();
-        if (writer)
-            writer->Release();
+        closeDrive();
         manager->SetFeedback(nullptr, nullptr);
         tavu::win32::setSleepFunction(previousSleep);
         tavu::win32::setClockFunction(previousClock);
         g_bus = nullptr;
         MmcDriveTest::TearDown();
+    }
+    // The tracks, session, disc and drive of the last open given back, so that a case can open
+    // its own.
+    void closeDrive()
+    {
+        tracks.clear();
+        session.reset();
+        disc.reset();
+        if (writer) {
+            writer->Release();
+            writer = nullptr;
+        }
     }
     // A blank medium of the kind in a drive of the given driver, its disc object with one
     // session being prepared; image: the medium's file (default t0.img in the bus folder).
@@ -387,13 +395,7 @@ TEST_F(SessionWriting, SessionAtOnceFailuresAndWhatStillEndsTheSession)
     const Bytes data = disctest::patternBlocks(300, kData);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tracks.clear();
-        session.reset();
-        disc.reset();
-        if (writer) {
-            writer->Release();
-            writer = nullptr;
-        }
+        closeDrive();
         open("CD-R", kCdR);
         Ref<orbx::IReadStream> stream = disctest::bytesOver(data);
         addTrack(1, stream.get());
@@ -447,13 +449,7 @@ TEST_F(SessionWriting, AFailedCloseAfterGoodDataFailsTheSessionWithTheDrivesSens
     const Bytes data = disctest::patternBlocks(300, kData);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tracks.clear();
-        session.reset();
-        disc.reset();
-        if (writer) {
-            writer->Release();
-            writer = nullptr;
-        }
+        closeDrive();
         open(c.medium, c.discType, *c.driver);
         Ref<orbx::IReadStream> stream = disctest::bytesOver(data);
         addTrack(1, stream.get());
@@ -560,13 +556,7 @@ TEST_F(SessionWriting, TrackAtOnceFailuresEndTheSession)
     const Bytes data = disctest::patternBlocks(300, kData);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tracks.clear();
-        session.reset();
-        disc.reset();
-        if (writer) {
-            writer->Release();
-            writer = nullptr;
-        }
+        closeDrive();
         open("CD-R", kCdR);
         Ref<orbx::IReadStream> first = c.failingData ? Ref<orbx::IReadStream>::adopt(new FailingStream(data, kData))
                                                      : disctest::bytesOver(data);

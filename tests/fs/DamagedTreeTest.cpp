@@ -3,6 +3,7 @@
 // descriptors' CRC and checksum made valid again. Entries without a name, folders that lead
 // back to where they lie, data past the image's end and UDF extents longer than their file.
 #include "EnumeratorSupport.h"
+#include "DescriptorPatching.h"
 #include "FsTestSupport.h"
 
 #include "fs/IFilesystemObjectExtents.h"
@@ -25,32 +26,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kBlock = 2048;
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-void setLe32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
 // Both-endian 32-bit field of ECMA-119.
 void setBoth32(std::uint8_t* p, std::uint32_t v)
 {
     setLe32(p, v);
     for (int i = 0; i < 4; ++i)
         p[4 + i] = std::uint8_t(v >> (24 - 8 * i));
-}
-
-// ECMA-167 3/7.2: the tag's CRC over its CRC length, then its checksum.
-void refreshTag(std::uint8_t* d)
-{
-    const int crcLength = d[10] | d[11] << 8;
-    const std::uint32_t crc = fs::udf::CalcDescriptorCrc(d + 16, crcLength);
-    d[8] = std::uint8_t(crc);
-    d[9] = std::uint8_t(crc >> 8);
-    unsigned sum = 0;
-    for (int i = 0; i < 16; ++i)
-        if (i != 4)
-            sum += d[i];
-    d[4] = std::uint8_t(sum);
 }
 
 // The image's structures found by walking them, so that the tests name entries, not offsets.
@@ -149,6 +130,23 @@ bool moveTo(IFilesystemCursor* cursor, const std::string& name)
 
 const char* const kSystems[] = {"/iso9660", "/joliet", "/udf"};
 
+// The library loaded and the image every test patches a copy of.
+class DamagedTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(e.ready());
+        fixture = enumFixture("enum.iso");
+        REQUIRE_ENUM_FIXTURE(fixture);
+        original = readFile(fixture);
+    }
+
+    EnumeratorDll e;
+    std::string fixture;
+    Bytes original;
+};
+
+
 // The identifier of a name: "A.TXT;1" in ISO 9660, UCS-2 "A.TXT" in Joliet (genisoimage
 // writes Joliet names without a version).
 std::string isoId(bool joliet, const char* name, bool file)
@@ -156,13 +154,8 @@ std::string isoId(bool joliet, const char* name, bool file)
     return joliet ? Layout::ucs2(name) : std::string(name) + (file ? ";1" : "");
 }
 
-TEST(DamagedTree, EntriesWhoseNameDecodesToNothingAreLeftOut)
+TEST_F(DamagedTree, EntriesWhoseNameDecodesToNothingAreLeftOut)
 {
-    EnumeratorDll e;
-    ASSERT_TRUE(e.ready());
-    const std::string fixture = enumFixture("enum.iso");
-    REQUIRE_ENUM_FIXTURE(fixture);
-    const Bytes original = readFile(fixture);
     // What each file system's A.TXT becomes; the other entries stay.
     struct Case {
         const char* what;
@@ -213,13 +206,8 @@ TEST(DamagedTree, EntriesWhoseNameDecodesToNothingAreLeftOut)
     }
 }
 
-TEST(DamagedTree, AFolderThatLeadsBackToWhereItLiesOpensNoChildren)
+TEST_F(DamagedTree, AFolderThatLeadsBackToWhereItLiesOpensNoChildren)
 {
-    EnumeratorDll e;
-    ASSERT_TRUE(e.ready());
-    const std::string fixture = enumFixture("enum.iso");
-    REQUIRE_ENUM_FIXTURE(fixture);
-    const Bytes original = readFile(fixture);
     // DOCS/A.BIN made a folder whose extent (ICB) is the root's, DOCS' own, or DOCS made the
     // root: each walk meets one folder that would list an ancestor again.
     enum class Target { Root, Docs };
@@ -272,13 +260,8 @@ TEST(DamagedTree, AFolderThatLeadsBackToWhereItLiesOpensNoChildren)
     }
 }
 
-TEST(DamagedTree, FilesWhoseDataRunsPastTheImageAreLeftOut)
+TEST_F(DamagedTree, FilesWhoseDataRunsPastTheImageAreLeftOut)
 {
-    EnumeratorDll e;
-    ASSERT_TRUE(e.ready());
-    const std::string fixture = enumFixture("enum.iso");
-    REQUIRE_ENUM_FIXTURE(fixture);
-    const Bytes original = readFile(fixture);
     const std::uint32_t blocks = std::uint32_t(original.size() / kBlock);
     struct Case {
         const char* what;
@@ -336,13 +319,9 @@ TEST(DamagedTree, FilesWhoseDataRunsPastTheImageAreLeftOut)
     }
 }
 
-TEST(DamagedTree, UdfExtentsLongerThanTheFileGiveOnlyTheFile)
+TEST_F(DamagedTree, UdfExtentsLongerThanTheFileGiveOnlyTheFile)
 {
-    EnumeratorDll e;
-    ASSERT_TRUE(e.ready());
-    const std::string fixture = enumFixture("enum.iso");
-    REQUIRE_ENUM_FIXTURE(fixture);
-    Bytes bytes = readFile(fixture);
+    Bytes bytes = original;
     Layout l(bytes);
     // A.BIN's entry says 10 bytes; its allocation descriptor still holds 5000.
     std::uint8_t* fe = l.entryOf(l.fid("A.BIN"));

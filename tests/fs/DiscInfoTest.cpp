@@ -1,5 +1,6 @@
 // The file-system detection over a small disc made of an image file: its data as 2048-byte
 // blocks and whether it is blank are all the analysis asks of a disc.
+#include "DescriptorPatching.h"
 #include "EnumeratorSupport.h"
 #include "FsTestSupport.h"
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace orbx;
+using fstest::refreshTag;
 using Bytes = std::vector<std::uint8_t>;
 using Region = CFilesystemDiscInfo::Region;
 
@@ -277,23 +279,6 @@ TEST(DiscInfo, ContinuedImageGivesItsDiscInformationFile)
     Ref<IReadStream> again = Ref<IReadStream>::adopt(info->GetDiscInfoFile());
     EXPECT_NE(again.get(), file.get());
 }
-
-namespace {
-
-void refreshTag(std::uint8_t* d)
-{
-    const int crcLength = d[10] | d[11] << 8;
-    const std::uint32_t crc = fs::udf::CalcDescriptorCrc(d + 16, crcLength);
-    d[8] = std::uint8_t(crc);
-    d[9] = std::uint8_t(crc >> 8);
-    unsigned sum = 0;
-    for (int i = 0; i < 16; ++i)
-        if (i != 4)
-            sum += d[i];
-    d[4] = std::uint8_t(sum);
-}
-
-} // namespace
 
 // A UDF-only volume of this library names its disc-information file in the primary volume
 // descriptor's implementation use, under the logical volume's implementation identifier.

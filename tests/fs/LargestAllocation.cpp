@@ -1,23 +1,20 @@
 #include "LargestAllocation.h"
 
-#include <cstdlib>
-#include <new>
+#include "tests/support/ReplacedOperatorNew.h"
 
 namespace {
 
 thread_local int tWatches = 0;
 thread_local std::size_t tLargest = 0;
 
-void* allocate(std::size_t size)
+} // namespace
+
+void* orbxtest::testAllocate(std::size_t size)
 {
     if (tWatches > 0 && size > tLargest)
         tLargest = size;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    return heapAllocate(size);
 }
-
-} // namespace
 
 namespace fstest {
 
@@ -32,26 +29,3 @@ AllocationWatch::~AllocationWatch() { --tWatches; }
 std::size_t AllocationWatch::largest() const { return tLargest; }
 
 } // namespace fstest
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

@@ -1,5 +1,6 @@
 // The UDF cursor over volumes patched in memory: a file's data split into adjacent and into
 // separate extents, and a directory whose entry claims more data than its extents hold.
+#include "DescriptorPatching.h"
 #include "EnumeratorSupport.h"
 #include "FsTestSupport.h"
 
@@ -20,6 +21,9 @@
 #include <vector>
 
 using namespace orbx;
+using fstest::le32;
+using fstest::refreshTag;
+using fstest::setLe32;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -59,26 +63,6 @@ struct Volume {
     Ref<IReadStream> stream;
     ContextPtr context;
 };
-
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-void setLe32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-void refreshTag(std::uint8_t* d)
-{
-    const int crcLength = d[10] | d[11] << 8;
-    const std::uint32_t crc = fs::udf::CalcDescriptorCrc(d + 16, crcLength);
-    d[8] = std::uint8_t(crc);
-    d[9] = std::uint8_t(crc >> 8);
-    unsigned sum = 0;
-    for (int i = 0; i < 16; ++i)
-        if (i != 4)
-            sum += d[i];
-    d[4] = std::uint8_t(sum);
-}
 
 // ECMA-167 4/14.9 File Entry: its one short or long allocation descriptor becomes two, the
 // first of one block, the second gap blocks after the first's end.

@@ -9,6 +9,7 @@
 // Linux cmp finds src.iso at the start of each backing file and of the ISO file, and the ISO
 // tools find the source tree in them (CMakeLists.txt).
 #include "tests/support/HostOnVirtualDrives.h"
+#include "tests/support/LoadedImageCreator.h"
 #include "tests/support/UncountedFeedback.h"
 
 #include "core/CInterface_Impl.h"
@@ -27,8 +28,6 @@
 #include "image/IDiscImageCreator.h"
 #include "image/ISessionedDiscImage.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
-#include "project/COptionsFilterProvider_Impl.h"
-#include "project/IBuildOptionsFilter.h"
 #include "project/IOptions.h"
 #include "project/OptionKey.h"
 #include "record/IDiscImageWriter.h"
@@ -42,65 +41,13 @@
 namespace {
 
 using orbx::Ref;
+using orbxtest::LoadedImageCreator;
 
 constexpr std::uint64_t kBlock = 2048;
 
 using orbxtest::windowsPath;
 
 using orbxtest::readFile;
-
-// The creator's provider: a filter of the library's own builder that allows everything, so
-// that the writer's chain holds the library's general and drive rules (the transfer buffer's
-// size among them) and the host's options pass through it.
-class PermissiveProvider final : public orbx::COptionsFilterProvider_Impl {
-public:
-    explicit PermissiveProvider(const orbxtest::OrbxDll& dll) : dll_(dll) {}
-    orbx::IOptionsFilter* GetOptionsFilter() override
-    {
-        void* made = nullptr;
-        if (!dll_.call<bool>("ORBX_Project_CreateBuildOptionsFilter", orbx::iid::BuildOptionsFilter, &made))
-            return nullptr;
-        auto builder = Ref<orbx::IBuildOptionsFilter>::adopt(static_cast<orbx::IBuildOptionsFilter*>(made));
-        builder->Begin();
-        builder->Finish();
-        return builder->GetFilter();
-    }
-
-private:
-    const orbxtest::OrbxDll& dll_;
-};
-
-// The host's creator: its image is src.iso read by the library's ISO reader, through the
-// library's serializer registry; it accepts every disc and needs neither image file nor erase.
-class SourceImageCreator final
-    : public orbx::CInterface_Impl<orbx::IDiscImageCreator, orbx::iid::DiscImageCreator> {
-public:
-    SourceImageCreator(Ref<orbx::IDiscImage> image, const orbxtest::OrbxDll& dll) : image_(std::move(image)), dll_(dll)
-    {
-    }
-    orbx::IOptionsFilterProviderAndListener* GetOptionsFilterProvider(orbx::ICDWriter*, std::int32_t) override
-    {
-        return new PermissiveProvider(dll_);
-    }
-    orbx::IDiscImage* CreateDiscImage() override { return Ref<orbx::IDiscImage>(image_).detach(); }
-    std::int64_t GetImageSizeInBlocks() override { return 0; }
-    std::int64_t GetImageSizeInBytes() override { return 0; }
-    std::int64_t BlocksToBytes(std::int64_t blocks) override { return blocks * std::int64_t(kBlock); }
-    bool CheckTarget(orbx::ICDR*) override { return true; }
-    orbx::IAcceptableDiscTypes* GetAcceptableDiscTypes() override { return nullptr; }
-    bool NeedsImageFile(orbx::ICDR*) override { return false; }
-    bool NeedsErase(orbx::ICDR*) override { return false; }
-    bool SetProject(orbx::IProject*) override { return false; }
-    bool AcceptsProject(orbx::IProject*) override { return false; }
-    orbx::IProject* GetProject() override { return nullptr; }
-    std::int32_t GetImageKind() override { return 0; }
-    bool SetImageKind(std::int32_t) override { return false; }
-    void SetStatusDevice(orbx::IStatusDevice*) override {}
-
-private:
-    Ref<orbx::IDiscImage> image_;
-    const orbxtest::OrbxDll& dll_;
-};
 
 // The same sessions as another sessioned image, but left open after writing (the disc is not
 // to be closed): the image the library reads from an ISO file asks to close it.
@@ -194,8 +141,8 @@ protected:
         auto loaded = Ref<orbx::IInterface>::adopt(serializer->Load(url(windowsPath(ORBX_MAINROAD_ISO)).get(),
                                                                     orbx::iid::DiscImage, text(kIsoFormat).get(), nullptr));
         ASSERT_TRUE(loaded) << "src.iso through the ISO reader";
-        creator = Ref<SourceImageCreator>::adopt(
-            new SourceImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
+        creator = Ref<LoadedImageCreator>::adopt(
+            new LoadedImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
     }
     void TearDown() override
     {
@@ -240,7 +187,7 @@ protected:
 
     orbxtest::ErrorIds messages;  // the error messages the host sees
     Ref<orbx::IURLSerializer> serializer;
-    Ref<SourceImageCreator> creator;
+    Ref<LoadedImageCreator> creator;
     std::string folder;
     std::vector<char> source;
     std::uint64_t capacity = 0;
@@ -309,8 +256,8 @@ TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefus
     auto sessioned = orbx::queryAs<orbx::ISessionedDiscImage>(original.get(), orbx::iid::SessionedDiscImage);
     ASSERT_TRUE(sessioned && sessioned->GetImageFlag()) << "the ISO file's image asks to close the disc";
     auto open = Ref<ImageLeftOpen>::adopt(new ImageLeftOpen(sessioned));
-    auto openCreator = Ref<SourceImageCreator>::adopt(
-        new SourceImageCreator(Ref<orbx::IDiscImage>(static_cast<orbx::IDiscImage*>(open.get())), dll));
+    auto openCreator = Ref<LoadedImageCreator>::adopt(
+        new LoadedImageCreator(Ref<orbx::IDiscImage>(static_cast<orbx::IDiscImage*>(open.get())), dll));
     constexpr int kCdR = kFirstTooSmall, kDvdR = kFirstTooSmall + 1;
     struct Case {
         const char* what;

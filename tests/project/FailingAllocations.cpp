@@ -1,25 +1,22 @@
 #include "FailingAllocations.h"
 
-#include <cstdlib>
-#include <new>
+#include "tests/support/ReplacedOperatorNew.h"
 
 namespace {
 
 thread_local int tCountdown = -1;
 thread_local bool tFailed = false;
 
-void* allocate(std::size_t size)
+} // namespace
+
+void* orbxtest::testAllocate(std::size_t size)
 {
     if (tCountdown >= 0 && tCountdown-- == 0) {
         tFailed = true;
         throw std::bad_alloc();
     }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    return heapAllocate(size);
 }
-
-} // namespace
 
 namespace projecttest {
 
@@ -32,26 +29,3 @@ void failAllocation(int n)
 bool allocationFailed() { return tFailed; }
 
 } // namespace projecttest
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

@@ -4,9 +4,9 @@
 // says so; a data image written to a CD-R still verifies; after a DVD+RW is written in place,
 // the writer's disc object reads the written disc and answers for it.
 #include "tests/support/HostOnVirtualDrives.h"
+#include "tests/support/LoadedImageCreator.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/CInterface_Impl.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
@@ -14,8 +14,6 @@
 #include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
-#include "project/COptionsFilterProvider_Impl.h"
-#include "project/IBuildOptionsFilter.h"
 #include "project/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
@@ -30,64 +28,13 @@
 namespace {
 
 using orbx::Ref;
+using orbxtest::LoadedImageCreator;
 
 constexpr std::uint64_t kBlock = 2048, kRawBlock = 2352;
 constexpr std::uint64_t kImageBlocks = 300;     // 4 seconds: the shortest track a CD takes
 constexpr std::uint64_t kInPlaceCapacity = 1024;
 constexpr std::int32_t kNothingToCompare = -121;
 constexpr std::int32_t kDvdPlusRw = 8;
-
-// A filter of the library's own builder that allows everything, so that the host's options
-// reach the writer through its chain.
-class PermissiveProvider final : public orbx::COptionsFilterProvider_Impl {
-public:
-    explicit PermissiveProvider(const orbxtest::OrbxDll& dll) : dll_(dll) {}
-    orbx::IOptionsFilter* GetOptionsFilter() override
-    {
-        void* made = nullptr;
-        if (!dll_.call<bool>("ORBX_Project_CreateBuildOptionsFilter", orbx::iid::BuildOptionsFilter, &made))
-            return nullptr;
-        auto builder = Ref<orbx::IBuildOptionsFilter>::adopt(static_cast<orbx::IBuildOptionsFilter*>(made));
-        builder->Begin();
-        builder->Finish();
-        return builder->GetFilter();
-    }
-
-private:
-    const orbxtest::OrbxDll& dll_;
-};
-
-// The host's creator of an image it read from a file: it accepts every disc and needs
-// neither an image file nor an erase.
-class LoadedImageCreator final
-    : public orbx::CInterface_Impl<orbx::IDiscImageCreator, orbx::iid::DiscImageCreator> {
-public:
-    LoadedImageCreator(Ref<orbx::IDiscImage> image, const orbxtest::OrbxDll& dll) : image_(std::move(image)), dll_(dll)
-    {
-    }
-    orbx::IOptionsFilterProviderAndListener* GetOptionsFilterProvider(orbx::ICDWriter*, std::int32_t) override
-    {
-        return new PermissiveProvider(dll_);
-    }
-    orbx::IDiscImage* CreateDiscImage() override { return Ref<orbx::IDiscImage>(image_).detach(); }
-    std::int64_t GetImageSizeInBlocks() override { return 0; }
-    std::int64_t GetImageSizeInBytes() override { return 0; }
-    std::int64_t BlocksToBytes(std::int64_t blocks) override { return blocks * std::int64_t(kBlock); }
-    bool CheckTarget(orbx::ICDR*) override { return true; }
-    orbx::IAcceptableDiscTypes* GetAcceptableDiscTypes() override { return nullptr; }
-    bool NeedsImageFile(orbx::ICDR*) override { return false; }
-    bool NeedsErase(orbx::ICDR*) override { return false; }
-    bool SetProject(orbx::IProject*) override { return false; }
-    bool AcceptsProject(orbx::IProject*) override { return false; }
-    orbx::IProject* GetProject() override { return nullptr; }
-    std::int32_t GetImageKind() override { return 0; }
-    bool SetImageKind(std::int32_t) override { return false; }
-    void SetStatusDevice(orbx::IStatusDevice*) override {}
-
-private:
-    Ref<orbx::IDiscImage> image_;
-    const orbxtest::OrbxDll& dll_;
-};
 
 // Blocks whose bytes differ from block to block, so that a misplaced block shows.
 std::string patternBytes(std::uint64_t blocks, std::uint64_t blockSize)

@@ -4,15 +4,13 @@
 // failure the retries cover must end true with the medium holding the image; after either, the
 // same drive writes a fresh disc. A sector that reads back changed fails the verification.
 #include "tests/support/HostOnVirtualDrives.h"
+#include "tests/support/LoadedImageCreator.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/CInterface_Impl.h"
 #include "core/IProperties.h"
 #include "core/IString.h"
 #include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
-#include "project/COptionsFilterProvider_Impl.h"
-#include "project/IBuildOptionsFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +22,7 @@
 namespace {
 
 using orbx::Ref;
+using orbxtest::LoadedImageCreator;
 
 constexpr std::uint32_t kBlock = 2048;
 constexpr std::uint32_t kImageBlocks = 600;
@@ -33,57 +32,6 @@ constexpr std::int32_t kEraseFailed = -63;
 // The verification compares the disc with the image in pieces of at most this many blocks.
 constexpr std::int32_t kPieceBlocks = 256;
 constexpr std::uint8_t kWrite10 = 0x2A, kWrite12 = 0xAA;
-
-// A filter of the library's own builder that allows everything, so that the writer's chain holds
-// the library's general and drive rules.
-class PermissiveProvider final : public orbx::COptionsFilterProvider_Impl {
-public:
-    explicit PermissiveProvider(const orbxtest::OrbxDll& dll) : dll_(dll) {}
-    orbx::IOptionsFilter* GetOptionsFilter() override
-    {
-        void* made = nullptr;
-        if (!dll_.call<bool>("ORBX_Project_CreateBuildOptionsFilter", orbx::iid::BuildOptionsFilter, &made))
-            return nullptr;
-        auto builder = Ref<orbx::IBuildOptionsFilter>::adopt(static_cast<orbx::IBuildOptionsFilter*>(made));
-        builder->Begin();
-        builder->Finish();
-        return builder->GetFilter();
-    }
-
-private:
-    const orbxtest::OrbxDll& dll_;
-};
-
-// The host's creator of a data disc: an ISO file read by the library's own reader.
-class SourceImageCreator final
-    : public orbx::CInterface_Impl<orbx::IDiscImageCreator, orbx::iid::DiscImageCreator> {
-public:
-    SourceImageCreator(Ref<orbx::IDiscImage> image, const orbxtest::OrbxDll& dll) : image_(std::move(image)), dll_(dll)
-    {
-    }
-    orbx::IOptionsFilterProviderAndListener* GetOptionsFilterProvider(orbx::ICDWriter*, std::int32_t) override
-    {
-        return new PermissiveProvider(dll_);
-    }
-    orbx::IDiscImage* CreateDiscImage() override { return Ref<orbx::IDiscImage>(image_).detach(); }
-    std::int64_t GetImageSizeInBlocks() override { return 0; }
-    std::int64_t GetImageSizeInBytes() override { return 0; }
-    std::int64_t BlocksToBytes(std::int64_t blocks) override { return blocks * std::int64_t(kBlock); }
-    bool CheckTarget(orbx::ICDR*) override { return true; }
-    orbx::IAcceptableDiscTypes* GetAcceptableDiscTypes() override { return nullptr; }
-    bool NeedsImageFile(orbx::ICDR*) override { return false; }
-    bool NeedsErase(orbx::ICDR*) override { return false; }
-    bool SetProject(orbx::IProject*) override { return false; }
-    bool AcceptsProject(orbx::IProject*) override { return false; }
-    orbx::IProject* GetProject() override { return nullptr; }
-    std::int32_t GetImageKind() override { return 0; }
-    bool SetImageKind(std::int32_t) override { return false; }
-    void SetStatusDevice(orbx::IStatusDevice*) override {}
-
-private:
-    Ref<orbx::IDiscImage> image_;
-    const orbxtest::OrbxDll& dll_;
-};
 
 // The error messages the host is told of, with the sense they carry as properties or, in the
 // drive's own plain message, as text.
@@ -216,8 +164,8 @@ protected:
         auto loaded = Ref<orbx::IInterface>::adopt(
             serializer->Load(url(sourcePath).get(), orbx::iid::DiscImage, text("fileformat.discimage.iso").get(), nullptr));
         ASSERT_TRUE(loaded) << "the source through the ISO reader";
-        creator = Ref<SourceImageCreator>::adopt(
-            new SourceImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
+        creator = Ref<LoadedImageCreator>::adopt(
+            new LoadedImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
     }
     void TearDown() override
     {
@@ -302,7 +250,7 @@ protected:
     std::int32_t writeMode = -1;  // the writer's default
     ErrorMessages messages;
     Ref<orbx::IURLSerializer> serializer;
-    Ref<SourceImageCreator> creator;
+    Ref<LoadedImageCreator> creator;
     Ref<orbx::IDiscImageWriter> last;
     std::string sourcePath, image;
     std::vector<char> source;

@@ -1,3 +1,4 @@
+#include "../DescriptorPatching.h"
 #include "../FsTestStreams.h"
 #include "fs/CFilesystemCorrupt.h"
 #include "fs/CFilesystemNotFound.h"
@@ -24,6 +25,9 @@
 
 using namespace fs::udf;
 using fstest::Bytes;
+using fstest::le32;
+using fstest::refreshTag;
+using fstest::setLe32;
 
 namespace {
 
@@ -50,27 +54,6 @@ Bytes fixture(const std::string& name)
 #define REQUIRE_BYTES(bytes)                                   \
     if ((bytes).empty())                                       \
     GTEST_SKIP() << "fixture not made (mkudffs, genisoimage)"
-
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-void setLe32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-// Recomputes the CRC and checksum of the descriptor tag at d after a patch.
-void refreshTag(std::uint8_t* d)
-{
-    const int crcLength = d[10] | d[11] << 8;
-    const std::uint32_t crc = CalcDescriptorCrc(d + 16, crcLength);
-    d[8] = std::uint8_t(crc);
-    d[9] = std::uint8_t(crc >> 8);
-    unsigned sum = 0;
-    for (int i = 0; i < 16; ++i)
-        if (i != 4)
-            sum += d[i];
-    d[4] = std::uint8_t(sum);
-}
 
 struct Opened {
     explicit Opened(Bytes bytes) : source(std::move(bytes), kBs) {}
