@@ -87,9 +87,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(createManager(&errors));
         ASSERT_NO_FATAL_FAILURE(enumerate(kTargetCount));
 
+        ASSERT_NO_FATAL_FAILURE(globalSerializer(serializer));
         void* found = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &found));
-        serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(found));
         ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalDiscImageCreatorFactory",
                                    orbx::iid::MultiDiscImageCreatorFactory, &found));
         registry = Ref<orbx::IDiscImageCreatorFactory>::adopt(static_cast<orbx::IDiscImageCreatorFactory*>(found));

@@ -94,9 +94,7 @@ protected:
         registry = Ref<orbx::IMultiDiscImageCreatorFactory>::adopt(static_cast<orbx::IMultiDiscImageCreatorFactory*>(r));
         ASSERT_TRUE(factory && registry);
         registry->AddFactory(factory.get());
-        void* s = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &s));
-        serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(s));
+        ASSERT_NO_FATAL_FAILURE(globalSerializer(serializer));
     }
     void TearDown() override
     {

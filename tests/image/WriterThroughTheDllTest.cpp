@@ -135,9 +135,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(createManager(&messages));
         ASSERT_NO_FATAL_FAILURE(enumerate(std::size(kMedia)));
 
-        void* registry = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &registry));
-        serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(registry));
+        ASSERT_NO_FATAL_FAILURE(globalSerializer(serializer));
         auto loaded = Ref<orbx::IInterface>::adopt(serializer->Load(url(windowsPath(ORBX_MAINROAD_ISO)).get(),
                                                                     orbx::iid::DiscImage, text(kIsoFormat).get(), nullptr));
         ASSERT_TRUE(loaded) << "src.iso through the ISO reader";

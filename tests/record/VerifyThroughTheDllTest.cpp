@@ -65,9 +65,7 @@ protected:
         scenario.write("data.iso", data);
         ASSERT_NO_FATAL_FAILURE(createManager(&messages));
         ASSERT_NO_FATAL_FAILURE(enumerate(kTargetCount));
-        void* registry = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &registry));
-        serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(registry));
+        ASSERT_NO_FATAL_FAILURE(globalSerializer(serializer));
     }
     void TearDown() override
     {

@@ -158,9 +158,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(createManager(&messages));
         ASSERT_NO_FATAL_FAILURE(enumerate(1));
 
-        void* registry = nullptr;
-        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &registry));
-        serializer = Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(registry));
+        ASSERT_NO_FATAL_FAILURE(globalSerializer(serializer));
         auto loaded = Ref<orbx::IInterface>::adopt(
             serializer->Load(url(sourcePath).get(), orbx::iid::DiscImage, text("fileformat.discimage.iso").get(), nullptr));
         ASSERT_TRUE(loaded) << "the source through the ISO reader";

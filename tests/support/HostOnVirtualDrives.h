@@ -14,6 +14,7 @@
 #include "disc/ICDR.h"
 #include "disc/ICDReader.h"
 #include "disc/ICDReader_Internal.h"
+#include "format/IURLSerializer.h"
 #include "image/IDiscImageCreator.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
 #include "project/IOptions.h"
@@ -91,6 +92,13 @@ protected:
         return orbx::Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get()));
     }
 
+    // The library's process-wide serializer registry, which reads and saves images by URL.
+    void globalSerializer(orbx::Ref<orbx::IURLSerializer>& out)
+    {
+        void* registry = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer, &registry));
+        out = orbx::Ref<orbx::IURLSerializer>::adopt(static_cast<orbx::IURLSerializer*>(registry));
+    }
     // The disc object of target t's drive.
     orbx::Ref<orbx::ICDR> disc(std::int32_t t)
     {
