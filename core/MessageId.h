@@ -33,6 +33,9 @@ inline constexpr std::int32_t FileIoError = -19;
 inline constexpr std::int32_t Unknown = -1;
 inline constexpr std::int32_t NoError = 0;
 inline constexpr std::int32_t PlainMessage = 59;
-inline constexpr std::int32_t Last = 81;  // sentinel
+// A warning of the volume build, not an error: the ISO 9660 tree holds a folder below the
+// eighth level, which stays where it is; FOLDER names the first such folder.
+inline constexpr std::int32_t IsoFolderTooDeep = 81;
+inline constexpr std::int32_t Last = 82;  // sentinel
 
 } // namespace orbx::MessageId

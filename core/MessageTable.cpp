@@ -4,7 +4,7 @@ namespace orbx {
 
 namespace {
 
-// Entries for the ids -124 to 81, addressed as entry[id + 124].
+// Entries for the ids -124 to 82, addressed as entry[id + 124].
 constexpr MessageTableEntry kMessages[] = {
     {0, "<First string>"},  // -124, sentinel
     {0, "The project cannot be saved: its folders are nested too deeply."},  // -123
@@ -211,11 +211,12 @@ constexpr MessageTableEntry kMessages[] = {
     {2, "EraseCD: Erasing started."},  // 78
     {2, "Adding boot image (MkISOFS: %d_MKISOFS%)."},  // 79
     {2, "Extracting boot image (MkISOFS: %d_MKISOFS%)."},  // 80
-    {3, "<Last string>"},  // 81, sentinel
+    {1, "ISO 9660 allows 8 levels of folders; the image keeps deeper ones where they are, the first being %s_FOLDER%"},  // 81
+    {3, "<Last string>"},  // 82, sentinel
 };
 static_assert(sizeof(kMessages) / sizeof(kMessages[0]) == kMessageTableSize);
 
-// XML keys of the ids -123 to 80; null where an id has none.
+// XML keys of the ids -123 to 81; null where an id has none.
 constexpr const char* kKeys[] = {
     "ids_project_folders_too_deep",  // -123
     "ids_cue_sheet_refused",  // -122
@@ -421,6 +422,7 @@ constexpr const char* kKeys[] = {
     "ids_erase_cd_start",  // 78
     "ids_bootimage_adding",  // 79
     "ids_bootimage_extracting",  // 80
+    "ids_iso_folder_too_deep",  // 81
 };
 static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == kLastMessageId - kFirstMessageId + 1);
 

@@ -15,9 +15,9 @@ inline constexpr std::int32_t kMessageClassCount = 5;
 
 // The ids that messages use, and the table around them with its two sentinels.
 inline constexpr std::int32_t kFirstMessageId = -123;
-inline constexpr std::int32_t kLastMessageId = 80;
+inline constexpr std::int32_t kLastMessageId = 81;
 inline constexpr std::int32_t kFirstTableId = -124;
-inline constexpr std::int32_t kLastTableId = 81;
+inline constexpr std::int32_t kLastTableId = 82;
 inline constexpr std::int32_t kMessageTableSize = kLastTableId - kFirstTableId + 1;
 
 struct MessageTableEntry {

@@ -2,7 +2,9 @@
 
 #include "fs/ElTorito.h"
 
+#include "core/IProperties.h"
 #include "core/IString.h"
+#include "core/MessageId.h"
 #include "core/MessageReport.h"
 #include "core/OrbxExports.h"
 #include "disc/ITrack.h"
@@ -266,6 +268,9 @@ bool CISOVolume::QueryInterface(std::int32_t interfaceNumber, void** out)
 namespace {
 
 constexpr std::int32_t kNotEnoughSpace = -107;
+constexpr std::int32_t kWarningSeverity = 4;
+// ECMA-119 6.8.2.1: the root is level 1 and a hierarchy holds at most 8 levels.
+constexpr std::int32_t kMaxIsoLevels = 8;
 constexpr std::uint32_t kSystemAreaBytes = 32768;
 constexpr std::uint32_t kSystemAreaXAFlags = 0x108, kTerminatorXAFlags = 0x104, kBootRecordXAFlags = 0x10C;
 constexpr std::size_t kBootCatalogField = 71;
@@ -584,6 +589,10 @@ bool CISOVolume::buildSteps(std::uint32_t placementFlags)
         udfWriter_ = std::make_unique<fs::udf::UdfVolumeWriter>();
     }
     CollectDirectories();
+    // Readers that hold to the rule may not show the deeper folders; moving them would change
+    // every path a reader shows, so the tree stays as it is and the user is told.
+    if (firstTooDeep_ && (flags_ & (fsflags::Level1 | fsflags::Level2 | fsflags::Romeo)))
+        tellFolderTooDeep(firstTooDeep_.get());
 
     progress_ = 0;
     report(false);
@@ -891,16 +900,49 @@ IFile* CISOVolume::registerFile(CISOFile* file, IString* name)
 void CISOVolume::CollectDirectories()
 {
     directories_.clear();
+    firstTooDeep_.reset();
     if (!root_)
         return;
     directories_.push_back(root_);
-    for (std::size_t i = 0; i < directories_.size(); ++i)
+    // The root is level 1; the directories of the current level end at levelEnd.
+    std::int32_t level = 1;
+    std::size_t levelEnd = 1;
+    for (std::size_t i = 0; i < directories_.size(); ++i) {
+        if (i == levelEnd) {
+            ++level;
+            levelEnd = directories_.size();
+        }
         for (const Ref<CISONode>& child : directories_[i]->GetChildren()) {
             void* p = nullptr;
             if (child && !child->IsRemoved() && child->QueryInterface(kCISODirectoryIdentity, &p)) {
                 directories_.push_back(Ref<CISODirectory>::adopt(static_cast<CISODirectory*>(static_cast<CISONode*>(p))));
+                if (level + 1 > kMaxIsoLevels && !firstTooDeep_)
+                    firstTooDeep_ = directories_.back();
             }
         }
+    }
+}
+
+void CISOVolume::tellFolderTooDeep(CISODirectory* folder)
+{
+    if (!status_ || status_->IsFiltered(MessageId::IsoFolderTooDeep))
+        return;
+    std::vector<Ref<IString>> names;
+    for (CISODirectory* d = folder; d && d != root_.get(); d = d->GetParentDirectory())
+        names.push_back(Ref<IString>::adopt(d->GetName()));
+    std::wstring path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        const wchar_t* w = *name ? (*name)->GetW() : nullptr;
+        path.append(1, L'/').append(w ? w : L"");
+    }
+    Ref<IString> text = Ref<IString>::adopt(manager_->CreateStringW(path.c_str(), std::int32_t(path.size())));
+    Ref<IProperties> parameters = Ref<IProperties>::adopt(status_->CreateProperties());
+    if (!text || !parameters)
+        return;
+    const auto value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text.get()));
+    for (const char* key : {"%_FOLDER%", "FOLDER"})
+        parameters->SetProperty(key, value, static_cast<std::int32_t>(PropertyType::Interface));
+    status_->Message(0x20, kWarningSeverity, MessageId::IsoFolderTooDeep, parameters.get());
 }
 
 std::int32_t CISOVolume::GetDirectoryCount(std::int32_t hierarchy) const

@@ -179,7 +179,8 @@ public:
     // A directory record's identifier without its version, as a string.
     IString* MakeRecordName(const std::uint8_t* record, bool joliet, bool utf8);
 
-    // Every directory of the tree, breadth-first from the root, for a build's hierarchies.
+    // Every directory of the tree, breadth-first from the root, for a build's hierarchies;
+    // also finds the first directory below the deepest level ECMA-119 allows.
     void CollectDirectories();
     // hierarchy 0 primary, 1 Joliet, 2 UDF: the README root alone for the ISO trees when
     // there is one, else the collected directories.
@@ -228,6 +229,9 @@ private:
     bool placeContinuedRegions(std::int32_t blockSize);
     bool placeDescriptorCopy();
     bool placeDiscInfoFile();
+    // The warning that the ISO 9660 tree goes deeper than ECMA-119 allows, naming the folder
+    // by its path from the root; it is no error, so the last error stays as it was.
+    void tellFolderTooDeep(CISODirectory* folder);
 
     bool locked_ = false;
     bool attached_ = false;
@@ -263,6 +267,7 @@ private:
     Ref<IFilesystemDiscInfo> continuedDiscInfo_;
     std::array<std::vector<std::pair<std::uint32_t, std::uint32_t>>, 3> areaExtents_;
     std::vector<Ref<CISODirectory>> directories_;
+    Ref<CISODirectory> firstTooDeep_;
     Ref<CISODirectory> readmeRoot_;
     std::vector<std::unique_ptr<CISODirectoryHierachy>> hierarchies_;
     double progress_ = 0;

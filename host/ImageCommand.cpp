@@ -21,6 +21,7 @@
 #include "project/IDataComponentFolder.h"
 #include "project/IDataProject.h"
 #include "project/IProject.h"
+#include "stream/LocalTime.h"
 
 #include <windows.h>
 
@@ -38,6 +39,15 @@ struct TreeCount {
     std::uint64_t files = 0;
     std::uint64_t folders = 0;
 };
+
+// The source's last write and creation times, each with the zone offset of its own date, so
+// that a reader turns the recorded local time back into the source's UTC time. The access
+// time is left as the node has it: no file system of the image records it.
+void takeTimes(orbx::IDataComponentNode* node, const FILETIME& lastWrite, const FILETIME& creation)
+{
+    node->SetTime(orbx::FileTimeValueOf(lastWrite), std::int32_t(orbx::NodeTime::Modification));
+    node->SetTime(orbx::FileTimeValueOf(creation), std::int32_t(orbx::NodeTime::Creation));
+}
 
 // The host's own walk of a folder into the project's folder. A folder that is a link (a
 // reparse point) goes in empty: it may lead back to one of its parents.
@@ -68,6 +78,7 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, c
                 entered = false;
                 break;
             }
+            takeTimes(folder.get(), found.ftLastWriteTime, found.ftCreationTime);
             ++count.folders;
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                 && !enterFolder(library, folder.get(), path, count, error)) {
@@ -83,11 +94,27 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, c
                 entered = false;
                 break;
             }
+            takeTimes(file.get(), found.ftLastWriteTime, found.ftCreationTime);
             ++count.files;
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return entered;
+}
+
+// The ISO 9660 tree takes the label only as far as its name rules allow; Joliet and UDF keep
+// more of it, so the user is told, and the image is still made.
+void tellIfIsoLabelCut(const OrbxLibrary& library, const std::wstring& label)
+{
+    using MaxLabelFn = std::uint32_t (*)(std::int32_t);
+    constexpr std::int32_t kIso9660Level1 = 0x01;
+    auto maxLabel = library.exported<MaxLabelFn>("ORBX_GetMaxLabelLength");
+    const std::uint32_t most = maxLabel ? maxLabel(kIso9660Level1) : 0;
+    if (most == 0 || label.size() <= most)
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "orbx-host: the ISO 9660 volume label holds %u characters: \"%s\" is cut to \"%s\" there\n",
+                 unsigned(most), utf8(label).c_str(), utf8(label.substr(0, most)).c_str());
 }
 
 } // namespace
@@ -131,12 +158,17 @@ int imageCommand(const Arguments& args)
         data->AddFilesystem(library.text(std::string("UDF")).get());
         filesystems += " + UDF";
     }
-    if (auto label = words.values.find(L"--label"); label != words.values.end())
+    if (auto label = words.values.find(L"--label"); label != words.values.end()) {
         data->SetLabel(library.text(label->second).get());
+        tellIfIsoLabelCut(library, label->second);
+    }
 
     Ref<orbx::IDataComponentFolder> root = Ref<orbx::IDataComponentFolder>::adopt(data->GetRootFolder());
     TreeCount count;
     std::string walkError;
+    WIN32_FILE_ATTRIBUTE_DATA top{};
+    if (root && GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &top))
+        takeTimes(root.get(), top.ftLastWriteTime, top.ftCreationTime);
     if (!root || !enterFolder(library, root.get(), folder, count, walkError))
         return complainOfStep(report, walkError.empty() ? "no root folder" : walkError);
 
@@ -175,17 +207,21 @@ int imageCommand(const Arguments& args)
     if (!serializer->Save(image.get(), url.get(), library.text(std::string(kIsoFormat)).get(), &status))
         return complainOfStep(report, "cannot write " + utf8(out));
     report.line().finish();
+    for (const std::string& warning : report.warnings())
+        complain(Done, "warning: " + warning);
 
     WIN32_FILE_ATTRIBUTE_DATA written{};
     if (GetFileAttributesExW(out.c_str(), GetFileExInfoStandard, &written))
         bytes = std::int64_t(written.nFileSizeHigh) << 32 | written.nFileSizeLow;
+    // The label as the user gave it, in UTF-8 like every other line of this program.
     Ref<orbx::IString> label = Ref<orbx::IString>::adopt(data->GetLabel());
+    const wchar_t* labelText = label ? label->GetW() : nullptr;
     auto counted = [](std::uint64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     std::printf("%s: %lld bytes, %s in %s, %s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
                 counted(count.files, "file", "files").c_str(), counted(count.folders, "folder", "folders").c_str(),
-                filesystems.c_str(), take(label.detach()).c_str());
+                filesystems.c_str(), utf8(labelText ? labelText : L"").c_str());
     return Done;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// What the user sees of one command while the library works: the progress line and the
-// first error the library sent as a message (its text formatted when it came, since the
-// parameters belong to the sender).
+// What the user sees of one command while the library works: the progress line, the
+// first error the library sent as a message and the warnings shown about the image (their
+// texts formatted when they came, since the parameters belong to the sender).
 #include "host/ProgressLine.h"
 
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace orbx {
 class IProperties;
@@ -24,12 +25,17 @@ public:
     void message(std::int32_t id, orbx::IProperties* parameters);
     // The first error message, or else the thread's last error; empty when neither is there.
     std::string failure() const;
+    // The warnings about the image that the user is shown, each kind once, in the order
+    // they came.
+    std::vector<std::string> warnings() const;
 
 private:
     const OrbxLibrary& library_;
     ProgressLine line_;
     mutable std::mutex lock_;
     std::string firstError_;
+    std::vector<std::int32_t> warningIds_;
+    std::vector<std::string> warnings_;
 };
 
 } // namespace host

@@ -50,9 +50,10 @@ TEST_F(Messages, TextsAndClassesFromTheTable)
     EXPECT_EQ(text(manager->GetMessageText(-122)), "The CUE sheet is refused: line %d_LINE%: %s_TEXT%");
     EXPECT_EQ(text(manager->GetMessageText(-123)), "The project cannot be saved: its folders are nested too deeply.");
     EXPECT_EQ(text(manager->GetMessageText(-124)), "<First string>");
-    EXPECT_EQ(text(manager->GetMessageText(81)), "<Last string>");
+    EXPECT_EQ(text(manager->GetMessageText(81)), "ISO 9660 allows 8 levels of folders; the image keeps deeper ones where they are, the first being %s_FOLDER%");
+    EXPECT_EQ(text(manager->GetMessageText(82)), "<Last string>");
     struct { std::int32_t id; std::int32_t cls; } classes[] = {
-        {0, 3}, {-100, 1}, {-95, 1}, {-94, 0}, {42, 1}, {37, 2}, {33, 4}, {76, 3}, {80, 2}};
+        {0, 3}, {-100, 1}, {-95, 1}, {-94, 0}, {42, 1}, {37, 2}, {33, 4}, {76, 3}, {80, 2}, {81, 1}};
     for (auto& c : classes)
         EXPECT_EQ(manager->GetMessageClass(c.id), c.cls) << c.id;
     EXPECT_FALSE(manager->IsErrorCode(0));
@@ -65,7 +66,7 @@ TEST_F(Messages, TextsAndClassesFromTheTable)
 
 TEST_F(Messages, IdsOutsideTheTableReadNothingBeyondIt)
 {
-    for (std::int32_t id : {-125, 82, -2147483647 - 1, 2147483647}) {
+    for (std::int32_t id : {-125, 83, -2147483647 - 1, 2147483647}) {
         EXPECT_EQ(manager->GetMessageClass(id), 0) << id;
         EXPECT_EQ(text(manager->GetMessageText(id)), "") << id;
         EXPECT_EQ(text(manager->FormatMessage(id, nullptr)), "") << id;

@@ -5,6 +5,8 @@
 
 #include "core/IEnum.h"
 #include "core/IProperties.h"
+#include "core/IString.h"
+#include "core/MessageId.h"
 #include "core/OrbxExports.h"
 #include "fs/CElToritoBootImage.h"
 #include "fs/ElTorito.h"
@@ -52,6 +54,12 @@ public:
         if (p)
             p->GetIntA("MKISOFS", &v);
         messages.push_back({id, v});
+        IInterface* folder = nullptr;
+        if (p && p->GetInterfaceA("FOLDER", &folder)) {
+            Ref<IInterface> held = Ref<IInterface>::adopt(folder);
+            Ref<IString> text = queryAs<IString>(folder, iid::String);
+            folders.push_back(text && text->GetW() ? text->GetW() : L"");
+        }
     }
     void SetProgress(std::int32_t channel, std::int32_t value) override
     {
@@ -64,6 +72,7 @@ public:
     void SetSpeed(std::int32_t, std::uint64_t) override {}
 
     std::vector<std::pair<std::int32_t, std::int32_t>> messages;
+    std::vector<std::wstring> folders;  // the FOLDER parameter of each message that has one
     std::vector<std::int32_t> progress;
     std::int32_t abortAt = -1;  // progress reports before the first abort poll that says yes
 
@@ -378,6 +387,74 @@ TEST(VolumeBuild, FailuresLeaveTheVolumeUnbuiltAndUnlocked)
             static_cast<IXAVolume*>(vol.v)->RemoveFile(standalone.get());
         EXPECT_TRUE(vol.face->Build(0)) << c.what;
     }
+}
+
+// A chain of folders D1/D2/... below the root; answers the deepest.
+Ref<IDirectory> nestFolders(Volume& vol, IDirectory* from, const char* prefix, int levels)
+{
+    Ref<IDirectory> at(from);
+    for (int i = 1; i <= levels; ++i)
+        at = vol.folder(at.get(), (prefix + std::to_string(i)).c_str());
+    return at;
+}
+
+// The root is level 1 and ECMA-119 allows 8 levels: a tree deeper than that is built as it
+// is, and the build warns once, naming the first folder past level 8 by its path, as long as
+// an ISO 9660 tree is written. The warning is no error, so it is not the last error.
+TEST(VolumeBuild, AnIsoTreeDeeperThanEightLevelsIsBuiltWithOneWarning)
+{
+    const std::wstring eighth = L"/D1/D2/D3/D4/D5/D6/D7/D8";
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        int levels;
+        std::vector<std::wstring> warned;
+    } cases[] = {
+        {"down to level 8", 0x01, 7, {}},
+        {"one folder at level 9", 0x01, 8, {eighth}},
+        {"13 levels with Joliet and UDF", 0x409, 12, {eighth}},
+        {"13 levels at Level 2", 0x02, 12, {eighth}},
+        {"13 levels in UDF alone", 0x400, 12, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Volume vol(c.flags);
+        Ref<IDirectory> deepest = nestFolders(vol, vol.root.get(), "D", c.levels);
+        vol.file(deepest.get(), "DEEP.TXT", Bytes(5, 'd'));
+        ORBX_SetLastError(-1, nullptr);
+        ASSERT_TRUE(vol.face->Build(0));
+        EXPECT_EQ(vol.status->count(MessageId::IsoFolderTooDeep), std::int32_t(c.warned.size()));
+        EXPECT_EQ(vol.status->folders, c.warned);
+        EXPECT_EQ(ORBX_GetLastError(), -1);
+        if (c.flags & 0x03) {
+            const Bytes image = vol.image();
+            Ref<IReadStream> copy = fstest::memoryStream(image);
+            Ref<IVolume> attached = Ref<IVolume>::adopt(vol.fs->AttachVolume(copy.get(), nullptr));
+            ASSERT_TRUE(attached);
+            void* p = nullptr;
+            ASSERT_TRUE(attached->QueryInterface(kCISOVolumeIdentity, &p));
+            CISOVolume* read = static_cast<CISOVolume*>(p);
+            read->Release();
+            std::string path;
+            for (int i = 1; i <= c.levels; ++i)
+                path += "/D" + std::to_string(i);
+            std::uint32_t extent = 0;
+            EXPECT_TRUE(read->LookupPath(path.c_str(), &extent)) << "the deepest folder stays in its place";
+        }
+    }
+}
+
+// Of two branches past level 8 the warning names the one met first going down level by level,
+// and says it once.
+TEST(VolumeBuild, TheDepthWarningNamesTheShallowestFolderPastLevelEightOnce)
+{
+    Volume vol(0x01);
+    nestFolders(vol, vol.root.get(), "A", 10);
+    Ref<IDirectory> b = vol.folder(vol.root.get(), "B");
+    nestFolders(vol, b.get(), "C", 7);
+    ASSERT_TRUE(vol.face->Build(0));
+    EXPECT_EQ(vol.status->count(MessageId::IsoFolderTooDeep), 1);
+    EXPECT_EQ(vol.status->folders, std::vector<std::wstring>{L"/A1/A2/A3/A4/A5/A6/A7/A8"});
 }
 
 TEST(VolumeBuild, ABuiltVolumeBuildsAtOnceAndAnUnbuiltOneAnew)
