@@ -93,6 +93,31 @@ TEST(IsoDate, YearsUpTo1900WriteZeroAndEarlyVolumeYearsRaiseTo1601)
     EXPECT_EQ(ParseVolumeDate(d), (ZonedTime{0, utcOf(1601, 2, 3, 4, 5, 6, 0)}));
 }
 
+// Every year the record's byte can hold, 1900 to 2155, is written in the zone's clock time and
+// read back to the same instant and offset: past 2^31 seconds after 1970, across a new year
+// that the offset reaches, and over 2100, which has no 29 February.
+TEST(IsoDate, RecordDatesFrom1900To2155KeepTheirInstant)
+{
+    struct Case {
+        std::int64_t offset;
+        std::uint64_t utc;
+        std::uint8_t bytes[7];
+    } cases[] = {
+        {0, utcOf(1900, 1, 1, 0, 0, 0, 0), {0, 1, 1, 0, 0, 0, 0}},
+        {kHourNs, utcOf(1970, 1, 2, 3, 4, 5, 0), {70, 1, 2, 4, 4, 5, 4}},
+        {kHourNs, utcOf(1999, 12, 31, 23, 59, 58, 0), {100, 1, 1, 0, 59, 58, 4}},
+        {2 * kHourNs, utcOf(2038, 1, 19, 3, 14, 9, 0), {138, 1, 19, 5, 14, 9, 8}},
+        {kHourNs, utcOf(2100, 2, 28, 23, 30, 1, 0), {200, 3, 1, 0, 30, 1, 4}},
+        {-5 * kHourNs, utcOf(2156, 1, 1, 4, 59, 59, 0), {255, 12, 31, 23, 59, 59, std::uint8_t(-20)}},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t r[7];
+        FormatRecordDate(r, {c.offset, c.utc});
+        EXPECT_EQ(0, std::memcmp(r, c.bytes, 7)) << int(r[0]) << "-" << int(r[1]) << "-" << int(r[2]);
+        EXPECT_EQ(ParseRecordDate(r), (ZonedTime{c.offset, c.utc})) << int(c.bytes[0]);
+    }
+}
+
 TEST(IsoDate, FieldsThatNameNoTimeGiveTheZeroTime)
 {
     std::uint8_t unset[17] = {};
