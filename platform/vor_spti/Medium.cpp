@@ -175,7 +175,7 @@ void Medium::flipUserBytes(const TrackConfig& t, int64_t lba, uint32_t blocks, u
 
 Failure Medium::storeBlocks(TrackConfig& t, int64_t lba, uint32_t blocks, const uint8_t* data) {
   const uint64_t offset = t.imageOffset + uint64_t(lba - t.start) * t.blockSize;
-  if (!image_.write(offset, data, blocks * t.blockSize)) return sense::writeError();
+  if (!dry_ && !image_.write(offset, data, blocks * t.blockSize)) return sense::writeError();
   t.written = std::max<uint32_t>(t.written, static_cast<uint32_t>(lba - t.start) + blocks);
   return std::nullopt;
 }
@@ -395,8 +395,32 @@ Failure Medium::blankable() {
   return std::nullopt;
 }
 
+void Medium::beginTestWrite() {
+  if (!dry_) dry_ = DryRun{config_, sao_};
+}
+
+void Medium::endTestWrite() {
+  if (!dry_) return;
+  config_ = std::move(dry_->config);
+  sao_ = std::move(dry_->sao);
+  dry_.reset();
+}
+
+bool Medium::reservedTracksFilled() const {
+  if (sao_) return false;
+  bool reserved = false;
+  for (const auto& t : config_.tracks) {
+    if (t.state == TrackState::Reserved && t.written < t.size) return false;
+    if (t.state == TrackState::Invisible && t.written > 0) return false;
+    reserved = reserved || t.state == TrackState::Reserved;
+  }
+  return reserved;
+}
+
 Failure Medium::blank() {
   if (Failure f = blankable()) return f;
+  // An erase is no part of a test write: it acts on the disc as it was.
+  endTestWrite();
   sao_.reset();
   config_.tracks.clear();
   config_.status = DiscStatus::Blank;
@@ -409,6 +433,7 @@ Failure Medium::blank() {
 
 Failure Medium::blankLastSession() {
   if (Failure f = blankable()) return f;
+  endTestWrite();
   sao_.reset();
   if (invisibleTrack()) config_.tracks.pop_back();
   int last = 0;
@@ -427,6 +452,7 @@ Failure Medium::blankLastSession() {
 
 Failure Medium::blankTrack(uint32_t number) {
   if (Failure f = blankable()) return f;
+  endTestWrite();
   const size_t recorded = config_.tracks.size() - (invisibleTrack() ? 1 : 0);
   // Only the end of the recorded area can be blanked on a sequential disc.
   if (number < 1 || number != recorded || extentOf(config_.tracks[recorded - 1]) == 0) return sense::invalidFieldInCdb();
@@ -465,6 +491,7 @@ Failure Medium::format(uint8_t formatType, uint32_t blocks) {
   if (!known) return sense::incompatibleMedium();
   if (!allowed) return sense::invalidFieldInParameters();
   if (n == profile::BdR) return std::nullopt;  // spare areas only; the disc stays sequential
+  endTestWrite();
   sao_.reset();
   const uint32_t size = blocks && blocks < config_.capacity ? blocks : config_.capacity;
   if (formatType == 0x13 && config_.formatted && !config_.tracks.empty()) {

@@ -48,7 +48,8 @@ class Medium {
   // SEND DISC STRUCTURE 20h and 21h: a value of 0 or past the capacity is refused.
   Failure setLayerBoundary(uint32_t blocks);
   Failure setMiddleAreaStart(uint32_t lba);
-  MediumConfig snapshot() const { return config_; }
+  // The disc as a saved scenario keeps it: during a test write, as it was before the test.
+  MediumConfig snapshot() const { return dry_ ? dry_->config : config_; }
   bool saoActive() const { return sao_.has_value(); }
   // The next block and the lead-out of a session-at-once run (0 without one).
   int64_t saoNext() const { return sao_ ? sao_->next : 0; }
@@ -87,6 +88,17 @@ class Medium {
   // sheet's data forms say during a session-at-once run (-1 when the blocks lie outside it).
   int64_t hostBytesFor(int64_t lba, uint32_t blocks, uint16_t defaultBytes) const;
 
+  // A test write (the Test Write bit of page 05): from beginTestWrite on, tracks and sessions
+  // change as in a recording, but no block reaches the image; endTestWrite gives the disc back
+  // as it was before the test.
+  void beginTestWrite();
+  void endTestWrite();
+  bool testWriting() const { return dry_.has_value(); }
+  // Whether the reserved tracks of a disc-at-once recording are written to their end, with no
+  // session-at-once run and no track-at-once track still open: the point at which a drive
+  // that writes reserved tracks ends the recording on SYNCHRONIZE CACHE.
+  bool reservedTracksFilled() const;
+
   // The track that WRITE at lba goes to, for READ TRACK INFORMATION of an open track.
   const TrackConfig* trackByNumber(int number) const;
   int trackNumberOf(const TrackConfig* t) const;
@@ -118,9 +130,15 @@ class Medium {
   // The rewritable media BLANK takes; a restricted-overwrite DVD-RW becomes sequential.
   Failure blankable();
 
+  struct DryRun {
+    MediumConfig config;
+    std::optional<SaoRun> sao;
+  };
+
   MediumConfig config_;
   ImageFile image_;
   std::optional<SaoRun> sao_;
+  std::optional<DryRun> dry_;  // the disc as it was when a test write began
 };
 
 }  // namespace vor_spti

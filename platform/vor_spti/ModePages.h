@@ -37,6 +37,7 @@ class ModePages {
   // Empty when the drive has no such page.
   const std::vector<uint8_t>& page(uint8_t code) const;
   uint8_t writeType() const { return byteOf(kWriteParameters, 2) & 0x0F; }
+  bool testWrite() const { return (byteOf(kWriteParameters, 2) & 0x10) != 0; }
   uint8_t multiSession() const { return byteOf(kWriteParameters, 3) >> 6; }
   uint8_t trackMode() const { return byteOf(kWriteParameters, 3) & 0x0F; }
   uint8_t dataBlockType() const { return byteOf(kWriteParameters, 4) & 0x0F; }

@@ -104,6 +104,9 @@ struct DriveConfig {
   // Faults armed in this order when the drive is made; they describe one run, so a saved
   // scenario leaves them out.
   std::vector<FaultSpec> faults;
+  // The text file that the drive's commands are written to (absolute; empty: none). Like the
+  // faults it belongs to one run and is not saved.
+  std::string commandLogPath;
 };
 
 struct AdapterConfig {

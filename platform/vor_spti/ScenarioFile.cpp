@@ -427,6 +427,8 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
   d.acceptOversizedRead = ini.number(section, "AcceptOversizedRead", 1, &ok) != 0;
   d.blockDescriptors10 = ini.number(section, "BlockDescriptors10", 1, &ok) != 0;
   d.strictModeSelect = ini.number(section, "StrictModeSelect", 0, &ok) != 0;
+  if (const std::string log = ini.get(section, "CommandLog"); !log.empty())
+    d.commandLogPath = isAbsolute(log) ? log : folder + log;
   const std::string letter = ini.get(section, "DriveLetter");
   d.driveLetter = letter.empty() ? 0 : static_cast<char>(toupper(static_cast<unsigned char>(letter[0])));
   if (!ok) {

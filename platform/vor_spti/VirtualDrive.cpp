@@ -107,6 +107,7 @@ VirtualDrive::VirtualDrive(const DriveConfig& config)
       features_(config.profiles.empty() ? defaultProfiles(config.medium.profile) : config.profiles, config.features) {
   config_.profiles = features_.profiles();
   for (const FaultSpec& f : config_.faults) faults_.arm(f);
+  if (!config_.commandLogPath.empty()) logFile_.open(config_.commandLogPath);
 }
 
 std::string VirtualDrive::pnpId(int adapter, int target) const {
@@ -162,6 +163,7 @@ ScsiResult VirtualDrive::execute(const ScsiRequest& request, const std::optional
   e.transferred = result.transferred;
   const bool out = request.direction == DataDirection::Out;
   log_.add(e, out ? request.buffer : nullptr, out ? request.length : 0);
+  logFile_.add(e, out ? request.buffer : nullptr, out ? request.length : 0);
   return result;
 }
 
@@ -222,6 +224,50 @@ WriteFormat VirtualDrive::writeFormat() const {
   return f;
 }
 
+// MMC-6 7.5 Write Parameters mode page, byte 2 bit 4 Test Write: the drive goes through the
+// recording and records nothing. Only the media that page 05 governs have it; a DVD+R or BD-R
+// drive records whatever the bit says, and so do the vendor sets, whose own pages carry theirs.
+bool VirtualDrive::testWriteAsked() const {
+  return VendorCommandSet::multimediaBase(config_.commandSet) && medium_->present() &&
+         usesWriteParameters(medium_->profile()->number) && pages_.testWrite();
+}
+
+namespace {
+
+bool recordingCommand(uint8_t opcode) {
+  switch (opcode) {
+    case op::Write10:
+    case op::Write12:
+    case op::WriteVerify10:
+    case op::ReserveTrack:
+    case op::SendCueSheet:
+    case op::CloseTrackSession:
+    case op::SynchronizeCache:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void VirtualDrive::beforeRecording(uint8_t opcode) {
+  if (recordingCommand(opcode) && testWriteAsked()) medium_->beginTestWrite();
+}
+
+void VirtualDrive::afterRecording(uint8_t opcode, ByteCursor cdb, bool sessionEnded) {
+  if (!medium_->testWriting()) return;
+  bool ended = false;
+  switch (opcode) {
+    case op::ModeSelect10:
+    case op::ModeSelect6: ended = !testWriteAsked(); break;
+    case op::CloseTrackSession: ended = (cdb.u8At(2) & 0x07) != 1; break;  // a session closed
+    case op::SynchronizeCache: ended = sessionEnded || medium_->reservedTracksFilled(); break;
+    default: break;
+  }
+  if (ended) medium_->endTestWrite();
+}
+
 ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const std::optional<FaultPlan>& plan) {
   const uint8_t opcode = cdb.u8At(0);
   if (plan) {
@@ -272,6 +318,8 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
   }
   ScsiResult out;
   Failure f;
+  bool sessionEnded = false;  // a SYNCHRONIZE CACHE ended a session-at-once run
+  beforeRecording(opcode);
   switch (opcode) {
     case op::TestUnitReady:
     case op::RezeroUnit:
@@ -329,15 +377,18 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
         // After the host's lead-out the drive closes the disc it laid out.
         layout_.clear();
         f = closeWritten(true);
+        sessionEnded = true;
         break;
       }
       if (rawWritten_) {
         // A raw session ends after its lead-out as a cue-sheet run does.
         rawWritten_ = false;
         f = closeWritten(pages_.multiSession() != 3);
+        sessionEnded = true;
         break;
       }
-      medium_->finishSessionAtOnce(!usesWriteParameters(medium_->profile()->number) || pages_.multiSession() != 3);
+      sessionEnded =
+          medium_->finishSessionAtOnce(!usesWriteParameters(medium_->profile()->number) || pages_.multiSession() != 3);
       break;
     case op::ReadToc: {
       // Drives of the SCSI-2 days took the format from the top bits of byte 9.
@@ -386,6 +437,7 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
   }
   if (!cdb.ok()) f = sense::invalidFieldInCdb();
   if (f) return checkCondition(*f);
+  afterRecording(opcode, cdb, sessionEnded);
   if (plan && plan->spec.kind == FaultKind::ShortTransfer) out.transferred = std::min(out.transferred, plan->spec.transferBytes);
   return out;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/vor_spti/CommandLog.h"
+#include "platform/vor_spti/CommandLogFile.h"
 #include "platform/vor_spti/DiscReplies.h"
 #include "platform/vor_spti/FaultInjector.h"
 #include "platform/vor_spti/FeatureList.h"
@@ -70,6 +71,11 @@ class VirtualDrive {
   void startImmediate(bool immediate, uint8_t ascq);
   uint16_t currentProfile() const;
   WriteFormat writeFormat() const;
+  // Page 05 asks for a test write on a medium whose recording it governs.
+  bool testWriteAsked() const;
+  // Starts a test write before a recording command, or ends one after it.
+  void beforeRecording(uint8_t opcode);
+  void afterRecording(uint8_t opcode, ByteCursor cdb, bool sessionEnded);
 
   Failure inquiry(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
   Failure requestSense(const ScsiRequest& r, ByteCursor cdb, ScsiResult& out);
@@ -122,6 +128,7 @@ class VirtualDrive {
   ModePages pages_;
   FeatureList features_;
   CommandLog log_;
+  CommandLogFile logFile_;
   FaultInjector faults_;
   struct Canned {
     bool sense = false;
