@@ -3,6 +3,7 @@
 #include "host/OrbxLibrary.h"
 
 #include "core/IManager.h"
+#include "core/IProperties.h"
 #include "core/MessageId.h"
 
 #include <algorithm>
@@ -32,7 +33,9 @@ void Report::message(std::int32_t id, orbx::IProperties* parameters)
     }
     if (!library_.manager()->IsErrorCode(id))
         return;
-    std::string text = library_.messageText(id, parameters);
+    std::string text = wording_ ? wording_(id, parameters) : std::string();
+    if (text.empty())
+        text = library_.messageText(id, parameters);
     std::lock_guard<std::mutex> hold(lock_);
     if (firstError_.empty())
         firstError_ = std::move(text);
@@ -44,6 +47,19 @@ std::string Report::failure() const
         std::lock_guard<std::mutex> hold(lock_);
         if (!firstError_.empty())
             return firstError_;
+    }
+    if (wording_) {
+        using LastErrorFn = std::int32_t (*)();
+        using LastErrorPropertiesFn = orbx::IProperties* (*)();
+        auto code = library_.exported<LastErrorFn>("ORBX_GetLastError");
+        auto properties = library_.exported<LastErrorPropertiesFn>("ORBX_GetLastErrorProperties");
+        if (const std::int32_t id = code ? code() : 0) {
+            orbx::Ref<orbx::IProperties> parameters =
+                orbx::Ref<orbx::IProperties>::adopt(properties ? properties() : nullptr);
+            std::string text = wording_(id, parameters.get());
+            if (!text.empty())
+                return text;
+        }
     }
     return library_.lastErrorText();
 }

@@ -5,6 +5,7 @@
 #include "host/ProgressLine.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     explicit Report(const OrbxLibrary& library);
 
     ProgressLine& line() { return line_; }
+    // A command's own text for a message (empty: the library's text stands); called on the
+    // thread that sends the message, while its parameters are there.
+    using Wording = std::function<std::string(std::int32_t id, orbx::IProperties* parameters)>;
+    void setWording(Wording wording) { wording_ = std::move(wording); }
     void message(std::int32_t id, orbx::IProperties* parameters);
     // The first error message, or else the thread's last error; empty when neither is there.
     std::string failure() const;
@@ -32,6 +37,7 @@ public:
 private:
     const OrbxLibrary& library_;
     ProgressLine line_;
+    Wording wording_;
     mutable std::mutex lock_;
     std::string firstError_;
     std::vector<std::int32_t> warningIds_;
