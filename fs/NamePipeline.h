@@ -158,15 +158,39 @@ private:
     // than the limit, else its last character that is not one yet.
     static void growPlaceholders(Str& part, int limit)
     {
-        if (part.size() < std::size_t(limit)) {
+        if (part.size() < std::size_t(limit))
             part.push_back(Char(kPlaceholder));
+        else
+            turnLastIntoPlaceholder(part);
+    }
+
+    // A file's base takes a placeholder within both the base limit and the whole limit, which
+    // counts the extension and its dot (or the lone dot of a name without one) but not the
+    // version suffix; at either limit one of its own characters gives way. A base with nothing
+    // left to give takes its placeholder from the extension's last unit instead.
+    void growFileBase(Str& base, Str& extension) const
+    {
+        const std::size_t tail = extension.empty() ? 1 : clip(extension.size(), limits_.maxExtension);
+        const bool room =
+            base.size() < std::size_t(limits_.maxBase) && base.size() + tail < std::size_t(limits_.maxWhole);
+        if (!room && turnLastIntoPlaceholder(base))
             return;
+        if (!room) {
+            if (tail < 2 || base.size() >= std::size_t(limits_.maxBase))
+                return;
+            extension.resize(tail - 1);
         }
+        base.push_back(Char(kPlaceholder));
+    }
+
+    static bool turnLastIntoPlaceholder(Str& part)
+    {
         for (std::size_t k = part.size(); k-- > 0;)
             if (part[k] != Char(kPlaceholder)) {
                 part[k] = Char(kPlaceholder);
-                return;
+                return true;
             }
+        return false;
     }
 
     Str addFilePlaceholder(const Str& tmpl) const
@@ -186,7 +210,7 @@ private:
                     extension.resize(semicolon);
             }
         }
-        growPlaceholders(base, limits_.maxBase);
+        growFileBase(base, extension);
         Str out(base, 0, clip(base.size(), limits_.maxBase));
         if (extension.empty())
             out.push_back(Char('.'));

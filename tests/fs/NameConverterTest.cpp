@@ -162,6 +162,54 @@ TEST(NameConverter, LongUdfNamesConvertWhole)
               std::wstring(60, L'j') + L".doc;1");
 }
 
+// The counter's digits take the place of the base's own characters once the identifier is as
+// long as the file system allows: ECMA-119's 30 characters of name and extension at Level 2,
+// 64 Joliet units, 127 UDF units, 128 Romeo characters (the dot counted, ";1" not).
+TEST(NameConverter, EqualNamesAtFullLengthStayWithinTheLimit)
+{
+    struct Case {
+        Kind kind;
+        std::wstring name;
+        std::wstring second;  // the identifier of the second equal name, without ";1"
+        std::size_t limit;
+    } cases[] = {
+        {Kind::Level2, std::wstring(40, L'x') + L".txt", std::wstring(26, L'X') + L"2.TXT", 31},
+        {Kind::Level2, std::wstring(40, L'y'), std::wstring(29, L'Y') + L"2.", 31},
+        {Kind::Romeo, std::wstring(130, L'r') + L".txt", std::wstring(123, L'R') + L"2.TXT", 128},
+        {Kind::Joliet, std::wstring(59, L'j') + L".docx", std::wstring(58, L'j') + L"2.docx", 64},
+        {Kind::Joliet, std::wstring(10, L'k') + L"." + std::wstring(53, L'e'),
+         std::wstring(9, L'k') + L"2." + std::wstring(53, L'e'), 64},
+        // No base at all: the extension gives up units once two digits fill the room.
+        {Kind::Joliet, L"." + std::wstring(70, L'p'), L"2." + std::wstring(61, L'p'), 64},
+        {Kind::Udf, std::wstring(123, L'n') + L".txt", std::wstring(122, L'n') + L"2.txt", 127},
+        {Kind::Udf, std::wstring(100, L'u') + L"." + std::wstring(26, L'v'),
+         std::wstring(99, L'u') + L"2." + std::wstring(26, L'v'), 127},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        Ref<INameConverter> conv = converter(c.kind);
+        const bool narrow = c.kind == Kind::Level2 || c.kind == Kind::Romeo;
+        const std::string narrowName(c.name.begin(), c.name.end());
+        Ref<IString> name = narrow ? str(narrowName.c_str()) : wstr(c.name);
+        // Past a hundred equal names the counter needs a third digit.
+        std::set<std::wstring> seen;
+        for (std::uint32_t key = 0; key < 120; ++key) {
+            std::wstring id;
+            if (narrow) {
+                const std::string n = take(conv->ConvertToStringWithoutVersion(key, name.get(), 0));
+                id.assign(n.begin(), n.end());
+            } else {
+                id = takeW(conv->ConvertToStringWithoutVersion(key, name.get(), 0));
+            }
+            ASSERT_LE(id.size(), c.limit) << key << " " << std::string(id.begin(), id.end());
+            EXPECT_TRUE(seen.insert(id).second) << key;
+            if (key == 1) {
+                EXPECT_EQ(id, c.second);
+            }
+        }
+    }
+}
+
 TEST(NameConverter, NullConverterAnswersDummyForEverything)
 {
     Ref<INameConverter> conv = converter(Kind::Null);
