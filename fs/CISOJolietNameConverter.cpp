@@ -9,16 +9,39 @@ namespace orbx {
 
 namespace {
 constexpr names::Limits kJoliet{60, 64, 64, 16, 62, true, true};
-}
+
+bool isHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+} // namespace
 
 CISOJolietNameConverter::CISOJolietNameConverter(IManager* manager, bool restricted)
-    : CISOJolietNameConverter(manager, kJoliet, restricted)
+    : CISOJolietNameConverter(manager, kJoliet, restricted, false)
 {
 }
 
-CISOJolietNameConverter::CISOJolietNameConverter(IManager* manager, const names::Limits& limits, bool restricted)
-    : CISORomeoNameConverter(manager, limits), restricted_(restricted)
+CISOJolietNameConverter::CISOJolietNameConverter(IManager* manager, const names::Limits& limits, bool restricted,
+                                                 bool keepsSupplementary)
+    : CISORomeoNameConverter(manager, limits), restricted_(restricted), keepsSupplementary_(keepsSupplementary)
 {
+}
+
+// Readers take Joliet names as UCS-2: a surrogate pair there is two characters that stand
+// for nothing, and some readers refuse the whole folder. Each pair, and any unit of a broken
+// one, becomes a single '_' before the name's length is judged.
+std::wstring CISOJolietNameConverter::sourceOf(const wchar_t* name) const
+{
+    std::wstring out(name);
+    if (keepsSupplementary_)
+        return out;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < out.size(); ++r, ++w) {
+        const wchar_t c = out[r];
+        if (isHighSurrogate(c) && r + 1 < out.size() && isLowSurrogate(out[r + 1]))
+            ++r;
+        out[w] = isHighSurrogate(c) || isLowSurrogate(c) ? L'_' : c;
+    }
+    out.resize(w);
+    return out;
 }
 
 void CISOJolietNameConverter::DeletingDestructor(std::uint32_t flags)
@@ -37,7 +60,7 @@ const std::wstring* CISOJolietNameConverter::identifierFor(std::uint32_t key, IS
         return nullptr;
     WideRules rules(*this);
     names::Pipeline<wchar_t> pipeline(limits_, rules, used_);
-    std::optional<std::wstring> identifier = pipeline.convert(name->GetW(), names::modeOf(mode));
+    std::optional<std::wstring> identifier = pipeline.convert(sourceOf(name->GetW()), names::modeOf(mode));
     if (!identifier)
         return nullptr;
     used_.insert(*identifier);
@@ -88,7 +111,7 @@ void CISOJolietNameConverter::ReserveName(IString* name)
 {
     if (!name || !name->GetW())
         return;
-    std::wstring reserved = name->GetW();
+    std::wstring reserved = sourceOf(name->GetW());
     if (limits_.versioned)
         reserved += L";1";
     used_.insert(std::move(reserved));

@@ -24,7 +24,9 @@ public:
     bool restricted() const { return restricted_; }
 
 protected:
-    CISOJolietNameConverter(IManager* manager, const names::Limits& limits, bool restricted);
+    // keepsSupplementary: characters beyond the BMP stay as their surrogate pairs (UDF's
+    // 16-bit names hold them); Joliet's UCS-2 cannot, and gets one '_' for each.
+    CISOJolietNameConverter(IManager* manager, const names::Limits& limits, bool restricted, bool keepsSupplementary);
 
     // Base cut to the base limit; the extension (with its dot) to what the extension and
     // the whole limits leave; "." when there is none.
@@ -43,9 +45,11 @@ private:
     };
 
     const std::wstring* identifierFor(std::uint32_t key, IString* name, std::int32_t mode);
+    std::wstring sourceOf(const wchar_t* name) const;
     IString* makeWideString(const std::wstring& identifier, std::size_t length) const;
 
     const bool restricted_;
+    const bool keepsSupplementary_;
     std::map<std::uint32_t, std::wstring> converted_;
     std::set<std::wstring> used_;
 };

@@ -60,16 +60,33 @@ void stampOf(CISONode* node, std::int32_t index, std::uint8_t out[12])
     t.store(out);
 }
 
+struct ChildName {
+    std::wstring text;
+    int width;  // the identifier's compression: 8 or 16 bits a unit
+};
+
+// The node's own compression, except for a name that 16 bits a unit cannot hold whole in a
+// FID (128 units or more) and whose every unit is at most U+00FF: 8 bits hold it whole up to
+// 254 characters, where 16 bits would shorten it. Shorter names keep their 16 bits.
+int identifierWidth(CISONode* child, const std::wstring& name)
+{
+    if (child->GetNameEncoding() == 8)
+        return 8;
+    if (2 * std::uint64_t(name.size()) + 1 <= kLongIdentifier)
+        return 16;
+    return std::all_of(name.begin(), name.end(), [](wchar_t c) { return std::uint16_t(c) <= 0xFF; }) ? 8 : 16;
+}
+
 // The identifiers of a directory's children: a name too long for a FID is replaced by a
 // short name that no other child of the directory got.
-std::vector<std::wstring> childNames(const std::vector<CISONode*>& children)
+std::vector<ChildName> childNames(const std::vector<CISONode*>& children)
 {
-    std::vector<std::wstring> names;
+    std::vector<ChildName> names;
     std::set<std::wstring> replaced;
     for (CISONode* child : children) {
         Ref<IString> s = Ref<IString>::adopt(child->GetName());
         std::wstring name = wide(s.get());
-        const int width = child->GetNameEncoding() == 8 ? 8 : 16;
+        const int width = identifierWidth(child, name);
         const std::uint64_t length = fs::udf::EncodeDString(name.c_str(), width, nullptr, fs::udf::kNoField);
         if (length >= kLongIdentifier) {
             std::wstring candidate;
@@ -85,7 +102,7 @@ std::vector<std::wstring> childNames(const std::vector<CISONode*>& children)
             replaced.insert(candidate);
             name = candidate;
         }
-        names.push_back(std::move(name));
+        names.push_back({std::move(name), width});
     }
     return names;
 }
@@ -169,7 +186,7 @@ bool CISOVolume::BuildUDFTree()
         std::unique_ptr<CDirectoryNode> owned(p.owned ? p.directory : nullptr);
         const std::vector<CISONode*> children = listedChildren(p.source);
         try {
-            const std::vector<std::wstring> names = failed ? std::vector<std::wstring>() : childNames(children);
+            const std::vector<ChildName> names = failed ? std::vector<ChildName>() : childNames(children);
             for (std::size_t i = 0; !failed && i < children.size(); ++i) {
                 CISONode* child = children[i];
                 std::uint8_t modified[12], attributes[12];
@@ -177,13 +194,13 @@ bool CISOVolume::BuildUDFTree()
                 stampOf(child, 1, attributes);
                 const UdfVolumeWriter::Location entry = w.AllocatePartitionBlocks(entryPart, 2048);
                 child->SetUDFEntryLocation(std::int32_t(entry.block));
-                const int width = child->GetNameEncoding() == 8 ? 8 : 16;
+                const int width = names[i].width;
                 const auto parentId = std::uint32_t(p.directory->GetUniqueId());
                 if (CISODirectory* sub = directoryOf(child)) {
                     std::unique_ptr<CDirectoryNode> d(w.CreateDirectory());
                     d->Open(entry.partition, entry.block, CFileNode::Create);
                     d->SetParentLocation(p.location.partition, p.location.block, parentId);
-                    p.directory->AddDirectoryFid(names[i].c_str(), entry.partition, entry.block, d->GetUniqueId(),
+                    p.directory->AddDirectoryFid(names[i].text.c_str(), entry.partition, entry.block, d->GetUniqueId(),
                                                  width);
                     d->SetModificationTime(modified);
                     d->SetAttributeTime(attributes);
@@ -193,7 +210,8 @@ bool CISOVolume::BuildUDFTree()
                 } else {
                     std::unique_ptr<CFileNode> f(w.CreateFile());
                     f->Open(entry.partition, entry.block, CFileNode::Create);
-                    p.directory->AddFileFid(names[i].c_str(), entry.partition, entry.block, f->GetUniqueId(), width);
+                    p.directory->AddFileFid(names[i].text.c_str(), entry.partition, entry.block, f->GetUniqueId(),
+                                            width);
                     f->SetModificationTime(modified);
                     f->SetAttributeTime(attributes);
                     if (f->GetTagIdentifier() == 266)

@@ -67,6 +67,16 @@ void appendCollapsed(std::wstring& out, const wchar_t* from, std::size_t count)
     }
 }
 
+// count, or one less where the count would end between the two units of a surrogate pair:
+// a shortened name keeps a character beyond the BMP whole or leaves it out.
+std::size_t wholeCharacters(const wchar_t* from, std::size_t available, std::size_t count)
+{
+    if (count > 0 && count < available && from[count - 1] >= 0xD800 && from[count - 1] <= 0xDBFF &&
+        from[count] >= 0xDC00 && from[count] <= 0xDFFF)
+        return count - 1;
+    return count;
+}
+
 void appendReplaced(std::wstring& out, const wchar_t* from, std::size_t count)
 {
     for (std::size_t k = 0; k < count; ++k)
@@ -201,8 +211,8 @@ std::wstring UdfShortName(const wchar_t* name, std::size_t n, int width, std::ui
     }
     // The extension keeps room for '-' and the eight digits, so the result never passes the
     // whole limit.
-    const std::size_t kept = std::min({e, extensionLimit, wholeLimit - 9});
-    appendCollapsed(out, name, std::min(n - e, wholeLimit - kept - 9));
+    const std::size_t kept = wholeCharacters(name + dot, e, std::min({e, extensionLimit, wholeLimit - 9}));
+    appendCollapsed(out, name, wholeCharacters(name, n - e, std::min(n - e, wholeLimit - kept - 9)));
     out.push_back(L'-');
     appendDigits(out, NameHash(name, n) % kLongDigitsModulus + counter, 38, 8, kLongAlphabet);
     appendCollapsed(out, name + dot, kept);

@@ -210,6 +210,41 @@ TEST(NameConverter, EqualNamesAtFullLengthStayWithinTheLimit)
     }
 }
 
+// Joliet is UCS-2: a character beyond the BMP is one '_' there, and a unit of a broken pair
+// too; UDF's 16-bit names hold the pair.
+TEST(NameConverter, CharactersBeyondTheBmpAreOneUnderscoreInJolietAndWholeInUdf)
+{
+    const std::wstring grin = L"\xD83D\xDE00", disc = L"\xD83D\xDCBF";
+    struct Case {
+        std::wstring name;
+        int mode;
+        std::wstring joliet;
+        std::wstring udf;
+    } cases[] = {
+        {L"smile " + grin + L".txt", 0, L"smile _.txt;1", L"smile " + grin + L".txt;1"},
+        {L"folder " + disc, 1, L"folder _", L"folder " + disc},
+        {disc + L" Backup", 2, L"_ Backup", disc + L" Backup"},
+        {L"a\xD800" L"b.txt", 0, L"a_b.txt;1", L"a\xD800" L"b.txt;1"},
+        {L"lone\xDC00.txt", 0, L"lone_.txt;1", L"lone\xDC00.txt;1"},
+        // A pair is judged as one character against the 60-unit base: 40 pairs stay 40 '_'.
+        {[&] { std::wstring n; for (int i = 0; i < 40; ++i) n += grin; return n + L".txt"; }(), 0,
+         std::wstring(40, L'_') + L".txt;1", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Ref<INameConverter> joliet = converter(Kind::Joliet);
+        EXPECT_EQ(joliet->GetConvertedLength(1, wstr(c.name).get(), c.mode), 2 * c.joliet.size());
+        EXPECT_EQ(takeW(joliet->ConvertToString(1, wstr(c.name).get(), c.mode)), c.joliet);
+        if (!c.udf.empty()) {
+            EXPECT_EQ(takeW(converter(Kind::Udf)->ConvertToString(1, wstr(c.name).get(), c.mode)), c.udf);
+        }
+    }
+    // A reserved name is judged in the same form as the names converted after it.
+    Ref<INameConverter> joliet = converter(Kind::Joliet);
+    joliet->ReserveName(wstr(grin + L".txt").get());
+    EXPECT_EQ(takeW(joliet->ConvertToString(1, wstr(disc + L".txt").get(), 0)), L"_2.txt;1");
+}
+
 TEST(NameConverter, NullConverterAnswersDummyForEverything)
 {
     Ref<INameConverter> conv = converter(Kind::Null);

@@ -85,6 +85,31 @@ TEST(ShortNames, UdfNamesTakeTheCounter)
     EXPECT_LE(UdfShortName(hugeExtension.data(), hugeExtension.size(), 8, 1).size(), 254u);
 }
 
+// A shortened UDF name ends its base and its extension between characters, never inside the
+// surrogate pair of one beyond the BMP.
+TEST(ShortNames, ShortenedUdfNamesKeepSurrogatePairsWhole)
+{
+    std::wstring pairs;
+    for (int i = 0; i < 70; ++i)
+        pairs += L"\xD83D\xDE00";
+    const std::wstring names[] = {L"a" + pairs, L"b" + pairs + L".txt", L"c." + pairs.substr(0, 2 * 64) + L"z"};
+    for (const std::wstring& name : names) {
+        const std::wstring out = UdfShortName(name.data(), name.size(), 16, 0);
+        SCOPED_TRACE(out.size());
+        EXPECT_LE(out.size(), 127u);
+        ASSERT_NE(out.find(L'-'), std::wstring::npos);
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            const bool high = out[k] >= 0xD800 && out[k] <= 0xDBFF, low = out[k] >= 0xDC00 && out[k] <= 0xDFFF;
+            if (high) {
+                EXPECT_TRUE(k + 1 < out.size() && out[k + 1] >= 0xDC00 && out[k + 1] <= 0xDFFF) << k;
+            }
+            if (low) {
+                EXPECT_TRUE(k > 0 && out[k - 1] >= 0xD800 && out[k - 1] <= 0xDBFF) << k;
+            }
+        }
+    }
+}
+
 TEST(DataComponentNameConverter, NamespacesMakeUniqueNamesWithoutVersion)
 {
     Ref<IDataComponentNameConverter> c = Ref<IDataComponentNameConverter>::adopt(ORBX_CreateNameConverterStandard(0x01));

@@ -29,8 +29,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -633,24 +635,99 @@ TEST(VolumeBuild, AContinuedUdfVolumeNamesItsDiscInformationFileAndSequence)
 TEST(VolumeBuild, UdfNamesTooLongForAnIdentifierAreShortenedOncePerDirectory)
 {
     Volume vol(0x401);
-    // 130 characters at 16 bits are 261 bytes; the two differ only in case, so their
+    // 260 characters are 261 bytes even at 8 bits; the two differ only in case, so their
     // hashed short names would be the same.
-    const std::string upper(126, 'N'), lower(126, 'n');
+    const std::string upper(256, 'N'), lower(256, 'n');
     vol.file(vol.root.get(), (upper + ".TXT").c_str(), Bytes(1, 'a'));
     vol.file(vol.root.get(), (lower + ".txt").c_str(), Bytes(2, 'b'));
     vol.file(vol.root.get(), "short.txt", Bytes(3, 'c'));
     ASSERT_TRUE(vol.face->Build(0));
     auto narrow = [](const std::wstring& w) { return std::string(w.begin(), w.end()); };
     const std::wstring wideUpper(upper.begin(), upper.end()), wideLower(lower.begin(), lower.end());
-    const std::wstring first = shortnames::UdfShortName((wideUpper + L".TXT").c_str(), 130, 16, 0);
-    std::wstring second = shortnames::UdfShortName((wideLower + L".txt").c_str(), 130, 16, 0);
+    const std::wstring first = shortnames::UdfShortName((wideUpper + L".TXT").c_str(), 260, 8, 0);
+    std::wstring second = shortnames::UdfShortName((wideLower + L".txt").c_str(), 260, 8, 0);
     ASSERT_EQ(first.size(), second.size());
     if (second == first)
-        second = shortnames::UdfShortName((wideLower + L".txt").c_str(), 130, 16, 1);
+        second = shortnames::UdfShortName((wideLower + L".txt").c_str(), 260, 8, 1);
     ASSERT_NE(first, second);
     const UdfFound found = readUdf(vol);
     const std::map<std::string, std::uint64_t> expected{{narrow(first), 1}, {narrow(second), 2}, {"short.txt", 3}};
     EXPECT_EQ(found.sizes, expected);
+}
+
+// A UDF identifier takes 16 bits a unit, except a name that 16 bits cannot hold whole in a
+// FID (128 units or more) made only of units up to U+00FF: that one takes 8 bits and stays
+// whole up to 254 characters. Characters beyond the BMP stay whole in UDF and are one '_'
+// each in Joliet.
+TEST(VolumeBuild, UdfIdentifiersTakeEightBitsOnlyForLongLatinNames)
+{
+    const std::wstring grin = L"\xD83D\xDE00";
+    auto latin = [](std::size_t n, const wchar_t* extension) {
+        const std::wstring pattern = L"d\u00E9j\u00E0 vu \u00C7a \u00FF ";
+        std::wstring out;
+        while (out.size() + std::wcslen(extension) < n)
+            out += pattern[out.size() % pattern.size()];
+        return out + extension;
+    };
+    struct Case {
+        std::wstring name;
+        bool folder;
+        int width;   // of the recorded identifier
+        bool whole;  // recorded as given, else as its hashed short name
+    } cases[] = {
+        {std::wstring(123, L'a') + L".txt", false, 16, true},  // 255 bytes at 16 bits
+        {latin(128, L".txt"), false, 8, true},
+        {latin(200, L""), true, 8, true},
+        {latin(254, L".txt"), false, 8, true},
+        {latin(255, L".txt"), false, 8, false},
+        {std::wstring(129, L'a') + L"\u03A9.txt", false, 16, false},  // an omega: no 8-bit form
+        {L"smile " + grin + L".txt", false, 16, true},
+        {L"readme.txt", false, 16, true},
+    };
+    Volume vol(0x419);
+    for (const Case& k : cases) {
+        Ref<IString> name = fstest::wstr(k.name);
+        if (k.folder) {
+            ASSERT_TRUE(Ref<IDirectory>::adopt(vol.root->AddDirectory(name.get())));
+        } else {
+            Ref<IReadStream> data = Ref<IReadStream>::adopt(vol.bytes(Bytes(k.name.size(), 'x')));
+            ASSERT_TRUE(Ref<IFile>::adopt(vol.root->AddFile(name.get(), data.get())));
+        }
+    }
+    ASSERT_TRUE(vol.face->Build(0));
+    const Bytes image = vol.image();
+
+    Ref<IReadStream> c = Ref<IReadStream>::adopt(vol.face->GetContentStream());
+    fs::CReadStream2BlockSource source(c.get(), 2048, nullptr);
+    fs::udf::UdfVolumeReader reader;
+    reader.OpenUdfVolume(&source, 0, source.GetBlockCount(), nullptr);
+    std::set<std::wstring> listed;
+    for (fs::udf::CNodeIterator& root = *reader.GetRoot(); root.HasCurrent(); root.MoveNext())
+        listed.insert(root.GetName());
+
+    for (const Case& k : cases) {
+        const std::wstring recorded =
+            k.whole ? k.name : shortnames::UdfShortName(k.name.c_str(), k.name.size(), k.width, 0);
+        SCOPED_TRACE(k.name.size());
+        EXPECT_EQ(listed.count(recorded), 1u);
+        // The FID holds the identifier in its width, L_FI (19 bytes before it) its size.
+        Bytes identifier{std::uint8_t(k.width)};
+        for (wchar_t unit : recorded) {
+            if (k.width == 16)
+                identifier.push_back(std::uint8_t(std::uint16_t(unit) >> 8));
+            identifier.push_back(std::uint8_t(unit));
+        }
+        ASSERT_LE(identifier.size(), 255u);
+        auto at = std::search(image.begin(), image.end(), identifier.begin(), identifier.end());
+        ASSERT_NE(at, image.end()) << "no identifier of width " << k.width;
+        ASSERT_GE(at - image.begin(), 19);
+        EXPECT_EQ(*(at - 19), identifier.size());
+    }
+    const std::wstring joliet = L"smile _.txt;1";
+    Bytes jolietBytes;
+    for (wchar_t unit : joliet)
+        jolietBytes.insert(jolietBytes.end(), {std::uint8_t(0), std::uint8_t(unit)});
+    EXPECT_NE(std::search(image.begin(), image.end(), jolietBytes.begin(), jolietBytes.end()), image.end());
 }
 
 TEST(VolumeBuild, TheTakenBuildResultKeepsTheUdfBlocksItsStreamReads)
@@ -829,4 +906,94 @@ TEST(VolumeBuildPair, WritesImagesForTheFileSystemTools)
         ASSERT_TRUE(vol.face->Build(0));
         write(vol, "big.iso");
     }
+}
+
+// Long Latin names and names with characters beyond the BMP, for the Linux half to list from
+// Joliet and UDF: ORBX_VOLUME_NAMES_OUT names the folder. names-udf.txt holds the paths UDF
+// must list, names-joliet.txt those Joliet must list (without ";1"), both in UTF-8.
+TEST(VolumeNamesPair, WritesLongAndSupplementaryNames)
+{
+    const char* out = std::getenv("ORBX_VOLUME_NAMES_OUT");
+    ASSERT_NE(out, nullptr);
+    const std::wstring grin = L"\xD83D\xDE00", disc = L"\xD83D\xDCBF", folderSign = L"\xD83D\xDCC1";
+    auto latin = [](const std::wstring& pattern, std::size_t n, const std::wstring& extension) {
+        std::wstring name;
+        while (name.size() + extension.size() < n)
+            name += pattern[name.size() % pattern.size()];
+        return name + extension;
+    };
+    const std::wstring latin200 = latin(L"\u00C7a d\u00E9j\u00E0 vu \u00E0 M\u00E1laga, ", 200, L".txt");
+    const std::wstring latin254 = latin(L"\u00DCber Gr\u00F6\u00DFe und \u00D6l ", 254, L".txt");
+    const std::wstring latinFolder = latin(L"Dossier num\u00E9ro ", 130, L"");
+    struct Entry {
+        std::wstring folder, name;         // as given, and as UDF lists them
+        std::wstring jolietFolder, joliet;  // as Joliet lists them
+    } entries[] = {
+        {L"", latin200, L"", latin200.substr(0, 60) + L".txt"},
+        {L"", latin254, L"", latin254.substr(0, 60) + L".txt"},
+        {L"", L"smile " + grin + L" and " + disc + L".txt", L"", L"smile _ and _.txt"},
+        {L"photos " + folderSign, L"inside " + grin + L".txt", L"photos _", L"inside _.txt"},
+        {L"photos " + folderSign, L"plain.txt", L"photos _", L"plain.txt"},
+        {latinFolder, L"a.txt", latinFolder.substr(0, 64), L"a.txt"},
+    };
+    // Each cut lands on a character that Joliet keeps as it is.
+    for (const Entry& e : entries)
+        ASSERT_TRUE(e.joliet.back() != L' ' && (e.jolietFolder.empty() || e.jolietFolder.back() != L' '));
+
+    Volume vol(0x99, "NAMES");
+    std::map<std::wstring, Ref<IDirectory>> folders;
+    for (const Entry& e : entries) {
+        IDirectory* parent = vol.root.get();
+        if (!e.folder.empty()) {
+            Ref<IDirectory>& d = folders[e.folder];
+            if (!d)
+                d = Ref<IDirectory>::adopt(vol.root->AddDirectory(fstest::wstr(e.folder).get()));
+            ASSERT_TRUE(d);
+            parent = d.get();
+        }
+        Ref<IReadStream> data = Ref<IReadStream>::adopt(vol.bytes(Bytes(e.name.size(), 'n')));
+        ASSERT_TRUE(Ref<IFile>::adopt(parent->AddFile(fstest::wstr(e.name).get(), data.get())));
+    }
+    ASSERT_TRUE(vol.face->Build(0));
+    const Bytes image = vol.image();
+    ASSERT_FALSE(image.empty());
+
+    auto utf8 = [](const std::wstring& w) {
+        std::string s;
+        for (std::size_t k = 0; k < w.size(); ++k) {
+            std::uint32_t c = std::uint16_t(w[k]);
+            if (c >= 0xD800 && c <= 0xDBFF && k + 1 < w.size())
+                c = 0x10000 + ((c - 0xD800) << 10) + (std::uint16_t(w[++k]) - 0xDC00);
+            if (c < 0x80) {
+                s += char(c);
+            } else if (c < 0x800) {
+                s += char(0xC0 | c >> 6);
+                s += char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                s += char(0xE0 | c >> 12);
+                s += char(0x80 | (c >> 6 & 0x3F));
+                s += char(0x80 | (c & 0x3F));
+            } else {
+                s += char(0xF0 | c >> 18);
+                s += char(0x80 | (c >> 12 & 0x3F));
+                s += char(0x80 | (c >> 6 & 0x3F));
+                s += char(0x80 | (c & 0x3F));
+            }
+        }
+        return s;
+    };
+    auto put = [&](const char* file, const std::string& text) {
+        std::FILE* f = std::fopen((std::string(out) + "/" + file).c_str(), "wb");
+        ASSERT_NE(f, nullptr) << file;
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+        std::fclose(f);
+    };
+    std::string udfList, jolietList;
+    for (const Entry& e : entries) {
+        udfList += utf8(e.folder.empty() ? e.name : e.folder + L"/" + e.name) + "\n";
+        jolietList += utf8(e.jolietFolder.empty() ? e.joliet : e.jolietFolder + L"/" + e.joliet) + "\n";
+    }
+    put("names-udf.txt", udfList);
+    put("names-joliet.txt", jolietList);
+    put("names.iso", std::string(image.begin(), image.end()));
 }
