@@ -3,6 +3,7 @@
 #include "core/IManager.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOVolume.h"
+#include "fs/CSourceFileStatusDevice.h"
 #include "fs/ISORecords.h"
 
 namespace orbx {
@@ -61,7 +62,8 @@ CISOFile::Data CISOFile::FromStream(CISOVolume* volume, IReadStream* source)
     const std::uint64_t size = source ? source->GetSize() : 0;
     Ref<IReadStream> zeros = Ref<IReadStream>::adopt(manager->CreateNullStream(size, sd));
     const std::uint32_t flags = 2 | ((volume->GetFlags() & kStopAtReadFailure) ? 1 : 0);
-    d.data = Ref<IReadStream>::adopt(manager->CreateBackupOnErrorStream(source, zeros.get(), flags, sd));
+    Ref<IStatusDevice> reporting = Ref<IStatusDevice>::adopt(new CSourceFileStatusDevice(sd, source));
+    d.data = Ref<IReadStream>::adopt(manager->CreateBackupOnErrorStream(source, zeros.get(), flags, reporting.get()));
     return d;
 }
 

@@ -1,5 +1,6 @@
 #include "fs/VolumeFiles.h"
 
+#include "core/FilePathFunctions.h"
 #include "core/IEnum.h"
 #include "core/InterfaceNumbers.h"
 #include "core/MessageId.h"
@@ -13,6 +14,7 @@
 #include "fs/CISOFile.h"
 #include "fs/CISOVolume.h"
 #include "fs/CISOVolumeBuilder.h"
+#include "fs/CSourceFileStatusDevice.h"
 #include "fs/CStreamToNodeMap.h"
 #include "fs/IDirectory.h"
 #include "fs/IFile.h"
@@ -92,20 +94,34 @@ BaseDiscSlice findBaseDiscSlice(const char* source, IString* baseDiscLocator)
 }
 
 // The stream the source locator names; an empty stream, reported as -19, when it cannot
-// be opened, so that the file is kept but nobody takes it for the data.
+// be opened, so that the file is kept but nobody takes it for the data. The report names the
+// source (its local path when it has one) and the Windows error, so that the user learns
+// which file the image lacks.
 Ref<IReadStream> openSource(IManager* manager, IStatusDevice* constructionStatus, IStatusDevice* status,
                             IReadStreamLocatorMap* locators, IString* source)
 {
     Ref<IReadStream> stream;
+    Ref<IReadStreamLocator> entry;
+    SetLastError(ERROR_SUCCESS);
     if (locators && source) {
-        Ref<IReadStreamLocator> entry = Ref<IReadStreamLocator>::adopt(locators->GetLocator(source));
+        entry = Ref<IReadStreamLocator>::adopt(locators->GetLocator(source));
         stream = queryAs<IReadStream>(entry.get(), iid::ReadStream);
         if (!stream && entry && manager)
             stream = Ref<IReadStream>::adopt(manager->CreateReadStreamFromLocator(entry.get(), status));
     }
     if (stream)
         return stream;
-    reportMessage(status, 0x20, 1, MessageId::FileIoError, {});
+    // What the opening said itself, when it reported this file, outweighs the system's error.
+    std::uint32_t windowsError = GetLastError();
+    Ref<IString> path = entry ? Ref<IString>::adopt(FileUriToPathOfLocator(entry.get())) : Ref<IString>();
+    IString* named = path ? path.get() : source;
+    CSourceFileStatusDevice::LastWindowsErrorOf(named, &windowsError);
+    const auto file = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(named));
+    if (windowsError != ERROR_SUCCESS)
+        reportMessage(status, 0x20, 1, MessageId::FileIoError,
+                      {{"FILENAME", PropertyType::Interface, file}, {"LASTERROR", PropertyType::Int, windowsError}});
+    else
+        reportMessage(status, 0x20, 1, MessageId::FileIoError, {{"FILENAME", PropertyType::Interface, file}});
     return manager ? Ref<IReadStream>::adopt(manager->CreateNullStream(0, constructionStatus)) : Ref<IReadStream>();
 }
 

@@ -7,7 +7,8 @@
 // is produced only while the disc is written (an empty placeholder registered in the
 // stream-to-node map); a path of the project names a file whose data is shared; anything
 // else is read through a stream. A source that cannot be opened gives an empty file and
-// reports -19 ("FileIO Error").
+// reports -19 ("FileIO Error") with the source's path (or its locator text) as FILENAME and,
+// when one is known, the Windows error as LASTERROR.
 //
 // DVD-video tagging is active only for the manager's integer option 6, 7, 9, 12, 14, 24 or
 // 26: a top-level "VIDEO_TS" folder and the DVD-video files in it get 8-bit UDF names, and

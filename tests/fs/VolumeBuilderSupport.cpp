@@ -1,10 +1,37 @@
 #include "VolumeBuilderSupport.h"
 
+#include "core/IString.h"
+
 #include <gtest/gtest.h>
 
 using namespace orbx;
 
 namespace fstest {
+
+void MessageLog::Message(std::int32_t, std::int32_t, std::int32_t id, IProperties* parameters)
+{
+    messages.push_back(id);
+    Seen s{id, {}, false, -1};
+    IInterface* file = nullptr;
+    if (parameters && parameters->GetInterfaceA("FILENAME", &file)) {
+        s.named = true;
+        if (Ref<IString> name = queryAs<IString>(file, iid::String); name && name->GetW())
+            s.file = name->GetW();
+        if (file)
+            file->Release();
+    }
+    if (parameters)
+        parameters->GetIntA("LASTERROR", &s.windowsError);
+    seen.push_back(std::move(s));
+}
+
+const MessageLog::Seen* MessageLog::first(std::int32_t id) const
+{
+    for (const Seen& s : seen)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
 
 std::int32_t MessageLog::count(std::int32_t id) const
 {

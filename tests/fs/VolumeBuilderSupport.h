@@ -39,7 +39,7 @@ public:
     void SetClassFilter(std::int32_t, std::uint8_t) override {}
     std::uint8_t GetClassFilter(std::int32_t) override { return 0; }
     bool IsFiltered(std::int32_t) override { return false; }
-    void Message(std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override { messages.push_back(id); }
+    void Message(std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties* parameters) override;
     void SetProgress(std::int32_t, std::int32_t) override {}
     void SetProgress2(std::int32_t, std::int32_t) override {}
     bool IsAborted(std::int32_t) override { return false; }
@@ -47,7 +47,18 @@ public:
     void SetSpeed(std::int32_t, std::uint64_t) override {}
     std::int32_t count(std::int32_t id) const;
 
+    // A message as it came, with the file and Windows error it named (-1: none).
+    struct Seen {
+        std::int32_t id;
+        std::wstring file;
+        bool named;
+        std::int32_t windowsError;
+    };
+    // The first message of that id, or null.
+    const Seen* first(std::int32_t id) const;
+
     std::vector<std::int32_t> messages;
+    std::vector<Seen> seen;
 };
 
 // A creator attached to a file: a null stream of that many bytes, or the bytes themselves.

@@ -83,6 +83,57 @@ TEST(VolumeFiles, AnUnopenableSourceIsAnEmptyFileReportedOnce)
     EXPECT_EQ(ORBX_GetLastError(), MessageId::FileIoError);
 }
 
+// A source that no stream opens goes in empty, and its report names it, so that the user
+// learns which file the image lacks.
+TEST(VolumeFiles, ASourceNoStreamOpensIsNamedInItsReport)
+{
+    Directory d;
+    Ref<IFile> f = d.make("nosuchscheme:data/x.bin");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->GetSize(), 0u);
+    const MessageLog::Seen* report = d.w.status->first(MessageId::FileIoError);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->named);
+    EXPECT_EQ(report->file, L"nosuchscheme:data/x.bin");
+}
+
+// A file that another opener holds without sharing is listed at its size and reads as
+// zeros; its -64 names the file and the Windows error, which the stream alone cannot tell.
+TEST(VolumeFiles, AFileHeldWithoutSharingReadsAsZerosAndIsNamedWithItsWindowsError)
+{
+    wchar_t folder[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring path = std::wstring(folder) + L"orbx-fs-held-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+    const std::string bytes(5000, 'a');
+    HANDLE made = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(made, bytes.data(), DWORD(bytes.size()), &wrote, nullptr);
+    CloseHandle(made);
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    Directory d;
+    Ref<IString> url = Ref<IString>::adopt(manager()->PathToFileUrl(wstr(path).get()));
+    Ref<IFile> f = d.make(url->GetA());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->GetSize(), 5000u);
+    Ref<IReadStream> data = Ref<IReadStream>::adopt(FileOf(f.get())->GetDataStream());
+    ASSERT_TRUE(data);
+    std::string read(5000, 'x');
+    const std::uint32_t got = data->Read(read.data(), 5000);
+    CloseHandle(held);
+    DeleteFileW(path.c_str());
+
+    EXPECT_EQ(got, 5000u);
+    EXPECT_EQ(read, std::string(5000, '\0'));
+    const MessageLog::Seen* report = d.w.status->first(-64);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->named);
+    EXPECT_EQ(report->file, path);
+    EXPECT_EQ(report->windowsError, ERROR_SHARING_VIOLATION);
+}
+
 TEST(VolumeFiles, WeakStreamsGivePlaceholdersInTheStreamMap)
 {
     Directory d;
