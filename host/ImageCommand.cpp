@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace host {
 
@@ -35,9 +36,14 @@ using orbx::Ref;
 
 constexpr const char* kIsoFormat = "fileformat.discimage.iso";
 
+// ISO 9660 and Joliet record a file's size in 32 bits.
+constexpr std::uint64_t kIsoFileLimit = std::uint64_t(1) << 32;
+
 struct TreeCount {
     std::uint64_t files = 0;
     std::uint64_t folders = 0;
+    std::wstring firstBig;  // the first file the walk met that ISO 9660 and Joliet cannot hold
+    std::uint64_t firstBigSize = 0;
 };
 
 // The source's last write and creation times, each with the zone offset of its own date, so
@@ -96,6 +102,11 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, c
             }
             takeTimes(file.get(), found.ftLastWriteTime, found.ftCreationTime);
             ++count.files;
+            const std::uint64_t size = std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+            if (size >= kIsoFileLimit && count.firstBig.empty()) {
+                count.firstBig = path;
+                count.firstBigSize = size;
+            }
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -115,6 +126,53 @@ void tellIfIsoLabelCut(const OrbxLibrary& library, const std::wstring& label)
     std::fflush(stdout);
     std::fprintf(stderr, "orbx-host: the ISO 9660 volume label holds %u characters: \"%s\" is cut to \"%s\" there\n",
                  unsigned(most), utf8(label).c_str(), utf8(label.substr(0, most)).c_str());
+}
+
+std::string bigFileReason(const TreeCount& count)
+{
+    char gib[32];
+    std::snprintf(gib, sizeof gib, "%.1f", double(count.firstBigSize) / double(std::uint64_t(1) << 30));
+    return utf8(count.firstBig) + " is " + std::to_string(count.firstBigSize) + " bytes (" + gib
+           + " GiB): ISO 9660 and Joliet cannot hold a file of 4 GiB or more";
+}
+
+std::string windowsErrorText(std::int32_t code)
+{
+    if (code < 0)
+        return {};
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring said = length && text ? std::wstring(text, length) : std::wstring();
+    if (text)
+        LocalFree(text);
+    while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' ' || said.back() == L'.'))
+        said.pop_back();
+    return " (Windows error " + std::to_string(code) + (said.empty() ? "" : ": " + utf8(said)) + ")";
+}
+
+// Each source file the library could not read, on standard error.
+void tellUnreadable(const std::vector<Report::Unreadable>& missing)
+{
+    std::fflush(stdout);
+    for (const Report::Unreadable& file : missing)
+        std::fprintf(stderr, "orbx-host: could not read %s%s\n", utf8(file.path).c_str(),
+                     windowsErrorText(file.windowsError).c_str());
+}
+
+// The closing line of an image made without some files. Every file has its own line above,
+// so the list is cut short and the line stays one a script can read.
+std::string madeWithout(const std::vector<Report::Unreadable>& missing)
+{
+    constexpr std::size_t kNamed = 5;
+    std::string names;
+    for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i)
+        names += (i ? ", " : "") + utf8(missing[i].relative);
+    if (missing.size() > kNamed)
+        names += " and " + std::to_string(missing.size() - kNamed) + " more";
+    return "image made, " + std::to_string(missing.size()) + (missing.size() == 1 ? " file" : " files")
+           + " could not be read: " + names;
 }
 
 } // namespace
@@ -141,6 +199,7 @@ int imageCommand(const Arguments& args)
     if (!library.open())
         return complain(Failed, library.error());
     Report report(library);
+    report.watchSources(folder);
     HostFeedback feedback(library, report);
     HostStatusDevice status(library, report);
 
@@ -171,6 +230,18 @@ int imageCommand(const Arguments& args)
         takeTimes(root.get(), top.ftLastWriteTime, top.ftCreationTime);
     if (!root || !enterFolder(library, root.get(), folder, count, walkError))
         return complainOfStep(report, walkError.empty() ? "no root folder" : walkError);
+    // The creator refuses such a project with a message that names neither the file nor the
+    // reason; the walk knows both.
+    if (!count.firstBig.empty()) {
+        if (!words.flags.count(L"--udf"))
+            return complain(BadInput, bigFileReason(count) + "; with --udf the image holds the UDF tree alone");
+        data->RemoveAllFilesystems();
+        data->AddFilesystem(library.text(std::string("UDF")).get());
+        filesystems = "UDF";
+        std::fflush(stdout);
+        std::fprintf(stderr, "orbx-host: %s, so the image leaves out the ISO 9660 and Joliet trees\n",
+                     bigFileReason(count).c_str());
+    }
 
     // The data-disc creator joins the process-wide registry, which picks it for the project.
     using FactoryFn = orbx::IDiscImageCreatorFactory* (*)();
@@ -204,11 +275,16 @@ int imageCommand(const Arguments& args)
     if (!serializer)
         return complainOfStep(report, "no serializer");
     Ref<orbx::IString> url = library.fileUrl(out);
-    if (!serializer->Save(image.get(), url.get(), library.text(std::string(kIsoFormat)).get(), &status))
+    if (!serializer->Save(image.get(), url.get(), library.text(std::string(kIsoFormat)).get(), &status)) {
+        report.line().finish();
+        tellUnreadable(report.unreadable());
         return complainOfStep(report, "cannot write " + utf8(out));
+    }
     report.line().finish();
     for (const std::string& warning : report.warnings())
         complain(Done, "warning: " + warning);
+    const std::vector<Report::Unreadable> missing = report.unreadable();
+    tellUnreadable(missing);
 
     WIN32_FILE_ATTRIBUTE_DATA written{};
     if (GetFileAttributesExW(out.c_str(), GetFileExInfoStandard, &written))
@@ -222,7 +298,7 @@ int imageCommand(const Arguments& args)
     std::printf("%s: %lld bytes, %s in %s, %s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
                 counted(count.files, "file", "files").c_str(), counted(count.folders, "folder", "folders").c_str(),
                 filesystems.c_str(), utf8(labelText ? labelText : L"").c_str());
-    return Done;
+    return missing.empty() ? Done : complain(Failed, madeWithout(missing));
 }
 
 } // namespace host

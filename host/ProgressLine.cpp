@@ -34,6 +34,8 @@ void ProgressLine::setTotalBytes(std::uint64_t bytes)
 
 void ProgressLine::progress(std::int32_t kind, std::int32_t percent)
 {
+    if (!out_)
+        return;
     std::lock_guard<std::mutex> hold(lock_);
     if (percent < 0)
         percent = 0;
@@ -71,6 +73,8 @@ void ProgressLine::speed(std::int32_t kind, std::uint64_t kilobytesPerSecond)
 
 void ProgressLine::finish()
 {
+    if (!out_)
+        return;
     std::lock_guard<std::mutex> hold(lock_);
     if (open_)
         std::fputc('\n', out_);

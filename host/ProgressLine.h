@@ -14,6 +14,7 @@ namespace host {
 class ProgressLine {
 public:
     struct Step;  // a progress kind the line shows
+    // out: where the line is drawn; null draws nothing.
     explicit ProgressLine(std::FILE* out) : out_(out) {}
 
     // bytes: what 100 percent of the steps that follow stands for, so that the rate can be

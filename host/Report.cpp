@@ -4,21 +4,80 @@
 
 #include "core/IManager.h"
 #include "core/IProperties.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
 #include "core/MessageId.h"
+#include "core/Ref.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <iterator>
 
 namespace host {
 
-Report::Report(const OrbxLibrary& library) : library_(library), line_(stdout) {}
-
 namespace {
+
+// The library's file error, and the zero backup's report that a file's data failed.
+constexpr std::int32_t kFileError = -19;
+constexpr std::int32_t kSourceFailed = -64;
 
 // Warnings about what the image holds, which the user must hear of although the image is made.
 constexpr std::int32_t kShownWarnings[] = {orbx::MessageId::IsoFolderTooDeep};
 
+bool isConsole(DWORD which)
+{
+    HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// A redirected stream (a file, a pipe, NUL) gets no progress: its reader wants lines.
+std::FILE* progressStream()
+{
+    if (isConsole(STD_OUTPUT_HANDLE))
+        return stdout;
+    if (isConsole(STD_ERROR_HANDLE))
+        return stderr;
+    return nullptr;
+}
+
+// The full path of a name, which may be in extended-length form. Only the folder part is
+// resolved: resolving drops a trailing dot or blank of the last name, which is just what
+// keeps Windows from opening some files the walk found.
+std::wstring wholePath(std::wstring path)
+{
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        path = L"\\\\" + path.substr(8);
+    else if (path.compare(0, 4, L"\\\\?\\") == 0)
+        path.erase(0, 4);
+    const std::size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos)
+        return path;
+    const std::wstring folder = path.substr(0, cut + 1);
+    const DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(folder.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    if (full.back() != L'\\')
+        full += L'\\';
+    return full + path.substr(cut + 1);
+}
+
+std::wstring upper(std::wstring text)
+{
+    if (!text.empty())
+        CharUpperBuffW(text.data(), DWORD(text.size()));
+    return text;
+}
+
 } // namespace
+
+Report::Report(const OrbxLibrary& library) : library_(library), line_(progressStream()) {}
 
 void Report::message(std::int32_t id, orbx::IProperties* parameters)
 {
@@ -31,7 +90,7 @@ void Report::message(std::int32_t id, orbx::IProperties* parameters)
         }
         return;
     }
-    if (!library_.manager()->IsErrorCode(id))
+    if (!library_.manager()->IsErrorCode(id) || keptAsUnreadable(id, parameters))
         return;
     std::string text = wording_ ? wording_(id, parameters) : std::string();
     if (text.empty())
@@ -39,6 +98,34 @@ void Report::message(std::int32_t id, orbx::IProperties* parameters)
     std::lock_guard<std::mutex> hold(lock_);
     if (firstError_.empty())
         firstError_ = std::move(text);
+}
+
+bool Report::keptAsUnreadable(std::int32_t id, orbx::IProperties* parameters)
+{
+    if ((id != kFileError && id != kSourceFailed) || !parameters)
+        return false;
+    orbx::IInterface* named = nullptr;
+    if (!parameters->GetInterfaceA("FILENAME", &named))
+        return false;
+    orbx::Ref<orbx::IInterface> held = orbx::Ref<orbx::IInterface>::adopt(named);
+    orbx::Ref<orbx::IString> name = orbx::queryAs<orbx::IString>(named, orbx::iid::String);
+    if (!name || !name->GetW())
+        return false;
+    const std::wstring path = wholePath(name->GetW());
+    std::wstring key = upper(path);
+    std::int32_t windowsError = -1;
+    if (!parameters->GetIntA("LASTERROR", &windowsError))
+        windowsError = -1;
+
+    std::lock_guard<std::mutex> hold(lock_);
+    if (sources_.empty() || key.size() <= sources_.size() || key.compare(0, sources_.size(), sources_) != 0)
+        return false;
+    auto [at, fresh] = unreadableIndex_.emplace(std::move(key), unreadable_.size());
+    if (fresh)
+        unreadable_.push_back({path, path.substr(sources_.size()), windowsError});
+    else if (unreadable_[at->second].windowsError < 0)
+        unreadable_[at->second].windowsError = windowsError;
+    return true;
 }
 
 std::string Report::failure() const
@@ -68,6 +155,19 @@ std::vector<std::string> Report::warnings() const
 {
     std::lock_guard<std::mutex> hold(lock_);
     return warnings_;
+}
+
+void Report::watchSources(const std::wstring& folder)
+{
+    std::wstring whole = upper(wholePath(folder + L"\\"));
+    std::lock_guard<std::mutex> hold(lock_);
+    sources_ = std::move(whole);
+}
+
+std::vector<Report::Unreadable> Report::unreadable() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return unreadable_;
 }
 
 } // namespace host

@@ -1,11 +1,15 @@
 #pragma once
-// What the user sees of one command while the library works: the progress line, the
-// first error the library sent as a message and the warnings shown about the image (their
-// texts formatted when they came, since the parameters belong to the sender).
+// What the user sees of one command while the library works: the progress line, the first
+// error the library sent as a message, the warnings shown about the image (their texts
+// formatted when they came, since the parameters belong to the sender) and, once sources are
+// watched, every file of them that could not be read. The progress line goes to the console alone: to standard output when that is one,
+// else to standard error when that is one, else nowhere, so that a script that reads the
+// output finds the command's own lines only.
 #include "host/ProgressLine.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,12 +33,26 @@ public:
     void setWording(Wording wording) { wording_ = std::move(wording); }
     void message(std::int32_t id, orbx::IProperties* parameters);
     // The first error message, or else the thread's last error; empty when neither is there.
+    // A file that could not be read is no failure of the step.
     std::string failure() const;
     // The warnings about the image that the user is shown, each kind once, in the order
     // they came.
     std::vector<std::string> warnings() const;
 
+    // From now on a file error that names a file inside folder (the library goes on with the
+    // file's data as zeros or empty) is kept apart, once per file, instead of as an error.
+    void watchSources(const std::wstring& folder);
+    struct Unreadable {
+        std::wstring path;          // as the library named it, made whole
+        std::wstring relative;      // below the watched folder
+        std::int32_t windowsError;  // -1 when no report gave one
+    };
+    std::vector<Unreadable> unreadable() const;
+
 private:
+    // Whether the message named a source file; it is then kept.
+    bool keptAsUnreadable(std::int32_t id, orbx::IProperties* parameters);
+
     const OrbxLibrary& library_;
     ProgressLine line_;
     Wording wording_;
@@ -42,6 +60,9 @@ private:
     std::string firstError_;
     std::vector<std::int32_t> warningIds_;
     std::vector<std::string> warnings_;
+    std::wstring sources_;  // the watched folder, whole, ending in '\'; empty when none
+    std::vector<Unreadable> unreadable_;
+    std::map<std::wstring, std::size_t> unreadableIndex_;  // by the upper-case path
 };
 
 } // namespace host
