@@ -199,7 +199,7 @@ int imageCommand(const Arguments& args)
     if (!library.open())
         return complain(Failed, library.error());
     Report report(library);
-    report.watchSources(folder);
+    report.watchSources(folder, out);
     HostFeedback feedback(library, report);
     HostStatusDevice status(library, report);
 

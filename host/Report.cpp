@@ -118,7 +118,8 @@ bool Report::keptAsUnreadable(std::int32_t id, orbx::IProperties* parameters)
         windowsError = -1;
 
     std::lock_guard<std::mutex> hold(lock_);
-    if (sources_.empty() || key.size() <= sources_.size() || key.compare(0, sources_.size(), sources_) != 0)
+    if (sources_.empty() || key.size() <= sources_.size() || key.compare(0, sources_.size(), sources_) != 0
+        || key == output_)
         return false;
     auto [at, fresh] = unreadableIndex_.emplace(std::move(key), unreadable_.size());
     if (fresh)
@@ -157,11 +158,13 @@ std::vector<std::string> Report::warnings() const
     return warnings_;
 }
 
-void Report::watchSources(const std::wstring& folder)
+void Report::watchSources(const std::wstring& folder, const std::wstring& output)
 {
     std::wstring whole = upper(wholePath(folder + L"\\"));
+    std::wstring out = upper(wholePath(output));
     std::lock_guard<std::mutex> hold(lock_);
     sources_ = std::move(whole);
+    output_ = std::move(out);
 }
 
 std::vector<Report::Unreadable> Report::unreadable() const

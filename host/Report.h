@@ -40,8 +40,9 @@ public:
     std::vector<std::string> warnings() const;
 
     // From now on a file error that names a file inside folder (the library goes on with the
-    // file's data as zeros or empty) is kept apart, once per file, instead of as an error.
-    void watchSources(const std::wstring& folder);
+    // file's data as zeros or empty) is kept apart, once per file, instead of as an error;
+    // the command's output file, which may lie there too, stays an error.
+    void watchSources(const std::wstring& folder, const std::wstring& output);
     struct Unreadable {
         std::wstring path;          // as the library named it, made whole
         std::wstring relative;      // below the watched folder
@@ -60,7 +61,8 @@ private:
     std::string firstError_;
     std::vector<std::int32_t> warningIds_;
     std::vector<std::string> warnings_;
-    std::wstring sources_;  // the watched folder, whole, ending in '\'; empty when none
+    std::wstring sources_;  // the watched folder, whole, upper-case, ending in '\'; empty when none
+    std::wstring output_;   // the output file, whole and upper-case
     std::vector<Unreadable> unreadable_;
     std::map<std::wstring, std::size_t> unreadableIndex_;  // by the upper-case path
 };
