@@ -9,6 +9,7 @@
 #include "core/IStatusDevice.h"
 #include "core/IString.h"
 #include "core/Library.h"
+#include "core/OrbxExports.h"
 #include "device/MmcConfiguration.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"
@@ -206,11 +207,17 @@ void BuildDriveErrorMessage(DriverContext* context)
     const std::int32_t code = SenseToDiscState(&sense);
     orbx::IStatusDevice* device = context->statusDevice;
     orbx::IManager* manager = orbx::driveStackManager();
-    if (!device || device->IsFiltered(code) || !manager)
+    // The caller that gets nothing from the drive learns why (no disc, becoming ready) from
+    // the last error, also when no status device listens.
+    if (!device || device->IsFiltered(code) || !manager) {
+        ORBX_SetLastError(code, nullptr);
         return;
+    }
     orbx::IProperties* parameters = device->CreateProperties();
-    if (!parameters)
+    if (!parameters) {
+        ORBX_SetLastError(code, nullptr);
         return;
+    }
     char text[512];
     std::snprintf(text, sizeof text, "%s: %s", SenseKeyName(sense.key), AscAscqText(sense.asc, sense.ascq));
     orbx::IString* message = manager->CreateString(text, -1);
@@ -226,6 +233,7 @@ void BuildDriveErrorMessage(DriverContext* context)
         put("MESSAGE", static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(message)),
             orbx::PropertyType::Interface);
     device->Message(0, 1, code, parameters);
+    ORBX_SetLastError(code, parameters);
     parameters->Release();
     if (message)
         message->Release();

@@ -158,17 +158,47 @@ TEST_F(DiscThroughTheDllPair, BlankAppendableAndClosedDiscsMountAsTheirMessagesS
     }
 }
 
-TEST_F(DiscThroughTheDllPair, WithoutAMediumOnlyTheKeepingFlagGivesAnObject)
+// An empty drive and one whose tray was opened under a disc: no object unless the keeping flag
+// asks for it, and either way the last error says that no disc is in the drive; the queries of
+// the kept object then say that it is not attached.
+TEST_F(DiscThroughTheDllPair, WithoutAMediumOnlyTheKeepingFlagGivesAnObjectAndNoDiscIsTheLastError)
 {
-    std::int32_t error = -1;
-    void* kept = createDisc(2, 1, &error);
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(error, 0);
-    EXPECT_FALSE(callSlot<bool>(kept, kIsAttached));
-    EXPECT_FALSE(callSlot<bool>(kept, kIsPseudoAttached));
-    releaseSlot(kept);
-    EXPECT_EQ(createDisc(2, 0, &error), nullptr);
-    EXPECT_EQ(seen.find(1), nullptr) << "no mount message without a medium";
+    constexpr std::int32_t kNoDiscInDrive = -89, kNotPseudoAttached = -41, kOpenTray = 9;
+    const auto lastError = [&] { return dll.call<std::int32_t>("ORBX_GetLastError"); };
+    const auto clearLastError = [&] { dll.call<void>("ORBX_SetLastError", std::int32_t(0), static_cast<void*>(nullptr)); };
+
+    void* drive = callSlot<void*>(manager, 19, std::int32_t(1));
+    ASSERT_NE(drive, nullptr);
+    void* reader = nullptr;
+    ASSERT_TRUE(callSlot<bool>(drive, 2, std::int32_t(orbx::iid::CDReader), &reader));
+    releaseSlot(drive);
+    ASSERT_TRUE(callSlot<bool>(reader, kOpenTray));
+    releaseSlot(reader);
+
+    struct Case {
+        const char* what;
+        std::int32_t drive;
+    };
+    for (const Case c : {Case{"empty drive", 2}, Case{"tray open", 1}}) {
+        SCOPED_TRACE(c.what);
+        std::int32_t error = -1;
+        clearLastError();
+        void* kept = createDisc(c.drive, 1, &error);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(lastError(), kNoDiscInDrive) << "the failed attach of a kept object";
+        EXPECT_FALSE(callSlot<bool>(kept, kIsAttached));
+        EXPECT_FALSE(callSlot<bool>(kept, kIsPseudoAttached));
+        EXPECT_EQ(callSlot<std::int32_t>(kept, kGetSessionCount), 0);
+        EXPECT_EQ(lastError(), kNotPseudoAttached);
+        releaseSlot(kept);
+
+        clearLastError();
+        EXPECT_EQ(createDisc(c.drive, 0, &error), nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(lastError(), kNoDiscInDrive);
+        EXPECT_EQ(seen.find(1), nullptr) << "no mount message without a medium";
+    }
 }
 
 // The writer's status, check and erase slots as a host calls them: a ready drive and one
