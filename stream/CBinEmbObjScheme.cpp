@@ -11,6 +11,7 @@
 #include "stream/IReadStream.h"
 #include "stream/IReadStreamLocator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -46,14 +47,16 @@ bool startsWithWord(const char* text, const char* word)
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // A signed 64-bit decimal as a scanf conversion reads it: blanks, a sign, at least one digit.
-// A value that does not fit fails.
-bool readNumber(const char*& p, std::int64_t& out)
+// A value that does not fit fails. end is the text's end, measured once by the caller: a file
+// in many pieces has a long fragment, and measuring its rest at every number would cost the
+// square of its length.
+bool readNumber(const char*& p, const char* end, std::int64_t& out)
 {
     while (isBlank(*p))
         ++p;
     // from_chars takes a minus sign but no plus sign.
     const char* first = *p == '+' && p[1] != '-' ? p + 1 : p;
-    const auto [next, error] = std::from_chars(first, first + std::strlen(first), out);
+    const auto [next, error] = std::from_chars(first, end, out);
     if (error != std::errc() || next == first)
         return false;
     p = next;
@@ -61,15 +64,15 @@ bool readNumber(const char*& p, std::int64_t& out)
 }
 
 // "(start,length)"; the closing parenthesis is left for the caller.
-bool readPair(const char*& p, Slice& out)
+bool readPair(const char*& p, const char* end, Slice& out)
 {
     if (*p != '(')
         return false;
     ++p;
-    if (!readNumber(p, out.start) || *p != ',')
+    if (!readNumber(p, end, out.start) || *p != ',')
         return false;
     ++p;
-    return readNumber(p, out.length);
+    return readNumber(p, end, out.length);
 }
 
 // Steps of acceptance that need no inner stream: the scheme, a "#flat:" fragment, and the
@@ -92,12 +95,13 @@ bool acceptUrl(IString* url, std::string& inner, const char*& fragment)
 // the whole text rather than leaving the file's rest out.
 bool parseSlices(const char* p, std::vector<Slice>& out)
 {
+    const char* end = p + std::strlen(p);
     if (!startsWithWord(p, kSlice))
         return false;
     p += std::strlen(kSlice);
     for (;;) {
         Slice slice;
-        if (!readPair(p, slice))
+        if (!readPair(p, end, slice))
             return false;
         out.push_back(slice);
         if (*p != ')' || !startsWithWord(p + 1, kSlice))
@@ -106,13 +110,14 @@ bool parseSlices(const char* p, std::vector<Slice>& out)
     }
 }
 
-// A slice's length with a negative one taken to the end of size bytes; 0 past the end.
+// A slice's length within an inner stream of size bytes: a negative one, and one that runs past
+// the end, stop there; 0 past the end. The inner stream has no bytes beyond its size, so a
+// longer slice would declare bytes that no read delivers.
 std::uint64_t resolvedLength(const Slice& slice, std::uint64_t size)
 {
-    if (slice.length >= 0)
-        return static_cast<std::uint64_t>(slice.length);
     const auto start = static_cast<std::uint64_t>(slice.start);
-    return start < size ? size - start : 0;
+    const std::uint64_t rest = start < size ? size - start : 0;
+    return slice.length < 0 ? rest : std::min(static_cast<std::uint64_t>(slice.length), rest);
 }
 
 bool startsAreValid(const std::vector<Slice>& slices)
@@ -184,8 +189,11 @@ IReadStream* CBinEmbObjScheme::CreateReadStream(IString* url, IStatusDevice* sd)
         std::vector<Ref<IReadStream>> parts;
         parts.reserve(slices.size());
         for (const Slice& s : slices) {
-            parts.push_back(Ref<IReadStream>::adopt(manager_->CreateSectionedReadStream(
-                source.get(), static_cast<std::uint64_t>(s.start), resolvedLength(s, size), sd)));
+            // An empty slice past the end stands at the end: placed beyond it, its positioning
+            // would fail the whole stream.
+            const std::uint64_t start = std::min(static_cast<std::uint64_t>(s.start), size);
+            parts.push_back(Ref<IReadStream>::adopt(
+                manager_->CreateSectionedReadStream(source.get(), start, resolvedLength(s, size), sd)));
             if (!parts.back())
                 return nullptr;
         }

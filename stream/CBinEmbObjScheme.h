@@ -22,7 +22,8 @@ public:
     explicit CBinEmbObjScheme(IManager* manager);
 
     // The bytes of the slices, one after the other. A single slice of negative length runs
-    // to the inner stream's end (from byte 0: the inner stream itself). Null for another
+    // to the inner stream's end (from byte 0: the inner stream itself); a slice that runs past
+    // that end stops there. Null for another
     // scheme or fragment, for a pair that does not parse, a negative start, and when the
     // inner URL opens nothing.
     IReadStream* CreateReadStream(IString* url, IStatusDevice* sd) override;                       // slot 3

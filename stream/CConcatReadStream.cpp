@@ -23,15 +23,16 @@ CConcatReadStream::CConcatReadStream(IStatusDevice* sd, IReadStream* const* stre
     }
 }
 
+// The last part stays where it is: rewound, it would deliver its bytes again to a read that
+// goes on after a part ended short, once per call until the size is reached.
 bool CConcatReadStream::nextPart()
 {
+    if (next_ >= parts_.size())
+        return false;
     if (current_ && !current_->Rewind())
         return false;
-    if (next_ < parts_.size()) {
-        current_ = parts_[next_++].get();
-        return true;
-    }
-    return false;
+    current_ = parts_[next_++].get();
+    return true;
 }
 
 std::uint32_t CConcatReadStream::Read(void* buffer, std::uint32_t length)

@@ -197,6 +197,31 @@ TEST(ConcatReadStream, AFailingPartEndsTheReadWithThePartsBeforeIt)
     EXPECT_TRUE(s->HasFailed());
 }
 
+// A part that ends before its size (a section past its source) ends the stream's bytes early;
+// the reads after it give nothing instead of the last part's bytes once more for each call.
+TEST(ConcatReadStream, AfterAPartEndedShortTheLastPartIsNotReadAgain)
+{
+    std::vector<unsigned char> bytes = pattern(120);
+    Ref<IReadStream> source = memoryOf(bytes);
+    Ref<IReadStream> longer = Ref<IReadStream>::adopt(new CSectionedReadStream(nullptr, source.get(), 100, 5000));
+    Ref<IReadStream> tail = Ref<IReadStream>::adopt(new CSectionedReadStream(nullptr, source.get(), 0, 10));
+    IReadStream* parts[] = {longer.get(), tail.get()};
+    Ref<IReadStream> s = Ref<IReadStream>::adopt(new CConcatReadStream(nullptr, parts, 2));
+    ASSERT_EQ(s->GetSize(), 5010u);
+    std::vector<unsigned char> all;
+    std::vector<unsigned char> out(64);
+    for (int call = 0; call < 200; ++call) {
+        const std::uint32_t got = s->Read(out.data(), static_cast<std::uint32_t>(out.size()));
+        if (got == 0)
+            break;
+        all.insert(all.end(), out.begin(), out.begin() + got);
+    }
+    std::vector<unsigned char> want = pattern(20, 100);
+    want.insert(want.end(), bytes.begin(), bytes.begin() + 10);
+    EXPECT_EQ(all, want);
+    EXPECT_FALSE(s->HasFailed());
+}
+
 TEST(OnDemandStream, ASourceThatCannotBeMadeReadsNothingAndKeepsItsSize)
 {
     int handedBack = 0;

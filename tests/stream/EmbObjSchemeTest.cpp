@@ -158,6 +158,38 @@ TEST_F(EmbObjScheme, BlockStreamsAreWholeBlockWindowsOrTheBytesCutIntoBlocks)
     }
 }
 
+// Slices that run past the file stop at its end, in either form, so that the stream's size is
+// what can be read; among them a fuzzed text whose first slice claims 60 MB of a 20,000-byte
+// file, which made every read after the file's end deliver the last slice again.
+TEST_F(EmbObjScheme, SlicesPastTheFileStopAtItsEnd)
+{
+    struct Case {
+        const char* fragment;
+        std::initializer_list<Range> expected;
+        std::uint64_t blockCount;  // in the file's blocks
+    };
+    const Case cases[] = {
+        {"#flat:slice(2048,61442048)slice(8192,100)", {{2048, kFileSize - 2048}, {8192, 100}}, 3},
+        {"#flat:slice(8192,61442048)", {{8192, kFileSize - 8192}}, 2},
+        {"#flat:slice(19000,5000)", {{19000, 1000}}, 1},
+        {"#flat:slice(30000,10)slice(0,10)", {{0, 10}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        const Bytes want = ranges(file, c.expected);
+        Ref<IReadStream> s = openBytes("embobj:" + fileUrl + c.fragment);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->GetSize(), want.size());
+        EXPECT_EQ(readAll(s.get()), want);
+        Ref<IBlockReadStream> b = openBlocks("embobj:" + fileUrl + c.fragment);
+        ASSERT_TRUE(b);
+        ASSERT_EQ(b->GetBlockCount(), c.blockCount);
+        const Bytes got = readAll(b.get());
+        ASSERT_GE(got.size(), want.size());
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + long(want.size())), want);
+    }
+}
+
 TEST_F(EmbObjScheme, OtherUrlsAreLeftToTheOtherSchemes)
 {
     const std::string urls[] = {
@@ -306,3 +338,4 @@ TEST(EmbObjSlicePair, TheSliceOfAFileAsDdCutsIt)
 }
 
 } // namespace
+
