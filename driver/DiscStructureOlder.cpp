@@ -68,7 +68,11 @@ bool probeMode2(DriverContext* context, std::int32_t type, std::int64_t lba)
 void tracksFromToc(DriverContext* context, CDInfoRecord& record, std::uint32_t variant)
 {
     std::uint8_t* di = record.discInformation;
-    const bool cd = record.category == 0;
+    // The record says "CD" for every medium these drives read, but the run-out blocks and the
+    // session gaps below are a CD's: a DVD or BD track is as long as its TOC says. A type the
+    // detection could not place keeps the CD rules these drives were made for.
+    const orbx::DiscCategory detected = orbx::discTypeCategory(record.discTypeIndex);
+    const bool cd = detected == orbx::DiscCategory::CD || detected == orbx::DiscCategory::Unknown;
     const std::uint32_t count = record.tocCount - 1;
     std::vector<TrackInfoEntry> entries(count);
     const std::uint32_t lastSession = record.sessionInformation ? record.sessionInformation[3] : 1;
@@ -188,15 +192,17 @@ bool fillOlder(DriverContext* context, std::uint32_t flags, CDInfoRecord& record
     if (flags & kPma)
         readPma(context, record);
 
+    // A CD unless the detection places the disc elsewhere: a DVD's layers and a BD's last
+    // address are read by its own family's rules.
     record.familyName = "CD";
     record.category = 0;
     if (variant & older_drive::kAssumeCdRom) {
         setDiscType(record, kCdRom);
     } else if (!DetectDiscType(context, &record)) {
+        record.familyName = "CD";
+        record.category = 0;
         setDiscType(record, (di[2] & 0x03) <= 1 ? kCdR : kCdRom);
     }
-    record.familyName = "CD";
-    record.category = 0;
     if ((di[2] & 0x03) == 0)
         return true;
 

@@ -185,7 +185,7 @@ ICDR* CMMCDiscScheme::GetDisc(std::int32_t hostAdapter, std::int32_t target, std
     const Address address{hostAdapter, target, lun};
     const std::uint32_t now = nowMs();
     auto it = cache_.find(address);
-    if (it != cache_.end() && it->second.disc) {
+    if (it != cache_.end()) {
         Ref<ICDR> disc = it->second.disc;
         // An unsigned difference, so that the timer's wrap does not make a fresh entry stale.
         if (static_cast<std::uint32_t>(now - it->second.checked) <= kMaxAgeMs)
@@ -194,17 +194,32 @@ ICDR* CMMCDiscScheme::GetDisc(std::int32_t hostAdapter, std::int32_t target, std
         if (!disc->HasDiscChanged())
             return disc.detach();
         Ref<ICDR> reread = disc->Attach() ? disc : nullptr;
-        // Looked up again: a Clear on this thread may have removed the entry meanwhile.
-        Entry& entry = cache_[address];
-        dropped.push_back(std::exchange(entry.disc, reread));
-        entry.checked = now;
+        remember(address, reread, now, dropped);
         return reread.detach();
     }
     Ref<ICDR> found = discFromDrives(address);
-    Entry& entry = cache_[address];
-    dropped.push_back(std::exchange(entry.disc, found));
-    entry.checked = now;
+    remember(address, found, now, dropped);
     return found.detach();
+}
+
+// Looked up again rather than kept from before: a Clear on this thread, reached through the
+// disc's reads, may have removed the entry meanwhile. An address without a readable disc keeps
+// no entry, so that addresses nobody can open (a host's typing, a fuzzed URL) cost nothing.
+void CMMCDiscScheme::remember(const Address& address, const Ref<ICDR>& disc, std::uint32_t now,
+                              std::vector<Ref<ICDR>>& dropped)
+{
+    auto it = cache_.find(address);
+    if (!disc) {
+        if (it != cache_.end()) {
+            dropped.push_back(std::move(it->second.disc));
+            cache_.erase(it);
+        }
+        return;
+    }
+    if (it == cache_.end())
+        it = cache_.emplace(address, Entry{}).first;
+    dropped.push_back(std::exchange(it->second.disc, disc));
+    it->second.checked = now;
 }
 
 Ref<ICDR> CMMCDiscScheme::discFromDrives(const Address& address)
@@ -239,6 +254,12 @@ void CMMCDiscScheme::Clear(std::int32_t hostAdapter, std::int32_t target, std::i
         return;
     dropped = std::move(it->second.disc);
     cache_.erase(it);
+}
+
+std::size_t CMMCDiscScheme::GetCachedDiscCount()
+{
+    Hold hold(lock_);
+    return cache_.size();
 }
 
 void CMMCDiscScheme::Detach()

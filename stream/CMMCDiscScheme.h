@@ -14,8 +14,10 @@
 #include "tavu/win32/CriticalSection.h"
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace orbx {
 
@@ -50,6 +52,9 @@ public:
     // once when the manager knows no reading drive yet.
     ICDR* GetDisc(std::int32_t hostAdapter, std::int32_t target, std::int32_t lun);
 
+    // How many addresses hold a disc now: at most one per drive, whatever was asked before.
+    std::size_t GetCachedDiscCount();
+
     // The manager is going away: every cached disc is released, and from now on the
     // scheme makes nothing. The library's disc-cache list keeps the object until unload.
     void Detach();
@@ -67,13 +72,17 @@ private:
     void* face(std::int32_t interfaceNumber) override;
     // The disc of the first reading drive at the address, read with flags 0.
     Ref<ICDR> discFromDrives(const Address& address);
+    // Stores the disc as the address's entry, or drops the entry when there is none; what the
+    // entry held goes to dropped, to be released after the lock.
+    void remember(const Address& address, const Ref<ICDR>& disc, std::uint32_t now, std::vector<Ref<ICDR>>& dropped);
 
     // Guards the cache, the flag and the manager pointer: Clear comes from writers' threads
     // while streams are made on the callers'. Re-entrant, as a disc released on Clear may
     // close its drive, which clears the caches again; objects are released only after it
     // is left.
     tavu::win32::CriticalSection lock_;
-    // Keyed by the whole address, so that no two addresses share an entry.
+    // Keyed by the whole address, so that no two addresses share an entry; only addresses
+    // whose drive gave a disc have one, so the map holds at most one entry per drive.
     std::map<Address, Entry> cache_;
     bool enumerated_ = false;
     IManager* manager_;

@@ -186,6 +186,8 @@ Outcome feedMmcDisc(const Bytes& input)
         bytes->GetSize();
         bytes->Read(chunk, sizeof chunk);
     }
+    // Two drives: no text may leave more entries behind than there are discs to keep.
+    if (scheme->GetCachedDiscCount() > 2) throw std::logic_error("the scheme keeps an entry for an address without a disc");
     return any ? Outcome::Success : Outcome::Clean;
 }
 

@@ -15,6 +15,7 @@
 #include "disc/DriveExports.h"
 #include "disc/ICDR.h"
 #include "disc/ICDReader_Internal.h"
+#include "disc/ITrack.h"
 #include "driver/DriveInfo.h"
 #include "stream/CMMCDiscScheme.h"
 #include "stream/IBlockReadStream.h"
@@ -101,7 +102,12 @@ protected:
     void start(const Bytes& image)
     {
         writeImage("cd.img", image);
-        ASSERT_TRUE(bus.load(scenario("cd.img")));
+        startOver(scenario("cd.img"));
+    }
+    // The drives of the scenario text; a new manager that has enumerated nothing yet.
+    void startOver(const std::string& ini)
+    {
+        ASSERT_TRUE(bus.load(ini));
         bus.clearLog(0, 0);
         bus.clearLog(0, 1);
         callbacks.path = bus.folder.file("log.txt");
@@ -328,6 +334,40 @@ TEST_F(DiscSchemePair, ADiscIsReusedFor15000MsThenCheckedAndForgottenOnClear)
     EXPECT_FALSE(commands().empty());
 }
 
+// Addresses that name no drive, or a drive without a disc, leave nothing behind however many
+// are asked; a disc that can no longer be read gives its entry up.
+TEST_F(DiscSchemePair, OnlyAddressesWithADiscKeepAnEntry)
+{
+    start(streamtest::pattern(kImageBlocks * kUserData));
+    for (int i = 0; i < 2000; ++i) {
+        const std::string url = "mmcdisc:/" + std::to_string(i % 7) + "/" + std::to_string(i) + "/" +
+                                std::to_string(i % 3) + "/mode1";
+        EXPECT_FALSE(openBlocks(url.c_str())) << url;
+    }
+    EXPECT_FALSE(openBlocks("mmcdisc:/0/0/0/mode1")) << "the writer holds no disc";
+    EXPECT_EQ(scheme->GetCachedDiscCount(), 0u);
+
+    ASSERT_TRUE(openBlocks("mmcdisc:/0/1/0/mode1"));
+    EXPECT_EQ(scheme->GetCachedDiscCount(), 1u);
+    ASSERT_TRUE(openBlocks("mmcdisc:/0/1/0/raw"));
+    EXPECT_EQ(scheme->GetCachedDiscCount(), 1u) << "one entry per address, whatever the mode";
+
+    // The disc taken out behind the library's back: once the entry is stale, the failed read
+    // drops it.
+    const std::string path = bus.folder.write(
+        "empty.ini", "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=2\n"
+                     "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=DVD WRITER\nRevision=1.00\nMedium=none\n"
+                     "[Adapter0.Target1]\nVendor=EMUDRV\nProduct=CD DRIVE\nRevision=1.00\nMedium=none\n");
+    using Load = int(__cdecl*)(const char*);
+    auto load = reinterpret_cast<Load>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vor_spti.dll"), "VorSpti_LoadScenario")));
+    ASSERT_NE(load, nullptr);
+    ASSERT_EQ(load(path.c_str()), 1);
+    at(CMMCDiscScheme::kMaxAgeMs + 1);
+    EXPECT_FALSE(openBlocks("mmcdisc:/0/1/0/mode1"));
+    EXPECT_EQ(scheme->GetCachedDiscCount(), 0u);
+}
+
 TEST_F(DiscSchemePair, TheFirstRequestEnumeratesOnceAndADriveWithoutADiscIsAskedEachTime)
 {
     start(streamtest::pattern(kImageBlocks * kUserData));
@@ -347,6 +387,70 @@ TEST_F(DiscSchemePair, TheFirstRequestEnumeratesOnceAndADriveWithoutADiscIsAsked
         SCOPED_TRACE(request);
         EXPECT_FALSE(openBlocks("mmcdisc:/0/0/0/mode1"));
         EXPECT_FALSE(commands(0).empty());
+    }
+}
+
+// A pressed DVD-ROM and BD-ROM read whole, in a drive whose capabilities page reports no
+// writing (so that the reader's driver, which rebuilds the layout from the TOC, serves it) and in
+// a recorder: the track, the disc's stream and the "mmcdisc:" stream hold every block of the
+// image, the last one included. A pressed CD in such a reader still leaves out the two run-out
+// blocks before the lead-out, which the TOC cannot tell from data.
+TEST_F(DiscSchemePair, APressedDvdOrBdReadsWholeInAReaderAndARecorderAndACdLeavesItsRunOut)
+{
+    // Reads every medium, writes none (byte 3), 256 kB/s at most.
+    const std::string readerPage = "Page2A=2A 14 3F 00 F1 03 29 00 1B 90 01 00 08 00 1B 90 00 00 00 00 01 00\n";
+    struct Row {
+        const char* what;
+        std::string target;  // the drive's section after its image
+        bool reader;
+        std::uint64_t imageBlocks, readBlocks;
+    };
+    const Row rows[] = {
+        {"DVD-ROM in a reader", "Medium=DVD-ROM\nProfiles=0008,0010\n" + readerPage, true, 1728, 1728},
+        {"DVD-ROM in a recorder", "Medium=DVD-ROM\n", false, 1728, 1728},
+        {"BD-ROM in a reader", "Medium=BD-ROM\nProfiles=0008,0010,0040\n" + readerPage, true, 1040, 1040},
+        {"BD-ROM in a recorder", "Medium=BD-ROM\n", false, 1040, 1040},
+        {"CD-ROM in a reader", "Medium=CD-ROM\nProfiles=0008\n" + readerPage, true, 600, 598},
+    };
+    const int count = static_cast<int>(std::size(rows));
+    std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=" + std::to_string(count) +
+                      "\nMaxTransfer=65536\n";
+    std::vector<Bytes> images;
+    for (int t = 0; t < count; ++t) {
+        images.push_back(streamtest::pattern(rows[t].imageBlocks * kUserData, static_cast<std::uint8_t>(t + 1)));
+        const std::string image = "disc" + std::to_string(t) + ".img";
+        writeImage(image, images.back());
+        ini += "[Adapter0.Target" + std::to_string(t) + "]\nVendor=EMUDRV\nProduct=DRIVE " + std::to_string(t) +
+               "\nRevision=1.00\nImage=" + image + "\n" + rows[t].target;
+    }
+    startOver(ini);
+    ASSERT_EQ(static_cast<IManager*>(manager)->GetReaderCount(), 0);
+    for (int t = 0; t < count; ++t) {
+        const Row& row = rows[t];
+        SCOPED_TRACE(row.what);
+        const std::string url = "mmcdisc:/0/" + std::to_string(t) + "/0/mode1";
+        Ref<IBlockReadStream> s = openBlocks(url.c_str());
+        ASSERT_TRUE(s);
+        Ref<ICDReader_Internal> drive = driveAt(t);
+        ASSERT_TRUE(drive);
+        EXPECT_EQ(drive->CanWrite(), !row.reader) << "the driver the row means";
+        EXPECT_EQ(s->GetBlockCount(), row.readBlocks);
+
+        Ref<ICDR> disc = Ref<ICDR>::adopt(scheme->GetDisc(0, t, 0));
+        ASSERT_TRUE(disc);
+        ASSERT_EQ(disc->GetTrackCount(), 1);
+        Ref<ITrack> track = Ref<ITrack>::adopt(disc->GetTrack(0));
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->GetLength(), static_cast<std::int64_t>(row.readBlocks));
+        Ref<IBlockReadStream> whole = Ref<IBlockReadStream>::adopt(disc->CreateDiscReadStream(8));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->GetBlockCount(), row.readBlocks);
+
+        Bytes last(kUserData);
+        ASSERT_TRUE(s->Skip(row.readBlocks - 1));
+        ASSERT_EQ(s->Read(last.data(), 1), kUserData);
+        const auto at = images[t].begin() + static_cast<std::ptrdiff_t>((row.readBlocks - 1) * kUserData);
+        EXPECT_EQ(last, Bytes(at, at + kUserData)) << "the last block read is the image's";
     }
 }
 
