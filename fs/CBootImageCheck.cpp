@@ -32,13 +32,17 @@ CBootImageCheck::CBootImageCheck(IManager* manager, IStatusDevice* status, bool 
 
 bool CBootImageCheck::fail(std::int32_t messageId)
 {
-    if (!quiet_)
+    failure_ = messageId;
+    const bool tolerated = messageId == kNotPatchable && (flags_ & kTableOptional);
+    if (!quiet_ && !tolerated)
         reportMessage(status_.get(), 0x20, 1, messageId, {});
     return false;
 }
 
 bool CBootImageCheck::CheckBootInfoTable(IReadStream* image, std::uint32_t flags)
 {
+    flags_ = flags;
+    failure_ = 0;
     if (!image)
         return false;
     const std::uint64_t imageSize = image->GetSize();

@@ -16,8 +16,10 @@ class IManager;
 
 class CBootImageCheck {
 public:
-    // flags of CheckBootInfoTable
-    static constexpr std::uint32_t kUseImageSize = 1, kRequireTable = 2;
+    // flags of CheckBootInfoTable; kTableOptional: an image whose table is not valid (-114)
+    // may still be used as it is, so that failure sends no message and leaves the last error
+    // alone (GetFailure tells it).
+    static constexpr std::uint32_t kUseImageSize = 1, kRequireTable = 2, kTableOptional = 4;
 
     // quiet: failures send no message and leave the last error alone (a disc's image that
     // has no table is no error when it is only looked at).
@@ -37,6 +39,8 @@ public:
     IReadStream* PatchBootInfoTable(std::uint32_t** bootImageSector, std::uint32_t** descriptorSector);
 
     std::uint32_t GetBootFileLength() const { return length_; }
+    // The message id of the last check's failure, 0 after a success or a failure without one.
+    std::int32_t GetFailure() const { return failure_; }
 
 private:
     bool fail(std::int32_t messageId);
@@ -44,6 +48,8 @@ private:
     Ref<IManager> manager_;
     Ref<IStatusDevice> status_;
     bool quiet_;
+    std::uint32_t flags_ = 0;
+    std::int32_t failure_ = 0;
     Ref<IReadStream> image_;
     std::uint32_t length_ = 0;
     std::uint32_t blockSize_ = 2048;

@@ -217,7 +217,7 @@ bool CISOVolume::CISODirectoryHierachy::BuildTables()
 
 bool CISOVolume::CISODirectoryHierachy::PlaceVolumeDescriptor(std::int32_t block)
 {
-    Ref<IReadStream> stream = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream(descriptor_, kIsoBlockSize, nullptr));
+    Ref<IReadStream> stream = Ref<IReadStream>::adopt(volume_->CreateSectorCopyStream(descriptor_, kIsoBlockSize));
     if (stream && xa_)
         stream = Ref<IReadStream>::adopt(new CXAReadStream(stream.get(), kDescriptorXAFlags, 0));
     if (!stream || !volume_->GetAllocator()->AllocateAt(stream.get(), block, CSectorSpaceAllocator::Structures)) {
@@ -253,9 +253,12 @@ void CISOVolume::CISODirectoryHierachy::FillVolumeDescriptor()
         std::memcpy(d + kPreparerId, tag, std::strlen(tag));
 
     // The sectors of the volume: an XA sector carries 2048 bytes of user data, so the count
-    // of sectors, not the bytes over 2048, is the space an ISO reader must see.
+    // of sectors, not the bytes over 2048, is the space an ISO reader must see. Extents are
+    // addresses on the whole disc, so a volume of a later session reaches from sector 0 to
+    // its own end: the sectors below its base belong to it as far as a reader can tell.
     const std::int64_t blockBytes = xa_ ? 2336 : kIsoBlockSize;
-    putBoth32(d + kSpaceSize, std::uint32_t((volume_->GetVolumeBytes() + blockBytes - 1) / blockBytes));
+    const std::int64_t blocks = (volume_->GetVolumeBytes() + blockBytes - 1) / blockBytes;
+    putBoth32(d + kSpaceSize, std::uint32_t(volume_->GetBaseSector() + blocks));
 
     putLE32(d + kPathTableSize, typeL_->GetSize());
     putBE32(d + kPathTableSize + 4, typeM_->GetSize());

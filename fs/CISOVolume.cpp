@@ -267,7 +267,7 @@ bool CISOVolume::QueryInterface(std::int32_t interfaceNumber, void** out)
 
 namespace {
 
-constexpr std::int32_t kNotEnoughSpace = -107;
+constexpr std::int32_t kNotEnoughSpace = -107, kUnexpectedBlockSize = -112;
 constexpr std::int32_t kWarningSeverity = 4;
 // ECMA-119 6.8.2.1: the root is level 1 and a hierarchy holds at most 8 levels.
 constexpr std::int32_t kMaxIsoLevels = 8;
@@ -375,7 +375,11 @@ bool CISOVolume::makeHierarchies()
         factory = Ref<INameConverterFactory>::adopt(fs->CreateRomeoNameConverterFactory());
     else if (!(flags_ & fsflags::AnyUdf))
         return false;
-    else if (bootImage_) {
+    else if (flags_ & fsflags::Joliet) {
+        // A Joliet descriptor is supplementary: ISO 9660 readers look for the primary one
+        // first and find no volume without it, so the whole tree is given in Level 1 too.
+        factory = Ref<INameConverterFactory>::adopt(fs->CreateLevel1NameConverterFactory());
+    } else if (bootImage_) {
         if (!makeReadmeRoot())
             return false;
         factory = Ref<INameConverterFactory>::adopt(fs->CreateLevel1NameConverterFactory());
@@ -407,8 +411,7 @@ bool CISOVolume::PlaceDescriptors(std::int32_t& s)
     if (boot && bootSlot < 0)
         bootSlot = s++;
     if (boot) {
-        IReadStream* record = asVolumeSectors(manager_->CreateBufferReadStream(bootRecord_->data(), kIsoBlockSize, nullptr),
-                                              kBootRecordXAFlags);
+        IReadStream* record = asVolumeSectors(CreateSectorCopyStream(bootRecord_->data(), kIsoBlockSize), kBootRecordXAFlags);
         Ref<IReadStream> held = Ref<IReadStream>::adopt(record);
         if (!placeOrReport(held.get(), bootSlot, CSectorSpaceAllocator::Structures))
             return false;
@@ -417,24 +420,48 @@ bool CISOVolume::PlaceDescriptors(std::int32_t& s)
     // UDF-only volume: readers walk the set until they find it.
     if (!hierarchies_.empty()) {
         Ref<IReadStream> terminator = Ref<IReadStream>::adopt(
-            asVolumeSectors(manager_->CreateBufferReadStream(terminator_.data(), kIsoBlockSize, nullptr), kTerminatorXAFlags));
+            asVolumeSectors(CreateSectorCopyStream(terminator_.data(), kIsoBlockSize), kTerminatorXAFlags));
         if (!placeOrReport(terminator.get(), s, CSectorSpaceAllocator::Structures))
             return false;
         ++s;
     }
     if (flags_ & fsflags::AnyUdf) {
         FillRecognitionSequence();
-        Ref<IReadStream> four = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream(recognition_.data(), 4 * kIsoBlockSize, nullptr));
+        Ref<IReadStream> four = Ref<IReadStream>::adopt(CreateSectorCopyStream(recognition_.data(), 4 * kIsoBlockSize));
         if (four && allocator_->AllocateAt(four.get(), s, CSectorSpaceAllocator::Structures)) {
             s += 4;
         } else {
-            Ref<IReadStream> three = Ref<IReadStream>::adopt(manager_->CreateBufferReadStream(recognition_.data(), 3 * kIsoBlockSize, nullptr));
+            Ref<IReadStream> three = Ref<IReadStream>::adopt(CreateSectorCopyStream(recognition_.data(), 3 * kIsoBlockSize));
             if (!placeOrReport(three.get(), s, CSectorSpaceAllocator::Structures))
                 return false;
             s += 3;
         }
     }
     return true;
+}
+
+IReadStream* CISOVolume::CreateSectorCopyStream(const std::uint8_t* source, std::uint32_t bytes)
+{
+    auto* copy = static_cast<std::uint8_t*>(std::malloc(bytes));
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy, source, bytes);
+    IReadStream* stream = manager_->CreateBufferReadStream2(copy, bytes, 1, nullptr);
+    if (!stream) {
+        std::free(copy);
+        return nullptr;
+    }
+    // The entry holds the stream, so that the copy is there to refresh also when a
+    // placement let go of it.
+    sectorCopies_.push_back({Ref<IReadStream>(stream), source, copy, bytes});
+    return stream;
+}
+
+void CISOVolume::refreshSectorCopies()
+{
+    for (const SectorCopy& c : sectorCopies_)
+        std::memcpy(c.copy, c.source, c.bytes);
+    sectorCopies_.clear();
 }
 
 void CISOVolume::fillAreaExtents()
@@ -568,7 +595,14 @@ bool CISOVolume::buildSteps(std::uint32_t placementFlags)
         list.clear();
     discInfoLocation_ = -1;
     discInfoSectors_ = 0;
+    sectorCopies_.clear();
     const bool xa = (flags_ & fsflags::XA) != 0;
+    if (xa && (flags_ & fsflags::AnyUdf)) {
+        // UDF's logical block is 2,048 bytes; laid out over the 2,336-byte XA sectors its
+        // addresses would point into the middle of other sectors.
+        ReportError(kUnexpectedBlockSize, 1);
+        return false;
+    }
     const std::int32_t blockSize = xa ? 2336 : std::int32_t(kIsoBlockSize);
     allocator_->Init(blockSize, std::int32_t(baseSector_), -1);
 
@@ -649,11 +683,14 @@ bool CISOVolume::buildSteps(std::uint32_t placementFlags)
         return false;
 
     if (bootImage_) {
+        // Read before the image is placed: the placing leaves the stream at the start the
+        // content stream reads it from.
+        const std::uint8_t systemType = ElToritoSystemType(bootImage_.get(), bootImageStream_.get());
         std::int32_t imageSector = 0;
         if (!PlaceElToritoBootImage(this, &imageSector))
             return false;
         Ref<IReadStream> catalog = Ref<IReadStream>::adopt(
-            CreateElToritoCatalog(manager_.get(), bootImage_.get(), std::uint32_t(imageSector)));
+            CreateElToritoCatalog(manager_.get(), bootImage_.get(), std::uint32_t(imageSector), systemType));
         std::int32_t catalogSector = -1;
         if (!catalog || !allocator_->Allocate(catalog.get(), catalogSector, CSectorSpaceAllocator::FileData)) {
             ReportError(kNotEnoughSpace, 1);
@@ -692,6 +729,7 @@ bool CISOVolume::buildSteps(std::uint32_t placementFlags)
     report(true);
     for (const auto& h : hierarchies_)
         h->FillVolumeDescriptor();
+    refreshSectorCopies();
     report(true);
     content_ = Ref<IReadStream>::adopt(allocator_->GetComposedStream());
     allocator_->Reset();
@@ -712,6 +750,7 @@ IReadStream* CISOVolume::GetContentStream()
 
 bool CISOVolume::Unbuild()
 {
+    sectorCopies_.clear();
     if (!attached_) {
         content_.reset();
         for (const Ref<CISOFile>& f : standaloneFiles_)
@@ -812,7 +851,8 @@ std::int64_t CISOVolume::EstimateSize(std::int32_t extraEntries, std::int32_t ex
     const std::int64_t t = (s + kIsoBlockSize - 1) / kIsoBlockSize * p + fileBytes;
     const bool udf = (flags_ & fsflags::AnyUdf) != 0;
     std::int64_t n = a + 1 + 32;
-    if (flags_ & 0x07)
+    // The ISO tree is also written beside a Joliet tree without a level of its own.
+    if (flags_ & (0x07 | fsflags::Joliet))
         n += 3 + d;
     if (flags_ & 0x18)
         n += 3 + d;

@@ -159,6 +159,11 @@ public:
     // after the first), the terminator, the recognition sequence with UDF. s comes back past
     // them. False, -107 sent, when a sector is taken.
     bool PlaceDescriptors(std::int32_t& s);
+    // A stream over a copy of bytes of the volume's own buffers (a descriptor, the boot
+    // record, the terminator, the recognition sequence), owned by the stream: a taken build
+    // result reads it after the volume is gone or built anew. The build brings every copy
+    // up to date once it has filled the fields known only at its end. Null when out of memory.
+    IReadStream* CreateSectorCopyStream(const std::uint8_t* source, std::uint32_t bytes);
 
     const std::uint8_t* GetPrimaryDescriptor() const { return primary_; }
     const std::uint8_t* GetJolietDescriptor() const { return joliet_; }
@@ -232,6 +237,7 @@ private:
     // The warning that the ISO 9660 tree goes deeper than ECMA-119 allows, naming the folder
     // by its path from the root; it is no error, so the last error stays as it was.
     void tellFolderTooDeep(CISODirectory* folder);
+    void refreshSectorCopies();
 
     bool locked_ = false;
     bool attached_ = false;
@@ -270,6 +276,14 @@ private:
     Ref<CISODirectory> firstTooDeep_;
     Ref<CISODirectory> readmeRoot_;
     std::vector<std::unique_ptr<CISODirectoryHierachy>> hierarchies_;
+    // The copies the build's streams own, and the buffers they copy, until the build ends.
+    struct SectorCopy {
+        Ref<IReadStream> stream;
+        const std::uint8_t* source;
+        std::uint8_t* copy;
+        std::uint32_t bytes;
+    };
+    std::vector<SectorCopy> sectorCopies_;
     double progress_ = 0;
     double progressStep_ = 0;
     std::int64_t discInfoLocation_ = -1;

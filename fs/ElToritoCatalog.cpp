@@ -26,6 +26,8 @@ constexpr std::int32_t kHeaderCorrupt = -111, kUnexpectedBlockSize = -112, kNotP
 constexpr std::int32_t kAddingBootImage = 79, kExtractingBootImage = 80;
 constexpr std::uint32_t kDescriptorOffset = 16;
 constexpr std::uint32_t kBufferBlocks = 256;
+constexpr std::uint32_t kHardDiskEmulation = 4;
+constexpr std::size_t kMbrBytes = 512, kPartitionTable = 446;
 
 std::uint16_t wordSum(const std::uint8_t* p)
 {
@@ -50,7 +52,8 @@ void tellMkisofs(IStatusDevice* status, std::int32_t messageId, bool patched)
 } // namespace
 
 // El Torito 1.0, 2.1 Validation Entry and 2.2 Initial/Default Entry
-IReadStream* CreateElToritoCatalog(IManager* manager, IElToritoBootImage* image, std::uint32_t loadSector)
+IReadStream* CreateElToritoCatalog(IManager* manager, IElToritoBootImage* image, std::uint32_t loadSector,
+                                   std::uint8_t systemType)
 {
     if (!manager || !image)
         return nullptr;
@@ -70,12 +73,30 @@ IReadStream* CreateElToritoCatalog(IManager* manager, IElToritoBootImage* image,
     c[32] = kBootable;
     c[33] = std::uint8_t(image->GetEmulation());
     putLE16(c + 34, image->GetLoadSegment());
+    c[36] = systemType;
     putLE16(c + 38, image->GetSectorCount());
     putLE32(c + 40, loadSector);
     IReadStream* stream = manager->CreateBufferReadStream2(c, kCatalogBytes, 1, nullptr);
     if (!stream)
         std::free(c);
     return stream;
+}
+
+// El Torito 1.0, 2.2: the hard-disk image is a disc of its own, whose master boot record
+// holds exactly one partition; its partition-table entry gives the system type.
+std::uint8_t ElToritoSystemType(IElToritoBootImage* image, IReadStream* imageStream)
+{
+    if (!image || !imageStream || image->GetEmulation() != kHardDiskEmulation)
+        return 0;
+    std::uint8_t mbr[kMbrBytes];
+    const bool read = imageStream->Rewind() && imageStream->ReadExact(mbr, kMbrBytes);
+    imageStream->Rewind();
+    if (!read || mbr[510] != 0x55 || mbr[511] != 0xAA)
+        return 0;
+    for (std::size_t entry = 0; entry < 4; ++entry)
+        if (const std::uint8_t type = mbr[kPartitionTable + 16 * entry + 4])
+            return type;
+    return 0;
 }
 
 bool ReadElToritoCatalog(IManager* manager, IStatusDevice* status, IBlockReadStream* disc, std::uint64_t catalogSector,
@@ -130,19 +151,21 @@ bool PlaceElToritoBootImage(CISOVolume* volume, std::int32_t* imageSector)
         return false;
     IStatusDevice* sd = volume->statusDevice();
     CBootImageCheck check(volume->manager(), sd);
-    const std::uint32_t flags = (volume->GetFlags() & 0x8000) ? CBootImageCheck::kUseImageSize
-                                                              : CBootImageCheck::kUseImageSize | CBootImageCheck::kRequireTable;
+    // An ordinary boot image has no table: it is placed as it is, which is no error.
+    const std::uint32_t flags = (volume->GetFlags() & 0x8000)
+                                    ? CBootImageCheck::kUseImageSize
+                                    : CBootImageCheck::kUseImageSize | CBootImageCheck::kRequireTable |
+                                          CBootImageCheck::kTableOptional;
     std::uint32_t* sectorField = nullptr;
     std::uint32_t* descriptorField = nullptr;
     Ref<IReadStream> placed;
-    ORBX_SetLastError(0, nullptr);
     if (check.CheckBootInfoTable(image.get(), flags)) {
         tellMkisofs(sd, kAddingBootImage, true);
         placed = Ref<IReadStream>::adopt(check.PatchBootInfoTable(&sectorField, &descriptorField));
         if (!placed)
             return false;
     } else {
-        if (ORBX_GetLastError() != kNotPatchable || !image->Rewind())
+        if (check.GetFailure() != kNotPatchable || !image->Rewind())
             return false;
         tellMkisofs(sd, kAddingBootImage, false);
         placed = image;

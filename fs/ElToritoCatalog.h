@@ -12,8 +12,15 @@ class IManager;
 class IReadStream;
 class IStatusDevice;
 
-// The 2048-byte catalog of image, loaded from loadSector; null when memory runs out.
-IReadStream* CreateElToritoCatalog(IManager* manager, IElToritoBootImage* image, std::uint32_t loadSector);
+// The 2048-byte catalog of image, loaded from loadSector, its default entry naming
+// systemType; null when memory runs out.
+IReadStream* CreateElToritoCatalog(IManager* manager, IElToritoBootImage* image, std::uint32_t loadSector,
+                                   std::uint8_t systemType = 0);
+
+// The system type a default entry names: for hard-disk emulation the type of the partition
+// in the master boot record that starts the image, else 0 (also for an image without a
+// partition table). Reads the image's first sector and rewinds it.
+std::uint8_t ElToritoSystemType(IElToritoBootImage* image, IReadStream* imageStream);
 
 // Reads the catalog at catalogSector of a disc of 2048-byte blocks (-112 otherwise): -111
 // when its validation entry or boot indicator is wrong. On success the image, its load

@@ -192,11 +192,46 @@ TEST(ElTorito, CatalogOfOneDefaultEntry)
         sum = std::uint16_t(sum + (c[i] | c[i + 1] << 8));
     EXPECT_EQ(sum, 0);
     EXPECT_EQ(Bytes(c.begin() + 44, c.end()), Bytes(2048 - 44, 0));
+    EXPECT_EQ(c[36], 0) << "no system type by default";
+    const Bytes typed =
+        readAll(Ref<IReadStream>::adopt(CreateElToritoCatalog(fstest::manager(), image.get(), 1234, 0x0C)).get());
+    EXPECT_EQ(typed[36], 0x0C);
 
     Ref<CElToritoBootImage> named = Ref<CElToritoBootImage>::adopt(
         new CElToritoBootImage(fstest::str("A NAME LONGER THAN TWENTY-FOUR").get(), 0, 1, 0, 1));
     const Bytes n = readAll(Ref<IReadStream>::adopt(CreateElToritoCatalog(fstest::manager(), named.get(), 1)).get());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&n[4]), 24), "A NAME LONGER THAN TWENT");
+}
+
+TEST(ElTorito, SystemTypeOfAHardDiskImageFromItsPartitionTable)
+{
+    auto mbr = [](std::size_t entry, std::uint8_t type, bool signature) {
+        Bytes b(2048, 0);
+        b[446 + 16 * entry + 4] = type;
+        if (signature)
+            b[510] = 0x55, b[511] = 0xAA;
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t emulation;
+        Bytes image;
+        std::uint8_t type;
+    } cases[] = {
+        {"first entry", 4, mbr(0, 0x0C, true), 0x0C},
+        {"last entry", 4, mbr(3, 0x83, true), 0x83},
+        {"no boot signature", 4, mbr(0, 0x0C, false), 0},
+        {"no partition", 4, mbr(0, 0, true), 0},
+        {"shorter than a sector", 4, Bytes(300, 0), 0},
+        {"floppy emulation", 2, mbr(0, 0x0C, true), 0},
+        {"no emulation", 0, mbr(0, 0x0C, true), 0},
+    };
+    for (const Case& c : cases) {
+        Ref<CElToritoBootImage> image = Ref<CElToritoBootImage>::adopt(new CElToritoBootImage(nullptr, c.emulation, 0, 0, 1));
+        Ref<IReadStream> s = over(c.image);
+        EXPECT_EQ(ElToritoSystemType(image.get(), s.get()), c.type) << c.what;
+        EXPECT_EQ(s->GetPosition(), 0u) << c.what << ": the image is left at its start";
+    }
 }
 
 TEST(ElTorito, BootInfoTableCheck)
@@ -243,6 +278,20 @@ TEST(ElTorito, BootInfoTableCheck)
     ORBX_SetLastError(0, nullptr);
     EXPECT_FALSE(quiet.CheckBootInfoTable(over(placeholderImage(5000)).get(), 2));
     EXPECT_EQ(ORBX_GetLastError(), 0);
+    // Where a table is optional its absence is told, not reported; other failures still are.
+    Ref<RecordingStatus> status = Ref<RecordingStatus>::adopt(new RecordingStatus);
+    CBootImageCheck optional(fstest::manager(), status.get());
+    ORBX_SetLastError(0, nullptr);
+    EXPECT_FALSE(optional.CheckBootInfoTable(over(imageWithTable(5000, 4000)).get(), 6));
+    EXPECT_EQ(optional.GetFailure(), -114);
+    EXPECT_EQ(ORBX_GetLastError(), 0);
+    EXPECT_TRUE(status->sent.empty());
+    EXPECT_FALSE(optional.CheckBootInfoTable(over(Bytes(63)).get(), 6));
+    EXPECT_EQ(optional.GetFailure(), -113);
+    EXPECT_EQ(ORBX_GetLastError(), -113);
+    EXPECT_EQ(status->sent, (std::vector<RecordingStatus::Sent>{{-113, -1}}));
+    EXPECT_TRUE(optional.CheckBootInfoTable(over(imageWithTable(5001, 5001)).get(), 6));
+    EXPECT_EQ(optional.GetFailure(), 0);
 
     // 64 bytes patched: length 64, checksum 0, the sector fields filled afterwards.
     CBootImageCheck small(fstest::manager(), nullptr);
@@ -280,10 +329,12 @@ TEST(ElTorito, AVolumesBootImageIsPlacedPatchedOrAsItIs)
         Ref<IReadStream> image = over(c.image);
         ASSERT_TRUE(static_cast<IXAVolume*>(v)->SetBootImageStream(image.get()));
         std::int32_t sector = -1;
+        ORBX_SetLastError(0, nullptr);
         ASSERT_TRUE(PlaceElToritoBootImage(v, &sector));
         EXPECT_GE(sector, 1000 + 257);
-        ASSERT_FALSE(status->sent.empty());
-        EXPECT_EQ(status->sent.back(), (RecordingStatus::Sent{79, c.patched ? 1 : 0}));
+        // An image without a table is placed as it is: no error is left behind.
+        EXPECT_EQ(status->sent, (std::vector<RecordingStatus::Sent>{{79, c.patched ? 1 : 0}}));
+        EXPECT_EQ(ORBX_GetLastError(), 0);
         ASSERT_EQ(v->GetAllocator()->GetAllocationCount(), 1);
         // What the sector space holds for the image.
         CSectorSpaceAllocator* space = v->GetAllocator();

@@ -308,6 +308,46 @@ TEST(VolumeBuild, DescriptorSetAndElToritoPiecesLieWhereReadersLook)
     }
 }
 
+// A hard-disk image: a master boot record whose one partition is of the type, in the entry.
+Bytes hardDiskImage(std::uint8_t type, std::size_t entry = 0)
+{
+    Bytes image(4 * 512, 0x33);
+    std::fill(image.begin() + 446, image.begin() + 510, 0);
+    image[446 + 16 * entry] = 0x80;
+    image[446 + 16 * entry + 4] = type;
+    image[510] = 0x55;
+    image[511] = 0xAA;
+    return image;
+}
+
+TEST(VolumeBuild, TheDefaultEntryNamesTheSystemTypeAndAnImageWithoutTableIsNoError)
+{
+    struct Case {
+        const char* options;
+        Bytes image;
+        std::uint8_t systemType;
+    } cases[] = {
+        {"bootimage.raw:x86;harddisk;1;0;", hardDiskImage(0x0C), 0x0C},
+        {"bootimage.raw:x86;harddisk;1;0;", hardDiskImage(0x83, 1), 0x83},
+        {"bootimage.raw:x86;noemulation;4;0;", hardDiskImage(0x0C), 0},
+    };
+    for (const Case& c : cases) {
+        Volume vol(0x19);
+        vol.file(vol.root.get(), "README.TXT", Bytes(6, 'x'));
+        vol.boot(c.image, c.options);
+        ORBX_SetLastError(0, nullptr);
+        ASSERT_TRUE(vol.face->Build(0)) << c.options;
+        EXPECT_EQ(ORBX_GetLastError(), 0) << "a build that succeeds leaves no error";
+        EXPECT_EQ(vol.status->messages, (std::vector<std::pair<std::int32_t, std::int32_t>>{{79, 0}}))
+            << "the image is placed as it is, without its table";
+        const Bytes image = vol.image();
+        const std::uint8_t* entry = sector(image, le32(sector(image, 17) + 71)) + 32;
+        EXPECT_EQ(entry[4], c.systemType) << c.options;
+        EXPECT_EQ(Bytes(sector(image, le32(entry + 8)), sector(image, le32(entry + 8)) + c.image.size()), c.image)
+            << "the image is read from its start";
+    }
+}
+
 TEST(VolumeBuild, TheSmallVolumeOfLevel1AndJolietHasTheSectorsOfItsParts)
 {
     Volume vol(0x19);
@@ -349,6 +389,40 @@ TEST(VolumeBuild, CdRomXaSectorsAndTheSpaceSizeInSectors)
     EXPECT_EQ(field(pvd, 8, 17), "CD-RTOS CD-BRIDGE");
     EXPECT_EQ(field(pvd, 1024, 8), "CD-XA001");
     EXPECT_EQ(le32(pvd + 80), image.size() / 2336) << "sectors, not bytes over 2048";
+}
+
+TEST(VolumeBuild, TheVolumeSpaceOfALaterSessionCountsFromSectorZero)
+{
+    struct Case {
+        std::uint32_t flags;
+        std::uint32_t base;
+        std::size_t blockBytes, header;  // an XA sector's user data follows its 8-byte subheader
+    } cases[] = {
+        {0x19, 0, 2048, 0},
+        {0x19, 1000, 2048, 0},
+        {0x21, 11700, 2336, 8},
+    };
+    for (const Case& c : cases) {
+        Volume vol(c.flags);
+        vol.file(vol.root.get(), "README.TXT", Bytes(6, 'x'));
+        vol.v->SetBaseSector(c.base);
+        ASSERT_TRUE(vol.face->Build(0)) << c.base;
+        Ref<IReadStream> content = Ref<IReadStream>::adopt(vol.face->GetContentStream());
+        Bytes image(std::size_t(content->GetSize()));
+        ASSERT_TRUE(content->Rewind());
+        ASSERT_TRUE(content->ReadExact(image.data(), std::uint32_t(image.size())));
+        const std::uint32_t blocks = std::uint32_t(image.size() / c.blockBytes);
+        EXPECT_EQ(std::int64_t(image.size()), vol.v->GetVolumeBytes()) << "the content keeps its own length";
+        for (std::size_t at : {std::size_t(16), std::size_t(17)}) {
+            const std::uint8_t* d = image.data() + at * c.blockBytes + c.header;
+            if (d[0] == 255)
+                continue;  // no Joliet tree
+            EXPECT_EQ(le32(d + 80), c.base + blocks) << c.base << " descriptor at " << at;
+            EXPECT_EQ(be32(d + 84), c.base + blocks);
+            EXPECT_GE(le32(d + 158), c.base + 16) << "the root is an address on the whole disc";
+            EXPECT_LT(le32(d + 158), le32(d + 80));
+        }
+    }
 }
 
 TEST(VolumeBuild, FailuresLeaveTheVolumeUnbuiltAndUnlocked)
@@ -552,20 +626,49 @@ UdfFound readUdf(Volume& vol)
     return found;
 }
 
+// The identifiers in the primary tree's root extent, "." and ".." left out.
+std::vector<std::string> primaryRootNames(const Bytes& image)
+{
+    std::vector<std::string> names;
+    const std::uint8_t* pvd = sector(image, 16);
+    const std::uint32_t root = le32(pvd + 158), size = le32(pvd + 166);
+    if ((std::size_t(root) * 2048 + size) > image.size())
+        return names;
+    for (std::uint32_t at = 0; at < size;) {
+        const std::uint8_t* r = sector(image, root) + at;
+        if (r[0] == 0) {
+            at = (at / 2048 + 1) * 2048;
+            continue;
+        }
+        if (r[32] != 1 || r[33] > 1)
+            names.push_back(field(r, 33, r[32]));
+        at += r[0];
+    }
+    return names;
+}
+
 TEST(VolumeBuild, UdfVolumesCarryTheTreeBesideTheIsoTrees)
 {
+    using Names = std::vector<std::string>;
+    const Names wholeTree{"FOLDER", "README.TXT;1"};
     struct Case {
         std::uint32_t flags;
         bool boot;
         std::vector<int> types;  // sectors 16 on: ISO descriptor types, -1 for the UDF sequence
         const wchar_t* description;
+        Names primaryRoot;
     } cases[] = {
-        {0x802, false, {1, 255, -1}, L"UDF 2.50 METADATA PARTITION"},
-        {0x99, false, {1, 2, 255, -1}, L"UDF 1.02 PHYSICAL PARTITION"},
-        {0x1001, false, {1, 255, -1}, L"UDF 2.60 METADATA PARTITION"},
-        {0x401, false, {1, 255, -1}, L"UDF 2.01 PHYSICAL PARTITION"},
-        {0x800, true, {1, 0, 255, -1}, L"UDF 2.50 METADATA PARTITION"},  // the README tree, its boot record
-        {0x800, false, {-1}, L"UDF 2.50 METADATA PARTITION"},            // no ISO tree at all
+        {0x802, false, {1, 255, -1}, L"UDF 2.50 METADATA PARTITION", wholeTree},
+        {0x99, false, {1, 2, 255, -1}, L"UDF 1.02 PHYSICAL PARTITION", wholeTree},
+        {0x1001, false, {1, 255, -1}, L"UDF 2.60 METADATA PARTITION", wholeTree},
+        {0x401, false, {1, 255, -1}, L"UDF 2.01 PHYSICAL PARTITION", wholeTree},
+        // Joliet without a level is supplementary to a Level 1 tree of the whole volume.
+        {0x808, false, {1, 2, 255, -1}, L"UDF 2.50 METADATA PARTITION", wholeTree},
+        {0x808, true, {1, 0, 2, 255, -1}, L"UDF 2.50 METADATA PARTITION", wholeTree},
+        {0x818, false, {1, 2, 255, -1}, L"UDF 2.50 METADATA PARTITION", wholeTree},
+        // The README tree and its boot record; the set still ends in a terminator.
+        {0x800, true, {1, 0, 255, -1}, L"UDF 2.50 METADATA PARTITION", {"README.TXT;1"}},
+        {0x800, false, {-1}, L"UDF 2.50 METADATA PARTITION", {}},  // no ISO tree at all
     };
     for (const Case& c : cases) {
         Volume vol(c.flags);
@@ -587,6 +690,8 @@ TEST(VolumeBuild, UdfVolumesCarryTheTreeBesideTheIsoTrees)
             }
             ++s;
         }
+        if (c.types.front() == 1)
+            EXPECT_EQ(primaryRootNames(image), c.primaryRoot) << std::hex << c.flags << " boot " << c.boot;
         const UdfFound found = readUdf(vol);
         EXPECT_EQ(found.description, c.description);
         const std::map<std::string, std::uint64_t> expected{{"README.TXT", 6}, {"Folder/data.bin", 5000}};
@@ -752,6 +857,67 @@ TEST(VolumeBuild, TheTakenBuildResultKeepsTheUdfBlocksItsStreamReads)
     EXPECT_EQ(found.sizes, (std::map<std::string, std::uint64_t>{{"README.TXT", 6}}));
 }
 
+TEST(VolumeBuild, ATakenBuildResultReadsItsOwnSectorsOnceTheVolumeIsGone)
+{
+    struct Case {
+        std::uint32_t flags;
+        bool boot;
+    } cases[] = {{0x19, true}, {0x802, false}, {0x21, false}};
+    for (const Case& c : cases) {
+        Bytes before;
+        std::unique_ptr<CISOVolume::BuildResult> result;
+        {
+            Volume vol(c.flags);
+            // The bytes of the file and of the boot image stay with their streams, not with the
+            // fixture, which frees what it keeps with the volume.
+            Ref<IReadStream> data = Ref<IReadStream>::adopt(fstest::manager()->CreateNullStream(6, nullptr));
+            Ref<IFile>::adopt(vol.root->AddFile(fstest::str("README.TXT").get(), data.get()));
+            if (c.boot) {
+                vol.boot(Bytes(2048, 0));
+                Ref<IReadStream> image = Ref<IReadStream>::adopt(fstest::manager()->CreateNullStream(2048, nullptr));
+                ASSERT_TRUE(static_cast<IXAVolume*>(vol.v)->SetBootImageStream(image.get()));
+            }
+            ASSERT_TRUE(vol.face->Build(0)) << std::hex << c.flags;
+            before = vol.image();
+            void* out = nullptr;
+            ASSERT_TRUE(vol.v->TakeBuildResult(&out));
+            result.reset(static_cast<CISOVolume::BuildResult*>(out));
+            ASSERT_TRUE(result && result->content);
+        }
+        // What the volume's buffers were is handed out again and overwritten.
+        std::vector<std::unique_ptr<std::uint8_t[]>> reused;
+        for (std::size_t size : {sizeof(CISOVolume), std::size_t(2048), std::size_t(8192)})
+            for (int i = 0; i < 64; ++i) {
+                reused.emplace_back(new std::uint8_t[size]);
+                std::memset(reused.back().get(), 0xEE, size);
+            }
+        Bytes after(before.size());
+        ASSERT_TRUE(result->content->Rewind());
+        ASSERT_TRUE(result->content->ReadExact(after.data(), std::uint32_t(after.size())));
+        const std::size_t pvd = (c.flags & 0x20) ? 16 * 2336 + 8 : 16 * 2048;
+        EXPECT_EQ(field(after.data(), pvd + 1, 5), "CD001") << std::hex << c.flags;
+        const auto differs = std::mismatch(before.begin(), before.end(), after.begin());
+        EXPECT_TRUE(differs.first == before.end())
+            << std::hex << c.flags << ": first differs at byte " << std::dec << (differs.first - before.begin());
+    }
+}
+
+TEST(VolumeBuild, CdRomXaWithUdfIsRefused)
+{
+    // UDF's 2,048-byte blocks cannot be laid out over the 2,336-byte XA sectors.
+    for (std::uint32_t flags : {0xA1u, 0x821u, 0x1020u}) {
+        Volume vol(flags);
+        vol.file(vol.root.get(), "README.TXT", Bytes(6, 'x'));
+        ORBX_SetLastError(0, nullptr);
+        EXPECT_FALSE(vol.face->Build(0)) << std::hex << flags;
+        EXPECT_EQ(vol.status->count(-112), 1) << std::hex << flags;
+        EXPECT_EQ(ORBX_GetLastError(), -112) << std::hex << flags;
+        EXPECT_FALSE(vol.v->IsBuilt());
+        EXPECT_FALSE(vol.face->IsLocked());
+        EXPECT_EQ(Ref<IReadStream>::adopt(vol.face->GetContentStream()).get(), nullptr);
+    }
+}
+
 TEST(VolumeBuild, AUdfWriterFailureFailsTheBuild)
 {
     // The anchor's sector is taken before the UDF layout is planned.
@@ -898,6 +1064,24 @@ TEST(VolumeBuildPair, WritesImagesForTheFileSystemTools)
         vol.boot(Bytes(2048, 0));
         ASSERT_TRUE(vol.face->Build(0));
         write(vol, "udfboot.iso");
+    }
+    {
+        // Joliet and UDF 2.50 without an ISO level, as the file-system names "Joliet" and
+        // "UDF 2.50" ask: the Level 1 tree of the same files stands over the primary descriptor.
+        Volume vol(0x808);
+        udfTree(vol, "jolietudf.txt");
+        ASSERT_TRUE(vol.face->Build(0));
+        write(vol, "jolietudf.iso");
+    }
+    {
+        // Hard-disk emulation: the boot image is a master boot record with one FAT32 partition.
+        Volume vol(0x19);
+        vol.file(vol.root.get(), "README.TXT", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+        vol.boot(hardDiskImage(0x0C), "bootimage.raw:x86;harddisk;1;0;");
+        ORBX_SetLastError(0, nullptr);
+        ASSERT_TRUE(vol.face->Build(0));
+        EXPECT_EQ(ORBX_GetLastError(), 0);
+        write(vol, "harddisk.iso");
     }
     {
         Volume vol(0x1A);

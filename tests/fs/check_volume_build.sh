@@ -111,5 +111,40 @@ root=$(isoinfo -l -i "$image" | grep -E ';1 *$')
   || fail "udfboot.iso: the ISO root is not README.TXT of 141 bytes alone: $root"
 7zz l -tudf "$image" | grep -qE '10000 +[0-9]+ +DATA.BIN' || fail "udfboot.iso: 7zz lists no DATA.BIN in UDF"
 
+# Joliet and UDF 2.50 without an ISO level: a primary descriptor at 16 before the Joliet one,
+# the terminator, the recognition sequence from 19; the Level 1 tree and the Joliet tree
+# list the same 24 files, and no tool warns.
+image=$dir/jolietudf.iso
+[ "$(byte "$image" $((16 * 2048)))-$(byte "$image" $((17 * 2048)))-$(byte "$image" $((18 * 2048)))" = 1-2-255 ] \
+  || fail "jolietudf.iso: sectors 16-18 are not primary, Joliet and terminator"
+[ "$(id "$image" 19)/$(id "$image" 20)/$(id "$image" 21)" = "BEA01/NSR03/TEA01" ] || fail "jolietudf.iso: no sequence at 19"
+silent() { # description, file of a tool's stderr: anything there fails
+  [ -s "$2" ] && fail "$1: a tool says on stderr: $(cat "$2")"
+}
+d=$(isoinfo -d -i "$image" 2>"$work/e-d")
+silent "jolietudf.iso: isoinfo -d" "$work/e-d"
+for line in "Volume id: DISC" "Joliet with UCS level 3 found"; do
+  has "$d" "$line" jolietudf.iso
+done
+l=$(isoinfo -l -i "$image" 2>"$work/e-l")
+silent "jolietudf.iso: isoinfo -l" "$work/e-l"
+[ "$(printf '%s\n' "$l" | grep -c ';1 *$')" = 24 ] || fail "jolietudf.iso: isoinfo -l does not list 24 Level 1 files: $l"
+j=$(isoinfo -J -l -i "$image" 2>"$work/e-j")
+silent "jolietudf.iso: isoinfo -J -l" "$work/e-j"
+[ "$(printf '%s\n' "$j" | grep -c 'a rather long file name number [0-9][0-9]\.txt;1 *$')" = 24 ] \
+  || fail "jolietudf.iso: isoinfo -J -l does not list the 24 Joliet names"
+x=$(xorriso -return_with WARNING 32 -indev "$image" -find / -type f 2>&1) \
+  || fail "jolietudf.iso: xorriso warns: $(printf '%s\n' "$x" | grep -E 'WARNING|SORRY|FAILURE|FATAL')"
+[ "$(printf '%s\n' "$x" | grep -c "^'/")" = 24 ] || fail "jolietudf.iso: xorriso does not find 24 files: $x"
+
+# Hard-disk emulation: the default entry copies the system type of the image's partition.
+image=$dir/harddisk.iso
+e=$(dumpet -i "$image" 2>&1) || fail "harddisk.iso: dumpet fails: $e"
+has "$e" "Boot Media emulation type: hard disk emulation" harddisk.iso
+has "$e" "System type: 12 (0x0c)" harddisk.iso
+d=$(isoinfo -d -i "$image" 2>"$work/e-d")
+silent "harddisk.iso: isoinfo -d" "$work/e-d"
+has "$d" "Sys type C" harddisk.iso
+
 [ $status = 0 ] && echo "the built volumes read as they were laid out"
 exit $status

@@ -788,6 +788,15 @@ TEST(DataDiscImagePair, WritesDumpsForTheIsoTools)
         ASSERT_TRUE(image->Build());
         const Bytes session = sessionBytes(image.get());
         writeFile(dir + "/at-session.iso", Bytes(session.begin() + 150 * kBlock, session.end()));
+        // The whole disc from block 0: an earlier session's volume, then the new session's
+        // stream from its pregap on, each at its disc address.
+        Volume first(kIsoJoliet);
+        first.file("README.TXT", hello);
+        ASSERT_TRUE(first.face->Build(0));
+        Ref<IReadStream> content = Ref<IReadStream>::adopt(first.face->GetContentStream());
+        Bytes earlier(std::size_t(content->GetSize()));
+        ASSERT_TRUE(content->Rewind() && content->ReadExact(earlier.data(), std::uint32_t(earlier.size())));
+        writeSparse(dir + "/whole-disc.img", {{0, earlier}, {11400 + kFirstTrack - 150, session}}, 0);
     }
     {
         // The fragments at their disc addresses from block 0, the first session left out.

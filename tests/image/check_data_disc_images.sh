@@ -36,6 +36,29 @@ for f in README.TXT DATA.BIN; do
   cmp -s "$dir/$f" "$work/x/$f" || fail "at-session.iso: $f extracted differs from its source"
 done
 
+# The whole disc: the earlier session at 0, the new one at 11,700. The new volume's space
+# counts from sector 0, past every extent it holds and within its track; isoinfo says
+# nothing on stderr about either session.
+w=$dir/whole-disc.img
+size_of() { printf '%s\n' "$1" | sed -n 's/^Volume size is: *//p'; }
+d0=$(isoinfo -d -i "$w" 2>"$work/err")
+[ -s "$work/err" ] && fail "whole-disc.img: isoinfo -d says on stderr: $(cat "$work/err")"
+[ "$(size_of "$d0")" = 26 ] || fail "whole-disc.img: the earlier session's volume size is not 26: $d0"
+d1=$(isoinfo -d -T $a -i "$w" 2>"$work/err")
+[ -s "$work/err" ] && fail "whole-disc.img: isoinfo -d -T $a says on stderr: $(cat "$work/err")"
+printf '%s\n' "$d1" | grep -q "Volume id: DISC" || fail "whole-disc.img: no volume id DISC at $a: $d1"
+space=$(size_of "$d1")
+track=$(($(stat -c %s "$dir/at-session.iso") / 2048))
+[ -n "$space" ] && [ "$space" -gt $((a + 16)) ] && [ "$space" -le $((a + track)) ] \
+  || fail "whole-disc.img: volume size $space is not from sector 0 to within the track $a + $track"
+l1=$(isoinfo -l -T $a -i "$w" 2>"$work/err")
+[ -s "$work/err" ] && fail "whole-disc.img: isoinfo -l -T $a says on stderr: $(cat "$work/err")"
+# Each listed extent as "first block, bytes": the size before the date, the block after "[".
+ends=$(printf '%s\n' "$l1" | awk '/\[/ { rest = $0; sub(/.*\[ */, "", rest); split(rest, f, " "); print f[1], $5 }')
+[ -n "$ends" ] || fail "whole-disc.img: isoinfo -l -T $a lists no extents: $l1"
+printf '%s\n' "$ends" | awk -v s="$space" '{ if ($1 + int(($2 + 2047) / 2048) > s) bad = 1 } END { exit bad }' \
+  || fail "whole-disc.img: an extent ends past the volume size $space: $ends"
+
 # The fragmented image from the disc's block 0: the session at 11,700.
 t=$(isoinfo -l -T $a -i "$dir/fragmented.img" 2>&1)
 for f in FIRST.BIN SECOND.BIN README.TXT; do
