@@ -91,7 +91,9 @@ public:
     void SetUDFLabelEncoding(std::uint32_t encoding) override { udfLabelEncoding_ = encoding; }
 
     // What a build leaves for a taker that outlives the volume's next build: the content
-    // stream and the hierarchies whose records it reads. Deleted by the taker.
+    // stream and the hierarchies whose records it reads. The descriptor sectors the stream
+    // reads are copies it owns, so the result needs nothing of the volume itself. Deleted by
+    // the taker.
     struct BuildResult {
         Ref<IReadStream> content;
         std::vector<std::unique_ptr<CISODirectoryHierachy>> hierarchies;
