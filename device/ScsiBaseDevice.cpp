@@ -284,6 +284,11 @@ void ScsiBaseDevice::abandonCommand(std::uint32_t limitSeconds)
     lastStatus_ = kFailed;
 }
 
+bool ScsiBaseDevice::lastCommandUnanswered()
+{
+    return command_ && command_->unanswered() != ISCSIDeviceChannel::Unanswered::No;
+}
+
 void ScsiBaseDevice::setTimeoutNotice(TimeoutNotice notice, void* owner)
 {
     timeoutNotice_ = notice;

@@ -51,6 +51,9 @@ public:
     void setTimeoutNotice(TimeoutNotice notice, void* owner);
     // The operation code of the last command started.
     std::uint8_t lastOpcode() const { return lastOpcode_; }
+    // Whether the last command ended without the drive's answer: it ran past its time-out, or
+    // was not sent while the drive still holds one that did. Its sense is empty then.
+    bool lastCommandUnanswered();
 
     const std::uint8_t* getInquiryData() const { return inquiryData_; }
     std::uint8_t* inquiryData() { return inquiryData_; }

@@ -156,7 +156,8 @@ private:
     // The disc type of a disc layout, from its disc-type information; -1 when it has none.
     std::int32_t GetDiscTypeOf(ICDR* disc);
 
-    // The block-write thread: its job lives on the stack of the WriteBlocks call.
+    // The block-write thread: its job lives on the heap, shared by the call and the thread, so
+    // that a thread the call gave up on finishes on its own references.
     struct BlockWriteJob;
     static unsigned __stdcall blockWriteThread(void* job);
     bool WriteBlocksLoop(BlockWriteJob& job);

@@ -367,7 +367,12 @@ bool WriteBlocks(MediaObject* media, std::int32_t lba, std::int32_t count, std::
         std::snprintf(range, sizeof range, "Write %d-%d, command %02X\n", lba, lba + count - 1,
                       unsigned(context->recorder->lastOpcode()));
         postText(context, range);
-        postScsiError(context);
+        // A command given up unanswered was named with its time-out; its empty sense says
+        // nothing of the drive.
+        SenseInfo sense;
+        GetSenseInfo(context, &sense);
+        if (!(noSense(sense) && context->recorder->lastCommandUnanswered()))
+            postScsiError(context);
         postSeconds(context, a.seconds);
     }
     return a.result == 2;

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -39,8 +42,9 @@ public:
     }
     ~ScriptedBuffer() { CloseHandle(stop_); }
 
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
+    // Counted, so that a test sees when the write thread let go of the buffer.
+    std::int32_t AddRef() override { return ++references; }
+    std::int32_t Release() override { return --references; }
     bool QueryInterface(std::int32_t, void** out) override
     {
         *out = nullptr;
@@ -55,7 +59,8 @@ public:
     bool FillOnCallingThread(std::uint32_t) override
     {
         fillLoopRan = true;
-        WaitForSingleObject(stop_, INFINITE);
+        if (!sourcesEnded)
+            WaitForSingleObject(stop_, INFINITE);
         return !failed;
     }
     bool IsFillDone() override { return true; }
@@ -105,6 +110,8 @@ public:
     void CopyOut(void*, std::uint32_t) override {}
 
     bool lateEnd = false;
+    bool sourcesEnded = false;  // the fill loop returns at once, the ring holding every block
+    std::atomic<int> references{0};
     int failReadAt = 0;     // this read answers false
     int failAfterReads = 0; // from this read on the buffer reports failure
     bool failed = false;
@@ -355,6 +362,51 @@ TEST_F(BlockWriteThread, AMediumErrorOfTheDriveCarriesItsSense)
     EXPECT_EQ((*failed)["ASC"], 0x0C);
     EXPECT_EQ((*failed)["ASCQ"], 0);
     EXPECT_EQ(cdbsOf(0x2A).size(), 1u);
+}
+
+// The write thread kept away in the host after its sources ended: once it has stayed away
+// from the drive longer than any drive command may take, the call gives it up and says so.
+// Coming back, the thread sends nothing more, moves neither the caller's address nor the
+// buffer, and the drive takes the next write.
+TEST_F(BlockWriteThread, AThreadKeptAwayByTheHostIsGivenUpAndLeavesTheDriveAlone)
+{
+    HANDLE comeBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    feedback.onPoll = [&](int poll) {
+        if (poll != 1)
+            return;
+        g_now += 721LL * 1000000;
+        WaitForSingleObject(comeBack, 30000);
+    };
+    ScriptedBuffer buffer(disctest::patternBlocks(128, kBlock), {128});
+    buffer.sourcesEnded = true;
+    address = 100;
+    auto call = std::async(std::launch::async, [&] { return drive->WriteBlocks(kDvdMinusR, 16, &address, &buffer); });
+    const bool returned = call.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the call still waits for the thread";
+    if (!returned)
+        SetEvent(comeBack);
+    EXPECT_FALSE(call.get());
+    const std::uint32_t addressOnReturn = address;
+    EXPECT_EQ(addressOnReturn, 100u) << "the chunk before the stall is not counted, as after an abort";
+    EXPECT_EQ(g_recorder.writes.size(), 1u);
+    bool told = false;
+    for (const auto& m : feedback.all)
+        told = told || (m.id == 59 && m.text.find("did not come back within 720 s") != std::string::npos);
+    EXPECT_TRUE(told);
+
+    SetEvent(comeBack);
+    for (int i = 0; i < 2000 && buffer.references.load() != 0; ++i)
+        Sleep(10);
+    ASSERT_EQ(buffer.references.load(), 0) << "the thread let go of the buffer";
+    EXPECT_EQ(g_recorder.writes.size(), 1u) << "nothing written after it was given up";
+    EXPECT_EQ(buffer.stops, 0) << "a buffer that may serve the next write is not stopped";
+    EXPECT_EQ(address, addressOnReturn);
+    CloseHandle(comeBack);
+
+    feedback.onPoll = nullptr;
+    ScriptedBuffer next(disctest::patternBlocks(32, kBlock), {32});
+    EXPECT_TRUE(write(next, 16));
+    EXPECT_EQ(g_recorder.writes.size(), 2u);
 }
 
 } // namespace

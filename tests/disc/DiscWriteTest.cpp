@@ -432,10 +432,14 @@ TEST_F(DiscWrite, AWriteThatNeverCompletesEndsTheWriteNamingTheCommandAndItsTime
     EXPECT_EQ(ORBX_GetLastError(), -43);
     tavu::win32::setClockFunction(previousClock);
     tavu::win32::setSleepFunction(fakeSleep);
-    bool named = false;
+    int named = 0;
     for (const WriterFeedback::Message& m : seen.messages)
-        named = named || (m.id == 59 && m.text == "SCSI TIMEOUT occurred: command 2A to [0:0] did not complete within 150 s\n");
-    EXPECT_TRUE(named);
+        named += m.id == 59 && m.text == "SCSI TIMEOUT occurred: command 2A to [0:0] did not complete within 150 s\n";
+    EXPECT_EQ(named, 1);
+    // The time-out is the failure told: no report of a drive that said nothing follows it.
+    EXPECT_EQ(seen.find(-25), nullptr) << "KEY " << seen.find(-25)->value("SENSEKEY");
+    for (const WriterFeedback::Message& m : seen.messages)
+        EXPECT_EQ(m.text.find("SCSI_ERROR"), std::string::npos) << m.text;
     EXPECT_EQ(cdbsOf(kWrite10).size(), 3u);  // the held one never ran
     // The request was aborted, not left queued in front of every later command.
     EXPECT_EQ(context->recorder->testUnitReady(), 0) << context->recorder->getErrorText();

@@ -8,6 +8,7 @@
 #include "core/InterfaceNumbers.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -63,7 +64,13 @@ public:
         levels.push_back({kind, percent});
         return true;
     }
-    bool IsAborted(orbx::IInterface*, std::int32_t) override { return ++polls == abortAtPoll; }
+    bool IsAborted(orbx::IInterface*, std::int32_t) override
+    {
+        ++polls;
+        if (onPoll)
+            onPoll(polls);
+        return polls == abortAtPoll;
+    }
     bool OnSpeed(orbx::IInterface*, std::int32_t kind, std::uint64_t value) override
     {
         speeds.push_back({kind, std::int32_t(value)});
@@ -103,6 +110,7 @@ public:
     std::vector<Message> all;
     std::vector<std::pair<std::int32_t, std::int32_t>> progress, levels, speeds;
     int polls = 0, abortAtPoll = 0;
+    std::function<void(int poll)> onPoll;  // runs on the polling thread, before the answer
 };
 
 } // namespace disctest

@@ -372,10 +372,10 @@ TEST_F(BlockWrite, WriteThatNeverCompletesIsAbortedNamedAndReportedWithTheSenseI
     struct Case {
         const char* name;
         std::uint32_t listedFailures;  // before the attempt that never completes
-        const char* codes;             // in the write's report
+        const char* codes;             // in the write's report; null: no sense to report
     };
     const Case cases[] = {
-        {"the first attempt never completes", 0, "UNKNOWN RESPONSE"},  // no sense to keep
+        {"the first attempt never completes", 0, nullptr},
         {"re-sent after long write in progress", 1, "(2:04/08)"},
     };
     for (const Case& c : cases) {
@@ -404,9 +404,16 @@ TEST_F(BlockWrite, WriteThatNeverCompletesIsAbortedNamedAndReportedWithTheSenseI
         const auto timeout = std::find(texts.begin(), texts.end(),
                                        "SCSI TIMEOUT occurred: command 2A to [0:0] did not complete within 150 s\n");
         ASSERT_NE(timeout, texts.end());
-        ASSERT_GE(texts.end() - timeout, 4);  // then the range, the sense and the seconds
+        // Then the range, the sense it failed on (a time-out alone has none to tell) and the
+        // seconds.
+        ASSERT_GE(texts.end() - timeout, c.codes ? 4 : 3);
         EXPECT_EQ(timeout[1], "Write 100-103, command 2A\n");
-        EXPECT_NE(timeout[2].find(c.codes), std::string::npos) << timeout[2];
+        if (c.codes) {
+            EXPECT_NE(timeout[2].find(c.codes), std::string::npos) << timeout[2];
+        } else {
+            for (auto t = timeout + 1; t != texts.end(); ++t)
+                EXPECT_EQ(t->find("SCSI_ERROR"), std::string::npos) << *t;
+        }
         // The abort ended the request in the module: the drive answers at once.
         g_sleepsMoveClock = false;
         EXPECT_EQ(drive.recorder.testUnitReady(), 0) << drive.recorder.getErrorText();
