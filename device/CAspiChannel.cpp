@@ -18,7 +18,16 @@ std::uint8_t statusOf(const aspi::SrbHeader& header)
     return __atomic_load_n(&header.SRB_Status, __ATOMIC_ACQUIRE);
 }
 
+DWORD systemWait(HANDLE event, DWORD milliseconds) { return WaitForSingleObject(event, milliseconds); }
+
+CAspiChannel::EventWait g_eventWait = systemWait;
+
 } // namespace
+
+CAspiChannel::EventWait CAspiChannel::setEventWait(EventWait wait)
+{
+    return __atomic_exchange_n(&g_eventWait, wait ? wait : systemWait, __ATOMIC_ACQ_REL);
+}
 
 CAspiChannel* CAspiChannel::create(int hostAdapter, int target, int lun)
 {
@@ -220,13 +229,14 @@ bool CAspiChannel::execute(int group, std::uint8_t flags, std::uint32_t length, 
     ResetEvent(event_);
     send(srb);
     bool timedOut = false;
+    bool waitFailed = false;
     if (statusOf(srb->header) == aspi::kPending) {
         const DWORD limit = waitMsFor(timeoutSeconds);
         const DWORD startMs = GetTickCount();
         for (;;) {
             const DWORD spent = GetTickCount() - startMs;  // wraps correctly
             const DWORD left = spent >= limit ? 0 : limit - spent;
-            const DWORD waited = WaitForSingleObject(event_, left);
+            const DWORD waited = __atomic_load_n(&g_eventWait, __ATOMIC_ACQUIRE)(event_, left);
             if (waited == WAIT_OBJECT_0 && statusOf(srb->header) == aspi::kPending && left > 0)
                 continue;  // a late signal of a request given up earlier
             if (waited == WAIT_ABANDONED)
@@ -234,14 +244,15 @@ bool CAspiChannel::execute(int group, std::uint8_t flags, std::uint32_t length, 
             else if (waited == WAIT_FAILED)
                 aspi::showMessageBox("ASPI WAIT FAILED", "SCSI IO", aspi::MessageIcon::Stop);
             // The time-out's box is the caller's to show: it knows whether a status device
-            // takes the message instead.
+            // takes the message instead. A wait that failed has had its box already.
             timedOut = statusOf(srb->header) == aspi::kPending;
+            waitFailed = waited == WAIT_ABANDONED || waited == WAIT_FAILED;
             break;
         }
         ResetEvent(event_);
     }
     if (timedOut) {
-        unanswered_ = Unanswered::TimedOut;
+        unanswered_ = waitFailed ? Unanswered::WaitFailed : Unanswered::TimedOut;
         giveUp(srb);
         osError_ = 0;
         std::memset(sense_, 0, sizeof sense_);

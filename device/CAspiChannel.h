@@ -34,6 +34,11 @@ public:
     static constexpr DWORD kWaitMs = 720000;
     static DWORD waitMsFor(std::uint32_t timeoutSeconds);
 
+    // How a synchronous command waits for its completion event (WaitForSingleObject unless
+    // replaced), so that a test can make the wait itself fail; returns the one it replaces.
+    using EventWait = DWORD (*)(HANDLE event, DWORD milliseconds);
+    static EventWait setEventWait(EventWait wait);
+
 private:
     CAspiChannel(int hostAdapter, int target, int lun, HANDLE event);
     ~CAspiChannel() override;

@@ -32,8 +32,9 @@ public:
     // A new channel to the same adapter, target and LUN; null when out of memory.
     virtual ISCSIDeviceChannel* clone() = 0;
 
-    // Why the last command ended without the drive's answer, if it did.
-    enum class Unanswered { No, TimedOut, EarlierHeld };
+    // Why the last command ended without the drive's answer, if it did. WaitFailed: the wait
+    // for its end failed or was abandoned; the transport has shown that in its own box.
+    enum class Unanswered { No, TimedOut, EarlierHeld, WaitFailed };
     virtual Unanswered unanswered() = 0;
     // Gives up the pending asynchronous request: it is aborted, and while the module still
     // holds it every later command fails at once (Unanswered::EarlierHeld).

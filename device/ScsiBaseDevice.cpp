@@ -266,6 +266,10 @@ bool ScsiBaseDevice::describeUnanswered(std::uint8_t opcode, std::uint32_t timeo
         setError("SCSI TIMEOUT occurred: command %02X to [%d:%d] did not complete within %u s", opcode,
                  int(hostAdapter_), int(targetId_), unsigned(timeoutSeconds));
         return true;
+    case ISCSIDeviceChannel::Unanswered::WaitFailed:
+        setError("SCSI WAIT FAILED: command %02X to [%d:%d] given up, the wait for its end failed", opcode,
+                 int(hostAdapter_), int(targetId_));
+        return true;
     case ISCSIDeviceChannel::Unanswered::EarlierHeld:
         setError("SCSI TIMEOUT occurred: command %02X to [%d:%d] not sent, the drive still holds one that timed out",
                  opcode, int(hostAdapter_), int(targetId_));

@@ -285,6 +285,47 @@ TEST_F(AspiCommands, WhileTheModuleStillHoldsAGivenUpRequestLaterCommandsFailAtO
     device.setCommandTimeout(0x00, 240);
 }
 
+// A wait for the completion event that fails at once, as on a handle the system no longer
+// takes; the module is sent every request as it comes and the aborts are counted.
+DWORD failingWait(HANDLE, DWORD)
+{
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+}
+int g_aborts = 0;
+DWORD __cdecl countAborts(void* srb)
+{
+    if (static_cast<aspi::SrbHeader*>(srb)->SRB_Cmd == aspi::kAbortSrb)
+        ++g_aborts;
+    return g_forward(srb);
+}
+
+TEST_F(AspiCommands, AWaitThatFailsShowsOneBoxAndAbortsItsRequestOnce)
+{
+    for (const ScsiBaseDevice::TimeoutNotice notice : {ScsiBaseDevice::TimeoutNotice(nullptr), takeNotice}) {
+        SCOPED_TRACE(notice ? "a taker of time-out messages" : "nobody to tell");
+        device.setTimeoutNotice(notice, nullptr);
+        ASSERT_TRUE(bus.injectFault(0, 0, heldTestUnitReady(3600000)));
+        g_forward = std::exchange(AspiModule::instance().sendCommand, countAborts);
+        const CAspiChannel::EventWait previous = CAspiChannel::setEventWait(failingWait);
+        shownBoxes().clear();
+        g_notices.clear();
+        g_aborts = 0;
+        EXPECT_NE(device.testUnitReady(), 0);
+        CAspiChannel::setEventWait(previous);
+        AspiModule::instance().sendCommand = g_forward;
+        EXPECT_EQ(shownBoxes(), std::vector<std::string>{"ASPI WAIT FAILED"});
+        EXPECT_TRUE(g_notices.empty()) << "a wait that failed is not a time-out: " << g_notices.front();
+        EXPECT_STREQ(device.getErrorText(),
+                     "SCSI WAIT FAILED: command 00 to [0:0] given up, the wait for its end failed");
+        EXPECT_EQ(g_aborts, 1);
+        // The abort ended the request in the module: nothing holds the drive.
+        EXPECT_EQ(device.testUnitReady(), 0) << device.getErrorText();
+        bus.clearFaults();
+    }
+    device.setTimeoutNotice(nullptr, nullptr);
+}
+
 TEST_F(AspiCommands, AsynchronousCommandGivenUpIsAbortedAndNamedWithItsLimit)
 {
     ASSERT_TRUE(bus.injectFault(0, 0, heldTestUnitReady(3600000)));
