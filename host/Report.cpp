@@ -24,6 +24,23 @@ constexpr std::int32_t kSourceFailed = -64;
 
 // Warnings about what the image holds, which the user must hear of although the image is made.
 constexpr std::int32_t kShownWarnings[] = {orbx::MessageId::IsoFolderTooDeep};
+constexpr std::int32_t kDriveText = 59;
+
+// The drive's plain texts are diagnostics, save one that says a command was given up without
+// the drive's answer: the library reports no sense after it, so it is why the step failed.
+std::string unansweredCommand(orbx::IProperties* parameters)
+{
+    orbx::IInterface* message = nullptr;
+    if (!parameters || !parameters->GetInterfaceA("MESSAGE", &message) || !message)
+        return {};
+    std::string text = static_cast<orbx::IString*>(message)->GetA();
+    message->Release();
+    if (text.rfind("SCSI TIMEOUT occurred:", 0) != 0 && text.rfind("SCSI WAIT FAILED:", 0) != 0)
+        return {};
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
 
 bool isConsole(DWORD which)
 {
@@ -90,11 +107,18 @@ void Report::message(std::int32_t id, orbx::IProperties* parameters)
         }
         return;
     }
-    if (!library_.manager()->IsErrorCode(id) || keptAsUnreadable(id, parameters))
-        return;
-    std::string text = wording_ ? wording_(id, parameters) : std::string();
-    if (text.empty())
-        text = library_.messageText(id, parameters);
+    std::string text;
+    if (id == kDriveText) {
+        text = unansweredCommand(parameters);
+        if (text.empty())
+            return;
+    } else {
+        if (!library_.manager()->IsErrorCode(id) || keptAsUnreadable(id, parameters))
+            return;
+        text = wording_ ? wording_(id, parameters) : std::string();
+        if (text.empty())
+            text = library_.messageText(id, parameters);
+    }
     std::lock_guard<std::mutex> hold(lock_);
     if (firstError_.empty())
         firstError_ = std::move(text);

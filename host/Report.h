@@ -1,7 +1,7 @@
 #pragma once
 // What the user sees of one command while the library works: the progress line, the first
-// error the library sent as a message, the warnings shown about the image (their texts
-// formatted when they came, since the parameters belong to the sender) and, once sources are
+// error the library sent as a message (a drive command given up unanswered counting as one),
+// the warnings shown about the image (their texts formatted when they came, since the parameters belong to the sender) and, once sources are
 // watched, every file of them that could not be read. The progress line goes to the console alone: to standard output when that is one,
 // else to standard error when that is one, else nowhere, so that a script that reads the
 // output finds the command's own lines only.

@@ -2,9 +2,11 @@
 # Runs `orbx-host write` onto a virtual recorder whose scenario fails a command, row by row:
 # each row must end with exit code 1, the drive's sense in the last line the program said, and
 # no line saying the disc was written.
-# Arguments: the Wine wrapper, orbx-host.exe, the work folder, the image to write.
+# Arguments: the Wine wrapper, orbx-host.exe, the work folder, the image to write, and
+# optionally "never-completing": then only the row of a WRITE the drive never completes, which
+# takes the library's 150 s of real time.
 set -u
-run="$1"; exe="$2"; work="$3"; iso="$4"
+run="$1"; exe="$2"; work="$3"; iso="$4"; only="${5:-}"
 [ -f "$iso" ] || { echo "no image to write: $iso"; exit 1; }
 mkdir -p "$work" || exit 1
 blocks=$(( $(wc -c < "$iso") / 2048 ))
@@ -46,6 +48,13 @@ bus_reset='KEY: *0?6 ASC: *0?29:? ASCQ: *0?0\b|\(6:29/00\)'
 hardware_error='KEY: *0?4 ASC: *0?44:? ASCQ: *0?0\b|\(4:44/00\)'
 close_error='KEY: *0?3 ASC: *0?72:? ASCQ: *0?0\b|\(3:72/00\)'
 last=$((blocks - 32))
+
+if [ "$only" = never-completing ]; then
+  row "DVD-R, a WRITE that never completes" "Medium=DVD-R\nStatus=blank\n" \
+    "Kind=Delay\nDelayMs=1\nOpcode=0x2A\nLbaFirst=32\n" 'command 2A .*did not complete within 150 s'
+  [ $fail = 0 ] && echo "a WRITE that never completes ended with exit code 1 naming the command and its time-out"
+  exit $fail
+fi
 
 # Each medium's road, the WRITE it sends (the CD road writes with WRITE (12)) and whether it
 # closes with CLOSE TRACK/SESSION (the others end with SYNCHRONIZE CACHE alone). An
