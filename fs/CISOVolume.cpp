@@ -619,6 +619,7 @@ bool CISOVolume::buildSteps(std::uint32_t placementFlags)
     udfWriter_.reset();
     udfRoot_.reset();
     if (flags_ & fsflags::AnyUdf) {
+        RaiseUDFDataStart();
         udfRoot_ = std::make_unique<fs::CLayoutRegion>("ROOT", std::uint64_t(blockSize));
         udfWriter_ = std::make_unique<fs::udf::UdfVolumeWriter>();
     }

@@ -153,6 +153,11 @@ public:
     // extents of its placed data, writes the volume structures and puts the UDF blocks into
     // the sector space. Both answer false when the UDF writer fails.
     void MarkAllocations();
+    // Raises the start sector so that the UDF partition, which begins at it, lies above the
+    // recognition sequence, the descriptor sequences, the integrity sequence and the anchor
+    // at 256; for the revisions whose partition start comes down to the alignment, onto an
+    // aligned sector, so that coming down never reaches the anchor.
+    void RaiseUDFDataStart();
     bool BuildUDFTree();
     bool WriteUDFDescriptors();
     // The UDF main volume descriptor sequence's sector of the last build; 0 without UDF.

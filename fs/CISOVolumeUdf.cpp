@@ -35,6 +35,8 @@ using fs::udf::UdfVolumeWriter;
 // A name of 255 bytes or more does not fit a FID's identifier length (with compression 16,
 // 127 characters already make 255 bytes).
 constexpr std::uint64_t kLongIdentifier = 255;
+// The first anchor's block, counted from the volume's start (ECMA-167 3/8.4.2.1).
+constexpr std::int64_t kAnchorBlock = 256;
 
 std::wstring wide(IString* s)
 {
@@ -152,6 +154,20 @@ void CISOVolume::MarkAllocations()
         for (const auto& [first, count] : free)
             store->Reserve(first, count);
     }
+}
+
+void CISOVolume::RaiseUDFDataStart()
+{
+    const std::uint32_t revision = GetUDFRevision();
+    if (!revision)
+        return;
+    std::int64_t start = std::max<std::int64_t>(startSector_, kAnchorBlock + 1);
+    if (revision >= 0x200 && alignment_ > 1) {
+        const auto unit = std::int64_t(alignment_);
+        const std::int64_t absolute = std::int64_t(baseSector_) + start;
+        start = (absolute + unit - 1) / unit * unit - std::int64_t(baseSector_);
+    }
+    startSector_ = start;
 }
 
 bool CISOVolume::BuildUDFTree()

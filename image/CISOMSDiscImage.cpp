@@ -67,7 +67,7 @@ bool CISOMSDiscImage::Build()
 
     // The volume begins at the track's start: its system area, descriptors and extents all
     // count from there, and the start sector is an offset from it, so the session start is
-    // counted once.
+    // counted once. A volume with UDF raises that offset above its own UDF structures.
     const auto start = std::uint32_t(place.start);
     std::uint32_t dataStart = start;
     if (udf >= kUdfAlignedRevision) {

@@ -133,7 +133,7 @@ std::uint32_t CFileNode::Open(std::int32_t partition, std::uint64_t location, st
         entry_[kFileType] = 5;
         const std::uint16_t type = (flags & Embedded) ? 3 : writer_->metadataPartition ? 1 : 0;
         put16(kIcbFlags, type);
-        put64(layout_.uniqueId, writer_->NextUniqueId());
+        put64(layout_.uniqueId, (flags & Unnumbered) ? 0 : writer_->NextUniqueId());
         put32(layout_.checkpoint, 1);
         stampNow(entry_ + layout_.modificationTime);
         stampNow(entry_ + layout_.accessTime);

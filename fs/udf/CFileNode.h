@@ -40,7 +40,9 @@ public:
         const char* what() const noexcept override { return "fs::udf::CInvalidICBLocation"; }
     };
 
-    enum OpenFlags : std::uint32_t { Create = 1, CreateUnlessPresent = 2, Keep = 4, Embedded = 16 };
+    // Unnumbered: a created entry outside the directory tree (the metadata file and its
+    // mirror) gets unique id 0 and takes none from the volume's counter.
+    enum OpenFlags : std::uint32_t { Create = 1, CreateUnlessPresent = 2, Keep = 4, Embedded = 16, Unnumbered = 32 };
 
     // The kind follows the writer's revision.
     explicit CFileNode(UdfVolumeWriter* writer);

@@ -348,7 +348,8 @@ void UdfVolumeWriter::writeAnchor(CLayoutRegion* region)
 }
 
 // OSTA UDF 2.2.13: the metadata file and its mirror both cover the directory partition, which
-// is the metadata partition.
+// is the metadata partition. They are no files of the namespace: their unique id is 0 and the
+// counter the LVID hands on is the tree's alone.
 void UdfVolumeWriter::writeMetadataFiles()
 {
     CLayoutRegion* directory = partitions_[1];
@@ -358,7 +359,7 @@ void UdfVolumeWriter::writeMetadataFiles()
     const std::pair<Location, std::uint8_t> files[2] = {{metadataFileLocation_, std::uint8_t(kMetadataFileType)},
                                                         {mirrorLocation_, std::uint8_t(kMetadataMirrorType)}};
     for (const auto& [location, type] : files) {
-        node->Open(location.partition, location.block, CFileNode::Create);
+        node->Open(location.partition, location.block, CFileNode::Create | CFileNode::Unnumbered);
         node->SetAllocationType(0);
         node->SetFileType(type);
         node->SetFileLinkCount(0);

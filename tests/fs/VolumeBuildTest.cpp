@@ -701,6 +701,54 @@ TEST(VolumeBuild, UdfVolumesCarryTheTreeBesideTheIsoTrees)
     }
 }
 
+TEST(VolumeBuild, TheUdfPartitionOpensAboveTheAnchorAndHoldsEveryPlannedBlock)
+{
+    // Start 0 is what the data-disc image sets at the start of a blank disc, 257 a new
+    // volume's own; the revisions from 2.00 on bring the partition start down to the alignment.
+    struct Case {
+        std::uint32_t flags;
+        std::int32_t start;
+        std::uint32_t alignment;
+        std::uint32_t partition;
+    } cases[] = {
+        {0x81, 0, 32, 257},    {0x81, 257, 32, 257},  {0x101, 0, 32, 257},   {0x201, 0, 32, 288},
+        {0x401, 257, 32, 288}, {0x401, 0, 16, 272},   {0x801, 0, 32, 288},   {0x801, 257, 32, 288},
+        {0x1001, 0, 32, 288},  {0x1001, 300, 32, 320}, {0x800, 257, 32, 288},
+    };
+    for (const Case& c : cases) {
+        Volume vol(c.flags);
+        vol.file(vol.root.get(), "README.TXT", Bytes(6, 'r'));
+        vol.file(vol.root.get(), "DATA.BIN", Bytes(5000, 7));
+        vol.v->SetStartSector(c.start);
+        vol.v->SetAlignment(c.alignment);
+        ASSERT_TRUE(vol.face->Build(0)) << std::hex << c.flags;
+        const Bytes image = vol.image();
+        const auto sequence = std::size_t(vol.v->GetUDFSequenceLocation());
+        const std::uint8_t* pd = nullptr;
+        const std::uint8_t* lvd = nullptr;
+        for (std::size_t b = sequence; b < sequence + 16; ++b) {
+            const std::uint32_t tag = le32(sector(image, b)) & 0xFFFF;
+            pd = tag == 5 ? sector(image, b) : pd;
+            lvd = tag == 6 ? sector(image, b) : lvd;
+        }
+        ASSERT_TRUE(pd && lvd) << std::hex << c.flags;
+        const std::uint32_t start = le32(pd + 188);
+        EXPECT_EQ(start, c.partition) << std::hex << c.flags << " from " << std::dec << c.start;
+        EXPECT_EQ(le32(sector(image, 256)) & 0xFFFF, 2u) << "the anchor";
+        EXPECT_LE(sequence + 16, start);
+        EXPECT_LE(le32(lvd + 436) + le32(lvd + 432) / 2048, start) << "the integrity sequence";
+        if (c.flags & 0x1800) {
+            // The metadata file entry sits at the planned start, inside the partition.
+            const std::uint8_t* entry = sector(image, start + le32(lvd + 486));
+            EXPECT_EQ(le32(entry) & 0xFFFF, 266u);
+            EXPECT_EQ(entry[27], 250);
+        }
+        const UdfFound found = readUdf(vol);
+        const std::map<std::string, std::uint64_t> expected{{"README.TXT", 6}, {"DATA.BIN", 5000}};
+        EXPECT_EQ(found.sizes, expected) << std::hex << c.flags;
+    }
+}
+
 TEST(VolumeBuild, AUdfFileOf3GiBTakesFourExtents)
 {
     Volume vol(0x802);

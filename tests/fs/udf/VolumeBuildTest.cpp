@@ -441,8 +441,7 @@ TEST(UdfVolumeStructures, DescriptorsOfARootOnlyVolume)
     struct Case {
         std::uint16_t revision;
         std::uint16_t lvdCrc, lvidCrc;
-        std::uint64_t uniqueId;
-    } cases[] = {{0x201, 430, 118, 17}, {0x102, 430, 118, 17}, {0x250, 494, 126, 19}, {0x260, 494, 126, 19}};
+    } cases[] = {{0x201, 430, 118}, {0x102, 430, 118}, {0x250, 494, 126}, {0x260, 494, 126}};
     for (const Case& c : cases) {
         Volume v(c.revision);
         const Bytes image = v.build();
@@ -466,7 +465,9 @@ TEST(UdfVolumeStructures, DescriptorsOfARootOnlyVolume)
         expectTag(image, 37, tag_id::Terminating, 37);
         EXPECT_EQ(le16(lvid + 10), c.lvidCrc) << c.revision;
         EXPECT_EQ(le32(lvid + 28), 1u);  // closed
-        EXPECT_EQ(le64(lvid + 40), c.uniqueId) << c.revision;
+        // The root drew 16 and the metadata files none: the next unique id is the same in every
+        // revision.
+        EXPECT_EQ(le64(lvid + 40), 17u) << c.revision;
         const std::uint32_t n = le32(lvid + 72);
         EXPECT_EQ(le32(lvid + 76), 46u);
         EXPECT_EQ(le32(lvid + 80 + 8 * n + 32), 0u);  // files
@@ -506,6 +507,7 @@ TEST(UdfVolumeStructures, DescriptorsOfARootOnlyVolume)
                 expectTag(image, 257 + location, 266, location);
                 EXPECT_EQ(e[27], location == 0 ? 250 : 251);
                 EXPECT_EQ(le16(e + 48), 0);  // link count
+                EXPECT_EQ(le64(e + 200), 0u);  // unique id: outside the tree's numbering
                 EXPECT_EQ(le16(e + 34) & 7, 0);  // short descriptors
                 EXPECT_EQ(le32(e + 212), 8u);
                 EXPECT_EQ(le32(e + 216 + 4), 32u);
@@ -625,6 +627,8 @@ TEST(UdfVolumeStructures, SecondCallRepeatsTheStructuresOverTheSameBlocks)
         ASSERT_EQ(first.size(), second.size()) << revision;
         EXPECT_EQ(v.writer.GetMetadataMirrorLocation().block, mirror.block);
         expectTag(second, 36, tag_id::LogicalVolumeIntegrity, 36);
+        // Writing the metadata files again numbers nothing again.
+        EXPECT_EQ(le64(blockAt(second, 36) + 40), le64(blockAt(first, 36) + 40)) << revision;
         Opened o(second);
         EXPECT_EQ(o.files(), expectedFiles(tree)) << revision;
         // The recording time carries the system's zone.
