@@ -3,6 +3,7 @@
 # the medium's image and the track's stream must both hold the genisoimage image over its
 # length (cmp), and the medium must show the image's volume id (isoinfo).
 # Usage: check_write_road.sh medium|track <folder of medium.img and track0.bin> <image>
+. "$(dirname "$0")/../support/judges.sh"
 command -v cmp >/dev/null 2>&1 || { echo "cmp not installed: skipped"; exit 77; }
 what=$1
 dir=$2
@@ -24,3 +25,4 @@ found=$(isoinfo -d -i "$file" | grep '^Volume id:')
 [ -n "$expected" ] || { echo "the image shows no volume id"; exit 1; }
 [ "$found" = "$expected" ] || { echo "the medium shows '$found', the image '$expected'"; exit 1; }
 echo "the medium shows the image's $found"
+judges_end 0

@@ -2,6 +2,7 @@
 # Judges on Linux the ISO image that the library wrote back from genisoimage's: byte for byte
 # with cmp, the volume as isoinfo reads it, the files as 7zz lists them. Exit 77 (skipped)
 # without the tools or the images.
+. "$(dirname "$0")/../support/judges.sh"
 dir="$1"
 for tool in cmp isoinfo 7zz; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
@@ -19,4 +20,4 @@ for name in readme.txt payload.bin docs/deeper/notes.txt docs/empty.dat; do
   echo "$listing" | grep -q "$name\$" || { echo "7zz does not list $name"; bad=1; }
 done
 [ $bad = 0 ] && echo "out.iso: $sectors sectors, equal to genisoimage's image"
-exit $bad
+judges_end $bad

@@ -4,6 +4,7 @@
 # sizes and times as 7zz lists it and bytes as it extracts them, the regions as udfinfo lays
 # them out, the boot image's "Load LBA" as dumpet shows it, and a continued volume's
 # disc-information sector as isoinfo reads the data preparer.
+. "$(dirname "$0")/../support/judges.sh"
 out=$1 images=$2 eltorito=$3
 for tool in isoinfo udfinfo 7zz; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
@@ -13,11 +14,13 @@ done
 status=0
 fail() { echo "$1"; status=1; }
 
+# The test images of other makers are read with the tools as they are (command bypasses the
+# strict judges): only continued.iso was written here.
 expected=""
 for image in test-udf1.iso joliet.iso copying.iso udf102.iso; do
-  iso=$(isoinfo -d -i "$images/$image" 2>/dev/null | sed -n 's/^Volume id: //p')
-  joliet=$(isoinfo -d -i "$images/$image" 2>/dev/null | grep -c '^Joliet')
-  udf=$(udfinfo "$images/$image" 2>/dev/null | sed -n 's/^lvid=//p')
+  iso=$(command isoinfo -d -i "$images/$image" 2>/dev/null | sed -n 's/^Volume id: //p')
+  joliet=$(command isoinfo -d -i "$images/$image" 2>/dev/null | grep -c '^Joliet')
+  udf=$(command udfinfo "$images/$image" 2>/dev/null | sed -n 's/^lvid=//p')
   [ "$joliet" != 0 ] && expected="$expected$image joliet $iso
 "
   [ -n "$iso" ] && expected="$expected$image iso9660 $iso
@@ -45,7 +48,7 @@ done < "$out/udf.list"
 
 # udfinfo's structures of test-udf1.iso: each anchor and the partition space is a region of
 # its kind, and the recognition sequence (which udfinfo counts from block 16) is kind 3.
-info=$(udfinfo "$image")
+info=$(command udfinfo "$image")
 region() { grep -qx "$1 $2 $3" "$out/regions.txt" || fail "no region of kind $1 at $2 ($3 blocks)"; }
 vrs=$(printf '%s\n' "$info" | sed -n 's/^start=\([0-9]*\), blocks=\([0-9]*\), type=VRS$/\1 \2/p')
 region 3 $vrs
@@ -63,7 +66,7 @@ last=$(awk '{ end = $2 + $3 } END { print end }' "$out/regions.txt")
 
 if [ -f "$out/boot.txt" ] && command -v dumpet >/dev/null 2>&1; then
   read -r bootImage sector < "$out/boot.txt"
-  lba=$(dumpet -i "$bootImage" | sed -n 's/^[[:space:]]*Load LBA:[[:space:]]*\([0-9]*\).*/\1/p' | head -n 1)
+  lba=$(command dumpet -i "$bootImage" | sed -n 's/^[[:space:]]*Load LBA:[[:space:]]*\([0-9]*\).*/\1/p' | head -n 1)
   [ "$lba" = "$sector" ] || fail "dumpet: Load LBA $lba, the detection found $sector"
 fi
 
@@ -72,4 +75,4 @@ preparer=$(isoinfo -d -i "$out/continued.iso" | sed -n 's/^Data preparer id: VOR
   fail "continued.iso: isoinfo's data preparer names ${preparer:-nothing}, the detection found $(cat "$out/continued.txt")"
 
 [ $status = 0 ] && echo "the enumerator and the detection agree with isoinfo, udfinfo, 7zz and dumpet"
-exit $status
+judges_end $status

@@ -4,6 +4,7 @@
 # every file with its size and bytes. Leaves relabelled.img for the reader to reopen.
 # udfinfo reports soft write protection wherever hard write protection is set, and udflabel
 # changes a read-only partition only when forced.
+. "$(dirname "$0")/../support/judges.sh"
 out=$1
 PATH=$PATH:/usr/sbin:/sbin
 for tool in udfinfo udflabel 7zz; do
@@ -56,4 +57,4 @@ cp "$out/r201.img" "$out/relabelled.img"
 udflabel --force --vid=NEWVID "$out/relabelled.img" >/dev/null || { echo "udflabel fails"; rm -f "$out/relabelled.img"; exit 1; }
 has relabelled.img "$(udfinfo "$out/relabelled.img")" vid=NEWVID
 [ $status = 0 ] && echo "udfinfo, udflabel and 7zz agree with the writer"
-exit $status
+judges_end $status

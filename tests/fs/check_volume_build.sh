@@ -1,6 +1,7 @@
 #!/bin/sh
 # Judges the volumes that fs_tests built (VolumeBuildPair): what isoinfo, xorriso, 7zz,
 # dumpet and isovfy read from them must be what the build laid out.
+. "$(dirname "$0")/../support/judges.sh"
 dir=$1
 PATH=$PATH:/usr/sbin:/sbin
 for tool in isoinfo xorriso osirrox 7zz dumpet isovfy udfinfo; do
@@ -147,4 +148,4 @@ silent "harddisk.iso: isoinfo -d" "$work/e-d"
 has "$d" "Sys type C" harddisk.iso
 
 [ $status = 0 ] && echo "the built volumes read as they were laid out"
-exit $status
+judges_end $status

@@ -2,6 +2,7 @@
 # Judges the volumes that fs_tests filled through the volume builder and the file-system
 # control (VolumeBuilderPair): isoinfo must see the base disc's slice at its old sector with
 # nothing written there, the shared file at the same extent, and the directories made by path.
+. "$(dirname "$0")/../support/judges.sh"
 dir=$1
 command -v isoinfo >/dev/null 2>&1 || { echo "isoinfo not installed: skipped"; exit 77; }
 [ -f "$dir/sources.iso" ] && [ -f "$dir/paths.iso" ] || { echo "the Wine side wrote no images"; exit 1; }
@@ -25,4 +26,4 @@ f=$(isoinfo -f -i "$dir/paths.iso")
 for p in /A /A/B /A/B/C; do
   printf '%s\n' "$f" | grep -qx "$p" || fail "paths.iso: isoinfo -f does not list $p: $f"
 done
-exit $status
+judges_end $status

@@ -5,6 +5,7 @@
 # default, 2.01 in the second medium; the ISO file that the library's writer saved of the
 # first medium's image equals it (cmp). Arguments: the folder of the media, the source tree and
 # the tree check. Exit 77 (skipped) when a tool or the tree is missing.
+. "$(dirname "$0")/../support/judges.sh"
 set -u
 dir="$1"; tree="$2"; check="$3"
 PATH=$PATH:/usr/sbin:/sbin
@@ -35,4 +36,4 @@ else
   ISO_VOLUME_ID=MAINROAD sh "$check" "$file" "$tree" || { echo "FAIL: $file does not hold the tree"; status=1; }
 fi
 [ $status = 0 ] && echo "both media hold the tree with the UDF revision asked for; the ISO file is the first"
-exit $status
+judges_end $status

@@ -2,6 +2,7 @@
 # Judges the data-disc images that image_tests dumped (DataDiscImagePair): the one-session
 # image of the small tree, the same volume laid out at the next track of a CD-R with one
 # session, and the fragmented image of two weak streams there.
+. "$(dirname "$0")/../support/judges.sh"
 dir=$1
 PATH=$PATH:/usr/sbin:/sbin
 for tool in isoinfo xorriso osirrox; do
@@ -69,4 +70,4 @@ for f in FIRST.BIN SECOND.BIN; do
   cmp -s "$dir/$f" "$work/$f" || fail "fragmented.img: isoinfo -x /$f differs from the stream's bytes"
 done
 [ $status = 0 ] && echo "the data-disc images read as laid out"
-exit $status
+judges_end $status

@@ -7,6 +7,7 @@
 # ISO_TREE_IGNORE, when set, names one entry of the root that both sides leave out (a boot
 # catalog, which a new disc writes anew). Exit 77 (skipped) when a tool is missing or the
 # source tree is not there.
+. "$(dirname "$0")/../support/judges.sh"
 set -u
 medium="$1"; tree="$2"; start="${3:-0}"
 for tool in isoinfo osirrox 7zz iconv diff find sort tail; do
@@ -55,4 +56,4 @@ elif ! diff -r ${ignore:+-x "$ignore"} "$tree" "$work/7zz"; then
 fi
 
 [ $fail = 0 ] && echo "the medium holds the tree"
-exit $fail
+judges_end $fail

@@ -8,6 +8,7 @@
 # "docs" folder, the last that folder, "Ünïcödé" and "several mebibytes of numbers.txt" beside
 # it: listed alike and each file equal (cmp) to its source. Exit 77 (skipped) when a tool is
 # missing or the source tree is not there.
+. "$(dirname "$0")/../support/judges.sh"
 set -u
 out="$1"; tree="$2"
 for tool in xorriso dd cmp find sort diff awk; do
@@ -88,4 +89,4 @@ for medium in cdr.img dvdplusr.img dvdplusrdl.img bdr.img; do
   judge "$copy" "$firstStart" "$work/first" || fail=1
   judge "$copy" "$lastStart" "$work/second" || fail=1
 done
-exit $fail
+judges_end $fail

@@ -8,6 +8,7 @@
 # the catalog. Arguments: the kind,
 # the folder of what was written, the source tree (populated) or the copy's source folder
 # (copied). Exit 77 (skipped) when a tool or a source is missing.
+. "$(dirname "$0")/../support/judges.sh"
 set -u
 kind="$1"; out="$2"; source="$3"
 here=$(dirname "$0")
@@ -50,4 +51,4 @@ for medium in "$iso" "$out/$kind-dvdplusr.img" "$out/$kind-cdr.img"; do
     echo "the boot image of $medium equals boot.img"
   fi
 done
-exit $status
+judges_end $status

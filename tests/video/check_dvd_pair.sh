@@ -3,6 +3,7 @@
 # title of one chapter) and DIR/dvd2.iso (one title of two chapters), both of ffmpeg's 16:9
 # PAL DVD streams, with one tool: lsdvd (the navigation), isoinfo (the files' sectors) or
 # udfinfo (the UDF volume). Exits 77 when the tool or the images are missing.
+. "$(dirname "$0")/../support/judges.sh"
 tool=$1
 dir=$2
 if ! command -v "$tool" >/dev/null 2>&1; then
@@ -67,4 +68,4 @@ udfinfo)
   ;;
 esac
 [ $fail = 0 ] && echo "$tool: both images as expected"
-exit $fail
+judges_end $fail

@@ -1,9 +1,10 @@
 #!/bin/sh
 # The Linux half of video.VideoCDImage: vcd-info reads the BIN/CUE that the Wine half wrote
 # from a built video CD 2.0 of two tracks. Skips (77) without vcd-info.
+. "$(dirname "$0")/../support/judges.sh"
 dir=$1
 command -v vcd-info >/dev/null 2>&1 || { echo "vcd-info missing: skipped"; exit 77; }
-out=$(cd "$dir" && vcd-info --no-banner --cue-file vcd.cue 2>&1) || { echo "$out"; echo "vcd-info failed"; exit 1; }
+out=$(cd "$dir" && vcd_info --no-banner --cue-file vcd.cue 2>&1) || { echo "$out"; echo "vcd-info failed"; exit 1; }
 fail=0
 expect() {
   printf '%s\n' "$out" | grep -qE -- "$1" || { echo "missing: $1"; fail=1; }
@@ -25,3 +26,4 @@ if printf '%s\n' "$out" | grep -qiE '^\+\+ (WARN|ERROR)|error'; then
 fi
 [ $fail -eq 0 ] || { printf '%s\n' "$out"; exit 1; }
 echo "vcd-info reads the built video CD"
+judges_end 0

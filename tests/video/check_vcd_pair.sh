@@ -2,6 +2,7 @@
 # The Linux half of video.VideoCDPair: vcd-info judges the BIN/CUE image <kind> (vcd11, vcd20
 # or svcd) that the Wine half built from two streams, and the MPEG tracks vcdxrip extracts must
 # be the two streams byte for byte. Skips (77) without vcd-info and vcdxrip or the image.
+. "$(dirname "$0")/../support/judges.sh"
 dir=$(cd "$1" && pwd) kind=$2 first=$3 second=$4
 for tool in vcd-info vcdxrip; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool missing (vcdimager): skipped"; exit 77; }
@@ -23,7 +24,7 @@ lsn1=$1 lsn2=$2
 
 options="-f -I -E -p -L -T -F -P"
 [ "$kind" = svcd ] && options="$options -s -X"
-out=$(cd "$dir" && vcd-info -B -c "$kind.cue" $options 2>&1) || { echo "$out"; echo "vcd-info failed"; exit 1; }
+out=$(cd "$dir" && vcd_info -B -c "$kind.cue" $options 2>&1) || { echo "$out"; echo "vcd-info failed"; exit 1; }
 expect "^ entries: 2$"
 expect "ENTRY\[00\]: track#  1 \(SEQUENCE\[0\]\), LSN +$lsn1"
 expect "ENTRY\[01\]: track#  2 \(SEQUENCE\[1\]\), LSN +$lsn2"
@@ -71,9 +72,8 @@ if [ "$kind" = svcd ]; then
     END { if (!search || !scan || !end || !second) print "no scan points or sequence offsets" }')
   [ -z "$bad" ] || { printf '%s\n' "$bad"; fail=1; }
 fi
-# vcd-info reports what it finds wrong as warnings or errors. TRACKS.SVD holds just the bytes
-# of its tracks, not a whole sector, and vcd-info warns about any other size.
-complaints=$(printf '%s\n' "$out" | grep -iE '^\+\+ (WARN|ERROR)|error' | grep -v '^++ WARN: TRACKS.SVD filesize != 2048!$')
+# vcd-info's warnings and errors fail the judges; other complaints name an error too.
+complaints=$(printf '%s\n' "$out" | grep -i error)
 [ -z "$complaints" ] || { printf '%s\n' "$complaints"; fail=1; }
 [ $fail -eq 0 ] || { printf '%s\n' "$out"; exit 1; }
 
@@ -84,3 +84,4 @@ cmp "$rip/avseq01.mpg" "$first" || fail=1
 cmp "$rip/avseq02.mpg" "$second" || fail=1
 [ $fail -eq 0 ] || { echo "$ripped"; exit 1; }
 echo "vcd-info reads the $kind image and vcdxrip rips both streams back"
+judges_end 0
