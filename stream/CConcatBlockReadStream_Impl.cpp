@@ -34,12 +34,14 @@ CConcatBlockReadStream_Impl::CConcatBlockReadStream_Impl(IStatusDevice* sd, IBlo
 
 bool CConcatBlockReadStream_Impl::Fits(std::uint64_t blocks) { return position_ + blocks <= totalBlocks_; }
 
+// The last part stays where it ended: rewound, it would hand its blocks out again to the
+// reads that go on after a part ended short of its announced count.
 bool CConcatBlockReadStream_Impl::AdvanceToNextPart()
 {
+    if (nextIndex_ >= parts_.size())
+        return false;
     positionInPart_ = 0;
     if (current_ && !current_->Rewind())
-        return false;
-    if (nextIndex_ >= parts_.size())
         return false;
     current_ = parts_[nextIndex_++].get();
     current_->Rewind();

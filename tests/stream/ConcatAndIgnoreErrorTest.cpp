@@ -91,6 +91,25 @@ TEST(ConcatBlockReadStream, ShortBlockOfAPartIsFilledWithZeros)
     EXPECT_EQ(s->GetPosition(), 3u);
 }
 
+// A last part that ends before the blocks it announced must not be read again from its
+// start by the reads that go on towards the announced end.
+TEST(ConcatBlockReadStream, AfterTheLastPartEndedShortNothingIsReadAgain)
+{
+    const Bytes all = pattern(5 * kBlock);
+    std::vector<Ref<FakeBlockStream>> parts = {fakeOf(slice(all, 0, 3)), fakeOf(slice(all, 3, 2))};
+    parts[1]->unreadableTail = 4;
+    Ref<IBlockReadStream> s = concat(parts);
+    ASSERT_EQ(s->GetBlockCount(), 9u);
+    Bytes got;
+    for (int call = 0; call < 20; ++call) {
+        Bytes one = readBlocks(s.get(), 1);
+        if (one.empty())
+            break;
+        got.insert(got.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(got, all);
+}
+
 TEST(ConcatBlockReadStream, SkipsAcrossPartsAndPastTheEnd)
 {
     const Bytes all = pattern(30 * kBlock);

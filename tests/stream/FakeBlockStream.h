@@ -29,6 +29,8 @@ public:
     const void* lastBuffer = nullptr;
     bool takesAnyBuffer = false;
     std::uint64_t granularity = orbx::kNoReadGranularity;
+    // Blocks announced beyond the bytes: a part that ends short of its own count.
+    std::uint64_t unreadableTail = 0;
 
     bool QueryInterface(std::int32_t interfaceNumber, void** out) override
     {
@@ -43,7 +45,7 @@ public:
 
     void* QuerySource(std::int32_t) override { return nullptr; }
     std::uint64_t GetBlockSize() override { return blockSize_; }
-    std::uint64_t GetBlockCount() override { return (bytes_.size() + blockSize_ - 1) / blockSize_; }
+    std::uint64_t GetBlockCount() override { return held() + unreadableTail; }
     std::uint64_t GetSizeInBytes() override { return bytes_.size(); }
     bool Rewind() override
     {
@@ -61,7 +63,7 @@ public:
         lastBuffer = buffer;
         std::uint64_t delivered = 0;
         auto* out = static_cast<unsigned char*>(buffer);
-        while (blocks-- > 0 && !failed_ && block_ < GetBlockCount()) {
+        while (blocks-- > 0 && !failed_ && block_ < held()) {
             if (block_ == failAt_) {
                 failed_ = true;
                 break;
@@ -81,7 +83,7 @@ public:
         block_ += blocks;
         return true;
     }
-    bool IsEOF() override { return block_ >= GetBlockCount(); }
+    bool IsEOF() override { return block_ >= held(); }
     bool HasFailed() override { return failed_; }
     bool IsReadable() override { return true; }
     std::uint64_t GetPosition() override { return block_; }
@@ -89,6 +91,8 @@ public:
     std::uint64_t GetReadGranularity() override { return granularity; }
 
 private:
+    std::uint64_t held() const { return (bytes_.size() + blockSize_ - 1) / blockSize_; }
+
     std::vector<unsigned char> bytes_;
     std::uint64_t blockSize_;
     std::uint64_t failAt_;
