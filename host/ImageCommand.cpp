@@ -217,10 +217,9 @@ int imageCommand(const Arguments& args)
         data->AddFilesystem(library.text(std::string("UDF")).get());
         filesystems += " + UDF";
     }
-    if (auto label = words.values.find(L"--label"); label != words.values.end()) {
-        data->SetLabel(library.text(label->second).get());
-        tellIfIsoLabelCut(library, label->second);
-    }
+    const auto givenLabel = words.values.find(L"--label");
+    if (givenLabel != words.values.end())
+        data->SetLabel(library.text(givenLabel->second).get());
 
     Ref<orbx::IDataComponentFolder> root = Ref<orbx::IDataComponentFolder>::adopt(data->GetRootFolder());
     TreeCount count;
@@ -242,6 +241,9 @@ int imageCommand(const Arguments& args)
         std::fprintf(stderr, "orbx-host: %s, so the image leaves out the ISO 9660 and Joliet trees\n",
                      bigFileReason(count).c_str());
     }
+    // Only an image with an ISO 9660 tree has a label to cut.
+    if (givenLabel != words.values.end() && count.firstBig.empty())
+        tellIfIsoLabelCut(library, givenLabel->second);
 
     // The data-disc creator joins the process-wide registry, which picks it for the project.
     using FactoryFn = orbx::IDiscImageCreatorFactory* (*)();

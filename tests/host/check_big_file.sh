@@ -24,13 +24,15 @@ grep -Eq 'big\.bin is 4831838208 bytes \(4\.5 GiB\): ISO 9660 and Joliet cannot 
   || { echo "FAIL: the refusal does not name the file, its size, the reason and --udf"; fail=1; }
 [ ! -e "$work/iso.iso" ] || { echo "FAIL: the refused command left an image"; fail=1; }
 
-"$run" "$exe" image "$work/tree" "$work/udf.iso" --joliet --udf --label BIGFILE > "$work/raw" 2> "$work/raw-err"
+"$run" "$exe" image "$work/tree" "$work/udf.iso" --joliet --udf --label "BIGFILE LABEL" > "$work/raw" 2> "$work/raw-err"
 code=$?
 tr -d '\r' < "$work/raw" > "$work/out"; tr -d '\r' < "$work/raw-err" > "$work/err"
 cat "$work/out"; cat "$work/err"
 [ "$code" = 0 ] || { echo "FAIL: with --udf exit code $code, expected 0"; fail=1; }
 grep -Eq 'big\.bin is 4831838208 bytes .*leaves out the ISO 9660 and Joliet trees' "$work/err" \
   || { echo "FAIL: standard error does not say which file leaves out the ISO 9660 and Joliet trees"; fail=1; }
+# The label is longer than an ISO 9660 label, but no ISO 9660 tree is written to cut it in.
+grep -q 'is cut to' "$work/err" && { echo "FAIL: a label cut is reported for an image without an ISO 9660 tree"; fail=1; }
 grep -Eq 'udf\.iso: [0-9]+ bytes, 2 files in 1 folder, UDF, label' "$work/out" \
   || { echo "FAIL: the summary does not name UDF alone"; fail=1; }
 [ -f "$work/udf.iso" ] || { echo "FAIL: no image"; exit 1; }
