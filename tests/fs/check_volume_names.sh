@@ -38,7 +38,7 @@ isoinfo -J -j iso8859-1 -l -i "$image" >/dev/null 2>"$work/isoinfo-l.err" || fai
 quiet "isoinfo -J -l" "$work/isoinfo-l.err"
 
 # iso-info reads Joliet where there is one, and gives up on a folder it cannot decode.
-iso-info -f -i "$image" >"$work/iso-info.out" 2>"$work/iso-info.err" || fail "iso-info failed"
+iso-info --no-header -f -i "$image" >"$work/iso-info.out" 2>"$work/iso-info.err" || fail "iso-info failed"
 quiet iso-info "$work/iso-info.err"
 grep -iE 'warn|error' "$work/iso-info.out" && fail "iso-info warns"
 sed -n 's,^ *[0-9][0-9]* /,,p' "$work/iso-info.out" > "$work/iso-info"
