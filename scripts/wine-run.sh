@@ -33,4 +33,15 @@ mkdir -p "$WINEPREFIX"
     wineboot >/dev/null 2>&1 </dev/null 9>&-
   fi
 ) 9>"$WINEPREFIX.lock"
-exec wine "$@"
+# The program's output goes through files of our own, not straight to our caller's pipes: a
+# process that Wine starts on the program's behalf and keeps for the server's whole life (the
+# desktop's explorer.exe, started by the first program that needs a window) inherits the
+# program's standard handles, and a test runner waits for the end of a pipe that such a process
+# holds, long after the program ended.
+out=$(mktemp); err=$(mktemp)
+hand_on() { cat "$out"; cat "$err" >&2; rm -f "$out" "$err"; }
+trap hand_on EXIT
+trap 'exit 143' TERM INT
+set +e
+wine "$@" >"$out" 2>"$err"
+exit $?
