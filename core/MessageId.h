@@ -5,7 +5,10 @@
 
 namespace orbx::MessageId {
 
-inline constexpr std::int32_t First = -124;  // sentinel
+inline constexpr std::int32_t First = -125;  // sentinel
+// A simulated write refused before the drive is used: the drive has no test write for the
+// disc type (DT) and would record the disc for real.
+inline constexpr std::int32_t SimulationNotPossible = -124;
 // A project whose folders nest deeper than its file's chunks can.
 inline constexpr std::int32_t ProjectFoldersTooDeep = -123;
 // A CUE sheet the reader does not take, with the line (LINE, 0 for the whole sheet) and

@@ -7,6 +7,8 @@
 #include "core/IMultiWriteStreamCreator.h"
 #include "core/IStatusDevice.h"
 #include "core/IString.h"
+#include "core/MessageId.h"
+#include "core/MessageReport.h"
 #include "core/OrbxExports.h"
 #include "core/UrlFunctions.h"
 #include "core/Win32.h"
@@ -43,6 +45,8 @@ constexpr std::int32_t kRandomAccessTrackType = 1;
 constexpr std::int32_t kRandomAccessTrackMode = 3;
 // Erase modes of option EraseMode.
 constexpr std::int32_t kFullErase = 2;
+// The origin and kind of the writer's own error messages.
+constexpr std::int32_t kOwnOrigin = 30, kKindError = 1;
 
 Ref<IManager> projectManager()
 {
@@ -467,6 +471,13 @@ bool CDiscWriter_Impl::Simulate()
 {
     if (!PrepareTarget() || !drive_)
         return false;
+    // The drive would record such a disc for real whatever the request says: refused before
+    // it is used.
+    if (!filterProvider_->AllowsSimulation()) {
+        reportMessage(statusDevice_.get(), kOwnOrigin, kKindError, MessageId::SimulationNotPossible,
+                      {{"DT", PropertyType::Int, static_cast<std::uint32_t>(workingDisc_->GetDiscType())}});
+        return false;
+    }
     WriteOptions request;
     BuildWriteRequest(request);
     request.simulate = 1;

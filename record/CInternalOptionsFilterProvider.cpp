@@ -1,5 +1,6 @@
 #include "record/CInternalOptionsFilterProvider.h"
 
+#include "core/DiscType.h"
 #include "core/OrbxExports.h"
 #include "disc/ICDR.h"
 #include "disc/ICDReader_Internal.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::int32_t kDvdMinusRw = 7;
 constexpr std::int32_t kDvdMinusRwRestrictedOverwrite = 10;
+constexpr std::int32_t kDvdPlusR = 6, kDvdPlusRDl = 9, kBdR = 14, kBdRRandom = 15;
 constexpr std::int32_t kSmallestBuffer = 0x10000;
 constexpr std::int32_t kLargestBuffer = 0x20000000;
 
@@ -76,8 +78,8 @@ Ref<IOptionsFilter> generalFilter(std::int32_t discType, bool needsErase)
     return finished(*b);
 }
 
-// What the drive can do with the disc type.
-Ref<IOptionsFilter> driveFilter(ICDWriter& drive, std::int32_t discType)
+// The drive's write capabilities for the disc type, as the filter reads them.
+WriterCaps writerCaps(ICDWriter& drive, std::int32_t discType)
 {
     WriterCaps caps{};
     // A DVD-RW is written as in restricted overwrite, which never simulates.
@@ -85,6 +87,32 @@ Ref<IOptionsFilter> driveFilter(ICDWriter& drive, std::int32_t discType)
     drive.GetWriterCaps(restrictedOverwrite ? kDvdMinusRwRestrictedOverwrite : discType, &caps);
     if (restrictedOverwrite || discType == kDvdMinusRwRestrictedOverwrite)
         caps.simulateRealSao = caps.simulate = caps.simulateDao = 0;
+    return caps;
+}
+
+// A drive that writes only session-at-once must simulate in that mode.
+bool capsSimulate(const WriterCaps& caps) { return caps.simulate && (caps.simulateDao || !caps.dao || caps.tao); }
+
+// DVD+R and BD-R have no test write, and the media written in place are never simulated:
+// their drives record whatever the write parameters say, so a capability that claims one
+// does not count.
+bool hasTestWrite(std::int32_t discType)
+{
+    switch (discType) {
+    case kDvdPlusR:
+    case kDvdPlusRDl:
+    case kBdR:
+    case kBdRRandom:
+        return false;
+    default:
+        return GetDiscTypeOverwriteClass(discType, true) == OverwriteClass::Sequential;
+    }
+}
+
+// What the drive can do with the disc type.
+Ref<IOptionsFilter> driveFilter(ICDWriter& drive, std::int32_t discType)
+{
+    const WriterCaps caps = writerCaps(drive, discType);
 
     Ref<IBuildOptionsFilter> b = Ref<IBuildOptionsFilter>::adopt(CreateBuildOptionsFilter());
     if (!b)
@@ -103,8 +131,7 @@ Ref<IOptionsFilter> driveFilter(ICDWriter& drive, std::int32_t discType)
     const std::int32_t underrun = caps.burnProof ? 1 : 0;
     range(*b, OptionKey::UnderrunProtection, 0, underrun, underrun);
     offByDefault(*b, OptionKey::ForceCalibration);
-    // A drive that writes only session-at-once must simulate in that mode.
-    if (!caps.simulate || (!caps.simulateDao && caps.dao && !caps.tao))
+    if (!capsSimulate(caps))
         heldOff(*b, OptionKey::Simulate);
     return finished(*b);
 }
@@ -152,6 +179,18 @@ void CInternalOptionsFilterProvider::SetTarget(IDiscImageCreator* creator, ICDR*
 void CInternalOptionsFilterProvider::OnFilterChanged(IOptionsFilterProvider*)
 {
     NotifyFilterChanged();
+}
+
+bool CInternalOptionsFilterProvider::AllowsSimulation()
+{
+    if (!drive_ || !disc_ || !hasTestWrite(discType_))
+        return false;
+    if (Ref<IOptionsFilter> chain = Ref<IOptionsFilter>::adopt(GetOptionsFilter()))
+        return chain->IsValid(keyNumber(OptionKey::Simulate), 1);
+    // Without the creator's filter the rules of the other two members still hold.
+    const bool needsErase =
+        creator_ && ORBX_IsDiscTypeEraseable(discType_) && creator_->NeedsErase(disc_.get());
+    return !needsErase && capsSimulate(writerCaps(*drive_, discType_));
 }
 
 IOptionsFilter* CInternalOptionsFilterProvider::GetOptionsFilter()

@@ -21,6 +21,11 @@ public:
     // The listener face: the creator's filter changed.
     void OnFilterChanged(IOptionsFilterProvider* provider) override;        // slot 5
 
+    // Whether key Simulate may be 1 for this target, so that a simulated write records
+    // nothing: false when the disc type has no test write, else what the filter allows (the
+    // drive's capabilities and the erase rule alone when the creator offers no filter).
+    bool AllowsSimulation();
+
     // Either may be null. Listens to the creator's provider for the disc's drive and type,
     // then tells its own listeners.
     void SetTarget(IDiscImageCreator* creator, ICDR* disc);

@@ -10,6 +10,7 @@
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/FilePathFunctions.h"
+#include "core/OrbxExports.h"
 #include "format/IMultiURLSerializer.h"
 #include "image/CDiscImageVerifier_Impl.h"
 #include "image/CSessionData_Impl.h"
@@ -214,6 +215,55 @@ TEST_F(DiscWriter, WithoutBufferSizeTheRequestTakesTheStandardFiltersDefault)
     EXPECT_EQ(simulated({}).bufferBytes, defaultTransferBufferBytes(totalPhysicalMemory())) << "0 counts as none";
     creator->offersFilter = false;
     EXPECT_EQ(simulated({}).bufferBytes, 0) << "no filter, no default";
+}
+
+// A simulation the drive would record for real is refused before the drive is asked to write:
+// a medium without a test write, whatever the drive's capabilities claim, a drive that does
+// not simulate on the disc type (with or without the creator's filter in the chain), and a
+// disc that must be erased first.
+TEST_F(DiscWriter, ASimulationTheDriveWouldRecordIsRefusedBeforeItWrites)
+{
+    constexpr std::int32_t kCdRw = 2, kDvdPlusR = 6, kDvdMinusRw = 7, kBdR = 14, kBdRe = 16;
+    struct Case {
+        const char* what;
+        std::int32_t type;
+        bool driveSimulates, creatorFilter, needsErase, simulated;
+    };
+    const Case cases[] = {
+        {"CD-R", kCdR, true, false, false, true},
+        {"CD-R with the creator's filter", kCdR, true, true, false, true},
+        {"DVD-R", kDvdMinusR, true, true, false, true},
+        {"CD-R, the drive does not simulate", kCdR, false, false, false, false},
+        {"CD-R, the drive does not simulate, the creator's filter", kCdR, false, true, false, false},
+        {"CD-RW that must be erased first", kCdRw, true, false, true, false},
+        {"CD-RW that must be erased first, the creator's filter", kCdRw, true, true, true, false},
+        {"DVD+R", kDvdPlusR, true, true, false, false},
+        {"BD-R", kBdR, true, false, false, false},
+        {"DVD-RW, written in restricted overwrite", kDvdMinusRw, true, true, false, false},
+        {"DVD+RW", kDvdPlusRw, true, true, false, false},
+        {"BD-RE", kBdRe, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive = Ref<WriterDrive>::adopt(new WriterDrive(c.driveSimulates ? simulatingCaps() : WriterCaps{}));
+        creator->offersFilter = c.creatorFilter;
+        creator->needsErase = c.needsErase;
+        creator->image = sessionedImage(0);
+        writer = Ref<CDiscWriter_Impl>::adopt(new CDiscWriter_Impl());
+        writer->SetCreator(creator.get());
+        DiscSetup setup;
+        setup.type = c.type;
+        ASSERT_TRUE(writer->SetTarget(disc(setup).get(), 0));
+        options = Ref<IOptions>::adopt(CreateOptions());
+        set(OptionKey::Simulate, 1);
+        writer->SetOptions(options.get());
+        ASSERT_TRUE(writer->CreateImage());
+        EXPECT_EQ(writer->Simulate(), c.simulated);
+        EXPECT_EQ(drive->requests.size(), c.simulated ? 1u : 0u);
+        if (!c.simulated) {
+            EXPECT_EQ(ORBX_GetLastError(), -124);
+        }
+    }
 }
 
 TEST_F(DiscWriter, TheLayerBreakOfADiscWrittenAtOnce)

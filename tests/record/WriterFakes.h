@@ -137,10 +137,19 @@ private:
     bool finalized_ = false;
 };
 
-// A drive whose sequential write and erase keep what they were given.
+// The capabilities of a drive that offers a test write and nothing else.
+inline WriterCaps simulatingCaps()
+{
+    WriterCaps caps{};
+    caps.simulate = caps.simulateDao = 1;
+    return caps;
+}
+
+// A drive whose sequential write and erase keep what they were given; by default it can
+// simulate.
 class WriterDrive final : public orbxtest::CDWriterStub {
 public:
-    WriterDrive() : CDWriterStub(WriterCaps{}) {}
+    explicit WriterDrive(const WriterCaps& caps = simulatingCaps()) : CDWriterStub(caps) {}
     bool CanDiscBeWritten(orbx::ICDR*, const WriteOptions*, std::uint32_t) override { return canWrite; }
     bool WriteDisc(orbx::ICDR*, const WriteOptions* request) override
     {
