@@ -14,13 +14,19 @@ done
 status=0
 fail() { echo "$1"; status=1; }
 
-# The test images of other makers are read with the tools as they are (command bypasses the
-# strict judges): only continued.iso was written here.
+# Which volumes an image of another maker holds is read from its descriptors, so that each
+# judge is asked only about a volume that is there and any warning it gives fails the check.
+has_iso() { [ "$(dd if="$1" bs=2048 skip=16 count=1 2>/dev/null | head -c 6 | tail -c 5)" = CD001 ]; }
+has_udf() { dd if="$1" bs=2048 skip=16 count=16 2>/dev/null | grep -aq 'NSR0[23]'; }
 expected=""
 for image in test-udf1.iso joliet.iso copying.iso udf102.iso; do
-  iso=$(command isoinfo -d -i "$images/$image" 2>/dev/null | sed -n 's/^Volume id: //p')
-  joliet=$(command isoinfo -d -i "$images/$image" 2>/dev/null | grep -c '^Joliet')
-  udf=$(command udfinfo "$images/$image" 2>/dev/null | sed -n 's/^lvid=//p')
+  iso="" joliet=0 udf=""
+  if has_iso "$images/$image"; then
+    descriptors=$(isoinfo -d -i "$images/$image")
+    iso=$(printf '%s\n' "$descriptors" | sed -n 's/^Volume id: //p')
+    joliet=$(printf '%s\n' "$descriptors" | grep -c '^Joliet')
+  fi
+  has_udf "$images/$image" && udf=$(udfinfo "$images/$image" | sed -n 's/^lvid=//p')
   [ "$joliet" != 0 ] && expected="$expected$image joliet $iso
 "
   [ -n "$iso" ] && expected="$expected$image iso9660 $iso
@@ -48,7 +54,7 @@ done < "$out/udf.list"
 
 # udfinfo's structures of test-udf1.iso: each anchor and the partition space is a region of
 # its kind, and the recognition sequence (which udfinfo counts from block 16) is kind 3.
-info=$(command udfinfo "$image")
+info=$(udfinfo "$image")
 region() { grep -qx "$1 $2 $3" "$out/regions.txt" || fail "no region of kind $1 at $2 ($3 blocks)"; }
 vrs=$(printf '%s\n' "$info" | sed -n 's/^start=\([0-9]*\), blocks=\([0-9]*\), type=VRS$/\1 \2/p')
 region 3 $vrs
@@ -66,7 +72,7 @@ last=$(awk '{ end = $2 + $3 } END { print end }' "$out/regions.txt")
 
 if [ -f "$out/boot.txt" ] && command -v dumpet >/dev/null 2>&1; then
   read -r bootImage sector < "$out/boot.txt"
-  lba=$(command dumpet -i "$bootImage" | sed -n 's/^[[:space:]]*Load LBA:[[:space:]]*\([0-9]*\).*/\1/p' | head -n 1)
+  lba=$(dumpet -i "$bootImage" | sed -n 's/^[[:space:]]*Load LBA:[[:space:]]*\([0-9]*\).*/\1/p' | head -n 1)
   [ "$lba" = "$sector" ] || fail "dumpet: Load LBA $lba, the detection found $sector"
 fi
 

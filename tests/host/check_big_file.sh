@@ -8,6 +8,7 @@
 # it is judged.
 # Arguments: wine-run.sh, orbx-host.exe, a work folder (made anew).
 set -u
+. "$(dirname "$0")/../support/judges.sh"
 run="$1"; exe="$2"; work="$3"
 rm -rf "$work"
 mkdir -p "$work/tree/deep"
@@ -55,11 +56,11 @@ if 7zz l -tudf "$work/udf.iso" > "$work/list" 2>&1; then
 else
   cat "$work/list"; echo "FAIL: 7zz -tudf does not list the image"; fail=1
 fi
-# An ISO reader finds no ISO 9660 tree.
-if 7zz l -tiso "$work/udf.iso" 2>/dev/null | grep -q 'small'; then
-  echo "FAIL: the image still holds an ISO 9660 tree"; fail=1
+# No ISO 9660 or Joliet descriptor stands in the volume descriptor area.
+if dd if="$work/udf.iso" bs=2048 skip=16 count=16 2>/dev/null | grep -aq 'CD001'; then
+  echo "FAIL: the image still holds an ISO 9660 descriptor"; fail=1
 fi
 7zz e -tudf -y -o"$work/got" "$work/udf.iso" small.txt > /dev/null 2>&1
 cmp "$work/tree/small.txt" "$work/got/small.txt" || { echo "FAIL: 7zz extracts another small.txt"; fail=1; }
 rm -f "$work/udf.iso"
-exit $fail
+judges_end $fail

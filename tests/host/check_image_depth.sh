@@ -8,6 +8,7 @@
 # extract the whole tree equal to the source, and 7-Zip lists the deepest file in the UDF tree.
 # Arguments: wine-run.sh, orbx-host.exe, a work folder (made anew).
 set -u
+. "$(dirname "$0")/../support/judges.sh"
 run="$1"; exe="$2"; work="$3"
 for tool in isoinfo osirrox 7zz iconv diff; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
@@ -59,4 +60,4 @@ fi
 grep -Fq " $deep/deep.txt" "$work/udf.txt" || { cat "$work/udf.txt"; echo "FAIL: 7zz -tudf lists no $deep/deep.txt"; fail=1; }
 
 [ $fail = 0 ] && echo "the 13 levels are in the image as they are, told once"
-exit $fail
+judges_end $fail

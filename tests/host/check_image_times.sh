@@ -7,6 +7,7 @@
 # the UDF tree with each entry's UTC time to the second.
 # Arguments: wine-run.sh, orbx-host.exe, a work folder (made anew).
 set -u
+. "$(dirname "$0")/../support/judges.sh"
 run="$1"; exe="$2"; work="$3"
 for tool in isoinfo osirrox 7zz touch stat date; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
@@ -68,7 +69,8 @@ printf '%s\n' "$stamps" | {
     primary=$(listed "$work/primary.txt" "$(echo "$parent" | tr a-z A-Z)" "$name" | tr -s ' ')
     [ "$joliet" = "$local_day" ] || { echo "FAIL: isoinfo -J -l dates $path '$joliet', expected '$local_day'"; bad=1; }
     [ "$primary" = "$local_day" ] || { echo "FAIL: isoinfo -l dates $path '$primary', expected '$local_day'"; bad=1; }
-    got=$(stat -c %Y "$work/osirrox/$path" 2>/dev/null)
+    got=""
+    [ -e "$work/osirrox/$path" ] && got=$(stat -c %Y "$work/osirrox/$path")
     [ "$got" = "$epoch" ] || { echo "FAIL: osirrox gives $path the time ${got:-none}, expected $epoch ($utc UTC)"; bad=1; }
     iso=$(modified "$work/7zz-iso.txt" "$path")
     udf=$(modified "$work/7zz-udf.txt" "$path")
@@ -80,4 +82,4 @@ printf '%s\n' "$stamps" | {
 } || fail=1
 
 [ $fail = 0 ] && echo "every entry carries its source's time"
-exit $fail
+judges_end $fail

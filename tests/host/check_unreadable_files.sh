@@ -7,6 +7,7 @@
 # files as they are, the held file as zeros of its size and the other one empty.
 # Arguments: wine-run.sh, orbx-host.exe, orbx_hold_file.exe, a work folder (made anew).
 set -u
+. "$(dirname "$0")/../support/judges.sh"
 run="$1"; exe="$2"; holder="$3"; work="$4"
 rm -rf "$work"
 mkdir -p "$work/tree/sub" "$work/expected"
@@ -74,4 +75,4 @@ else
   cat "$work/7zz.log"; echo "FAIL: 7zz could not extract"; fail=1
 fi
 [ $fail = 0 ] && echo "the image holds the tree, the unread files as zeros and empty"
-exit $fail
+judges_end $fail
