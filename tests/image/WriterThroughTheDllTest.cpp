@@ -136,11 +136,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(enumerate(std::size(kMedia)));
 
         ASSERT_NO_FATAL_FAILURE(globalSerializer(serializer));
-        auto loaded = Ref<orbx::IInterface>::adopt(serializer->Load(url(windowsPath(ORBX_MAINROAD_ISO)).get(),
-                                                                    orbx::iid::DiscImage, text(kIsoFormat).get(), nullptr));
-        ASSERT_TRUE(loaded) << "src.iso through the ISO reader";
-        creator = Ref<LoadedImageCreator>::adopt(
-            new LoadedImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
+        creator = orbxtest::loadedImageCreator(serializer.get(), url(windowsPath(ORBX_MAINROAD_ISO)).get(),
+                                               text(kIsoFormat).get(), dll);
+        ASSERT_TRUE(creator) << "src.iso through the ISO reader";
     }
     void TearDown() override
     {

@@ -159,11 +159,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(enumerate(1));
 
         ASSERT_NO_FATAL_FAILURE(globalSerializer(serializer));
-        auto loaded = Ref<orbx::IInterface>::adopt(
-            serializer->Load(url(sourcePath).get(), orbx::iid::DiscImage, text("fileformat.discimage.iso").get(), nullptr));
-        ASSERT_TRUE(loaded) << "the source through the ISO reader";
-        creator = Ref<LoadedImageCreator>::adopt(
-            new LoadedImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
+        creator = orbxtest::loadedImageCreator(serializer.get(), url(sourcePath).get(), text("fileformat.discimage.iso").get(), dll);
+        ASSERT_TRUE(creator) << "the source through the ISO reader";
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "core/CInterface_Impl.h"
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
+#include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
 
@@ -45,5 +46,17 @@ private:
     orbx::Ref<orbx::IDiscImage> image_;
     const OrbxDll& dll_;
 };
+
+// The creator of the image that the library's own reader makes of the file at `url` in
+// `format`; null when the reader refuses the file.
+inline orbx::Ref<LoadedImageCreator> loadedImageCreator(orbx::IURLSerializer* serializer, orbx::IString* url,
+                                                        orbx::IString* format, const OrbxDll& dll)
+{
+    auto loaded = orbx::Ref<orbx::IInterface>::adopt(serializer->Load(url, orbx::iid::DiscImage, format, nullptr));
+    if (!loaded)
+        return nullptr;
+    return orbx::Ref<LoadedImageCreator>::adopt(
+        new LoadedImageCreator(orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage), dll));
+}
 
 } // namespace orbxtest
