@@ -29,7 +29,17 @@ void CSectorSpaceAllocator::Reset()
 {
     records_.clear();
     free_.clear();
+    firstPlace_.clear();
     composed_.reset();
+}
+
+void CSectorSpaceAllocator::noteItem(const IReadStream* item, std::int32_t start)
+{
+    if (!item)
+        return;
+    const auto [it, added] = firstPlace_.try_emplace(item, start);
+    if (!added && start < it->second)
+        it->second = start;
 }
 
 bool CSectorSpaceAllocator::sectorsOf(IReadStream* item, std::int32_t& sectors) const
@@ -124,6 +134,7 @@ bool CSectorSpaceAllocator::place(IReadStream* item, std::int32_t sectors, std::
     auto at = std::upper_bound(records_.begin(), records_.end(), where.sector,
                                [](std::int32_t s, const SRecord& r) { return s < r.start; });
     records_.insert(at, SRecord{Ref<IReadStream>(item), where.sector, sectors, kind});
+    noteItem(item, where.sector);
     sector = where.sector;
     return true;
 }
@@ -176,6 +187,7 @@ bool CSectorSpaceAllocator::SetItem(IReadStream* item, std::int32_t sector)
         sectors > it->length)
         return false;
     it->item = Ref<IReadStream>(item);
+    noteItem(item, sector);
     return true;
 }
 
@@ -233,6 +245,7 @@ bool CSectorSpaceAllocator::Compose(Filler filler, void* context)
     composed_ = std::move(joined);
     records_.clear();
     free_.clear();
+    firstPlace_.clear();
     return true;
 }
 
@@ -258,13 +271,11 @@ IReadStream* CSectorSpaceAllocator::GetComposedStream()
 
 bool CSectorSpaceAllocator::FindItem(const IReadStream* item, std::int32_t& sector) const
 {
-    for (const SRecord& r : records_) {
-        if (item && r.item.get() == item) {
-            sector = r.start;
-            return true;
-        }
-    }
-    return false;
+    const auto it = item ? firstPlace_.find(item) : firstPlace_.end();
+    if (it == firstPlace_.end())
+        return false;
+    sector = it->second;
+    return true;
 }
 
 } // namespace orbx

@@ -11,6 +11,7 @@
 #include "stream/IReadStream.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace orbx {
@@ -88,6 +89,7 @@ private:
                std::int32_t kind, std::int32_t& sector);
     bool placeItem(IReadStream* item, std::int32_t wanted, std::int32_t bound, std::int32_t kind,
                    std::int32_t& sector);
+    void noteItem(const IReadStream* item, std::int32_t start);
 
     Ref<IManager> manager_;
     Ref<IStatusDevice> status_;
@@ -95,6 +97,9 @@ private:
     std::int32_t areaStart_ = 0;
     std::vector<SRecord> records_;
     std::vector<SExtent> free_;
+    // The first sector of each item's first record: a build asks for every file whether its
+    // data lies somewhere already, and a scan of the records made that quadratic.
+    std::unordered_map<const IReadStream*, std::int32_t> firstPlace_;
     Ref<IReadStream> composed_;
 };
 

@@ -149,6 +149,38 @@ TEST_F(SectorSpaceAllocatorTest, ReservationsTakeTheirItemLater)
     EXPECT_EQ(allocator->GetAllocationLength(0), 4);
 }
 
+// A copy's data is looked up by its stream: the lookup answers the lowest record that holds
+// it, whichever was placed first, finds an item given to a reservation, and forgets
+// everything once the records are gone.
+TEST_F(SectorSpaceAllocatorTest, FindItemAnswersTheItemsFirstRecordUntilTheRecordsGo)
+{
+    auto shared = item(3000), other = item(10), unplaced = item(10);
+    std::int32_t sector = -1;
+    ASSERT_TRUE(allocator->AllocateAt(shared.get(), 50, CSectorSpaceAllocator::FileData));
+    EXPECT_TRUE(allocator->FindItem(shared.get(), sector));
+    EXPECT_EQ(sector, 50);
+    ASSERT_TRUE(allocator->AllocateAt(shared.get(), 10, CSectorSpaceAllocator::FileData));
+    ASSERT_TRUE(allocator->AllocateAt(shared.get(), 30, CSectorSpaceAllocator::FileData));
+    ASSERT_TRUE(allocator->Reserve(5, 1, CSectorSpaceAllocator::Structures));
+    ASSERT_TRUE(allocator->SetItem(other.get(), 5));
+    const struct {
+        const orbx::IReadStream* item;
+        bool found;
+        std::int32_t sector;
+    } cases[] = {{shared.get(), true, 10}, {other.get(), true, 5}, {unplaced.get(), false, -7}, {nullptr, false, -7}};
+    for (const auto& c : cases) {
+        sector = -7;
+        EXPECT_EQ(allocator->FindItem(c.item, sector), c.found) << c.sector;
+        EXPECT_EQ(sector, c.sector);
+    }
+    ASSERT_TRUE(allocator->Compose(nullptr, nullptr));
+    EXPECT_FALSE(allocator->FindItem(shared.get(), sector));
+    allocator->Init(2048, 0, -1);
+    ASSERT_TRUE(allocator->Allocate(other.get(), sector, CSectorSpaceAllocator::FileData));
+    allocator->Reset();
+    EXPECT_FALSE(allocator->FindItem(other.get(), sector));
+}
+
 struct Gap {
     std::int64_t first, length, blockSize;
     bool operator==(const Gap&) const = default;

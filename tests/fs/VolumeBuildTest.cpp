@@ -169,6 +169,59 @@ std::vector<int> descriptorTypes(const Bytes& image)
     return types;
 }
 
+// Every record of the tree under a descriptor, depth first in record order, one line each:
+// path, extent and data length. A Joliet name is kept by its low bytes (the tests' names are
+// ASCII).
+void listTree(const Bytes& image, std::uint32_t extent, std::uint32_t length, const std::string& path, bool wide,
+              std::string& out)
+{
+    const std::size_t end = std::size_t(extent) * 2048 + length;
+    ASSERT_LE(end, image.size()) << path;
+    for (std::size_t at = std::size_t(extent) * 2048; at < end;) {
+        const std::uint8_t* r = image.data() + at;
+        if (r[0] == 0) {
+            at = (at / 2048 + 1) * 2048;
+            continue;
+        }
+        ASSERT_LE(at + r[0], end) << path;
+        at += r[0];
+        const std::uint8_t nameLength = r[32];
+        if (nameLength == 1 && r[33] <= 1)
+            continue;
+        std::string name;
+        for (std::uint8_t i = wide ? 1 : 0; i < nameLength; i += wide ? 2 : 1)
+            name += char(r[33 + i]);
+        const std::string line = path + "/" + name;
+        out += line + " " + std::to_string(le32(r + 2)) + " " + std::to_string(le32(r + 10)) + "\n";
+        if (r[25] & 2)
+            listTree(image, le32(r + 2), le32(r + 10), line, wide, out);
+    }
+}
+
+// The records of the primary tree (descriptor at 16) and, when there is one, the Joliet tree.
+std::string treeLayout(const Bytes& image)
+{
+    std::string out;
+    for (std::size_t s = 16; (s + 1) * 2048 <= image.size(); ++s) {
+        const std::uint8_t* d = sector(image, s);
+        if (field(d, 1, 5) != "CD001" || d[0] == 255)
+            break;
+        if (d[0] != 1 && d[0] != 2)
+            continue;
+        out += d[0] == 1 ? "primary\n" : "joliet\n";
+        listTree(image, le32(d + 156 + 2), le32(d + 156 + 10), "", d[0] == 2, out);
+    }
+    return out;
+}
+
+std::uint64_t fnv1a(const std::string& text)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
 // The disc a build continues: one region of each kind from 0 to 6 at 300 + 10 x kind, a
 // two-block recognition sequence and a disc-information file of one session.
 class FakeDiscInfo final : public CInterface_Impl<IFilesystemDiscInfo, iid::FilesystemDiscInfo> {
@@ -369,6 +422,39 @@ TEST(VolumeBuild, TheSmallVolumeOfLevel1AndJolietHasTheSectorsOfItsParts)
     ASSERT_EQ(vol.v->GetAreaExtentCount(1), 1u);
     EXPECT_EQ(vol.v->GetAreaExtentStart(1, 0), 16u);
     EXPECT_EQ(vol.v->GetAreaExtentLength(1, 0), 3u);
+}
+
+// Where every name and every extent of a tree lands is what an image made earlier holds, and
+// tools compare images of the same tree: a build keeps it byte for byte (the digests are
+// those of the layout as first built; on a mismatch the message shows the listing). The tree
+// makes the naming and the placement work: three folders whose names share their 8.3 form,
+// each of 150 files whose Level 1 names all share one template (counters up to three digits),
+// every tenth file given the data stream of the one before it, with Level 1 and Joliet, with
+// UDF beside them, and with Level 2.
+TEST(VolumeBuild, ATreeOfSharedNamesAndCopiesKeepsItsLayout)
+{
+    const struct {
+        std::uint32_t flags;
+        std::uint64_t digest;
+    } cases[] = {{0x19, 4189352743110665572ull}, {0x99, 18136215125585610284ull}, {0x1A, 2346954405973222165ull}};
+    for (const auto& c : cases) {
+        Volume vol(c.flags);
+        for (int f = 0; f < 3; ++f) {
+            Ref<IDirectory> d = vol.folder(vol.root.get(), ("Folder number " + std::to_string(f)).c_str());
+            Ref<IReadStream> previous;
+            for (int i = 0; i < 150; ++i) {
+                const std::string name = "File with a long name " + std::to_string(i) + ".dat";
+                Ref<IReadStream> data = i % 10 == 9
+                                            ? previous
+                                            : Ref<IReadStream>::adopt(vol.bytes(Bytes(std::size_t(i * 37 % 5000), std::uint8_t(i))));
+                ASSERT_TRUE(Ref<IFile>::adopt(d->AddFile(fstest::str(name.c_str()).get(), data.get())));
+                previous = data;
+            }
+        }
+        ASSERT_TRUE(vol.face->Build(0)) << std::hex << c.flags;
+        const std::string layout = treeLayout(vol.image());
+        EXPECT_EQ(fnv1a(layout), c.digest) << std::hex << c.flags << "\n" << layout.substr(0, 3000);
+    }
 }
 
 TEST(VolumeBuild, CdRomXaSectorsAndTheSpaceSizeInSectors)
