@@ -59,7 +59,7 @@ const std::wstring* CISOJolietNameConverter::identifierFor(std::uint32_t key, IS
     if (!name || !name->GetW())
         return nullptr;
     WideRules rules(*this);
-    names::Pipeline<wchar_t> pipeline(limits_, rules, used_);
+    names::Pipeline<wchar_t> pipeline(limits_, rules, used_, &resume_);
     std::optional<std::wstring> identifier = pipeline.convert(sourceOf(name->GetW()), names::modeOf(mode));
     if (!identifier)
         return nullptr;

@@ -52,6 +52,7 @@ private:
     const bool keepsSupplementary_;
     std::map<std::uint32_t, std::wstring> converted_;
     std::set<std::wstring> used_;
+    names::Pipeline<wchar_t>::ResumePoints resume_;
 };
 
 } // namespace orbx

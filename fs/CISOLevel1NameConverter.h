@@ -51,6 +51,7 @@ private:
     Ref<IManager> manager_;
     std::map<std::uint32_t, std::string> converted_;
     std::set<std::string> used_;
+    names::Pipeline<char>::ResumePoints resume_;
 };
 
 } // namespace orbx

@@ -5,9 +5,11 @@
 // an identifier not yet used. The converters differ only in their limits, their file-name
 // rule and their character rule, which they pass in.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace orbx::names {
 
@@ -56,8 +58,19 @@ public:
         ~Rules() = default;
     };
 
-    Pipeline(const Limits& limits, Rules& rules, const std::set<Str>& used)
-        : limits_(limits), rules_(rules), used_(used) {}
+    // Where the search for a template left off, for each mode (a file's template grows
+    // otherwise than a directory's): the template as grown so far and the counter it stopped
+    // at. Only templates that needed more than their first candidate are kept.
+    struct ResumePoints {
+        std::map<Str, std::pair<Str, std::uint64_t>> byMode[3];
+    };
+
+    // With resume points, a template met again goes on from where its last search stopped
+    // instead of trying every counter from 1: the used identifiers only ever grow, so every
+    // candidate before that point is still taken and the answer is the same. Without them a
+    // folder of n names that share a template costs n^2 / 2 lookups.
+    Pipeline(const Limits& limits, Rules& rules, const std::set<Str>& used, ResumePoints* resume = nullptr)
+        : limits_(limits), rules_(rules), used_(used), resume_(resume) {}
 
     // The identifier for name in mode, or nothing when no counter fits the template.
     std::optional<Str> convert(const Str& name, Mode mode)
@@ -69,16 +82,40 @@ public:
         // The counter is not reset between placeholder steps: a template that needed a
         // second digit goes on from where the first ran out.
         std::uint64_t counter = 1;
-        for (;;) {
-            if (auto found = tryCounter(tmpl, counter))
+        auto* points = resume_ ? &resume_->byMode[int(mode)] : nullptr;
+        typename std::map<Str, std::pair<Str, std::uint64_t>>::iterator saved{};
+        const bool resumed = points && (saved = points->find(tmpl)) != points->end();
+        if (resumed) {
+            tmpl = saved->second.first;
+            counter = saved->second.second;
+        }
+        Str key;  // the template before it grew, once it needed more than its first candidate
+        bool keyed = false;
+        const auto keep = [&] {
+            if (resumed)
+                saved->second = {tmpl, counter};
+            else if (keyed)
+                points->emplace(std::move(key), std::make_pair(tmpl, counter));
+        };
+        for (bool firstStage = !resumed;; firstStage = false) {
+            std::optional<Str> found = tryCounter(tmpl, counter);
+            if (firstStage && points && !(found && counter == 1)) {
+                key = tmpl;
+                keyed = true;
+            }
+            if (found) {
+                keep();
                 return found;
+            }
             Str grown = mode == Mode::File ? addFilePlaceholder(tmpl)
                                            : addWholePlaceholder(tmpl, mode == Mode::Directory ? limits_.maxDirectory
                                                                                                 : limits_.maxLabel);
             // A template made only of placeholders at its limit cannot take another digit:
             // every identifier it can stand for is used.
-            if (grown == tmpl)
+            if (grown == tmpl) {
+                keep();
                 return std::nullopt;
+            }
             tmpl = std::move(grown);
         }
     }
@@ -235,6 +272,7 @@ private:
     const Limits& limits_;
     Rules& rules_;
     const std::set<Str>& used_;
+    ResumePoints* resume_;
 };
 
 // The ISO 9660 d-character folding of one byte of the narrow (Windows-1252) form: digits,

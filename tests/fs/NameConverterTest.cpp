@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <string>
 
 using namespace orbx;
 using fstest::str;
@@ -294,6 +297,52 @@ TEST(NamePipeline, CounterDigitsFillThePlaceholdersFromTheRight)
     EXPECT_EQ(names::counterDigits(101), 3);
     EXPECT_FALSE(P::fillCounter(std::string(12, char(names::kPlaceholder)), 1000000000000ull, 8).has_value())
         << "more digits than the base limit";
+}
+
+// A pipeline that goes on where the last search for a template stopped must give every name
+// the identifier that a search from counter 1 gives, while names of the same templates in
+// other modes, names reserved behind its back and templates that run out come between.
+TEST(NamePipeline, ResumedSearchesGiveTheIdentifiersOfAFullSearch)
+{
+    struct Rules final : names::Pipeline<char>::Rules {
+        std::string buildFileName(const std::string& name) override
+        {
+            const std::size_t dot = name.rfind('.');
+            const std::string base = name.substr(0, std::min(dot, std::size_t(8)));
+            return base + (dot == std::string::npos ? std::string(".") : name.substr(dot, 4)) + ";1";
+        }
+        char mapCharacter(char c, std::size_t, std::size_t) override { return names::isoFoldCharacter(std::uint8_t(c)); }
+    } rules;
+    const names::Limits level1{8, 12, 8, 11, 4, true, false}, tiny{2, 5, 2, 2, 2, true, false};
+    for (const names::Limits* limits : {&level1, &tiny}) {
+        std::set<std::string> usedFull, usedResumed;
+        names::Pipeline<char>::ResumePoints points;
+        names::Pipeline<char> full(*limits, rules, usedFull), resumed(*limits, rules, usedResumed, &points);
+        int refused = 0;
+        for (int i = 0; i < 1200; ++i) {
+            // Files of one template, folders and labels of another that a file's may equal,
+            // and now and then a name taken by a reservation.
+            const std::string name = i % 3 == 2 ? "Folder " + std::to_string(i) : "File with a long name " + std::to_string(i) + ".dat";
+            const names::Mode mode = i % 3 == 2 ? (i % 2 ? names::Mode::Directory : names::Mode::Label) : names::Mode::File;
+            if (i % 97 == 0)
+                for (const std::string& reserved :
+                     {"FILE_W" + std::to_string(10 + i % 90) + ".DAT;1", "FILE_" + std::to_string(100 + i / 2) + ".DAT;1"}) {
+                    usedFull.insert(reserved);
+                    usedResumed.insert(reserved);
+                }
+            const std::optional<std::string> expected = full.convert(name, mode);
+            const std::optional<std::string> got = resumed.convert(name, mode);
+            ASSERT_EQ(got, expected) << "name " << i << " with limits " << limits->maxBase;
+            if (!expected) {
+                ++refused;
+                continue;
+            }
+            ASSERT_TRUE(usedFull.insert(*expected).second) << *expected;
+            usedResumed.insert(*got);
+        }
+        if (limits == &tiny)
+            EXPECT_GT(refused, 0) << "the tiny limits run out of identifiers";
+    }
 }
 
 TEST(NameConverter, MaxLabelLengthFollowsTheFlags)
