@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 namespace host {
@@ -55,26 +56,46 @@ void takeTimes(orbx::IDataComponentNode* node, const FILETIME& lastWrite, const 
     node->SetTime(orbx::FileTimeValueOf(creation), std::int32_t(orbx::NodeTime::Creation));
 }
 
+// The size the listing gives, or -1 where the project must read it from the file as it will
+// be opened: Windows drops a trailing dot or space from a path it opens, so such a name leads
+// to another file or to none (the project then records it empty), and a link's listed size is
+// the link's own, not that of the data behind it.
+std::int64_t listedSize(const WIN32_FIND_DATAW& found)
+{
+    const std::size_t n = std::wcslen(found.cFileName);
+    const wchar_t last = n ? found.cFileName[n - 1] : L'\0';
+    if (last == L'.' || last == L' ' || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return -1;
+    return std::int64_t(std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow);
+}
+
 // The host's own walk of a folder into the project's folder. A folder that is a link (a
-// reparse point) goes in empty: it may lead back to one of its parents.
-bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, const std::wstring& dir,
+// reparse point) goes in empty: it may lead back to one of its parents. path is the folder's
+// path, and is again on return: each entry's name is put behind it in turn, so that a tree
+// of many files costs no string of its own per file beyond what the project keeps.
+bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, std::wstring& path,
                  TreeCount& count, std::string& error)
 {
+    const std::size_t folderLength = path.size();
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
+    path += L"\\*";
+    HANDLE search = FindFirstFileW(path.c_str(), &found);
+    path.resize(folderLength);
     if (search == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND)
             return true;
-        error = "cannot list " + utf8(dir) + " (Windows error " + std::to_string(GetLastError()) + ")";
+        error = "cannot list " + utf8(path) + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     bool entered = true;
     do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
+        const wchar_t* name = found.cFileName;
+        if (name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2])))
             continue;
-        const std::wstring path = dir + L"\\" + name;
-        Ref<orbx::IString> text = library.text(name);
+        path.resize(folderLength);
+        path += L'\\';
+        path += name;
+        Ref<orbx::IString> text = Ref<orbx::IString>::adopt(library.manager()->CreateStringW(name, -1));
         Ref<orbx::IString> url = library.fileUrl(path);
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             Ref<orbx::IDataComponentFolder> folder =
@@ -92,9 +113,8 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, c
                 break;
             }
         } else {
-            // A negative size: the project reads it from the file.
             Ref<orbx::IDataComponentFile> file = Ref<orbx::IDataComponentFile>::adopt(
-                into->CreateFile(text.get(), text.get(), url.get(), -1, nullptr));
+                into->CreateFile(text.get(), text.get(), url.get(), listedSize(found), nullptr));
             if (!file) {
                 error = "the project did not take the file " + utf8(path);
                 entered = false;
@@ -110,6 +130,7 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, c
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
+    path.resize(folderLength);
     return entered;
 }
 
@@ -227,7 +248,8 @@ int imageCommand(const Arguments& args)
     WIN32_FILE_ATTRIBUTE_DATA top{};
     if (root && GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &top))
         takeTimes(root.get(), top.ftLastWriteTime, top.ftCreationTime);
-    if (!root || !enterFolder(library, root.get(), folder, count, walkError))
+    std::wstring walked = folder;
+    if (!root || !enterFolder(library, root.get(), walked, count, walkError))
         return complainOfStep(report, walkError.empty() ? "no root folder" : walkError);
     // The creator refuses such a project with a message that names neither the file nor the
     // reason; the walk knows both.
