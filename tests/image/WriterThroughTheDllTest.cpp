@@ -5,7 +5,8 @@
 // image to a virtual DVD+RW, DVD-RAM and BD-RE (the media the writer writes itself), to a blank
 // CD-R, DVD-R, DVD+R and BD-R (written by the drive object's own disc write; a CD-R and a
 // DVD-R of half its size refuse it, whether the image closes the disc or leaves it open), into
-// an ISO file, and into the library's own image file whose reloaded image then goes to a DVD+RW; on
+// an ISO file, and into the library's own image file whose reloaded image then goes to a DVD+RW,
+// and to two more DVD+RWs with the smallest transfer buffer, padded to the end and not; on
 // Linux cmp finds src.iso at the start of each backing file and of the ISO file, and the ISO
 // tools find the source tree in them (CMakeLists.txt).
 #include "tests/support/HostOnVirtualDrives.h"
@@ -29,11 +30,13 @@
 #include "image/ISessionedDiscImage.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
 #include "project/IOptions.h"
+#include "project/IOptionsFilter.h"
 #include "project/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -96,10 +99,13 @@ constexpr Medium kMedia[] = {
     {"BD-R", "BD-R", "bdr.img", false},
     {"CD-R of half the image", "CD-R", "cdr-small.img", false, true},
     {"DVD-R of half the image", "DVD-R", "dvdminusr-small.img", false, true},
+    {"DVD+RW padded, smallest buffer", "DVD+RW", "padded.img"},
+    {"DVD+RW unpadded, corrected buffer", "DVD+RW", "unpadded.img"},
 };
 constexpr int kFirstWriteOnce = 4;
 constexpr int kFirstTooSmall = 8;
 constexpr int kReloadedTarget = 3;
+constexpr int kPaddedTarget = 10, kUnpaddedTarget = 11;
 
 class WriterThroughTheDllPair : public orbxtest::HostOnVirtualDrives {
 protected:
@@ -288,6 +294,55 @@ TEST_F(WriterThroughTheDllPair, AWriteOncePlanThatDoesNotFitEvenFinalisedIsRefus
         EXPECT_EQ(messages.ids, std::vector<std::int32_t>{c.error});
         EXPECT_TRUE(commands(c.target, 0x2A).empty()) << "no WRITE (10)";
         EXPECT_TRUE(commands(c.target, 0x53).empty()) << "no RESERVE TRACK";
+    }
+}
+
+// The transfer buffer's size is what the host gave, the smallest the filter allows, and a
+// host's own value passes through the standard filter first; the writer takes it as given.
+// A DVD+RW gets zeros up to the end of its area only when the host asks for the padding: the
+// other keeps the mark behind the data.
+TEST_F(WriterThroughTheDllPair, ADvdPlusRwTakesTheBufferSizeAsGivenAndIsPaddedOnlyWhenAsked)
+{
+    constexpr std::int32_t kSmallestBuffer = 65536;
+    std::int32_t corrected = 0;
+    {
+        auto disc = this->disc(kUnpaddedTarget);
+        ASSERT_TRUE(disc);
+        void* made = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateStandardOptionsFilter", static_cast<orbx::IDiscImageCreator*>(creator.get()),
+                                   disc.get(), orbx::iid::OptionsFilter, &made));
+        auto filter = Ref<orbx::IOptionsFilter>::adopt(static_cast<orbx::IOptionsFilter*>(made));
+        EXPECT_FALSE(filter->IsValid(orbx::keyNumber(orbx::OptionKey::BufferSize), 1000));
+        ASSERT_TRUE(filter->Correct(orbx::keyNumber(orbx::OptionKey::BufferSize), 1000, &corrected));
+        EXPECT_EQ(corrected, kSmallestBuffer);
+    }
+    struct Case {
+        int target;
+        std::int32_t bufferSize;
+        std::int32_t pad;
+    };
+    for (const Case& c : {Case{kPaddedTarget, kSmallestBuffer, 1}, Case{kUnpaddedTarget, corrected, 0}}) {
+        SCOPED_TRACE(kMedia[c.target].name);
+        messages.ids.clear();
+        auto o = options({{orbx::OptionKey::WriteDisc, 1}, {orbx::OptionKey::EjectAfterWrite, 0},
+                          {orbx::OptionKey::BufferSize, c.bufferSize}, {orbx::OptionKey::PadAreaEnd, c.pad}});
+        Ref<orbx::ICDR> target;
+        auto w = writer(o.get(), &target, c.target);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->WriteDisc());
+        EXPECT_TRUE(messages.ids.empty()) << "first error " << messages.ids.front();
+        w.reset();
+        target.reset();
+        expectImageOn(c.target);
+        // Behind the data's last whole ECC block the medium holds zeros or the mark throughout.
+        const std::vector<char> medium = readFile(folder + "\\" + kMedia[c.target].file);
+        const std::size_t tail = (source.size() / kBlock + 15) / 16 * 16 * kBlock;
+        ASSERT_LT(tail, medium.size());
+        const char expected = c.pad ? '\0' : '\xA5';
+        const auto other = std::find_if(medium.begin() + std::ptrdiff_t(tail), medium.end(),
+                                        [&](char b) { return b != expected; });
+        EXPECT_EQ(other, medium.end()) << "block " << (other - medium.begin()) / std::ptrdiff_t(kBlock) << " of "
+                                       << capacity;
     }
 }
 
