@@ -240,4 +240,69 @@ TEST_F(DeviceEnumerationPair, TheWriterAnswersForItsDriveUntilItIsClosed)
     releaseSlot(writer);
 }
 
+// A writer is listed in slot 14's list, and every drive that reads in slot 16's, each the drive
+// of its target.
+// A run that finds no writer turns the extended search on for the next one (slot 76), whose
+// report says so; a run that finds a writer leaves the setting as the host made it.
+TEST_F(DeviceEnumerationPair, WritersAndReadersAreListedApartAndOnlyReadersTurnOnTheExtendedSearch)
+{
+    constexpr int kSetExtended = 75, kGetExtended = 76, kSystemReport = 25;
+    constexpr std::uint32_t kSettingsSection = 0x40;
+    auto reportedSearch = [&] {
+        const std::string report = orbxtest::takeNarrow(callSlot<void*>(manager, kSystemReport, kSettingsSection));
+        const std::size_t at = report.find("<orbx:device-enumeration ");
+        if (at == std::string::npos)
+            return std::string("<no enumeration>");
+        const std::size_t value = report.find("extendedsearch=\"", at);
+        return value == std::string::npos ? std::string("<none>") : report.substr(value + 16, 1);
+    };
+    // One object answers for both when interface 5 (the drive) gives one pointer.
+    auto same = [](void* a, void* b) {
+        void* drives[2] = {};
+        int i = 0;
+        for (void* o : {a, b}) {
+            if (o) {
+                callSlot<bool>(o, 2, std::int32_t(5), &drives[i]);
+                releaseSlot(o);
+            }
+            if (drives[i])
+                releaseSlot(drives[i]);
+            ++i;
+        }
+        return drives[0] && drives[0] == drives[1];
+    };
+    // A reader writes nothing by its capabilities page.
+    const std::string reader = kCdReader + "Page2A=2A 1E 3F 00 F1 73 29 23 1B 90 01 00 08 00 1B 90 00 00 0B 00 00 00 "
+                                           "00 00 00 00 00 00 00 00 00 00\n";
+    create(scenario({kDvdWriter, reader}));
+    ASSERT_EQ(enumerate(), 0);
+    ASSERT_EQ(count(14), 1);
+    ASSERT_EQ(count(16), 2) << "a writer reads as well";
+    EXPECT_TRUE(same(callSlot<void*>(manager, 15, std::int32_t(0)), callSlot<void*>(manager, 19, std::int32_t(0))));
+    EXPECT_EQ(callSlot<void*>(manager, 15, std::int32_t(1)), nullptr);
+    for (std::int32_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(same(callSlot<void*>(manager, 17, i), callSlot<void*>(manager, 19, i))) << "reader " << i;
+    EXPECT_EQ(callSlot<std::uint8_t>(manager, kGetExtended), 0) << "a writer was found";
+    EXPECT_EQ(reportedSearch(), "0");
+
+    // The host's own choice survives a run that finds a writer.
+    callSlot<std::uint8_t>(manager, kSetExtended, std::uint8_t(1));
+    ASSERT_EQ(enumerate(), 0);
+    EXPECT_EQ(callSlot<std::uint8_t>(manager, kGetExtended), 1);
+    EXPECT_EQ(reportedSearch(), "1");
+    callSlot<std::uint8_t>(manager, kSetExtended, std::uint8_t(0));
+
+    const Module module;
+    ASSERT_TRUE(module.load(folder.write("readers.ini", scenario({reader, reader}))));
+    ASSERT_EQ(enumerate(), 0);
+    EXPECT_EQ(count(14), 0);
+    EXPECT_EQ(count(16), 2);
+    EXPECT_EQ(callSlot<void*>(manager, 15, std::int32_t(0)), nullptr);
+    EXPECT_EQ(reportedSearch(), "0") << "the report tells the search the run began with";
+    EXPECT_EQ(callSlot<std::uint8_t>(manager, kGetExtended), 1) << "no writer was found";
+    ASSERT_EQ(enumerate(), 0);
+    EXPECT_EQ(reportedSearch(), "1");
+    EXPECT_EQ(callSlot<std::uint8_t>(manager, kGetExtended), 1);
+}
+
 } // namespace
