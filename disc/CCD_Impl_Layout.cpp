@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::int32_t kNoError = 0;
 constexpr std::int32_t kReadOnly = -22;            // "CD is read-only"
+constexpr std::int32_t kEmptySession = -29;        // "CanCDBeWritten: Recording sessions cannot be empty"
 constexpr std::int32_t kNotRemovable = -8;         // "RemoveSession: Session %1d_SESSION% could not be removed ..."
 constexpr std::int32_t kMultisessionNeeded = -7;   // "SetMultisession (%1d_ENABLE%): More than one session ..."
 constexpr std::int32_t kCreateSessionTrace = 24;   // "CreateSession: Session %02d_SESSION%"
@@ -67,7 +68,11 @@ ISession* CCD_Impl::CreateSession()
         // A medium without room for another session takes none; the model has said so.
         const std::int32_t index = model_->AppendSession();
         if (index < 0) {
-            report(statusDevice_, kCreateContext, kRefusalLevel, kReadOnly);
+            // A model that takes no session behind an empty one refuses for that reason, not
+            // because the disc cannot be written.
+            const std::int32_t last = model_->GetSessionCount() - 1;
+            const bool behindEmpty = last >= 0 && model_->GetSessionTrackCount(last) == 0;
+            report(statusDevice_, kCreateContext, kRefusalLevel, behindEmpty ? kEmptySession : kReadOnly);
             return nullptr;
         }
         auto* session = new CSession_Impl(this, model_, index, structureHolder_, false);

@@ -124,8 +124,25 @@ std::optional<std::vector<uint8_t>> DiscReplies::trackInformation(const Medium& 
     for (const auto& x : tracks)
       if (x.session == int(address)) { t = &x; break; }
   }
-  if (!t) return std::nullopt;
   const MediumProfile& p = *m.profile();
+  // MMC-6 6.27 READ TRACK INFORMATION on a DVD+RW that was never formatted: its one track,
+  // blank, as large as the disc can be formatted, and no next writable address.
+  if (!t && tracks.empty() && p.number == profile::DvdPlusRw && !m.formatted()) {
+    const bool first = type == TrackAddress::Lba ? address == 0
+                                                 : address == 1 || (type == TrackAddress::TrackNumber && address == 0xFF);
+    if (!first) return std::nullopt;
+    ReplyBuilder b(kTrackInformationBytes);
+    b.u16(0, kTrackInformationBytes - 2);
+    b.u8(2, 1);
+    b.u8(3, 1);
+    b.u8(5, 0x04);
+    b.u8(6, 0x40 | 0x01);
+    b.u32(16, m.capacity());
+    b.u32(20, 16);
+    b.u32(24, m.capacity());
+    return b.take();
+  }
+  if (!t) return std::nullopt;
   const int number = m.trackNumberOf(t);
   const bool open = t->state != TrackState::Complete;
   const bool overwrite = p.method == WriteMethod::Overwrite;

@@ -64,8 +64,11 @@ TEST_F(DiscLayout, AnEmptyDiscTakesSessionsThatMustStayMultisession)
     auto first = Ref<orbx::ISession>::adopt(disc->CreateSession());
     ASSERT_TRUE(first);
     EXPECT_EQ(ORBX_GetLastError(), 0);
-    // A CD takes no session behind one without tracks.
+    // A CD takes no session behind one without tracks, and says that this is why.
+    seen.all.clear();
     EXPECT_EQ(disc->CreateSession(), nullptr);
+    EXPECT_EQ(seen.only({0, -22, -29, 24}), (Messages{withSession(6, 3, 24, 2), {6, 1, -29}}));
+    EXPECT_EQ(ORBX_GetLastError(), -29);
     auto track = Ref<orbx::IInterface>::adopt(first->CreateTrack(1, orbx::iid::DataTrack));
     ASSERT_TRUE(track);
     auto second = Ref<orbx::ISession>::adopt(disc->CreateSession());
@@ -129,6 +132,17 @@ TEST_F(DiscLayout, OnlyCreatedSessionsAreRemovedAndTheRemovalTakesTheCallersRefe
     EXPECT_EQ(disc->GetSessionCount(), 1);
     EXPECT_EQ(disctest::countOf(recorded.get()), 3) << "a refusal consumes nothing";
     recorded->Release();
+}
+
+// A DVD+RW fresh from the factory is blank, and all of it is room for the next recording.
+TEST_F(DiscLayout, ANeverFormattedDvdPlusRwOffersItsWholeCapacity)
+{
+    open("Medium=DVD+RW\nCapacity=4096\n", "VIRTUAL RW", kMmcDvdDriver);
+    auto disc = create(0);
+    ASSERT_TRUE(disc);
+    EXPECT_TRUE(disc->IsBlank());
+    EXPECT_EQ(disc->GetCapacity(), 4096);
+    EXPECT_EQ(disc->GetFreeBlocks(), 4096);
 }
 
 TEST_F(DiscLayout, ErasingAMediumThatKeepsATrackLeavesOneFinalizedTrackOfZeros)

@@ -162,6 +162,38 @@ TEST_F(MmcReplies, BlankDiscInformationAndInvisibleTrack) {
   EXPECT_EQ(o.key, 5);  // no table of contents on a blank disc
 }
 
+// A DVD+RW never formatted has its first track all the same: blank, of the whole capacity, with
+// no next writable address. By number, as the last track and by block 0 alike; no second one.
+TEST_F(MmcReplies, ANeverFormattedDvdPlusRwHasOneBlankTrackOfItsCapacity) {
+  load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=DVD+RW\nCapacity=4096\n"
+       "Image=plusrw.img\n");
+  for (const uint8_t addressing : {uint8_t(0x01), uint8_t(0x00)}) {
+    for (const uint8_t address : {uint8_t(1), uint8_t(0xFF)}) {
+      if (addressing == 0x00 && address == 0xFF) continue;
+      const uint8_t lba = addressing == 0x00 ? 0 : address;
+      SCOPED_TRACE(std::to_string(addressing) + " " + std::to_string(lba));
+      const auto ti = read({0x52, addressing, 0, 0, 0, lba, 0, 0, 40, 0}, 40);
+      EXPECT_EQ(be16(ti.data()), 38);
+      EXPECT_EQ(ti[2], 1);                    // track 1
+      EXPECT_EQ(ti[3], 1);                    // session 1
+      EXPECT_EQ(ti[6] & 0x40, 0x40);          // blank
+      EXPECT_EQ(ti[7] & 0x01, 0);             // no next writable address
+      EXPECT_EQ(be32(ti.data() + 12), 0u);
+      EXPECT_EQ(be32(ti.data() + 16), 4096u);  // free blocks
+      EXPECT_EQ(be32(ti.data() + 24), 4096u);  // track size
+    }
+  }
+  CommandOutcome o;
+  read({0x52, 0x01, 0, 0, 0, 2, 0, 0, 40, 0}, 40, &o);
+  EXPECT_EQ(o.key, 5) << "no second track";
+  // Formatted, the disc is one track of data as before.
+  ASSERT_TRUE(aspi.exec({0x04, 0x11, 0, 0, 0, 0}, Dir::Out,
+                        std::vector<uint8_t>{0, 0, 0, 8, 0, 0, 0x10, 0, 0x26 << 2, 0, 0, 0}.data(), 12)
+                  .good());
+  const auto ti = read({0x52, 0x01, 0, 0, 0, 1, 0, 0, 40, 0}, 40);
+  EXPECT_EQ(ti[6] & 0x40, 0) << "no longer blank";
+}
+
 TEST_F(MmcReplies, TrackInformationGivesEachDataTracksMode) {
   folder.writeBytes("mixed.img", std::vector<uint8_t>(2 * 2048 + 2 * 2336 + 2 * 2352, 0));
   load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=mixed.img\nTracks=3\n"
