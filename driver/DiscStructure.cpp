@@ -473,6 +473,9 @@ orbx::ICDInfo* ReadStructureFramed(DriverContext* context, std::uint32_t flags, 
     if (!context || !context->driver || !context->recorder)
         return nullptr;
     const MediaDriver& driver = *context->driver;
+    // The unit attention of a swapped medium may have gone to a command that does not look at
+    // it (a readiness probe, say): what the cache knows of the disc is asked again each time.
+    DropCachedFeatures(context);
     if (driver.setExclusiveAccess)
         driver.setExclusiveAccess(context, true);
     CDInfoRecord record;

@@ -12,6 +12,8 @@
 
 #include "core/IProperties.h"
 #include "core/OrbxExports.h"
+#include "device/MmcConfiguration.h"
+#include "device/MmcDiscInfo.h"
 #include "device/SectorCodes.h"
 #include "device/ICDInfo.h"
 #include "driver/BusScan.h"
@@ -137,6 +139,50 @@ TEST(ReadCdBytesPerBlock, BytesBySectorTypeAndSelection)
         r.readCdFlags = c.flags;
         EXPECT_EQ(ReadCdBytesPerBlock(&r), c.bytes) << c.type << " " << c.flags;
     }
+}
+
+// A medium swapped while a readiness probe of the device takes the unit attention: nothing in
+// the driver learns of it, and the next structure read still makes the features of the drive be
+// asked again, so that the profile list names the new medium as the current one.
+TEST_F(DiscReading, AStructureReadAsksForTheFeaturesAgainAfterASwapWhoseAttentionWentElsewhere)
+{
+    auto currentProfile = [&] {
+        std::uint8_t* list = nullptr;
+        if (!MMCGetFeature(context(), 0x0000, &list, 8))
+            return -1;
+        const int profile = list[6] << 8 | list[7];
+        FreeReply(list);
+        return profile;
+    };
+    ASSERT_TRUE(loadDrive("Medium=DVD-R\nImage=first.img\n"));
+    orbx::ICDInfo* before = structure();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetDiscTypeIndex(), kDvdMinusR);
+    before->Release();
+    ASSERT_EQ(currentProfile(), 0x0011);
+
+    const std::string swapped = bus.folder.write(
+        "swapped.ini", "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\nMaxTransfer=65536\n[Adapter0.Target0]\n"
+                       "Vendor=EMUDRV\nProduct=VIRTUAL RW\nMedium=DVD+R\nImage=second.img\n");
+    using Load = int(__cdecl*)(const char*);
+    auto load = reinterpret_cast<Load>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vor_spti.dll"), "VorSpti_LoadScenario")));
+    ASSERT_NE(load, nullptr);
+    ASSERT_EQ(load(swapped.c_str()), 1);
+    fail(0x00, FaultKind::Sense, 6, 0x28, 0, 1);
+    EXPECT_NE(context()->recorder->testUnitReady(), 0) << "the probe takes the attention";
+    EXPECT_EQ(currentProfile(), 0x0011) << "no command of the driver saw it";
+
+    orbx::ICDInfo* after = structure();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetDiscTypeIndex(), kDvdPlusR);
+    after->Release();
+    bus.clearLog();
+    EXPECT_EQ(currentProfile(), 0x001B);
+    const std::vector<Bytes> asked = cdbsOf(0x46);
+    EXPECT_FALSE(asked.empty()) << "the profile list asked of the drive again";
+    for (const Bytes& cdb : asked)
+        EXPECT_EQ(cdb[2] << 8 | cdb[3], 0x0000);
 }
 
 TEST_F(DiscReading, NoDestinationAndNoCheckSendsNothingButTheSize)
