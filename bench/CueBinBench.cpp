@@ -1,12 +1,14 @@
 // Throughput of the CUE/BIN writer: a 700 MB ISO image (or the size given in MiB) read as raw
 // sectors and saved as sheet and BIN (every sector given its header, EDC and parity), beside
-// a plain ReadFile/WriteFile copy of the BIN the writer made, in the same run. Each way runs
-// three times, interleaved; the best run counts. Run under Wine:
-//   scripts/wine-run.sh build/bin/CueBinBench.exe [folder] [MiB]
+// a plain ReadFile/WriteFile copy of the BIN the writer made, in the same run. The ways run
+// interleaved, seven rounds (or the number given); printed are each way's best and median and
+// the writer's rate over the copy's. Run under Wine:
+//   scripts/wine-run.sh build/bin/CueBinBench.exe [folder] [MiB] [rounds]
 #include <windows.h>
 
 #include "bench/BenchClock.h"
 #include "bench/BenchFiles.h"
+#include "bench/BenchRounds.h"
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/OrbxExports.h"
@@ -30,7 +32,7 @@ using bench::fileSize;
 using bench::makeFile;
 using bench::plainCopy;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 
 Ref<IString> text(const std::wstring& s) { return Ref<IString>::adopt(ProjectManager()->CreateStringW(s.c_str(), -1)); }
 
@@ -43,8 +45,6 @@ std::uint64_t saveAsCueBin(const std::wstring& iso, const std::wstring& stem)
         return 0;
     return fileSize(stem + L".bin");
 }
-
-double mib(std::uint64_t bytes, double seconds) { return bytes / 1048576.0 / seconds; }
 
 } // namespace
 
@@ -71,23 +71,17 @@ int main(int argc, char** argv)
         std::printf("cannot make %llu bytes in the folder\n", static_cast<unsigned long long>(size));
         return 1;
     }
-    struct Way {
-        const char* name;
-        double best = 1e30;
-        std::uint64_t bytes = 0;
-    } ways[] = {{"ISO saved as CUE/BIN, BIN bytes"}, {"plain ReadFile/WriteFile copy of the BIN"}};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int w = 0; w < 2; ++w) {
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : kRounds;
+    std::vector<bench::Way> ways = {{"ISO saved as CUE/BIN, BIN bytes"}, {"plain ReadFile/WriteFile copy of the BIN"}};
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t w = 0; w < ways.size(); ++w) {
             const double start = bench::now();
             const std::uint64_t bytes = w == 0 ? saveAsCueBin(source, stem) : plainCopy(stem + L".bin", copy);
-            const double seconds = bench::now() - start;
+            ways[w].seconds.push_back(bench::now() - start);
             ways[w].bytes = bytes;
-            ways[w].best = std::min(ways[w].best, seconds);
         }
     }
-    for (const Way& w : ways)
-        std::printf("%-42s %10.1f MiB/s  (%llu bytes, best of %d)\n", w.name, mib(w.bytes, w.best),
-                    static_cast<unsigned long long>(w.bytes), kRounds);
+    bench::printWays(ways, &ways[1]);
     for (const std::wstring& f : {source, copy, stem + L".bin", stem + L".cue"})
         DeleteFileW(f.c_str());
     ProjectManager() = nullptr;

@@ -3,13 +3,16 @@
 // the same image saved as the library's own disc-image file and loaded back (its raw
 // 2352-byte sectors, so that file is 2352/2048 of the ISO), and the same bytes through the
 // disc-image file's part stream (written in 1 MiB pieces, read back through the reader's DATA
-// stream), each beside a plain ReadFile/WriteFile copy of the same file in the same run. Each way runs three times, interleaved; the best run
-// counts. Run under Wine:
-//   scripts/wine-run.sh build/bin/ImageFileBench.exe [folder] [MiB]
+// stream), each beside a plain ReadFile/WriteFile copy of the ISO in the same run. The ways
+// run interleaved, seven rounds (or the number given); printed are each way's best and median
+// rate of the bytes it moved and that rate over the copy's; a list of way numbers (1-6, such
+// as 15) runs only those beside the copy, as for a profile of one way. Run under Wine:
+//   scripts/wine-run.sh build/bin/ImageFileBench.exe [folder] [MiB] [rounds] [ways]
 #include <windows.h>
 
 #include "bench/BenchClock.h"
 #include "bench/BenchFiles.h"
+#include "bench/BenchRounds.h"
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
@@ -37,7 +40,7 @@ using namespace orbx;
 namespace {
 
 constexpr std::uint32_t kChunk = 1 << 20;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 
 using bench::fileSize;
 using bench::makeFile;
@@ -137,8 +140,6 @@ std::uint64_t partRangeRead(const std::wstring& path, std::vector<unsigned char>
     return total;
 }
 
-double mib(std::uint64_t bytes, double seconds) { return bytes / 1048576.0 / seconds; }
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,15 +166,16 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<unsigned char> buffer(kChunk);
-    struct Way {
-        const char* name;
-        double best = 1e30;
-        std::uint64_t bytes = 0;
-    } ways[] = {{"plain ReadFile/WriteFile copy"}, {"ISO read and written back"}, {"ISO loaded back, raw sectors"},
-                {"part stream written, 1 MiB writes"}, {"part stream read back as one range"},
-                {"ISO saved as .vordisc, raw sectors"}, {".vordisc loaded back, raw sectors"}};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int w = 0; w < 7; ++w) {
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : kRounds;
+    std::vector<bench::Way> ways = {{"plain ReadFile/WriteFile copy"},        {"ISO read and written back"},
+                                    {"ISO loaded back, raw sectors"},         {"part stream written, 1 MiB writes"},
+                                    {"part stream read back as one range"},   {"ISO saved as .vordisc, raw sectors"},
+                                    {".vordisc loaded back, raw sectors"}};
+    const std::string only = argc > 4 ? argv[4] : "123456";
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            if (w > 0 && only.find(char('0' + w)) == std::string::npos)
+                continue;
             const double start = now();
             std::uint64_t bytes = 0;
             switch (w) {
@@ -185,14 +187,11 @@ int main(int argc, char** argv)
             case 5: bytes = discImageSave(source, saved); break;
             case 6: bytes = discImageLoad(saved, buffer); break;
             }
-            const double seconds = now() - start;
+            ways[w].seconds.push_back(now() - start);
             ways[w].bytes = bytes;
-            ways[w].best = std::min(ways[w].best, seconds);
         }
     }
-    for (const Way& w : ways)
-        std::printf("%-40s %10.1f MiB/s  (%llu bytes, best of %d)\n", w.name, mib(w.bytes, w.best),
-                    static_cast<unsigned long long>(w.bytes), kRounds);
+    bench::printWays(ways, &ways[0]);
     for (const std::wstring& f : {source, copy, iso})
         DeleteFileW(f.c_str());
     CMultiPartWinFileStream::DeleteParts(parts, 0);

@@ -10,18 +10,20 @@ constexpr std::uint32_t kScrambledBytes = kRawSectorBytes - 12;
 constexpr std::uint32_t kPOffset = 2076, kQOffset = 2248;
 constexpr std::uint32_t kPBytes = 2064, kQBytes = 2236;
 
-// Four tables for four bytes a step: table k gives the remainder of a byte followed by k zero
-// bytes, so one step folds a whole 32-bit word into the remainder.
-constexpr std::array<std::array<std::uint32_t, 256>, 4> makeEdcTables()
+// Sixteen tables for sixteen bytes a step: table k gives the remainder of a byte followed by k
+// zero bytes, so one step folds four 32-bit words into the remainder with independent lookups.
+constexpr std::uint32_t kEdcStep = 16;
+
+constexpr std::array<std::array<std::uint32_t, 256>, kEdcStep> makeEdcTables()
 {
-    std::array<std::array<std::uint32_t, 256>, 4> t{};
+    std::array<std::array<std::uint32_t, 256>, kEdcStep> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t r = i;
         for (int bit = 0; bit < 8; ++bit)
             r = (r >> 1) ^ ((r & 1) ? kEdcPolynomial : 0);
         t[0][i] = r;
     }
-    for (std::uint32_t k = 1; k < 4; ++k)
+    for (std::uint32_t k = 1; k < kEdcStep; ++k)
         for (std::uint32_t i = 0; i < 256; ++i)
             t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
@@ -91,6 +93,14 @@ inline std::uint16_t parityStep(std::uint16_t w, std::uint8_t d)
     return static_cast<std::uint16_t>(((w & 0xFF) << 8) ^ kParityTable[(w >> 8) ^ d]);
 }
 
+// A little-endian word: the sector's bytes in memory order.
+inline std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
 std::uint8_t bcd(std::int32_t value) { return static_cast<std::uint8_t>((value / 10) << 4 | (value % 10)); }
 
 void storeEdc(std::uint8_t* at, std::uint32_t edc)
@@ -106,10 +116,15 @@ std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length)
     const auto& t = kEdcTables;
     std::uint32_t r = 0;
     std::uint32_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        r ^= std::uint32_t(data[i]) | std::uint32_t(data[i + 1]) << 8 | std::uint32_t(data[i + 2]) << 16 |
-             std::uint32_t(data[i + 3]) << 24;
-        r = t[3][r & 0xFF] ^ t[2][(r >> 8) & 0xFF] ^ t[1][(r >> 16) & 0xFF] ^ t[0][r >> 24];
+    // Byte j of the step is followed by 15 - j more bytes of it: table 15 - j.
+    auto fold = [&t](std::uint32_t word, std::uint32_t last) {
+        return t[last][word & 0xFF] ^ t[last - 1][(word >> 8) & 0xFF] ^ t[last - 2][(word >> 16) & 0xFF] ^
+               t[last - 3][word >> 24];
+    };
+    for (; i + kEdcStep <= length; i += kEdcStep) {
+        const std::uint32_t a = load32(data + i) ^ r;
+        r = fold(a, 15) ^ fold(load32(data + i + 4), 11) ^ fold(load32(data + i + 8), 7) ^
+            fold(load32(data + i + 12), 3);
     }
     for (; i < length; ++i)
         r = (r >> 8) ^ t[0][(r ^ data[i]) & 0xFF];
@@ -156,13 +171,6 @@ void WriteSectorHeader(std::uint8_t* sector, std::int32_t lba, std::uint8_t mode
 inline std::uint32_t times2x4(std::uint32_t x)
 {
     return ((x & 0x7F7F7F7Fu) << 1) ^ (((x >> 7) & 0x01010101u) * 0x1Du);
-}
-
-inline std::uint32_t load32(const std::uint8_t* p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 void ComputeSectorEcc(std::uint8_t* sector)

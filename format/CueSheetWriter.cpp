@@ -11,7 +11,7 @@
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "disc/SectorFormat.h"
-#include "format/RawSectorEncoder.h"
+#include "format/CRawSectorEncodingStream.h"
 #include "image/CSessionDesc_Impl.h"
 #include "image/ISessionData.h"
 #include "image/ISessionedDiscImage.h"
@@ -21,6 +21,7 @@
 #include "stream/IThreadedReadStream.h"
 #include "stream/IWriteStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,8 +32,11 @@ namespace {
 
 constexpr std::int32_t kRawBlockBytes = 2352;
 constexpr std::uint32_t kByteStreamBlocks = 256;
-constexpr std::uint32_t kReadAheadBlocks = 128;
-constexpr std::uint32_t kCopyBlocks = 10;
+constexpr std::uint32_t kReadAheadBytes = 4 << 20;
+// A copy step moves one percent of the BIN, between these bounds: a large BIN goes in large
+// writes, a small one still reports each percent and is polled for an abort as often.
+constexpr std::uint32_t kMinCopyBlocks = 10;
+constexpr std::uint32_t kMaxCopyBytes = 1 << 20;
 constexpr std::int32_t kProgressPhase = 5;
 constexpr std::int32_t kAbortPoll = 21;
 constexpr std::uint32_t kCreateAnew = 1;
@@ -204,14 +208,16 @@ bool skipBytes(IReadStream* stream, std::uint64_t bytes)
     return true;
 }
 
-// Copies the stream's whole blocks into out, completing raw data sectors on the way; written
-// counts the bytes, reported holds the percentage reported last. False on a read or write
-// failure or an abort.
-bool copyBlocks(IThreadedReadStream* in, IWriteStream* out, std::uint32_t blockSize, RawSectorEncoder* encoder,
-                IStatusDevice* status, std::int32_t& reported, std::uint64_t& written)
+// Copies the stream's whole blocks into out; written counts the bytes, reported holds the
+// percentage reported last. False on a read or write failure or an abort.
+bool copyBlocks(IThreadedReadStream* in, IWriteStream* out, std::uint32_t blockSize, IStatusDevice* status,
+                std::int32_t& reported, std::uint64_t& written)
 {
-    std::vector<std::uint8_t> buffer(std::size_t(kCopyBlocks) * blockSize);
     const std::uint64_t size = in->GetSize();
+    const std::uint64_t left = size - std::min(size, in->GetPosition());
+    const std::uint64_t most = std::max<std::uint64_t>(kMinCopyBlocks, kMaxCopyBytes / blockSize);
+    const std::uint64_t blocksPerStep = std::clamp<std::uint64_t>(left / 100 / blockSize, kMinCopyBlocks, most);
+    std::vector<std::uint8_t> buffer(std::size_t(blocksPerStep * blockSize));
     while (!in->IsEOF() && !in->HasFailed() && !out->HasFailed()) {
         const std::uint32_t got = in->Read(buffer.data(), std::uint32_t(buffer.size()));
         const std::uint32_t blocks = got / blockSize;
@@ -222,11 +228,6 @@ bool copyBlocks(IThreadedReadStream* in, IWriteStream* out, std::uint32_t blockS
             reported = percent;
             status->SetProgress(kProgressPhase, percent);
         }
-        if (encoder)
-            for (std::uint32_t b = 0; b < blocks; ++b) {
-                encoder->EncodeSector(buffer.data() + std::size_t(b) * blockSize);
-                encoder->Next();
-            }
         if (blocks && !out->WriteExact(buffer.data(), blocks * blockSize))
             return false;
         written += std::uint64_t(blocks) * blockSize;
@@ -271,11 +272,21 @@ bool WriteCueSheet(IString* path, ISessionedDiscImage* image, IStatusDevice* sta
     if (sheet.empty())
         return false;
 
+    // The BIN begins at the first track's start: the lead-in and the first pregap stay out.
+    // Its raw data sectors are completed below the read-ahead, so that the EDC and parity are
+    // computed on the filler's thread while this one writes.
+    const bool raw = blockSize == kRawBlockBytes;
+    const std::uint64_t binStart = std::uint64_t(leadIn) + std::uint64_t(pregap);
+    Ref<IBlockReadStream> sectors =
+        raw ? Ref<IBlockReadStream>::adopt(
+                  new CRawSectorEncodingStream(blocks.get(), *layout->GetLayout(), layout->GetTrackStart(0), binStart))
+            : blocks;
     Ref<IReadStream> bytes =
-        Ref<IReadStream>::adopt(m->CreateBlock2NormalReadStream(blocks.get(), kByteStreamBlocks, device.get()));
+        Ref<IReadStream>::adopt(m->CreateBlock2NormalReadStream(sectors.get(), kByteStreamBlocks, device.get()));
     Ref<IThreadedReadStream> ahead =
         bytes ? Ref<IThreadedReadStream>::adopt(m->CreateThreadBufferedReadStream(
-                    bytes.get(), std::uint32_t(blockSize) * kReadAheadBlocks, device.get()))
+                    bytes.get(), std::max(1u, kReadAheadBytes / std::uint32_t(blockSize)) * std::uint32_t(blockSize),
+                    device.get()))
               : nullptr;
     Ref<IMultiWriteStreamCreator> creator = queryAs<IMultiWriteStreamCreator>(m.get(), iid::MultiWriteStreamCreator);
     if (!ahead || !creator)
@@ -288,11 +299,7 @@ bool WriteCueSheet(IString* path, ISessionedDiscImage* image, IStatusDevice* sta
     if (!sheetFile.stream()->WriteExact(sheet.data(), std::uint32_t(sheet.size())) || !sheetFile.close())
         return false;
 
-    // The BIN begins at the first track's start: the lead-in and the first pregap stay out.
-    const bool raw = blockSize == kRawBlockBytes;
-    RawSectorEncoder encoder(*layout->GetLayout(), layout->GetTrackStart(0));
-    encoder.Seek(0);
-    if (!skipBytes(ahead.get(), (std::uint64_t(leadIn) + std::uint64_t(pregap)) * std::uint64_t(blockSize)))
+    if (!skipBytes(ahead.get(), binStart * std::uint64_t(blockSize)))
         return false;
     const std::uint64_t remaining = ahead->GetSize() - std::min(ahead->GetSize(), ahead->GetPosition());
     const std::uint64_t binBytes = remaining / std::uint64_t(blockSize) * std::uint64_t(blockSize);
@@ -301,8 +308,7 @@ bool WriteCueSheet(IString* path, ISessionedDiscImage* image, IStatusDevice* sta
     // A stream that ends before its size would leave zeros in the BIN sized for it.
     std::int32_t reported = -1;
     std::uint64_t written = 0;
-    if (!copyBlocks(ahead.get(), binFile.stream(), std::uint32_t(blockSize), raw ? &encoder : nullptr, device.get(),
-                    reported, written)
+    if (!copyBlocks(ahead.get(), binFile.stream(), std::uint32_t(blockSize), device.get(), reported, written)
         || written != binBytes)
         return false;
     ahead.reset();

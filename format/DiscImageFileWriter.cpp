@@ -50,7 +50,7 @@ constexpr std::int32_t kCopyAbortPoll = 21;
 
 // Bytes of the byte stream's own buffer and of the read-ahead in front of the copy, in blocks.
 constexpr std::uint32_t kByteStreamBlocks = 256;
-constexpr std::uint32_t kReadAheadBlocks = 128;
+constexpr std::uint32_t kReadAheadBlocks = 2048;
 // Blocks that one copy step moves.
 constexpr std::uint64_t kCopyBlocks = 1024;
 // The one-session form reorders through a transfer buffer of 1 MiB.

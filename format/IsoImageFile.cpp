@@ -33,8 +33,11 @@ constexpr std::uint32_t kSectorBytes = 2048;
 constexpr std::int32_t kRawBlockBytes = 2352;
 constexpr std::int32_t kPregapBlocks = 150;
 constexpr std::uint32_t kByteStreamBlocks = 256;
-constexpr std::uint32_t kReadAheadBlocks = 128;
-constexpr std::uint32_t kCopySectors = 10;
+constexpr std::uint32_t kReadAheadBlocks = 2048;
+// A copy step moves one percent of the image, between these bounds: a large image goes in
+// large writes, a small one still reports each percent and is polled for an abort as often.
+constexpr std::uint32_t kMinCopySectors = 10;
+constexpr std::uint32_t kMaxCopySectors = 512;
 constexpr std::int32_t kProgressPhase = 5;
 constexpr std::int32_t kAbortPoll = 21;
 constexpr std::uint32_t kCreateAnew = 1;
@@ -190,18 +193,6 @@ bool WriteIsoImage(IString* url, ISessionedDiscImage* image, IStatusDevice* stat
     if (!ahead)
         return output.finish(false);
 
-    tavu::IMemoryManager* memory = m->GetMemoryManager();
-    tavu::P<tavu::IMemoryBlock> block;
-    std::unique_ptr<std::uint8_t[]> own;
-    std::uint8_t* buffer = nullptr;
-    if (memory) {
-        block = memory->allocate(std::int32_t(kCopySectors * kSectorBytes));
-        buffer = block->getData();
-    } else {
-        own = std::make_unique<std::uint8_t[]>(kCopySectors * kSectorBytes);
-        buffer = own.get();
-    }
-
     IWriteStream* out = output.stream();
     const bool skipped = ahead->Skip(std::uint32_t(pregap) * kSectorBytes);
     device->SetProgress(kProgressPhase, 0);
@@ -210,13 +201,27 @@ bool WriteIsoImage(IString* url, ISessionedDiscImage* image, IStatusDevice* stat
     // The file is sized before the copy, so only the bytes counted show that it holds them all:
     // a short write or a source that ends early leaves the rest as zeros.
     const std::uint64_t expected = skipped ? size - std::min(size, ahead->GetPosition()) : 0;
+    const auto step = std::uint32_t(
+        std::clamp<std::uint64_t>(expected / 100 / kSectorBytes, kMinCopySectors, kMaxCopySectors) * kSectorBytes);
+
+    tavu::IMemoryManager* memory = m->GetMemoryManager();
+    tavu::P<tavu::IMemoryBlock> block;
+    std::unique_ptr<std::uint8_t[]> own;
+    std::uint8_t* buffer = nullptr;
+    if (memory) {
+        block = memory->allocate(std::int32_t(step));
+        buffer = block->getData();
+    } else {
+        own = std::make_unique<std::uint8_t[]>(step);
+        buffer = own.get();
+    }
     std::uint64_t stored = 0;
     if (skipped)
         sized = out->SetSize(expected);
     if (sized) {
         std::int32_t reported = 0;
         while (!ahead->IsEOF() && !ahead->HasFailed() && !out->HasFailed()) {
-            const std::uint32_t got = ahead->Read(buffer, kCopySectors * kSectorBytes);
+            const std::uint32_t got = ahead->Read(buffer, step);
             const std::uint32_t sectors = got / kSectorBytes;
             if (device->IsAborted(kAbortPoll)) {
                 aborted = true;

@@ -53,6 +53,7 @@ bool CFileWriteStream::open()
     }
     if (createNew)
         created_ = true;
+    position_ = 0;
     failed_ = !querySize();
     return !failed_;
 }
@@ -105,21 +106,19 @@ std::uint32_t CFileWriteStream::Write(const void* data, std::uint32_t length)
 {
     if (!open() || failed_)
         return 0;
-    std::uint64_t position = GetPosition();
-    std::uint64_t size = GetSize();
-    if (failed_)
-        return 0;
-    if (position + length > size) {
+    const std::uint64_t end = position_ + length;
+    if (end > size_) {
         // Setting the end first makes the system allocate the file's new tail in one step.
-        FileSetPointer64(file_, length, FILE_CURRENT);
+        FileSetPointer64(file_, std::int64_t(end), FILE_BEGIN);
         BOOL ended = SetEndOfFile(file_);
         DWORD error = GetLastError();
-        FileSetPointer64(file_, -std::int64_t(length), FILE_CURRENT);
+        FileSetPointer64(file_, std::int64_t(position_), FILE_BEGIN);
         if (!ended) {
             report(error);
             failed_ = true;
             return 0;
         }
+        size_ = end;
     }
     DWORD written = 0;
     if (!WriteFile(file_, data, length, &written, nullptr)) {
@@ -134,6 +133,7 @@ std::uint32_t CFileWriteStream::Write(const void* data, std::uint32_t length)
         failed_ = true;
         return 0;
     }
+    position_ = end;
     return written;
 }
 
@@ -146,43 +146,47 @@ bool CFileWriteStream::SetSize(std::uint64_t bytes)
 {
     if (!open())
         return false;
-    std::int64_t current = 0;
-    bool ok = FileGetPosition(file_, &current) && FileSetPointer64(file_, std::int64_t(bytes), FILE_BEGIN) &&
-              SetEndOfFile(file_) &&
-              FileSetPointer64(file_, std::min<std::int64_t>(current, std::int64_t(bytes)), FILE_BEGIN);
-    if (!ok) {
-        report(GetLastError());
+    const std::uint64_t position = std::min(position_, bytes);
+    if (!FileSetPointer64(file_, std::int64_t(bytes), FILE_BEGIN) || !SetEndOfFile(file_)
+        || !FileSetPointer64(file_, std::int64_t(position), FILE_BEGIN)) {
+        const DWORD error = GetLastError();
+        // The stream goes on where it stood, whatever the failed step left of the pointer.
+        FileSetPointer64(file_, std::int64_t(position_), FILE_BEGIN);
+        report(error);
         return false;
     }
     size_ = bytes;
+    position_ = position;
     return true;
 }
 
 bool CFileWriteStream::Skip(std::uint32_t bytes)
 {
-    return open() && FileSetPointer64(file_, bytes, FILE_CURRENT);
+    if (!open() || !FileSetPointer64(file_, bytes, FILE_CURRENT))
+        return false;
+    position_ += bytes;
+    return true;
 }
 
 bool CFileWriteStream::Rewind()
 {
-    return open() && FileSetPointer64(file_, 0, FILE_BEGIN);
+    if (!open() || !FileSetPointer64(file_, 0, FILE_BEGIN))
+        return false;
+    position_ = 0;
+    return true;
 }
 
 std::uint64_t CFileWriteStream::GetPosition()
 {
-    if (!isOpen())
-        return 0;
-    std::int64_t position = 0;
-    if (!FileGetPosition(file_, &position)) {
-        report(GetLastError());
-        failed_ = true;
-        return 0;
-    }
-    return static_cast<std::uint64_t>(position);
+    return isOpen() ? position_ : 0;
 }
 
 std::uint64_t CFileWriteStream::GetSize()
 {
+    // While the file is open only this stream changes it (others may only read), so the size
+    // it keeps is the file's.
+    if (isOpen())
+        return size_;
     if (!querySize()) {
         report(GetLastError());
         failed_ = true;

@@ -53,6 +53,9 @@ private:
     void closeHandle();
 
     std::uint32_t mode_;
+    // While the file is open, its pointer and its size, kept here so that a write asks the
+    // system for neither; while it is closed, the size measured last.
+    std::uint64_t position_ = 0;
     std::uint64_t size_ = 0;
     Ref<IStatusDevice> statusDevice_;
     bool failed_ = false;

@@ -266,6 +266,30 @@ TEST_F(CueWriter, DataSectorsGetHeaderAndCodesThatMatchAnotherToolsBin)
     EXPECT_EQ(Bytes(original.begin(), original.begin() + 16), headerOf(0, 1)) << "00:02:00 at BIN position 0";
 }
 
+// The sectors are completed below the read-ahead while the copy takes them out in steps of a
+// percent of the BIN: every sector must get the codes of its own address, whether the BIN ends
+// on a step, inside one, or on the read-ahead's 1783 raw blocks.
+TEST_F(CueWriter, EverySectorOfALargeBinGetsTheCodesOfItsAddress)
+{
+    for (const std::size_t count : {std::size_t(1), std::size_t(1783), std::size_t(2611)}) {
+        Bytes blank = cat({pattern(150 * kRaw, 7), pattern(count * kRaw, std::uint32_t(count))});
+        for (std::size_t k = 150; k < 150 + count; ++k) {
+            std::memset(&blank[k * kRaw], 0, 16);
+            std::memset(&blank[k * kRaw + 2064], 0, 288);
+        }
+        ASSERT_TRUE(write(imageOf(blank, 2352, {{1, 150, 0, std::int32_t(count)}}).get())) << count;
+        Bytes want = sectors(blank, 150, count);
+        for (std::size_t k = 0; k < count; ++k) {
+            WriteSectorHeader(&want[k * kRaw], std::int32_t(k), 1);
+            EncodeMode1Sector(&want[k * kRaw]);
+        }
+        const Bytes out = readAll(bin());
+        ASSERT_EQ(out.size(), want.size()) << count;
+        for (std::size_t k = 0; k < count; ++k)
+            ASSERT_EQ(sectors(out, k, 1), sectors(want, k, 1)) << count << " blocks, sector " << k;
+    }
+}
+
 TEST_F(CueWriter, TimesCountFromTheFirstTracksStart)
 {
     // The sample's first track starts at -75: its times and headers move by 75.

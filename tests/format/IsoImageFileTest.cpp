@@ -350,6 +350,22 @@ TEST_F(IsoImage, AFileReadAndWrittenBackIsTheSameFileWithRisingProgress)
     }
 }
 
+// The copy goes in steps of a percent of the image through a read-ahead of 2048 sectors: an
+// image that ends inside a step, on the read-ahead's size or on one sector comes back whole.
+TEST_F(IsoImage, AnImageOfAnySizeIsWrittenBackByteForByte)
+{
+    for (const std::size_t count : {std::size_t(1), std::size_t(2048), std::size_t(2611)}) {
+        const Bytes file = pattern(2048 * count, std::uint32_t(count));
+        writeAll(in(), file);
+        Ref<ISessionedDiscImage> image = read(in());
+        ASSERT_TRUE(image) << count;
+        ASSERT_TRUE(write(image.get())) << count;
+        const Bytes written = readAll(out());
+        ASSERT_EQ(written.size(), file.size()) << count;
+        EXPECT_TRUE(written == file) << count;
+    }
+}
+
 TEST_F(IsoImage, ImagesThatAreNotOneMode1TrackAreRefusedAndNothingIsMade)
 {
     const struct {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace orbx;
 using namespace streamtest;
 
@@ -95,6 +97,59 @@ TEST(FileWriteStream, SkipPastTheEndThenWriteFillsWithZeros)
     want.resize(15, 0);
     want.push_back('w');
     EXPECT_EQ(readFile(path), want);
+}
+
+// The stream keeps its position and size itself while the file is open; every step must leave
+// them where the file stands.
+TEST(FileWriteStream, PositionAndSizeFollowTheFileThroughEveryStep)
+{
+    TempDir dir;
+    std::wstring path = dir.write(L"f.bin", 10);
+    Ref<IWriteStream> w = writerOf(path, WriteStreamMode::OpenOrCreate);
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+        std::uint64_t position, size;
+    } steps[] = {
+        {"write over the start", [&] { return w->WriteExact(kFour, 4); }, 4, 10},
+        {"skip inside", [&] { return w->Skip(3); }, 7, 10},
+        {"write across the end", [&] { return w->WriteExact(kFour, 4); }, 11, 11},
+        {"skip past the end", [&] { return w->Skip(5); }, 16, 11},
+        {"write behind a gap", [&] { return w->WriteExact(kFour, 2); }, 18, 18},
+        {"rewind", [&] { return w->Rewind(); }, 0, 18},
+        {"write inside again", [&] { return w->WriteExact(kFour, 4); }, 4, 18},
+        {"grow", [&] { return w->SetSize(40); }, 4, 40},
+        {"shrink below the position", [&] { return w->Skip(30) && w->SetSize(20); }, 20, 20},
+        {"write at the new end", [&] { return w->WriteExact(kFour, 4); }, 24, 24},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(step.run()) << step.what;
+        EXPECT_EQ(w->GetPosition(), step.position) << step.what;
+        EXPECT_EQ(w->GetSize(), step.size) << step.what;
+        EXPECT_EQ(fileSize(path), step.size) << step.what;
+    }
+    EXPECT_TRUE(w->Close());
+    const std::vector<unsigned char> old = pattern(10);
+    const std::vector<unsigned char> want = {'w', 'x', 'y', 'z', old[4], old[5], old[6], 'w', 'x', 'y', 'z', 0,
+                                             0,   0,   0,   0,   'w',    'x',    0,      0,   'w', 'x', 'y', 'z'};
+    EXPECT_EQ(readFile(path), want);
+}
+
+// A size the file system refuses must leave the stream where it stood, so that the next write
+// lands behind what was written and not at the size asked for.
+TEST(FileWriteStream, ARefusedSizeKeepsThePosition)
+{
+    TempDir dir;
+    std::wstring path = dir.file(L"f.bin");
+    Ref<IWriteStream> w = writerOf(path, WriteStreamMode::CreateNew);
+    ASSERT_TRUE(w->WriteExact(kFour, 4));
+    EXPECT_FALSE(w->SetSize(1ull << 62));
+    EXPECT_FALSE(w->HasFailed());
+    EXPECT_EQ(w->GetPosition(), 4u);
+    EXPECT_EQ(w->GetSize(), 4u);
+    EXPECT_TRUE(w->WriteExact(kFour, 2));
+    EXPECT_TRUE(w->Close());
+    EXPECT_EQ(readFile(path), (std::vector<unsigned char>{'w', 'x', 'y', 'z', 'w', 'x'}));
 }
 
 // Using a create-new stream again after Close must not throw away what it wrote.
