@@ -1,10 +1,12 @@
 // The IMS 521/522 and HP 4020/6020 recorders against a virtual drive of their command set:
 // the disc layout and the host-written lead-in, pregap and lead-out, writes at the drive's
-// position with audio byte-swapped, page 0x23 and the HP all-pages parameters.
+// position with audio byte-swapped, page 0x23 and the HP all-pages parameters with each model's
+// speed positions; the 521's audio reads, session TOC and session table.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "drives/Dev_HP4020.h"
 #include "drives/Dev_HP6020.h"
 #include "drives/Dev_IMS521.h"
 #include "drives/Dev_IMS522.h"
@@ -189,6 +191,87 @@ TEST_F(ImsLine, Hp6020KeepsThePauseAndSendsPage21OnRequest)
     ASSERT_EQ(d->getWriteParameters(0, &again), 0);
     EXPECT_EQ(again.pauseSeconds, 5);
     EXPECT_EQ(again.speedCode, 6) << "the selected page came back";
+}
+
+// The reading side of the IMS 521: audio comes word-swapped as the drive gives it; the last
+// session is read from the session TOC twice, the second time naming the first session; the
+// session table has every number and the last session's first track and start, and a TOC read
+// that the drive refuses leaves the tables empty and answers 0.
+TEST_F(ImsLine, Ims521ReadsAudioSwappedAndTheLastSessionFromTheSessionToc)
+{
+    Dev_IMS521* d = attach<Dev_IMS521>(vendorScenario(
+        "ims", "Status=appendable\nTracks=3\n[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n"
+               "[Adapter0.Target0.Track2]\nSession=2\nStart=11700\nSize=300\n"
+               "[Adapter0.Target0.Track3]\nSession=2\nStart=12150\nSize=300\n"));
+    Bytes audio = pattern(2 * 2352);
+    answer(0x28, audio);
+    ASSERT_EQ(d->readCdda(12150, 2, 0), 0) << d->getErrorText();
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0x28, 0, 0, 0, 0x2F, 0x76, 0, 0, 2, 0}));
+    EXPECT_EQ(bus.lastEntry().transferred, 2u * 2352);
+    const std::uint8_t* got = d->getTransferBuffer();
+    bool swapped = true;
+    for (std::size_t i = 0; i + 1 < audio.size() && swapped; i += 2)
+        swapped = got[i] == audio[i + 1] && got[i + 1] == audio[i];
+    EXPECT_TRUE(swapped) << "every 16-bit word of both blocks";
+    bus.setReply(0, 0, 0x28, nullptr, -1);
+
+    bus.clearLog();
+    std::uint32_t lba = 7;
+    EXPECT_EQ(d->getLastSessionStart(&lba), 2u) << "the first track of the last session";
+    EXPECT_EQ(lba, 11700u);
+    const auto tocs = entries(0x43);
+    ASSERT_EQ(tocs.size(), 2u);
+    EXPECT_EQ(tocs[0].cdbBytes(), (Bytes{0x43, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x40}));
+    EXPECT_EQ(tocs[1].cdbBytes(), (Bytes{0x43, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0x40}));
+
+    ASSERT_EQ(d->readToc(0x40, 0), 0);
+    const std::uint8_t* table = d->sessionData();
+    EXPECT_EQ(table[2], 2);
+    EXPECT_EQ(table[3], 3);
+    for (int k = 0; k < 100; ++k)
+        ASSERT_EQ(table[4 + 8 * k], k + 1) << "entry " << k;
+    EXPECT_EQ(table[8 * 2 - 2], 2) << "the last session's first track";
+    EXPECT_EQ(Bytes(table + 16, table + 20), (Bytes{0, 0, 0x2D, 0xB4})) << "and its start";
+    ASSERT_EQ(d->readToc(0, 0), 0);
+    EXPECT_EQ(d->tocData()[3], 3) << "the last track";
+
+    failWith(0x43, 5, 0x24);
+    EXPECT_EQ(d->readToc(0x40, 0), 0) << "a refusal still answers 0";
+    EXPECT_EQ(d->sessionData()[2], 0);
+    EXPECT_EQ(d->readToc(0, 0), 0);
+    EXPECT_EQ(d->tocData()[3], 0);
+    lba = 7;
+    EXPECT_EQ(d->getLastSessionStart(&lba), 0u);
+    EXPECT_EQ(lba, 0u);
+}
+
+// The HP 4020 puts its speed in byte 18 of page 23h (1x, 2x and 4x for the rest of the codes)
+// with byte 20 cleared, and reads it back from byte 106 of its pages.
+TEST_F(ImsLine, Hp4020PutsItsSpeedsWhereItsPagesHoldThem)
+{
+    Dev_HP4020* d = attach<Dev_HP4020>(imsScenario());
+    struct Case {
+        std::int16_t speed;
+        std::uint8_t sent;
+        std::int16_t back;
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{1, 2, 1}, Case{2, 4, 2}, Case{6, 4, 2}, Case{99, 4, 2}}) {
+        WriteParameters p{};
+        ASSERT_EQ(d->getWriteParameters(0, &p), 0) << d->getErrorText();
+        p.speedCode = c.speed;
+        bus.clearLog();
+        ASSERT_EQ(d->setWriteParameters(&p, 0), 0) << d->getErrorText();
+        const auto select = indicesOf(0x55);
+        ASSERT_EQ(select.size(), 1u);
+        const Bytes list = bus.logDataOut(select[0]);
+        ASSERT_GE(list.size(), 24u);
+        EXPECT_EQ(list[16], 0x23);
+        EXPECT_EQ(list[18], c.sent) << "speed " << c.speed;
+        EXPECT_EQ(list[20], 0) << "speed " << c.speed;
+        WriteParameters again{};
+        ASSERT_EQ(d->getWriteParameters(0, &again), 0);
+        EXPECT_EQ(again.speedCode, c.back) << "speed " << c.speed;
+    }
 }
 
 } // namespace

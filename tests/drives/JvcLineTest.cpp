@@ -1,11 +1,15 @@
 // The JVC 2010 line and the TEAC recorders against a virtual drive of their command set:
 // limits and subcodes before every piece of a track, the continuation flag, the 470 s before
-// a track is closed, the TOC items of the fixation and the disc-at-once description.
+// a track is closed, the TOC items of the fixation and the disc-at-once description; the
+// 2010's CD-DA read and block counts, the TEAC recorders' track close and the 2020's pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "drives/Dev_JVC2010.h"
+#include "drives/Dev_JVC2020.h"
+#include "drives/Dev_TEAC.h"
 #include "drives/Dev_TEAC55S.h"
 #include "tests/drives/VendorRecorderFixture.h"
 
@@ -144,6 +148,144 @@ TEST_F(JvcLine, Teac55sSelectsSpeedAndTestWriteApartAndMarksOnlyTheLastWrite)
     EXPECT_EQ(bus.lastEntry().cdb[9], 0x80) << "the track's end does not clear the flag";
     ASSERT_EQ(d->writeBlocks(100, 0, 1, 2048), 0);
     EXPECT_EQ(bus.lastEntry().cdb[9], 0);
+}
+
+// CD-DA by the vendor read of 12 bytes, 2352 or 2368 bytes a block; a recovered error or the
+// drive's own D7 counts as read; more than the transfer buffer goes nowhere.
+TEST_F(JvcLine, Jvc2010ReadsCddaByItsVendorReadAndTakesItsRecoveredErrors)
+{
+    Dev_JVC2010* d = attach<Dev_JVC2010>(vendorScenario("jvc", "Status=complete\nTracks=1\n[Adapter0.Target0.Track1]\n"
+                                                                "Start=0\nSize=300\nType=audio\nBlockSize=2352\n"));
+    struct Case {
+        std::uint32_t subchannel;
+        std::uint32_t bytes;
+    };
+    for (const Case& c : {Case{0, 2352}, Case{1, 2368}}) {
+        bus.clearLog();
+        ASSERT_EQ(d->readCdda(0x0102, 3, c.subchannel), 0) << d->getErrorText();
+        EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0xD8, 0, 0, 0, 0x01, 0x02, 0, 0, 0, 3, 0, 0}));
+        EXPECT_EQ(bus.lastEntry().transferred, 3 * c.bytes);
+    }
+    struct Sense {
+        std::uint8_t key, asc;
+        bool read;
+    };
+    for (const Sense& f : {Sense{1, 0x17, true}, Sense{3, 0xD7, true}, Sense{3, 0x11, false}}) {
+        failWith(0xD8, f.key, f.asc, 1);
+        EXPECT_EQ(d->readCdda(0, 1, 0) == 0, f.read) << int(f.key) << "/" << int(f.asc);
+    }
+    bus.clearLog();
+    EXPECT_NE(d->readCdda(0, 1000, 0), 0);
+    EXPECT_EQ(bus.logCount(), 0) << "no command for more than the buffer holds";
+}
+
+// The free blocks are the vendor capacity (READ CAPACITY with 80h in its control byte) less the
+// next writable address, none above 400,000 blocks; the most blocks add the plain READ
+// CAPACITY's answer to the vendor one.
+TEST_F(JvcLine, Jvc2010CountsFreeAndMostBlocksFromTheVendorCapacity)
+{
+    Dev_JVC2010* d = attach<Dev_JVC2010>(vendorScenario("jvc"));
+    // A blank disc has no TOC entry to take the address from: it counts from block 0.
+    const std::int32_t next = std::max(d->getNextWritableAddress(0, 0, 0, 0), 0);
+    struct Case {
+        std::uint32_t capacity;
+        std::int32_t free;
+    };
+    for (const Case& c : {Case{359849, 359849 - next}, Case{400000, 400000 - next}, Case{400001, 0}}) {
+        const Bytes reply = {std::uint8_t(c.capacity >> 24), std::uint8_t(c.capacity >> 16), std::uint8_t(c.capacity >> 8),
+                             std::uint8_t(c.capacity), 0, 0, 8, 0};
+        answer(0x25, reply);
+        bus.clearLog();
+        EXPECT_EQ(d->getFreeBlocks(), c.free) << c.capacity;
+        EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}));
+        bus.clearLog();
+        EXPECT_EQ(d->getMaxBlocks(), 2 * c.capacity) << "both reads give the answer here";
+        const auto reads = entries(0x25);
+        ASSERT_EQ(reads.size(), 2u);
+        EXPECT_EQ(reads[0].cdb[9], 0x80);
+        EXPECT_EQ(reads[1].cdb[9], 0);
+    }
+    bus.setReply(0, 0, 0x25, nullptr, -1);
+    failWith(0x25, 5, 0x24, 1);
+    EXPECT_EQ(d->getFreeBlocks(), 0);
+}
+
+// Closing a track: the TEAC closes it (E1), clears the vendor flag (E4 with 80h) and reads its
+// pages; the 55S first writes two cleared blocks at the address as the track's last write. Both then stand after
+// the track.
+TEST_F(JvcLine, TeacRecordersCloseATrackAndStandAfterIt)
+{
+    Dev_TEAC* teac = attach<Dev_TEAC>(vendorScenario("teac"));
+    ASSERT_EQ(teac->writeTrack(0, 1, 1, 0, 0, 100, 0, 0, 0), 0) << teac->getErrorText();
+    bus.clearLog();
+    ASSERT_EQ(teac->closeTrack(0, 0, 1, 0, 0, 0), 0) << teac->getErrorText();
+    const auto closing = entries();
+    ASSERT_GE(closing.size(), 3u);
+    EXPECT_EQ(closing[0].cdbBytes(), (Bytes{0xE1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(closing[1].opcode, 0xE4);
+    EXPECT_EQ(closing[1].cdbLength, 12);
+    EXPECT_EQ(closing[1].cdb[5], 0x80);
+    EXPECT_EQ(closing[2].opcode, 0x1A) << "the pages read after the close";
+    EXPECT_EQ(teac->keptAddress(), 252u) << "after the track, its two run-out blocks and the next pregap";
+    failWith(0xE1, 3, 0x0C, 1);
+    bus.clearLog();
+    EXPECT_NE(teac->closeTrack(0, 0, 1, 0, 0, 0), 0);
+    EXPECT_TRUE(entries(0xE4).empty()) << "a close that failed goes no further";
+
+    Dev_TEAC55S* s = attach<Dev_TEAC55S>(vendorScenario("teac"));
+    ASSERT_EQ(s->writeTrack(4, 0, 1, 0, 0, 100, 0, 0, 0), 0) << s->getErrorText();
+    std::memset(s->getTransferBuffer(), 0x11, 25 * 2352);
+    for (std::uint32_t at = 0; at < 100; at += 25)
+        ASSERT_EQ(s->writeBlocks(at, 25, 0, 2352), 0) << at << s->getErrorText();
+    bus.clearLog();
+    ASSERT_EQ(s->closeTrack(0, 0, 1, 100, 0, 0), 0) << s->getErrorText();
+    const auto writes = entries(0x2A);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(lbaOf(writes[0]), 100);
+    EXPECT_EQ(count10(writes[0]), 2u);
+    EXPECT_EQ(writes[0].dataOutLength, 2u * 2352);
+    EXPECT_EQ(writes[0].cdb[9], 0) << "marked as the track's last write";
+    const Bytes runOut = bus.logDataOut(indicesOf(0x2A)[0]);
+    EXPECT_EQ(std::count(runOut.begin(), runOut.end(), 0), std::ptrdiff_t(runOut.size())) << "cleared blocks";
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0xE1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s->keptAddress(), 252u) << "after the audio track, its run-out and the next pregap";
+}
+
+// The JVC 2020 sends its own three pages: test write in page 21h, the medium flag in 22h and the
+// speed in 31h, where 2x asks for 1x when the drive reports its own speed as 2.
+TEST_F(JvcLine, Jvc2020SendsTestWriteMediumFlagAndSpeedInItsOwnPages)
+{
+    Dev_JVC2020* d = attach<Dev_JVC2020>(vendorScenario("jvc"));
+    struct Case {
+        std::int16_t speed;
+        std::uint8_t testWrite;
+        std::int16_t medium;
+        std::uint8_t sentSpeed;
+    };
+    for (const Case& c : {Case{0, 1, 1, 0}, Case{1, 0, 0, 1}, Case{6, 0, 0, 2}}) {
+        WriteParameters p{};
+        p.blockLength = 2048;
+        p.trackMode = 1;
+        p.speedCode = c.speed;
+        p.testWrite = c.testWrite;
+        p.mediumFlags[0] = c.medium;
+        bus.clearLog();
+        ASSERT_EQ(d->setWriteParameters(&p, 0), 0) << d->getErrorText();
+        const auto selects = indicesOf(0x15);
+        ASSERT_EQ(selects.size(), 1u);
+        EXPECT_EQ(bus.logEntry(selects[0]).cdbBytes(), (Bytes{0x15, 0x10, 0, 0, 28, 0}));
+        const Bytes list = bus.logDataOut(selects[0]);
+        ASSERT_EQ(list.size(), 28u);
+        EXPECT_EQ(list[4], 0x01) << "the density of 2048-byte mode-1 blocks";
+        EXPECT_EQ(Bytes(list.begin() + 9, list.begin() + 12), (Bytes{0x00, 0x08, 0x00}));
+        EXPECT_EQ(Bytes(list.begin() + 12, list.begin() + 14), (Bytes{0x21, 1}));
+        EXPECT_EQ(list[14] & 3, c.testWrite ? 3 : 0) << c.speed;
+        EXPECT_EQ(Bytes(list.begin() + 15, list.begin() + 17), (Bytes{0x22, 7}));
+        EXPECT_EQ(list[19], c.medium ? 2 : 0);
+        EXPECT_EQ(Bytes(list.begin() + 24, list.begin() + 26), (Bytes{0x31, 2}));
+        EXPECT_EQ(list[26], c.sentSpeed) << c.speed;
+        EXPECT_EQ(list[27], 0);
+    }
 }
 
 } // namespace

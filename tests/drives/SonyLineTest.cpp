@@ -1,10 +1,12 @@
 // The Sony 924 line against a virtual drive of its command set: the 152-byte parameters,
-// 0xF5, data by byte count, and the 948S's counter and test flag shared by all its objects.
+// 0xF5, data by byte count, the 948S's counter and test flag shared by all its objects, and the
+// 926's speed mapping.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "drives/Dev_Sony924.h"
+#include "drives/Dev_Sony926.h"
 #include "drives/Dev_Sony948S.h"
 #include "tests/drives/VendorRecorderFixture.h"
 
@@ -73,6 +75,35 @@ TEST_F(SonyLine, Sony948sTestWriteClosesNothingAndObjectsShareTheCounter)
     bus.clearLog();
     ASSERT_EQ(second->writeTrack(0, 1, 2, 0, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(bus.lastEntry().cdb[5], 2) << "the other object's count";
+}
+
+// The 926 maps its speeds onto byte 150 of its parameters (0, 1, 3 and FFh for the highest),
+// sets the test write bit and sends its block descriptor's length and the block length.
+TEST_F(SonyLine, Sony926MapsItsSpeedsAndTestWriteIntoItsParameters)
+{
+    Dev_Sony926* d = attach<Dev_Sony926>(vendorScenario("sony"));
+    struct Case {
+        std::int16_t speed;
+        std::uint8_t sent;
+        std::uint8_t testWrite;
+    };
+    for (const Case& c : {Case{0, 0x00, 1}, Case{1, 0x01, 0}, Case{2, 0x03, 1}, Case{6, 0xFF, 0}}) {
+        WriteParameters p{};
+        ASSERT_EQ(d->getWriteParameters(0, &p), 0) << d->getErrorText();
+        p.blockLength = 2352;
+        p.speedCode = c.speed;
+        p.testWrite = c.testWrite;
+        bus.clearLog();
+        ASSERT_EQ(d->setWriteParameters(&p, 0), 0) << d->getErrorText();
+        const auto selects = indicesOf(0x15);
+        ASSERT_EQ(selects.size(), 1u);
+        const Bytes list = bus.logDataOut(selects[0]);
+        ASSERT_EQ(list.size(), 152u);
+        EXPECT_EQ(list[150], c.sent) << "speed " << c.speed;
+        EXPECT_EQ(list[75] & 0x02, c.testWrite ? 0x02 : 0) << "speed " << c.speed;
+        EXPECT_EQ(list[3], 8);
+        EXPECT_EQ(Bytes(list.begin() + 9, list.begin() + 12), (Bytes{0x00, 0x09, 0x30}));
+    }
 }
 
 } // namespace
