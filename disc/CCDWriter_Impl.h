@@ -160,6 +160,7 @@ private:
     // that a thread the call gave up on finishes on its own references.
     struct BlockWriteJob;
     static unsigned __stdcall blockWriteThread(void* job);
+    static unsigned __stdcall fillLoopWatch(void* job);
     bool WriteBlocksLoop(BlockWriteJob& job);
     // The session writers' shared steps: data (the caller's reference is consumed) queued in
     // the buffer, behind a zero-filled backup unless options ask for none; the pre-fill.

@@ -73,14 +73,16 @@ struct CCDWriter_Impl::BlockWriteJob {
     // left only while it calls the host or waits for the sources. The caller gives the thread
     // up only while it can take this itself, so the drive is never driven by both.
     CRITICAL_SECTION turn;
-    // Written under turn: whether the thread is out of the drive, and since when (the
-    // library's clock).
+    // Written under turn: whether the thread is out of the drive, since when (the library's
+    // clock), and whether in a call of the host rather than waiting for the sources.
     bool outside = false;
+    bool inHost = false;
     std::int64_t outsideSinceMicros = 0;
     // Set by the caller under turn; once seen, the thread uses neither the drive nor the
     // buffer nor the host again.
     std::atomic<bool> givenUp{false};
-    std::atomic<std::int32_t> references{2};
+    // The call, the thread and the watch over the fill loop.
+    std::atomic<std::int32_t> references{3};
 
     BlockWriteJob(std::int32_t type, std::uint32_t unit, std::uint32_t start, IBuffer* source, CCDWriter_Impl* owner)
         : discType(type), blockingFactor(unit), address(start), buffer(source), drive(owner),
@@ -111,20 +113,22 @@ struct CCDWriter_Impl::BlockWriteJob {
         EnterCriticalSection(&turn);
         outside = false;
     }
-    void leaveDrive()
+    void leaveDrive(bool toHost)
     {
         outside = true;
+        inHost = toHost;
         outsideSinceMicros = tavu::win32::currentTimeMicros();
         LeaveCriticalSection(&turn);
     }
     bool isGivenUp() const { return givenUp.load(std::memory_order_acquire); }
     // The caller's side: true when the thread has been out of the drive for longer than
-    // limitMicros; it is then given up.
-    bool giveUpIfOutsideFor(std::int64_t limitMicros)
+    // limitMicros (in the host only, unless sourcesToo); it is then given up.
+    bool giveUpIfOutsideFor(std::int64_t limitMicros, bool sourcesToo)
     {
         if (!TryEnterCriticalSection(&turn))
             return false;
-        const bool stalled = outside && tavu::win32::currentTimeMicros() - outsideSinceMicros >= limitMicros;
+        const bool stalled = outside && (inHost || sourcesToo) &&
+                             tavu::win32::currentTimeMicros() - outsideSinceMicros >= limitMicros;
         if (stalled)
             givenUp.store(true, std::memory_order_release);
         LeaveCriticalSection(&turn);
@@ -133,9 +137,10 @@ struct CCDWriter_Impl::BlockWriteJob {
 
     // The write thread away from the drive for one call of the host or one wait for the
     // sources.
+    enum class Into { Host, Sources };
     class Away {
     public:
-        explicit Away(BlockWriteJob& job) : job_(job) { job_.leaveDrive(); }
+        explicit Away(BlockWriteJob& job, Into into = Into::Host) : job_(job) { job_.leaveDrive(into == Into::Host); }
         ~Away() { job_.enterDrive(); }
         Away(const Away&) = delete;
         Away& operator=(const Away&) = delete;
@@ -158,29 +163,30 @@ bool CCDWriter_Impl::WriteBlocks(std::int32_t discType, std::uint32_t blockingFa
         BlockWriteJob(discType, std::max<std::uint32_t>(blockingFactor, 1), *address, buffer, this);
     if (!job)
         return false;
-    if (!job->fillReturned) {
-        job->release();
-        job->release();
-        return false;
-    }
-    auto thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, blockWriteThread, job, 0, nullptr));
+    auto thread = job->fillReturned
+                      ? reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, blockWriteThread, job, 0, nullptr))
+                      : nullptr;
     if (!thread) {
-        job->release();
-        job->release();
+        for (int i = 0; i < 3; ++i)
+            job->release();
         return false;
     }
+    // Without its watch the fill loop waits for the thread as long as the host keeps it.
+    auto watch = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, fillLoopWatch, job, 0, nullptr));
+    if (!watch)
+        job->release();
     buffer->FillOnCallingThread(0xFFFFFFFFu);
     SetEvent(job->fillReturned);
+    if (watch) {
+        WaitForSingleObject(watch, INFINITE);
+        CloseHandle(watch);
+    }
     // Every command of the thread ends by its own limit; what can keep it away without end is
     // the host or the sources. Once it has stayed away from the drive for as long as the
     // longest command may take, the drive has long run dry and the write is given up.
-    bool givenUp = false;
-    while (WaitForSingleObject(thread, kJoinPollMs) == WAIT_TIMEOUT) {
-        if (job->giveUpIfOutsideFor(kAwayLimitMicros)) {
-            givenUp = true;
-            break;
-        }
-    }
+    bool givenUp = job->isGivenUp();
+    while (!givenUp && WaitForSingleObject(thread, kJoinPollMs) == WAIT_TIMEOUT)
+        givenUp = job->giveUpIfOutsideFor(kAwayLimitMicros, true);
     CloseHandle(thread);
     bool result = false;
     if (givenUp) {
@@ -200,6 +206,26 @@ bool CCDWriter_Impl::WriteBlocks(std::int32_t discType, std::uint32_t blockingFa
     LeaveCriticalSection(&job->turn);
     job->release();
     return result;
+}
+
+// While the ring is full the fill loop ends only when the write thread stops it, and a thread
+// that the host keeps does not: the loop is stopped from here once the thread has been in the
+// host for as long as the thread is given up for after the loop. Waits for the sources do not
+// count: the fill loop itself is what they wait for.
+unsigned __stdcall CCDWriter_Impl::fillLoopWatch(void* argument)
+{
+    auto* job = static_cast<BlockWriteJob*>(argument);
+    while (WaitForSingleObject(job->fillReturned, kJoinPollMs) == WAIT_TIMEOUT) {
+        if (!job->giveUpIfOutsideFor(kAwayLimitMicros, false))
+            continue;
+        // As the thread's own stop: one that came before the loop began is lost.
+        do
+            job->buffer->Stop();
+        while (WaitForSingleObject(job->fillReturned, kStopRetryMs) == WAIT_TIMEOUT);
+        break;
+    }
+    job->release();
+    return 0;
 }
 
 unsigned __stdcall CCDWriter_Impl::blockWriteThread(void* argument)
@@ -263,7 +289,7 @@ bool CCDWriter_Impl::WriteBlocksLoop(BlockWriteJob& job)
             // after a read that brought more.
             if (!buffer->IsExhausted()) {
                 {
-                    BlockWriteJob::Away away(job);
+                    BlockWriteJob::Away away(job, BlockWriteJob::Into::Sources);
                     buffer->WaitForData();
                 }
                 if (job.isGivenUp())

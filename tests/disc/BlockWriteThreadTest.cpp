@@ -364,49 +364,66 @@ TEST_F(BlockWriteThread, AMediumErrorOfTheDriveCarriesItsSense)
     EXPECT_EQ(cdbsOf(0x2A).size(), 1u);
 }
 
-// The write thread kept away in the host after its sources ended: once it has stayed away
-// from the drive longer than any drive command may take, the call gives it up and says so.
-// Coming back, the thread sends nothing more, moves neither the caller's address nor the
-// buffer, and the drive takes the next write.
+// The write thread kept away in the host, after its sources ended or while the ring is full
+// and the fill loop waits for it: once it has stayed away from the drive longer than any drive
+// command may take, the call gives it up and says so. Coming back, the thread sends nothing
+// more, moves neither the caller's address nor the buffer, and the drive takes the next write.
 TEST_F(BlockWriteThread, AThreadKeptAwayByTheHostIsGivenUpAndLeavesTheDriveAlone)
 {
-    HANDLE comeBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    feedback.onPoll = [&](int poll) {
-        if (poll != 1)
-            return;
-        g_now += 721LL * 1000000;
-        WaitForSingleObject(comeBack, 30000);
+    struct Case {
+        const char* what;
+        bool sourcesEnded;
+        bool stopped;  // a fill loop still running is stopped by the call, not by the thread
     };
-    ScriptedBuffer buffer(disctest::patternBlocks(128, kBlock), {128});
-    buffer.sourcesEnded = true;
-    address = 100;
-    auto call = std::async(std::launch::async, [&] { return drive->WriteBlocks(kDvdMinusR, 16, &address, &buffer); });
-    const bool returned = call.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    EXPECT_TRUE(returned) << "the call still waits for the thread";
-    if (!returned)
+    const Case cases[] = {
+        {"after the fill loop returned", true, false},
+        {"while the fill loop waits for space", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_recorder.writes.clear();
+        feedback.clear();
+        HANDLE comeBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        feedback.onPoll = [&](int poll) {
+            if (poll != 1)
+                return;
+            g_now += 721LL * 1000000;
+            WaitForSingleObject(comeBack, 30000);
+        };
+        ScriptedBuffer buffer(disctest::patternBlocks(128, kBlock), {128});
+        buffer.sourcesEnded = c.sourcesEnded;
+        address = 100;
+        auto call =
+            std::async(std::launch::async, [&] { return drive->WriteBlocks(kDvdMinusR, 16, &address, &buffer); });
+        const bool returned = call.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "the call still waits for the thread";
+        if (!returned)
+            SetEvent(comeBack);
+        EXPECT_FALSE(call.get());
+        const std::uint32_t addressOnReturn = address;
+        EXPECT_EQ(addressOnReturn, 100u) << "the chunk before the stall is not counted, as after an abort";
+        EXPECT_EQ(g_recorder.writes.size(), 1u);
+        const int stopsOnReturn = buffer.stops;
+        EXPECT_EQ(stopsOnReturn > 0, c.stopped);
+        bool told = false;
+        for (const auto& m : feedback.all)
+            told = told || (m.id == 59 && m.text.find("did not come back within 720 s") != std::string::npos);
+        EXPECT_TRUE(told);
+
         SetEvent(comeBack);
-    EXPECT_FALSE(call.get());
-    const std::uint32_t addressOnReturn = address;
-    EXPECT_EQ(addressOnReturn, 100u) << "the chunk before the stall is not counted, as after an abort";
-    EXPECT_EQ(g_recorder.writes.size(), 1u);
-    bool told = false;
-    for (const auto& m : feedback.all)
-        told = told || (m.id == 59 && m.text.find("did not come back within 720 s") != std::string::npos);
-    EXPECT_TRUE(told);
+        for (int i = 0; i < 2000 && buffer.references.load() != 0; ++i)
+            Sleep(10);
+        ASSERT_EQ(buffer.references.load(), 0) << "the thread let go of the buffer";
+        EXPECT_EQ(g_recorder.writes.size(), 1u) << "nothing written after it was given up";
+        EXPECT_EQ(buffer.stops, stopsOnReturn) << "a buffer that may serve the next write is not stopped";
+        EXPECT_EQ(address, addressOnReturn);
+        CloseHandle(comeBack);
 
-    SetEvent(comeBack);
-    for (int i = 0; i < 2000 && buffer.references.load() != 0; ++i)
-        Sleep(10);
-    ASSERT_EQ(buffer.references.load(), 0) << "the thread let go of the buffer";
-    EXPECT_EQ(g_recorder.writes.size(), 1u) << "nothing written after it was given up";
-    EXPECT_EQ(buffer.stops, 0) << "a buffer that may serve the next write is not stopped";
-    EXPECT_EQ(address, addressOnReturn);
-    CloseHandle(comeBack);
-
-    feedback.onPoll = nullptr;
-    ScriptedBuffer next(disctest::patternBlocks(32, kBlock), {32});
-    EXPECT_TRUE(write(next, 16));
-    EXPECT_EQ(g_recorder.writes.size(), 2u);
+        feedback.onPoll = nullptr;
+        ScriptedBuffer next(disctest::patternBlocks(32, kBlock), {32});
+        EXPECT_TRUE(write(next, 16));
+        EXPECT_EQ(g_recorder.writes.size(), 2u);
+    }
 }
 
 } // namespace
