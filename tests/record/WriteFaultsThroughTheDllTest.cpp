@@ -8,6 +8,8 @@
 #include "tests/support/UncountedFeedback.h"
 
 #include "core/IProperties.h"
+#include "drvdb/DatabaseText.h"
+#include "drvdb/DriverDatabase.h"
 #include "core/IString.h"
 #include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -304,19 +307,27 @@ TEST_P(WriteFaultsThroughTheDllPair, EachWriteFaultEndsAsTheDriveDidAndTheNextDi
 }
 
 // A WRITE the drive never completes: the library gives it up after its limit, aborts it and
-// says which command did not complete within which time; the same drive then writes a fresh
-// disc, as nothing of the given-up request is left queued in front of it. The limit is the
-// library's own 150 s of real time, so CTest runs this on one road.
+// says which command did not complete within which time, and the blocks it carried are not on
+// the disc; the same drive then writes a fresh disc, as nothing of the given-up request is left
+// queued in front of it. The limit is the library's own 150 s of real time: CTest runs each
+// road apart from the enumeration's lock.
 TEST_P(WriteFaultsThroughTheDllPair, AWriteThatNeverCompletesEndsTheWriteNamingTheCommandAndItsTimeout)
 {
     ASSERT_TRUE(write()) << messages.list();
     std::uint8_t opcode = 0;
     const std::vector<std::int32_t> starts = writeStarts(&opcode);
     ASSERT_GE(starts.size(), 3u);
+    const std::int32_t never = starts[starts.size() / 2];
     ASSERT_NO_FATAL_FAILURE(insert("never", "[Adapter0.Target0.Fault0]\nKind=Delay\nDelayMs=1\nOpcode=" +
-                                                std::to_string(opcode) + "\nLbaFirst=" +
-                                                std::to_string(starts[starts.size() / 2]) + "\n"));
+                                                std::to_string(opcode) + "\nLbaFirst=" + std::to_string(never) +
+                                                "\n"));
     EXPECT_FALSE(write());
+    const std::vector<char> stored = orbxtest::readFile(scenario.file(image));
+    const std::size_t at = std::size_t(never) * kBlock;
+    ASSERT_GT(source.size(), at);
+    EXPECT_FALSE(stored.size() >= at + kBlock && std::equal(source.begin() + at, source.begin() + at + kBlock,
+                                                            stored.begin() + at))
+        << "block " << never << " of the given-up WRITE is on the disc";
     EXPECT_EQ(lastError(), kWriteFailed);
     char command[16];
     std::snprintf(command, sizeof command, "command %02X ", opcode);
@@ -380,17 +391,63 @@ struct EraseRoad {
     bool inPlace;  // formatted again instead of blanked: it reads as a formatted disc, not blank
     bool quick;
     std::vector<EraseFault> faults;
+    const char* mapping = nullptr;  // the drive database's properties of the drive, if any
 };
 
 void PrintTo(const EraseRoad& road, std::ostream* out) { *out << road.name; }
+
+// The machine's first default drive database, holding one device mapping while it lives.
+class DriveDatabase {
+public:
+    DriveDatabase(const std::string& identification, const std::string& properties)
+    {
+        std::unique_ptr<drvdb::IStringEnum, void (*)(drvdb::IStringEnum*)> urls(
+            drvdb::FindDriverDatabaseFiles(), [](drvdb::IStringEnum* e) { e->destroy(); });
+        if (!urls->next() || !drvdb::fileUrlToPath(urls->current(), &path_))
+            return;
+        for (std::size_t at = path_.find('\\', 3); at != std::string::npos; at = path_.find('\\', at + 1))
+            if (CreateDirectoryA(path_.substr(0, at).c_str(), nullptr))
+                made_.push_back(path_.substr(0, at));
+        std::ofstream(path_, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<driver-database min-read-version=\"1\" revision=\"1\">\n"
+               "<mappings type=\"device\"><mapping id=\""
+            << identification << "\">" << properties << "</mapping></mappings>\n</driver-database>\n";
+    }
+    ~DriveDatabase()
+    {
+        if (!path_.empty())
+            DeleteFileA(path_.c_str());
+        for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
+            RemoveDirectoryA(folder->c_str());
+    }
+    DriveDatabase(const DriveDatabase&) = delete;
+    DriveDatabase& operator=(const DriveDatabase&) = delete;
+    bool written() const { return !path_.empty() && orbxtest::readFile(path_).size() > 0; }
+
+private:
+    std::string path_;
+    std::vector<std::string> made_;
+};
 
 class EraseFaultsThroughTheDllPair : public OneFaultyRecorder, public ::testing::WithParamInterface<EraseRoad> {
 protected:
     void SetUp() override
     {
         useMedium(GetParam().medium, GetParam().inPlace);
+        // The database is read when the drives are enumerated.
+        if (GetParam().mapping) {
+            database = std::make_unique<DriveDatabase>("EMUDRV  VIRTUAL RW      ", GetParam().mapping);
+            ASSERT_TRUE(database->written());
+        }
         OneFaultyRecorder::SetUp();
     }
+    void TearDown() override
+    {
+        OneFaultyRecorder::TearDown();
+        database.reset();
+    }
+
+    std::unique_ptr<DriveDatabase> database;
 };
 
 TEST_P(EraseFaultsThroughTheDllPair, EachEraseFaultEndsFalseWithTheSenseAndTheNextDiscIsErased)
@@ -418,6 +475,9 @@ const EraseFault kBlankFaults[] = {
     {"NotReadyOnBlank", "[Adapter0.Target0.Fault0]\nOpcode=0xA1\nCount=0\nSense=02/04/00\n", 2, 0x04, 0},
     {"NoAdditionalSenseOnBlank", "[Adapter0.Target0.Fault0]\nOpcode=0xA1\nCount=0\nSense=03/00/00\n", 3, 0, 0},
 };
+// The drive class polls a running BLANK every 10 s: its road takes the refusals the BLANK's own
+// sense tells apart, not ready, a medium error and no additional sense.
+const EraseFault kPolledBlankFaults[] = {kBlankFaults[2], kBlankFaults[0], kBlankFaults[3]};
 const EraseFault kFormatFaults[] = {
     {"MediumErrorOnFormatUnit", "[Adapter0.Target0.Fault0]\nOpcode=0x04\nCount=0\nSense=03/31/00\n", 3, 0x31, 0},
     {"MediumErrorOnTheOverwrite", "[Adapter0.Target0.Fault0]\nOpcode=0x2A\nCount=0\nSense=03/0C/00\n", 3, 0x0C, 0},
@@ -431,6 +491,12 @@ const EraseRoad kEraseRoads[] = {
      "Medium=DVD-RW\nStatus=complete\nTracks=1\n[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=1024\n",
      false, true, {std::begin(kBlankFaults), std::end(kBlankFaults)}},
     {"BdReFull", "Medium=BD-RE\n", true, false, {std::begin(kFormatFaults), std::end(kFormatFaults)}},
+    // The database gives the drive a drive class of the polled BLANK and picks that class's
+    // own full erase for CD-RW.
+    {"CdRwFullByTheDriveClass",
+     "Medium=CD-RW\nStatus=complete\nTracks=1\n[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n", false,
+     false, {std::begin(kPolledBlankFaults), std::end(kPolledBlankFaults)},
+     "<p id=\"Device\" value=\"56\"/><p id=\"EraseDisc\" dt=\"CD-RW\" value=\"0\"/>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, EraseFaultsThroughTheDllPair, ::testing::ValuesIn(kEraseRoads),
