@@ -8,12 +8,20 @@
 
 namespace host {
 
+namespace {
+
+// Classes 0 to 4: the high-rate debug class alone is filtered while the feedback is in.
+constexpr std::uint8_t kFiltersWhileInstalled[5] = {0, 0, 0, 0, 1};
+constexpr std::uint8_t kNoFilters[5] = {};
+
+} // namespace
+
 HostFeedback::HostFeedback(const OrbxLibrary& library, Report& report) : library_(library), report_(report)
 {
-    library_.manager()->SetFeedback(this, nullptr);
+    library_.manager()->SetFeedback(this, kFiltersWhileInstalled);
 }
 
-HostFeedback::~HostFeedback() { library_.manager()->SetFeedback(nullptr, nullptr); }
+HostFeedback::~HostFeedback() { library_.manager()->SetFeedback(nullptr, kNoFilters); }
 
 bool HostFeedback::QueryInterface(std::int32_t interfaceNumber, void** out)
 {

@@ -2,7 +2,9 @@
 // The manager's feedback while a command runs: what the drives' own status devices send
 // (a drive's disc write reports there, not to the writer's device) reaches the report.
 // Installed by the constructor and removed by the destructor, so that no drive thread
-// calls it after the command has gone.
+// calls it after the command has gone. While it is installed the drives build no message of
+// the high-rate debug class (4), of which the report shows nothing; their plain texts
+// (class 3) still come, since one of them may say why a command was given up.
 #include "core/IFeedback.h"
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "core/IManager.h"
 #include "core/InterfaceNumbers.h"
+#include "core/MessageId.h"
 
 namespace host {
 
@@ -28,7 +29,8 @@ std::uint8_t HostStatusDevice::GetClassFilter(std::int32_t messageClass)
 
 bool HostStatusDevice::IsFiltered(std::int32_t messageId)
 {
-    return GetClassFilter(library_.manager()->GetMessageClass(messageId)) != 0;
+    return messageId != orbx::MessageId::PlainMessage &&
+           GetClassFilter(library_.manager()->GetMessageClass(messageId)) != 0;
 }
 
 void HostStatusDevice::Message(std::int32_t, std::int32_t, std::int32_t messageId, orbx::IProperties* parameters)

@@ -2,6 +2,10 @@
 // The status device this program hands to the steps it runs (saving an image, the writer):
 // progress and rates go to the report's line, error messages to the report. It lives on the
 // stack of the command and outlives every object it is given to, so its count is not kept.
+// The report shows nothing of the debug classes (3 and 4) but the drive's plain text, which
+// may say why a command was given up: those classes start filtered, so that the library
+// builds none of their messages (the buffers send some with every read), and the plain text
+// passes the filter.
 #include "core/IStatusDevice.h"
 
 #include <cstdint>
@@ -32,7 +36,7 @@ public:
 private:
     const OrbxLibrary& library_;
     Report& report_;
-    std::uint8_t filters_[5] = {};
+    std::uint8_t filters_[5] = {0, 0, 0, 1, 1};
 };
 
 } // namespace host

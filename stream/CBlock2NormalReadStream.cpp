@@ -7,8 +7,10 @@
 #include "stream/StreamStatusDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace orbx {
 
@@ -17,6 +19,84 @@ namespace {
 // The buffer is one region: a block more than its capacity, so that its data can start
 // at a multiple of the block size.
 constexpr std::uint64_t kMaxRegionBytes = std::numeric_limits<SIZE_T>::max() / 2;
+
+// An image save opens a stream for every file it holds, one after the other: the buffers of
+// finished streams are kept, locked as they are, for the streams that follow, so that a file
+// costs no mapping, locking, unlocking and unmapping of its own. A few kept buffers cover the
+// streams that are open at once; large buffers, whose streams are few and long, go back to
+// the system.
+class KeptRegions {
+public:
+    // A stream that outlives the library's statics gives its buffer straight back.
+    ~KeptRegions()
+    {
+        gone_ = true;
+        for (std::size_t i = 0; i < count_; ++i)
+            release(kept_[i]);
+        count_ = 0;
+    }
+
+    // A kept region of exactly that size, or null.
+    void* take(std::uint64_t size)
+    {
+        if (gone_)
+            return nullptr;
+        std::lock_guard<std::mutex> hold(lock_);
+        for (std::size_t i = count_; i-- > 0;) {
+            if (kept_[i].size == size) {
+                void* address = kept_[i].address;
+                std::move(kept_ + i + 1, kept_ + count_, kept_ + i);
+                --count_;
+                return address;
+            }
+        }
+        return nullptr;
+    }
+
+    // The oldest kept region makes room when all places are taken: the streams being made are
+    // those of the newest sizes.
+    void give(void* address, std::uint64_t size)
+    {
+        Region out{address, size};
+        if (size <= kLargestKept && !gone_) {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (count_ == kKept) {
+                std::swap(out, kept_[0]);
+                std::move(kept_ + 1, kept_ + count_, kept_);
+                kept_[count_ - 1] = {address, size};
+            } else {
+                kept_[count_++] = out;
+                return;
+            }
+        }
+        release(out);
+    }
+
+private:
+    struct Region {
+        void* address;
+        std::uint64_t size;
+    };
+    static constexpr std::size_t kKept = 8;
+    static constexpr std::uint64_t kLargestKept = 1 << 20;
+
+    static void release(const Region& region)
+    {
+        VirtualUnlock(region.address, static_cast<SIZE_T>(region.size));
+        VirtualFree(region.address, 0, MEM_RELEASE);
+    }
+
+    std::atomic<bool> gone_{false};
+    std::mutex lock_;
+    Region kept_[kKept] = {};
+    std::size_t count_ = 0;
+};
+
+KeptRegions& keptRegions()
+{
+    static KeptRegions regions;
+    return regions;
+}
 
 } // namespace
 
@@ -60,15 +140,18 @@ bool CBlock2NormalReadStream::allocateBuffer()
     if (blockSize_ == 0 || bufferBlocks_ + 1 > kMaxRegionBytes / blockSize_)
         return false;
     std::uint64_t size = (bufferBlocks_ + 1) * blockSize_;
-    region_ = VirtualAlloc(nullptr, static_cast<SIZE_T>(size), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    region_ = keptRegions().take(size);
     if (!region_) {
-        reportMessage(statusDevice_.get(), 1, 1, MessageId::MemoryAllocationFailed,
-                      {{"BYTES", PropertyType::Int, static_cast<std::uint32_t>(size)}});
-        return false;
+        region_ = VirtualAlloc(nullptr, static_cast<SIZE_T>(size), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!region_) {
+            reportMessage(statusDevice_.get(), 1, 1, MessageId::MemoryAllocationFailed,
+                          {{"BYTES", PropertyType::Int, static_cast<std::uint32_t>(size)}});
+            return false;
+        }
+        // Locking only keeps the pages resident; reading works without it.
+        VirtualLock(region_, static_cast<SIZE_T>(size));
     }
     regionSize_ = size;
-    // Locking only keeps the pages resident; reading works without it.
-    VirtualLock(region_, static_cast<SIZE_T>(size));
     auto address = reinterpret_cast<std::uintptr_t>(region_);
     std::uintptr_t aligned = (address + blockSize_ - 1) / blockSize_ * blockSize_;
     data_ = reinterpret_cast<unsigned char*>(aligned);
@@ -78,10 +161,8 @@ bool CBlock2NormalReadStream::allocateBuffer()
 
 void CBlock2NormalReadStream::freeBuffer()
 {
-    if (region_) {
-        VirtualUnlock(region_, static_cast<SIZE_T>(regionSize_));
-        VirtualFree(region_, 0, MEM_RELEASE);
-    }
+    if (region_)
+        keptRegions().give(region_, regionSize_);
     region_ = nullptr;
     data_ = nullptr;
     regionSize_ = 0;

@@ -6,8 +6,9 @@
 // whole blocks from a block boundary, in one request straight into the caller's memory
 // (when the source takes memory of any alignment, or the caller's is aligned as the buffer
 // is), so that large reads pay for neither a copy nor a request per buffer. Skips become
-// block skips of the source without reading. The
-// stream is also the locator of its source when the source is one.
+// block skips of the source without reading. A buffer freed at the end or on Rewind is kept,
+// locked, for the next stream that wants one of its size. The stream is also the locator of
+// its source when the source is one.
 #include "core/CMultiInterface_Impl.h"
 #include "core/Ref.h"
 #include "stream/IBlockReadStream.h"

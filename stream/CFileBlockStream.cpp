@@ -9,15 +9,14 @@
 #include "stream/StreamStatusDevice.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace orbx {
 
 namespace {
 
-// The largest request: whole blocks below 2 GiB, so that an uncached read stays aligned.
+// The largest request: whole blocks below 2 GiB.
 constexpr std::uint64_t kMaxRequest = 0x7FFFFFFFull / CFileBlockStream::kBlockSize * CFileBlockStream::kBlockSize;
-// A request that takes longer than this many whole seconds is noticed.
+// A request that takes longer than this many seconds, rounded, is noticed.
 constexpr std::int32_t kSlowReadSeconds = 3;
 
 std::uint64_t blocksUp(std::uint64_t bytes)
@@ -76,33 +75,12 @@ bool CFileBlockStream::open()
 {
     close();
     Ref<IString> name = fileName();
-    for (int attempt = 0; attempt < 2 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-        DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED | (unbuffered_ ? FILE_FLAG_NO_BUFFERING : 0);
-        file_ = name ? LongPathCreateFile(name->GetW(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags,
-                                          nullptr)
-                     : INVALID_HANDLE_VALUE;
-        if (attempt == 0 && unbuffered_) {
-            if (file_ == INVALID_HANDLE_VALUE)
-                break;
-            // Volumes that cannot read uncached refuse to place the pointer at a block.
-            if (!FileSetPointer64(file_, kBlockSize, FILE_BEGIN)) {
-                close();
-                unbuffered_ = false;
-            } else {
-                FileSetPointer64(file_, 0, FILE_BEGIN);
-            }
-        }
-    }
-    if (file_ != INVALID_HANDLE_VALUE) {
-        event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (event_) {
-            overlapped_ = OVERLAPPED{};
-            overlapped_.hEvent = event_;
-            return true;
-        }
-    }
+    file_ = name ? LongPathCreateFile(name->GetW(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)
+                 : INVALID_HANDLE_VALUE;
+    if (file_ != INVALID_HANDLE_VALUE)
+        return true;
     DWORD error = GetLastError();
-    close();
     failed_ = true;
     reportFileError(statusDevice_.get(), name.get(), error);
     return false;
@@ -113,10 +91,6 @@ void CFileBlockStream::close()
     if (file_ != INVALID_HANDLE_VALUE) {
         CloseHandle(file_);
         file_ = INVALID_HANDLE_VALUE;
-    }
-    if (event_) {
-        CloseHandle(event_);
-        event_ = nullptr;
     }
 }
 
@@ -145,14 +119,6 @@ bool CFileBlockStream::ensureOpen()
 
 std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
 {
-    // An uncached read needs memory aligned as the blocks are; a reader that hands other
-    // memory gets cached reads from here on, at the same offsets (a file already open is
-    // opened again so).
-    if (!failed_ && unbuffered_ && reinterpret_cast<std::uintptr_t>(buffer) % kBlockSize != 0) {
-        unbuffered_ = false;
-        if (file_ != INVALID_HANDLE_VALUE && !open())
-            return 0;
-    }
     if (!ensureOpen() || failed_)
         return 0;
     blocks = std::min(blocks, blocksUp(size_));
@@ -160,33 +126,14 @@ std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
     std::uint64_t total = 0;
     auto* out = static_cast<unsigned char*>(buffer);
     while (wanted > 0 && !failed_ && !atEnd()) {
-        std::uint64_t remaining = size_ - position_;
-        std::uint64_t length, expected;
-        if (!unbuffered_) {
-            length = expected = std::min(wanted, remaining);
-        } else {
-            std::uint64_t blocksLeft = blocksUp(remaining);
-            std::uint64_t n = std::min(wanted / kBlockSize, blocksLeft);
-            length = n * kBlockSize;
-            expected = n == blocksLeft ? remaining : length;
-        }
-        length = std::min(length, kMaxRequest);
-        expected = std::min(expected, kMaxRequest);
-
-        ResetEvent(event_);
-        overlapped_.Offset = static_cast<DWORD>(position_);
-        overlapped_.OffsetHigh = static_cast<DWORD>(position_ >> 32);
-        std::time_t issued = std::time(nullptr);
-        if (!ReadFile(file_, out + total, static_cast<DWORD>(length), nullptr, &overlapped_)) {
-            DWORD error = GetLastError();
-            if (error != ERROR_IO_PENDING) {
-                fail(error);
-                return 0;
-            }
-        }
-        std::time_t accepted = std::time(nullptr);
+        const auto length = static_cast<DWORD>(std::min({wanted, size_ - position_, kMaxRequest}));
+        // The handle is synchronous: the offset only places the read, which returns when done.
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(position_);
+        at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
+        const ULONGLONG issued = GetTickCount64();
         DWORD got = 0;
-        if (!GetOverlappedResult(file_, &overlapped_, &got, TRUE)) {
+        if (!ReadFile(file_, out + total, length, &got, &at)) {
             DWORD error = GetLastError();
             // Past the end of a file that shrank since it was measured.
             if (error != ERROR_HANDLE_EOF) {
@@ -195,7 +142,7 @@ std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
             }
             got = 0;
         }
-        auto seconds = static_cast<std::int32_t>(double(accepted - issued) + 0.5);
+        const auto seconds = static_cast<std::int32_t>((GetTickCount64() - issued + 500) / 1000);
         if (seconds > kSlowReadSeconds) {
             Ref<IString> name = fileName();
             reportMessage(statusDevice_.get(), 20, 2, StreamMessage::SlowRead,
@@ -204,7 +151,7 @@ std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
                            {"SECONDS", PropertyType::Int, static_cast<std::uint32_t>(seconds)},
                            {"LENGTH", PropertyType::Int, static_cast<std::uint32_t>(length)}});
         }
-        if (got != expected) {
+        if (got != length) {
             failed_ = true;
             Ref<IString> name = fileName();
             reportMessage(statusDevice_.get(), 20, 1, StreamMessage::NotEnoughData,

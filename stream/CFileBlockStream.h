@@ -1,10 +1,12 @@
 #pragma once
-// A local file as a stream of 8192-byte blocks, read with overlapped requests that bypass
-// the system cache where the volume allows it and the caller's buffer is aligned to the
-// block size (as CBlock2NormalReadStream's own is); the first read into other memory makes
-// the stream read through the cache from then on, so that a buffer at any address is taken. The file is opened on first use and
-// closed at its end, on Rewind and after IsReadable; its size is taken again at each open.
-// The stream is also the locator of the file it reads.
+// A local file as a stream of 8192-byte blocks. An image save reads its sources one after the
+// other, each once from its start, so what a file costs beside its bytes is the stream's own
+// calls: the file is opened once per pass, through the system cache (memory at any address
+// is taken, and a file just written or read is not read from the disk again), and each
+// request is one blocking read at the stream's position, without an event to make, reset and
+// wait for. The file is opened on first use and closed at its end, on Rewind and after
+// IsReadable; its size is taken again at each open. The stream is also the locator of the
+// file it reads.
 #include "core/CMultiInterface_Impl.h"
 #include "core/Ref.h"
 #include "core/Win32.h"
@@ -35,7 +37,8 @@ public:
     bool Rewind() override;
     // Whole blocks up to the end of the file. A failing request (-19) or a short one (-27)
     // fails the stream and the call answers 0, though the position keeps what earlier
-    // requests of the call delivered.
+    // requests of the call delivered. A request that takes more than 3 seconds from its
+    // issue to its end is noticed (44).
     std::uint64_t Read(void* buffer, std::uint64_t blocks) override;
     // Refused with -21, nothing changed, when it would pass the block count; a skip into
     // the last block stops at the end of the file.
@@ -74,11 +77,6 @@ private:
     std::uint64_t size_ = 0;
     Ref<IStatusDevice> statusDevice_;
     bool failed_ = false;
-    // Cleared for good when the volume refuses the pointer test of uncached files, or a
-    // read comes into memory not aligned to the block size.
-    bool unbuffered_ = true;
-    HANDLE event_ = nullptr;
-    OVERLAPPED overlapped_{};
 };
 
 } // namespace orbx

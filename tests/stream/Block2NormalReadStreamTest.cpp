@@ -1,8 +1,9 @@
 // Bytes out of a block stream through the aligned buffer: windows that start inside a
 // block, reads and skips up to the window's end, and a source that fails inside a refill;
 // large reads straight into the caller's memory, and what goes through the buffer around
-// them.
+// them; the buffers of streams made one after the other.
 #include "FakeBlockStream.h"
+#include "ImportPatch.h"
 #include "StreamTestSupport.h"
 
 #include "core/IManager.h"
@@ -285,6 +286,67 @@ TEST(Block2NormalReadStream, FileStreamsReadLargeRequestsIntoMemoryAtAnyAddress)
     PageMemory memory(40 * 8192);
     EXPECT_EQ(blocks->Read(memory.at(24), 37), size);
     EXPECT_EQ(std::vector<unsigned char>(memory.at(24), memory.at(24 + size)), pattern(size));
+}
+
+// The buffers that reach the system while the stand-ins are in, told by their size.
+struct BufferCalls {
+    static inline SIZE_T size = 0;
+    static inline int maps = 0, locks = 0;
+    static inline ImportPatch* map = nullptr;
+    static inline ImportPatch* lock = nullptr;
+};
+
+LPVOID WINAPI countedVirtualAlloc(LPVOID at, SIZE_T size, DWORD type, DWORD protection)
+{
+    if (size == BufferCalls::size)
+        ++BufferCalls::maps;
+    return BufferCalls::map->original<decltype(&VirtualAlloc)>()(at, size, type, protection);
+}
+
+BOOL WINAPI countedVirtualLock(LPVOID at, SIZE_T size)
+{
+    if (size == BufferCalls::size)
+        ++BufferCalls::locks;
+    return BufferCalls::lock->original<decltype(&VirtualLock)>()(at, size);
+}
+
+// An image save makes a stream for each file, one after the other: a stream's buffer serves
+// the streams after it, which map and lock none of their own, and streams open at the same
+// time each have their own, so that their bytes never mix.
+TEST(Block2NormalReadStream, StreamsOneAfterTheOtherTakeOverTheBuffer)
+{
+    ImportPatch map("VirtualAlloc", reinterpret_cast<const void*>(&countedVirtualAlloc));
+    ImportPatch lock("VirtualLock", reinterpret_cast<const void*>(&countedVirtualLock));
+    ASSERT_TRUE(map.patched() && lock.patched());
+    BufferCalls::map = &map;
+    BufferCalls::lock = &lock;
+    // A block size no other test's buffer has: 11 blocks of 1536 bytes.
+    BufferCalls::size = 11 * 1536;
+    BufferCalls::maps = BufferCalls::locks = 0;
+
+    for (std::uint64_t from : {0u, 1000u, 2000u, 3000u}) {
+        auto source = Ref<FakeBlockStream>::adopt(new FakeBlockStream(pattern(7000, from), 1536));
+        auto stream = Ref<IReadStream>::adopt(new CBlock2NormalReadStream(nullptr, source.get(), 10, 0, 0));
+        EXPECT_EQ(readAll(stream.get(), 700), pattern(7000, from)) << from;
+    }
+    EXPECT_EQ(BufferCalls::maps, 1);
+    EXPECT_EQ(BufferCalls::locks, 1);
+
+    // Two at once, read in turns.
+    auto sourceA = Ref<FakeBlockStream>::adopt(new FakeBlockStream(pattern(30000, 5), 1536));
+    auto sourceB = Ref<FakeBlockStream>::adopt(new FakeBlockStream(pattern(30000, 77), 1536));
+    auto a = Ref<IReadStream>::adopt(new CBlock2NormalReadStream(nullptr, sourceA.get(), 10, 0, 0));
+    auto b = Ref<IReadStream>::adopt(new CBlock2NormalReadStream(nullptr, sourceB.get(), 10, 0, 0));
+    std::vector<unsigned char> gotA, gotB, piece(1000);
+    while (!a->IsEOF() || !b->IsEOF()) {
+        for (auto [stream, got] : {std::pair{a.get(), &gotA}, std::pair{b.get(), &gotB}}) {
+            std::uint32_t n = stream->Read(piece.data(), 1000);
+            got->insert(got->end(), piece.begin(), piece.begin() + n);
+        }
+    }
+    EXPECT_EQ(gotA, pattern(30000, 5));
+    EXPECT_EQ(gotB, pattern(30000, 77));
+    EXPECT_EQ(BufferCalls::maps, 2);
 }
 
 } // namespace
