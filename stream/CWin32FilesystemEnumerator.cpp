@@ -39,6 +39,12 @@ bool isFolder(const WIN32_FIND_DATAW& data)
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A junction or link: entering it can lead back up the tree, so a walk never ends.
+bool isReparsePoint(const WIN32_FIND_DATAW& data)
+{
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool isDotEntry(const wchar_t* name)
 {
     return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
@@ -247,7 +253,7 @@ bool CWin32FilesystemEnumerator::CFilesystemCursorW::Reset()
 
 IFilesystemCursor* CWin32FilesystemEnumerator::CFilesystemCursorW::OpenChildren()
 {
-    if (!IsFolder())
+    if (!IsFolder() || isReparsePoint(data_))
         return nullptr;
     return guarded<IFilesystemCursor*>(nullptr, [&] {
         std::string uri = entryUri() + "/" + produce(UrlGetFileName, searchUri_->GetA());

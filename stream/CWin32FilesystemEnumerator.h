@@ -64,6 +64,8 @@ public:
         bool IsEnd() override;
         IFilesystemObject* Clone() override;
         bool Reset() override;
+        // Null for a folder that is a junction or link as well as for a file: the folder is
+        // listed, but a walk through it could come back to where it started.
         IFilesystemCursor* OpenChildren() override;
         // The first call starts the search, which reports -19 when it finds nothing; "." and
         // ".." never appear. After the last entry the cursor is at its end and the next call

@@ -1,0 +1,88 @@
+// The folder populator as a host makes it through orbx.dll, walking a host folder that CMake
+// made on Linux with a link back up the tree (CMakeLists.txt).
+#include "PopulatorRecorder.h"
+
+#include "tests/core/OrbxDll.h"
+
+#include "core/IManager.h"
+#include "core/IString.h"
+#include "core/InterfaceNumbers.h"
+#include "project/IDataComponent.h"
+#include "project/IDataComponentFolder.h"
+#include "project/IDataProject.h"
+#include "project/IFolderPopulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+#include <string>
+
+namespace {
+
+using orbx::Ref;
+using projecttest::Recorder;
+
+class FolderPopulatorLoopPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree = std::getenv("ORBX_POPULATOR_LOOP");
+        if (!tree)
+            GTEST_SKIP() << "run by project.FolderPopulatorLoop, which makes the tree";
+        ASSERT_TRUE(dll.loaded());
+        void* made = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
+        manager = Ref<orbx::IManager>::adopt(static_cast<orbx::IManager*>(made));
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager.get())));
+    }
+
+    Ref<orbx::IString> text(const std::string& s) { return Ref<orbx::IString>::adopt(manager->CreateString(s.c_str(), -1)); }
+
+    const char* tree = nullptr;
+    orbxtest::OrbxDll dll;
+    Ref<orbx::IManager> manager;
+};
+
+// loop/a holds f.txt and "up", a link to loop itself: followed, every level would hold the
+// tree again until the path grew too long.
+TEST_F(FolderPopulatorLoopPair, ALinkBackUpIsAddedAsAnEmptyFolderAndTheWalkEnds)
+{
+    void* p = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateDataProject", std::int32_t(orbx::iid::DataProject), &p));
+    auto project = Ref<orbx::IDataProject>::adopt(static_cast<orbx::IDataProject*>(p));
+    auto data = Ref<orbx::IDataComponent>::adopt(project->GetDataComponent());
+    auto root = Ref<orbx::IDataComponentFolder>::adopt(data->GetRootFolder());
+    void* made = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateFolderPopulator", static_cast<void*>(nullptr),
+                               std::int32_t(orbx::iid::FolderPopulator), &made));
+    auto populator = Ref<orbx::IFolderPopulator>::adopt(static_cast<orbx::IFolderPopulator*>(made));
+
+    std::string path = std::string("Z:") + tree + "/*";
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    auto uri = Ref<orbx::IString>::adopt(manager->PathToFileUrl(text(path).get()));
+    Recorder recorder;
+    EXPECT_TRUE(populator->PopulateFromURI(root.get(), uri.get(), &recorder, orbx::PopulateRecursive));
+
+    EXPECT_EQ(projecttest::childNames(root.get()), (std::vector<std::string>{"a"}));
+    auto a = orbx::queryAs<orbx::IDataComponentFolder>(
+        Ref<orbx::IDataComponentNode>::adopt(root->FindNodeExact(text("a").get())).get(), orbx::iid::DataComponentFolder);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(projecttest::childNames(a.get()), (std::vector<std::string>{"f.txt", "up"}));
+    auto up = orbx::queryAs<orbx::IDataComponentFolder>(
+        Ref<orbx::IDataComponentNode>::adopt(root->FindNodeExact(text("a/up").get())).get(),
+        orbx::iid::DataComponentFolder);
+    ASSERT_TRUE(up) << "the link is a folder of the tree";
+    EXPECT_TRUE(projecttest::childNames(up.get()).empty());
+    std::vector<std::string> entered;
+    for (const std::string& line : recorder.log)
+        if (line.rfind("enter ", 0) == 0)
+            entered.push_back(line);
+    EXPECT_EQ(entered, (std::vector<std::string>{"enter /", "enter /a"}));
+    EXPECT_EQ(recorder.log.back(), "end");
+    EXPECT_EQ(recorder.codes, (std::vector<std::uint32_t>(3, orbx::PopulateResultAdded)));
+}
+
+} // namespace
