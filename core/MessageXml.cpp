@@ -7,6 +7,8 @@
 #include "core/MessageTable.h"
 #include "core/Ref.h"
 
+#include "tavu/XmlText.h"
+
 #include "tinyxml.h"
 
 #include <cmath>
@@ -194,6 +196,7 @@ std::string messageToXml(IManager& manager, std::int32_t messageId, IProperties*
 
     TiXmlDocument document;
     document.InsertEndChild(root);
+    tavu::makeXmlAllowed(document);
     TiXmlPrinter printer;
     printer.SetIndent("\t");
     printer.SetLineBreak("\n");

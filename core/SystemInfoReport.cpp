@@ -452,6 +452,7 @@ std::string BuildSystemInfoReport(const SystemInfoSources& sources, std::uint32_
 
     TiXmlDocument document;
     document.InsertEndChild(root);
+    tavu::makeXmlAllowed(document);
     TiXmlPrinter printer;
     printer.SetIndent("\t");
     printer.SetLineBreak("\n");

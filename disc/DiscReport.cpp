@@ -13,6 +13,7 @@
 #include "tavu/CStringFormat.h"
 #include "tavu/String.h"
 #include "tavu/stringConv.h"
+#include "tavu/XmlText.h"
 #include "tinyxml.h"
 
 #include <cinttypes>
@@ -248,6 +249,7 @@ std::string PrintDiscReport(const TiXmlElement& root)
 {
     TiXmlDocument document;
     document.InsertEndChild(root);
+    tavu::makeXmlAllowed(document);
     TiXmlPrinter printer;
     printer.SetIndent("\t");
     printer.SetLineBreak("\n");

@@ -186,6 +186,21 @@ TEST_F(MessageXml, ValuesByType)
     EXPECT_EQ(root->FirstChildElement("orbx:odd")->Attribute("value"), nullptr);
 }
 
+// XML 1.0 forbids these characters even as references; a text from a drive or a caller may
+// hold them all the same.
+TEST_F(MessageXml, ControlCharactersOfTheParametersAreWrittenOut)
+{
+    setString("Label", "a\x01" "b\\x01");
+    setUtf8String("MESSAGE", "drive said \x1F\tok");
+    const std::string text = xml(59, props);
+    EXPECT_EQ(text.find("&#x01;"), std::string::npos) << text;
+    EXPECT_EQ(text.find("&#x1F;"), std::string::npos) << text;
+    const TiXmlElement* root = parse(text);
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->FirstChildElement("orbx:label")->Attribute("value"), "a\\x01b\\x01");
+    EXPECT_STREQ(root->FirstChildElement("message")->GetText(), "drive said \\x1F\tok");
+}
+
 TEST_F(MessageXml, ElementNamesFromAnyPropertyNameStayWellFormed)
 {
     struct { const char* property; const char* element; } cases[] = {

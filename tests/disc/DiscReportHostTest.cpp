@@ -98,7 +98,7 @@ bool wideText(void* string, std::string* out)
 
 // Targets: 0 a pressed CD of joliet.iso, 1 a DVD-R by its maker, 2 an appendable CD-R in a
 // writer of three write speeds, 3 the album of cdtext.cdt, 4 an audio CD whose packs hold no
-// text, 5 an archival DVD+R.
+// text, 5 an archival DVD+R, 6 an audio CD whose title holds control characters.
 class DiscReportThroughTheDllPair : public ::testing::Test {
 protected:
     void SetUp() override
@@ -111,6 +111,7 @@ protected:
         const std::string silence(900 * 2352, '\0');
         folder.write("album.img", silence);
         folder.write("plain.img", silence);
+        folder.write("control.img", std::string(300 * 2352, '\0'));
         // Size information packs only: CD-Text without a text.
         std::string noText(3 * 18, '\0');
         for (int i = 0; i < 3; ++i) {
@@ -118,6 +119,11 @@ protected:
             noText[18 * i + 2] = static_cast<char>(i);
         }
         const std::string noTextFile = folder.write("notext.cdt", noText);
+        // One title pack: the disc's "CD" and track 1's title between 0x01 and 0x1F.
+        std::string controlText(18, '\0');
+        controlText[0] = static_cast<char>(0x80);
+        controlText.replace(4, 10, std::string("CD\0\x01Lied\x1F\0", 10));
+        const std::string controlTextFile = folder.write("control.cdt", controlText);
         folder.use(enumtest::scenario(
             {kWriter + "Medium=CD-ROM\nImage=joliet.img\nTracks=1\n[Adapter0.Target0.Track1]\nStart=0\nSize=" +
                  std::to_string(iso.size() / 2048) + "\nType=data\nBlockSize=2048\n",
@@ -127,7 +133,9 @@ protected:
              kWriter + "Medium=CD-ROM\nImage=album.img\nCdTextFile=" ORBX_TESTDATA_DIR "/libcdio/cdtext.cdt\n" +
                  at(3, kAlbumTracks),
              kWriter + "Medium=CD-ROM\nImage=plain.img\nCdTextFile=" + noTextFile + "\n" + at(4, kAlbumTracks),
-             kWriter + "Medium=DVD+R\nImage=archival.img\nMediaManufacturer=MILLENIA\nMediaTypeId=001\n"}));
+             kWriter + "Medium=DVD+R\nImage=archival.img\nMediaManufacturer=MILLENIA\nMediaTypeId=001\n",
+             kWriter + "Medium=CD-ROM\nImage=control.img\nCdTextFile=" + controlTextFile +
+                 "\nTracks=1\n[Adapter0.Target6.Track1]\nStart=0\nSize=300\nType=audio\nBlockSize=2352\n"}));
         ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &manager));
         const std::uint8_t filters[5] = {};
         ASSERT_TRUE(callSlot<bool>(manager, 3, static_cast<orbx::IFeedback*>(&silent), filters));
@@ -137,7 +145,7 @@ protected:
         const enumtest::Module module;
         if (auto lastError = module.get<int(__cdecl*)(char*, int)>("VorSpti_GetLastError"))
             lastError(why, sizeof why);
-        ASSERT_EQ(callSlot<std::int32_t>(manager, 18), 6) << why;
+        ASSERT_EQ(callSlot<std::int32_t>(manager, 18), 7) << why;
     }
     void TearDown() override
     {
@@ -199,6 +207,18 @@ TEST_F(DiscReportThroughTheDllPair, ReportsOfFiveDiscsForXmllint)
         ASSERT_EQ(report.rfind("<orbx:disc ", 0), 0u) << report;
         ASSERT_TRUE(disctest::writeText(out(r.file), report));
     }
+}
+
+// A title's control characters, which XML 1.0 forbids even as references, are written out
+// as \xNN; xmllint reads the report (check_disc_report.sh).
+TEST_F(DiscReportThroughTheDllPair, ATitleWithControlCharactersForXmllint)
+{
+    ASSERT_FALSE(outFolder.empty()) << "ORBX_DISC_REPORT_OUT names the folder of the reports";
+    void* d = disc(6);
+    ASSERT_NE(d, nullptr);
+    const std::string report = orbxtest::takeNarrow(callSlot<void*>(d, kCreateXMLReport, std::uint32_t(1)));
+    EXPECT_NE(report.find("<title>\\x01Lied\\x1F</title>"), std::string::npos) << report;
+    ASSERT_TRUE(disctest::writeText(out("control-text-flags1.xml"), report));
 }
 
 // The album's texts of every pack type as "Album Title = ..." and "Track 01 Title = ..."

@@ -6,7 +6,7 @@
 command -v xmllint >/dev/null 2>&1 || { echo "xmllint not found: install libxml2-utils to run this check"; exit 77; }
 dir=$1
 fail=0
-for f in joliet-flags9 dvd-r-flags4 cd-r-flags0 album-flags1 no-text-flags1; do
+for f in joliet-flags9 dvd-r-flags4 cd-r-flags0 album-flags1 no-text-flags1 control-text-flags1; do
   [ -f "$dir/$f.xml" ] || { echo "missing $dir/$f.xml: the Wine half did not run"; exit 1; }
   xmllint --noout "$dir/$f.xml" || { echo "$f.xml is not well-formed"; fail=1; }
 done
@@ -56,4 +56,9 @@ expect album-flags1 "count($(part filesystem))" "0"
 
 # Packs without any text, target 4; flags 1.
 expect no-text-flags1 "count($cdtext)" "0"
+
+# A title between the control characters 0x01 and 0x1F, target 6; flags 1: each written out
+# as the four characters \xNN, the rest of the text as it was.
+expect control-text-flags1 "string($track[1]/title)" '\x01Lied\x1F'
+expect control-text-flags1 "string($cdtext/*[name()=\"orbx:cdtext-disc\"]/title)" "CD"
 exit $fail
