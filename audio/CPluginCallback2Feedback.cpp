@@ -40,6 +40,9 @@ void CPluginCallback2Feedback::BeginPass(std::uint32_t steps)
     if (passIndex_ >= totalPasses_)
         ++totalPasses_;
     stepsInPass_ = static_cast<std::int32_t>(steps);
+    // The steps count within a pass: carried over, the previous pass's would put the share
+    // of this one past its end, and the percentage past 100.
+    step_ = 0;
 }
 
 bool CPluginCallback2Feedback::Step()

@@ -1,5 +1,6 @@
 #include "driver/RandomAccessOps.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -82,6 +83,20 @@ bool closeSession(MediaObject* object, std::int32_t area, ProgressRelay& progres
     return !object->table->closeRaSession ||
            object->table->closeRaSession(object, area, ForwardScaledProgress, &progress);
 }
+
+// A relay that keeps the last value it forwarded: a session close that reports nothing (as
+// on BD-RE and DVD-RAM) leaves it below 100, and the erase still has to end there.
+struct TrackedRelay {
+    ProgressRelay relay;
+    double last = -1;
+
+    static void forward(void* self, double value)
+    {
+        auto* tracked = static_cast<TrackedRelay*>(self);
+        tracked->last = value;
+        ForwardScaledProgress(&tracked->relay, value);
+    }
+};
 
 } // namespace
 
@@ -176,6 +191,9 @@ bool EraseByOverwriting(MediaObject* object, bool, MediaProgress progress, void*
     if (!table.write)
         return false;
     ProgressRelay writing = phase(0, 0.7, progress, argument);
+    // The share goes by the blocks the volume writes: measured against the whole disc, the
+    // few hundred blocks of the volume would leave it nearly empty.
+    const std::int64_t toWrite = std::min<std::int64_t>(volume.blocks(), limit);
     bool result = true;
     std::int64_t written = 0;
     while (!volume.isAtEnd()) {
@@ -190,13 +208,15 @@ bool EraseByOverwriting(MediaObject* object, bool, MediaProgress progress, void*
             break;
         }
         written += n;
-        ForwardScaledProgress(&writing, 100.0 * double(written) / double(limit));
+        ForwardScaledProgress(&writing, 100.0 * double(written) / double(toWrite));
     }
     if (table.closeRaTrack && !table.closeRaTrack(object, kArea))
         result = false;
-    ProgressRelay closing = phase(70, 0.3, progress, argument);
-    if (!closeSession(object, kArea, closing))
+    TrackedRelay closing{phase(70, 0.3, progress, argument)};
+    if (table.closeRaSession && !table.closeRaSession(object, kArea, TrackedRelay::forward, &closing))
         return false;
+    if (result && closing.last < 100)
+        ForwardScaledProgress(&closing.relay, 100);
     return result;
 }
 

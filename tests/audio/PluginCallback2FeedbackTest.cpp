@@ -53,6 +53,22 @@ TEST(PluginCallback2Feedback, ReportsTheShareOfAllPasses)
     }
 }
 
+// Two passes of two steps, each step reported half done and then taken.
+TEST(PluginCallback2Feedback, EachPassCountsItsStepsFromZero)
+{
+    RecordingStatusDevice device;
+    auto* feedback = new CPluginCallback2Feedback(6, 2, &device, 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        feedback->BeginPass(2);
+        for (int step = 0; step < 2; ++step) {
+            EXPECT_TRUE(report(feedback, 0.5f));
+            EXPECT_TRUE(feedback->Step()) << "pass " << pass << " step " << step;
+        }
+    }
+    EXPECT_EQ(device.progress, (std::vector<Report>{{6, 13}, {6, 38}, {6, 63}, {6, 88}}));
+    feedback->Release();
+}
+
 TEST(PluginCallback2Feedback, FirstReportSetsThePassIndexToZero)
 {
     RecordingStatusDevice device;

@@ -232,9 +232,11 @@ TEST_F(BdRe, QuickEraseWritesTheEmptyVolumeOverTheData)
     const std::uint32_t chunk = ops().queryMaxTransferLength(object()) / kBlock;
     for (const auto& [lba, blocks] : writes())
         EXPECT_LE(blocks, chunk);
-    // The writing has the first 70 per cent; the session close of BD-RE has nothing to report.
-    ASSERT_FALSE(g_percents.empty());
-    EXPECT_DOUBLE_EQ(g_percents.back(), 70.0 * 512 / 4096);
+    // The writing of the volume's 512 blocks has the first 70 per cent; the session close of
+    // BD-RE has nothing to report, and the erase ends at 100 all the same.
+    ASSERT_GE(g_percents.size(), 2u);
+    EXPECT_DOUBLE_EQ(g_percents[g_percents.size() - 2], 70.0);
+    EXPECT_DOUBLE_EQ(g_percents.back(), 100.0);
     EXPECT_TRUE(std::is_sorted(g_percents.begin(), g_percents.end()));
 
     const Bytes primary = readBlocks(16, 1);
@@ -250,15 +252,16 @@ TEST_F(BdRe, FullEraseFormatsThenWritesTheEmptyVolume)
     ASSERT_TRUE(ops().eraseDisc(object(), false, recordPercent, nullptr));
     EXPECT_EQ(cdbsOf(0x04).size(), 1u);
     EXPECT_EQ(writtenEnd(), 512u);
-    // The format's wait in 0 to 90, the writing in 90 to 97.
+    // The format's wait in 0 to 90, the writing in 90 to 97, then the end at 100.
     const auto writing = std::find_if(g_percents.begin(), g_percents.end(), [](double p) { return p > 90; });
     ASSERT_NE(writing, g_percents.begin());
     ASSERT_NE(writing, g_percents.end());
     for (auto p = g_percents.begin(); p != writing; ++p)
         EXPECT_LE(*p, 90) << *p;  // negative while the drive reports no progress
-    for (auto p = writing; p != g_percents.end(); ++p)
+    for (auto p = writing; p + 1 < g_percents.end(); ++p)
         EXPECT_TRUE(*p > 90 && *p <= 97) << *p;
-    EXPECT_DOUBLE_EQ(g_percents.back(), 90 + 7.0 * 512 / 4096);
+    EXPECT_DOUBLE_EQ(g_percents[g_percents.size() - 2], 97.0);
+    EXPECT_DOUBLE_EQ(g_percents.back(), 100.0);
     EXPECT_EQ(readBlocks(520, 1), Bytes(kBlock, 0));  // the format emptied what the volume leaves
 }
 

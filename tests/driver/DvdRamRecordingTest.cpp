@@ -306,11 +306,13 @@ TEST_F(DvdRamRecording, EraseFormatsFullyOrOverwritesTheStartQuickly)
             next += n;
         }
         EXPECT_EQ(blocks, 512u);
-        // The empty volume covers a sliver of the disc: writing has 70 per cent of a quick
-        // erase and 7 of a full one after the format's 90; the session close reports nothing.
-        ASSERT_FALSE(recordingtest::g_percents.empty());
-        const double written = 100.0 * 512 / kRamBlocks;
-        EXPECT_DOUBLE_EQ(recordingtest::g_percents.back(), c.quick ? 0.7 * written : 90 + 0.07 * written);
+        // Writing the empty volume has 70 per cent of a quick erase and 7 of a full one after
+        // the format's 90, however small a sliver of the disc it covers; the session close
+        // reports nothing, and the erase ends at 100.
+        const std::vector<double>& p = recordingtest::g_percents;
+        ASSERT_GE(p.size(), 2u);
+        EXPECT_DOUBLE_EQ(p[p.size() - 2], c.quick ? 70.0 : 97.0);
+        EXPECT_DOUBLE_EQ(p.back(), 100.0);
     }
 }
 

@@ -251,10 +251,12 @@ TEST_F(RandomAccess, OverwritingWritesTheEmptyVolumeFromBlockZero)
     ASSERT_GE(g_slots.percents.size(), 4u);
     const std::vector<double> closing(g_slots.percents.end() - 3, g_slots.percents.end());
     EXPECT_EQ(closing, (std::vector<double>{70, 85, 100}));
+    // The writing's 70 go by the volume's 512 blocks, not by the 4096 of the disc.
     for (std::size_t i = 0; i + 3 < g_slots.percents.size(); ++i) {
         EXPECT_GT(g_slots.percents[i], i ? g_slots.percents[i - 1] : 0.0);
-        EXPECT_LE(g_slots.percents[i], 70.0 * 512 / 4096 + 1e-9);
+        EXPECT_LE(g_slots.percents[i], 70.0);
     }
+    EXPECT_DOUBLE_EQ(g_slots.percents[g_slots.percents.size() - 4], 70.0);
 
     const Bytes primary = readBlocks(16, 1);
     EXPECT_EQ(std::string(primary.begin() + 40, primary.begin() + 51), "EMPTY MEDIA");
