@@ -193,8 +193,10 @@ orbx::IEnum* enumFormats(MediaObject* object, std::int32_t area, bool restricted
     entries.push_back(new orbx::CRAAreaFormat(1, 0, kBlockBytes, kPacketBlocks, blocks, 0, 0, 0, blocks));
     if (restrictedOverwrite && formatted) {
         // A track still open for writing can grow the formatted part up to the whole disc.
+        // A track that the drive says is larger than its format capacity leaves nothing to
+        // grow into: its entry would start past the end with a length wrapped round.
         const TrackInformation track(context, 1);
-        if (!track.nextWritableValid()) {
+        if (!track.nextWritableValid() && track.size() <= blocks) {
             const std::uint64_t start = track.size();
             entries.push_back(new orbx::CRAAreaFormat(1, 1, kBlockBytes, kPacketBlocks, blocks, 0, start, start,
                                                       blocks - start));
