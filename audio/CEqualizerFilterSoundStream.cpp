@@ -143,6 +143,9 @@ void CEqualizerFilterSoundStream::SetEqualizerData(tavu::P<CEqualizerData> data)
 
 tavu::P<CEqualizerData> CEqualizerFilterSoundStream::GetEqualizerData()
 {
+    // The copy takes its reference under the lock that a replacement holds while it lets the
+    // old data go.
+    tavu::MutexLock hold(lock_.get());
     return equalizerData_;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The stream of "EQUALIZER": every chunk read from a constant-format source goes, in place,
 // through an equaliser object of tonekit.dll set to the preset of the stream's equaliser data.
-// Read, Skip and SetEqualizerData hold the stream's mutex, so that another thread can change
-// the preset while the stream is read: the change lands between two chunks, never inside one.
-// The other operations take no lock. No message is reported and no last error set.
+// Read, Skip, SetEqualizerData and GetEqualizerData hold the stream's mutex, so that another
+// thread can change the preset while the stream is read: the change lands between two chunks,
+// never inside one, and a copy of the data is never taken from data being let go. The other
+// operations take no lock. No message is reported and no last error set.
 #include "audio/IEqualizerFilterSoundStream.h"
 #include "audio/TAudioObject_Impl.h"
 #include "core/InterfaceNumbers.h"

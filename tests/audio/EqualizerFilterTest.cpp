@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace orbx;
@@ -194,6 +198,40 @@ TEST(EqualizerFilter, NewDataAppliesFromTheNextChunk)
     expectChunk(3, false);
     stream->Release();
     source->Release();
+}
+
+// A copy of the data taken while another thread replaces it would count on an object the
+// replacement may already have released: GetEqualizerData waits for the stream's lock, here
+// held by a read in progress.
+TEST(EqualizerFilter, GetEqualizerDataWaitsForTheChunkBeingRead)
+{
+    auto* source = new PcmTestSource(stereoSine(30000, 16384), kCDAudioFormat, 65536);
+    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    source->onRead = [&] {
+        SetEvent(entered);
+        WaitForSingleObject(release, 10000);
+    };
+    CEqualizerFilter filter;
+    filter.SetEqualizerData(data(1));
+    auto* stream = static_cast<CEqualizerFilterSoundStream*>(filter.CreateConstFormatStream(source));
+    std::thread reader([&] { readChunk(stream, 4096); });
+    ASSERT_EQ(WaitForSingleObject(entered, 10000), WAIT_OBJECT_0);
+    std::atomic<bool> got{false};
+    std::thread getter([&] {
+        EXPECT_EQ(stream->GetEqualizerData()->preset(), 1);
+        got = true;
+    });
+    Sleep(200);
+    EXPECT_FALSE(got) << "the data was handed out in the middle of a chunk";
+    SetEvent(release);
+    reader.join();
+    getter.join();
+    EXPECT_TRUE(got);
+    stream->Release();
+    source->Release();
+    CloseHandle(entered);
+    CloseHandle(release);
 }
 
 TEST(EqualizerFilter, SkippedAudioAndRewindsBypassTheEqualiser)

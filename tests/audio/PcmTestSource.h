@@ -1,13 +1,14 @@
 #pragma once
 // A library-side constant-format sound stream over samples held in memory, delivered in
-// pieces of a chosen size; a test can make it fail after a number of reads and count its
-// rewinds.
+// pieces of a chosen size; a test can make it fail after a number of reads, count its
+// rewinds and hold a read.
 #include "audio/IConstFormatSoundStream.h"
 #include "core/CInterface_Impl.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace audiotest {
@@ -24,6 +25,8 @@ public:
     bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, orbx::SoundFormat* format) override
     {
         ++reads;
+        if (onRead)
+            onRead();
         if (failAfterReads >= 0 && reads > failAfterReads) {
             failed = true;
             *bytesRead = 0;
@@ -73,6 +76,8 @@ public:
     int failAfterReads = -1;
     bool failed = false;
     bool rewindAnswer = true;
+    // Called at the start of each Read: a test can hold a reader there.
+    std::function<void()> onRead;
 
 private:
     std::vector<std::int16_t> samples_;
