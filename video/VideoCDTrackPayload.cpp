@@ -1,9 +1,9 @@
 #include "video/VideoCDTrackPayload.h"
 
 #include "video/CRiffChunkReader.h"
+#include "video/VideoManager.h"
 
 #include "core/IManager.h"
-#include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "disc/SectorConversion.h"
 #include "stream/IReadStream.h"
@@ -19,7 +19,9 @@ IReadStream* PayloadOf(IReadStream* source, IStatusDevice* status)
     CRiffChunkReader riff;
     if (!riff.Parse(source))
         return nullptr;
-    auto manager = Ref<IManager>::adopt(ORBX_GetMan());
+    // The video side's manager, as everywhere in the family: the host may have given it one
+    // of its own.
+    IManager* manager = VideoManager();
     if (!manager)
         return nullptr;
     // A sector cut off at the end of the chunk holds no whole user data.

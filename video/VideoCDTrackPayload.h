@@ -9,7 +9,8 @@ class IStatusDevice;
 
 // The stream of the 2324-byte user data of every whole sector of the "data" chunk, with one
 // reference and the source referenced by it; null for any other file or when a read, rewind
-// or skip of the source fails. The source is rewound in every case; nothing is reported.
+// or skip of the source fails, and before the video side has its manager. The source is
+// rewound in every case; nothing is reported.
 IReadStream* OpenVideoCDTrackPayload(IReadStream* source, IStatusDevice* status);
 
 } // namespace orbx

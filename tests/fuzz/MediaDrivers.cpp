@@ -15,6 +15,7 @@
 #include "stream/CBufferReadStream.h"
 #include "video/IDVDVideoFolderLayout.h"
 #include "video/VideoCDTrackPayload.h"
+#include "video/VideoExports.h"
 #include "video/svcdmpeg/CPacketReader.h"
 #include "video/svcdmpeg/CStreamTable.h"
 
@@ -102,6 +103,9 @@ std::vector<Bytes> cdxaSeeds()
 
 Outcome feedCdxa(const Bytes& input)
 {
+    // The payload's sectors are made by the video side's manager.
+    static const bool ready = (ORBX_Video_SetManager(manager()), true);
+    (void)ready;
     auto source = bufferStream(input);
     auto payload = orbx::Ref<orbx::IReadStream>::adopt(orbx::OpenVideoCDTrackPayload(source.get(), nullptr));
     if (!payload) return Outcome::Clean;

@@ -3,9 +3,15 @@
 // The ffmpeg case writes its files for the cdxa2mpeg comparison on Linux.
 #include "svcdmpeg/AnalyzerTestSupport.h"
 
-#include "video/VideoCDTrackPayload.h"
+#include "tests/core/OrbxDll.h"
+#include "tests/support/ForwardingManager.h"
 
+#include "video/VideoCDTrackPayload.h"
+#include "video/VideoExports.h"
+
+#include "core/IString.h"
 #include "stream/CBufferReadStream.h"
+#include "video/ISimpleVideoSourceInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +51,19 @@ Bytes ReadAllOf(IReadStream* s)
     return out;
 }
 
-TEST(VideoCDTrackFile, OnlyRiffCdxaFilesAreUnwrappedAndTheSourceEndsAtItsStart)
+// The sectors of the payload come from the video side's manager.
+class VideoCDTrackFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestManager());
+        ORBX_Video_SetManager(TestManager());
+    }
+    void TearDown() override { ORBX_Video_SetManager(nullptr); }
+};
+
+TEST_F(VideoCDTrackFile, OnlyRiffCdxaFilesAreUnwrappedAndTheSourceEndsAtItsStart)
 {
-    ASSERT_TRUE(TestManager());
     const Bytes ten = Pattern(10 * 2324);
     Bytes pastEnd = CdxaFile(Pattern(3 * 2324));
     PutLE32(pastEnd, kDataSizeAt, 100 * 2352);
@@ -93,14 +109,13 @@ TEST(VideoCDTrackFile, OnlyRiffCdxaFilesAreUnwrappedAndTheSourceEndsAtItsStart)
     }
 }
 
-TEST(VideoCDTrackFile, AnFfmpegVideoCDStreamComesBackFromItsTrackFile)
+TEST_F(VideoCDTrackFile, AnFfmpegVideoCDStreamComesBackFromItsTrackFile)
 {
     std::ifstream in(std::string(ORBX_VIDEO_FIXTURES_DIR) + "/pal-vcd.mpg", std::ios::binary);
     if (!in)
         GTEST_SKIP() << "no pal-vcd stream: ffmpeg makes it at build time (scripts/setup.sh installs it)";
     const Bytes mpg{std::istreambuf_iterator<char>(in), {}};
     ASSERT_EQ(mpg.size() % 2324, 0u);
-    ASSERT_TRUE(TestManager());
     const Bytes file = CdxaFile(mpg);
     auto source = Ref<IReadStream>::adopt(
         new CBufferReadStream(nullptr, file.data(), std::uint32_t(file.size()), nullptr));
@@ -118,6 +133,53 @@ TEST(VideoCDTrackFile, AnFfmpegVideoCDStreamComesBackFromItsTrackFile)
             std::fclose(f);
         }
     }
+}
+
+// Counts the sector ranges asked of it, and hands every call on to the library's manager.
+class RangeCounter final : public orbxtest::ForwardingManager {
+public:
+    using ForwardingManager::ForwardingManager;
+    orbx::IReadStream* CreateSectionedReadStream(orbx::IReadStream* source, std::uint64_t offset, std::uint64_t length,
+                                                 orbx::IStatusDevice* sd) override
+    {
+        ++ranges;
+        return inner_->CreateSectionedReadStream(source, offset, length, sd);
+    }
+    int ranges = 0;
+};
+
+// A host that gives the video side a manager of its own sees the track file's sectors made
+// by it, through orbx.dll, not by the library's manager behind its back.
+TEST(VideoCDTrackFileThroughTheDll, TheSectorsComeFromTheManagerTheHostGaveTheVideoSide)
+{
+    orbxtest::OrbxDll dll;
+    ASSERT_TRUE(dll.loaded());
+    void* made = nullptr;
+    ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
+    auto* library = static_cast<orbx::IManager*>(made);
+    RangeCounter counter(library);
+    dll.call<void>("ORBX_Video_SetManager", static_cast<orbx::IManager*>(&counter));
+
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "orbx-vcd-track-" + std::to_string(GetCurrentProcessId()) + ".dat";
+    const Bytes file = CdxaFile(VcdTrack{}.Build());
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    auto text = Ref<IString>::adopt(library->CreateString(path.c_str(), -1));
+    auto uri = Ref<IString>::adopt(library->PathToFileUrl(text.get()));
+    auto info = Ref<ISimpleVideoSourceInfo>::adopt(dll.call<ISimpleVideoSourceInfo*>(
+        "ORBX_Video_GetSimpleVideoSourceInfo", uri.get(), static_cast<IStatusDevice*>(nullptr)));
+    EXPECT_TRUE(info) << "the track file's packs are described";
+    EXPECT_GE(counter.ranges, 1);
+
+    info.reset();
+    dll.call<void>("ORBX_Video_SetManager", static_cast<orbx::IManager*>(nullptr));
+    EXPECT_EQ(counter.references(), 1) << "the video side let the manager go";
+    library->Release();
+    DeleteFileA(path.c_str());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // track files as sources, and the quick scan's start and end windows.
 #include "AnalyzerTestSupport.h"
 
+#include "video/VideoExports.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 #include "video/svcdmpeg/CompatibilityFlags.h"
 #include "video/svcdmpeg/CStreamTable.h"
@@ -25,6 +26,10 @@ Bytes RandomAccessVideo(int rateCode = 3)
 
 class Analyzer : public testing::Test {
 protected:
+    // A track file's sectors come from the video side's manager.
+    void SetUp() override { ORBX_Video_SetManager(TestManager()); }
+    void TearDown() override { ORBX_Video_SetManager(nullptr); }
+
     // The analysis of bytes, as a source of its own.
     std::unique_ptr<CMPEGAnalyzer> Analyze(const Bytes& bytes, RecordingStatusDevice* sd = nullptr,
                                            std::int64_t limit = -1)
