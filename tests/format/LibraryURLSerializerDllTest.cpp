@@ -22,6 +22,7 @@ constexpr std::int32_t kFileFormat = 70;
 constexpr std::int32_t kProject = 53;
 constexpr std::int32_t kSessionedDiscImage = 85;
 constexpr std::int32_t kFragmentedDiscImage = 158;
+constexpr std::int32_t kDiscImageProject = 113;
 
 class UrlRegistryDll : public ::testing::Test {
 protected:
@@ -129,6 +130,39 @@ TEST_F(UrlRegistryDll, ImagesAndProjectsLoadAndSaveByUrl)
     ASSERT_NE(loaded, nullptr);
     releaseSlot(loaded);
     DeleteFileW((stem + L".vordisc").c_str());
+    DeleteFileW((stem + L".vorprj").c_str());
+}
+
+// The image format a disc-image project names is kept by its id; read back, the project
+// names the registry's format of that id again, for each format the library has.
+TEST_F(UrlRegistryDll, AProjectKeepsTheImageFormatItNames)
+{
+    const std::wstring stem = imagefiletest::pathOf(L"dll_image_format");
+    for (const char* id : {"fileformat.discimage.iso", "fileformat.discimage.cuebin", "fileformat.discimage.orbx"}) {
+        SCOPED_TRACE(id);
+        void* format = callSlot<void*>(registry, 5, text(id));  // FindFormat
+        ASSERT_NE(format, nullptr);
+        void* project = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateDiscImageProject", kDiscImageProject, &project));
+        void* component = callSlot<void*>(project, 12);  // GetDiscImageComponent
+        ASSERT_NE(component, nullptr);
+        callSlot<void>(component, 9, format);  // SetImageFormat
+        releaseSlot(component);
+        releaseSlot(format);
+        ASSERT_TRUE(save(project, urlOf(stem + L".vorprj"), "fileformat.project.orbx"));
+        releaseSlot(project);
+
+        void* loaded = load(urlOf(stem + L".vorprj"), kDiscImageProject);
+        ASSERT_NE(loaded, nullptr);
+        void* back = callSlot<void*>(loaded, 12);
+        ASSERT_NE(back, nullptr);
+        void* backFormat = callSlot<void*>(back, 11);  // GetImageFormat
+        ASSERT_NE(backFormat, nullptr);
+        EXPECT_EQ(takeNarrow(callSlot<void*>(backFormat, 4)), id);  // GetId
+        releaseSlot(backFormat);
+        releaseSlot(back);
+        releaseSlot(loaded);
+    }
     DeleteFileW((stem + L".vorprj").c_str());
 }
 
