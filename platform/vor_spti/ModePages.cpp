@@ -1,6 +1,7 @@
 #include "platform/vor_spti/ModePages.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/vor_spti/ReplyBuilder.h"
 #include "platform/vor_spti/VendorCommandSet.h"
@@ -20,6 +21,23 @@ bool usablePage(const std::vector<uint8_t>& p, uint8_t code, size_t minimum) {
 
 constexpr size_t kMinWriteParametersBytes = 16;
 
+bool listsAny(const std::vector<uint16_t>& profiles, std::initializer_list<uint16_t> wanted) {
+  return std::any_of(wanted.begin(), wanted.end(),
+                     [&](uint16_t p) { return std::find(profiles.begin(), profiles.end(), p) != profiles.end(); });
+}
+
+// MMC-6 7.4 byte 3: CD-R write 0x01, CD-RW write 0x02, test write 0x04, DVD-R write 0x10,
+// DVD-RAM write 0x20. A drive writes only what its profile list (GET CONFIGURATION) says it
+// can; without a list it has every profile, and every write bit.
+uint8_t writeBits(const std::vector<uint16_t>& profiles) {
+  if (profiles.empty()) return 0x37;
+  const bool cd = listsAny(profiles, {profile::CdR, profile::CdRw});
+  const bool dvdR = listsAny(profiles, {profile::DvdR, profile::DvdRwOverwrite, profile::DvdRwSequential,
+                                        profile::DvdMinusRDl});
+  const bool ram = listsAny(profiles, {profile::DvdRam});
+  return uint8_t((cd ? 0x03 : 0) | (cd || dvdR ? 0x04 : 0) | (dvdR ? 0x10 : 0) | (ram ? 0x20 : 0));
+}
+
 }  // namespace
 
 ModePages::ModePages(const DriveConfig& config, MediumFamily family) : refusedWriteModes_(config.refusedWriteModes) {
@@ -33,7 +51,8 @@ ModePages::ModePages(const DriveConfig& config, MediumFamily family) : refusedWr
     }
     return;
   }
-  pages_[kCapabilities] = usablePage(config.page2A, kCapabilities, 2) ? config.page2A : defaultCapabilities(family);
+  pages_[kCapabilities] =
+      usablePage(config.page2A, kCapabilities, 2) ? config.page2A : defaultCapabilities(family, config.profiles);
   pages_[kWriteParameters] = usablePage(config.page05, kWriteParameters, kMinWriteParametersBytes)
                                  ? config.page05
                                  : defaultWriteParameters(family);
@@ -43,7 +62,7 @@ ModePages::ModePages(const DriveConfig& config, MediumFamily family) : refusedWr
     pages_[kVendorSpeed] = vendor->second;
 }
 
-std::vector<uint8_t> ModePages::defaultCapabilities(MediumFamily family) {
+std::vector<uint8_t> ModePages::defaultCapabilities(MediumFamily family, const std::vector<uint16_t>& profiles) {
   // Write speeds in kB/s, fastest first: 16x..4x DVD, 48x..16x CD, 8x..2x BD.
   static const uint16_t kDvd[] = {22160, 16620, 11080, 5540};
   static const uint16_t kCd[] = {8467, 7056, 5645, 2822};
@@ -54,7 +73,7 @@ std::vector<uint8_t> ModePages::defaultCapabilities(MediumFamily family) {
   b.u8(0, kCapabilities);
   b.u8(1, static_cast<uint8_t>(b.size() - 2));
   b.u8(2, 0x3F);  // reads CD-R, CD-RW, method 2, DVD-ROM, DVD-R, DVD-RAM
-  b.u8(3, 0x37);  // writes CD-R, CD-RW, test write, DVD-R, DVD-RAM
+  b.u8(3, writeBits(profiles));
   b.u8(4, 0xF1);  // BUF, multisession, mode 2 form 1 and 2, audio play
   b.u8(5, 0x03);  // CD-DA commands, accurate stream
   b.u8(6, 0x29);  // tray, eject, lock

@@ -44,7 +44,8 @@ class ModePages {
   std::vector<uint16_t> writeSpeeds() const;
 
  private:
-  static std::vector<uint8_t> defaultCapabilities(MediumFamily family);
+  // profiles: the scenario's list, empty when it gives none.
+  static std::vector<uint8_t> defaultCapabilities(MediumFamily family, const std::vector<uint16_t>& profiles);
   static std::vector<uint8_t> defaultWriteParameters(MediumFamily family);
   static std::vector<uint8_t> defaultTimeoutProtect();
   bool refused(uint8_t writeType, uint8_t dataBlockType) const;

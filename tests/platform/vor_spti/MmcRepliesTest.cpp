@@ -121,6 +121,33 @@ TEST_F(MmcReplies, ModeSenseTenWithoutBlockDescriptorsWhenTheScenarioSaysSo) {
   EXPECT_EQ(six[3], 8);
 }
 
+TEST_F(MmcReplies, TheBuiltInCapabilitiesPageWritesWhatTheProfilesList) {
+  struct Case {
+    const char* profiles;  // nullptr: no Profiles key
+    uint8_t writeBits;
+  } cases[] = {
+      {nullptr, 0x37},
+      {"0008,0010", 0x00},
+      {"0008,0009", 0x07},
+      {"000A", 0x07},
+      {"0010,0011", 0x14},
+      {"0013", 0x14},
+      {"0014", 0x14},
+      {"0012", 0x20},
+      {"0008,0009,000A,0010,0011,0012,0014,001A,001B", 0x37},
+      {"0040,0041,0043", 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profiles ? c.profiles : "no list");
+    load(std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-R\nImage=c.img\n") +
+         (c.profiles ? std::string("Profiles=") + c.profiles + "\n" : std::string()));
+    const auto r = read({0x5A, 0x08, 0x2A, 0, 0, 0, 0, 0, 30, 0}, 30);
+    ASSERT_EQ(r[8] & 0x3F, 0x2A);
+    EXPECT_EQ(r[8 + 2], 0x3F) << "the read bits stay";
+    EXPECT_EQ(r[8 + 3], c.writeBits);
+  }
+}
+
 TEST_F(MmcReplies, RefusesCommandsOutsideItsSetWithInvalidOpcode) {
   for (const std::vector<uint8_t>& cdb : std::vector<std::vector<uint8_t>>{
            {0xD8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},  // a vendor opcode: 16 bytes
