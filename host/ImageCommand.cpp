@@ -12,6 +12,7 @@
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
 #include "format/IURLSerializer.h"
+#include "fs/IISOFilesystemEnumerator.h"
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
 #include "image/IDiscImageCreatorFactory.h"
@@ -21,6 +22,7 @@
 #include "project/IDataComponentFolder.h"
 #include "project/IDataProject.h"
 #include "project/IProject.h"
+#include "stream/IFilesystemCursor.h"
 #include "stream/LocalTime.h"
 
 #include <windows.h>
@@ -147,6 +149,38 @@ void tellIfIsoLabelCut(const OrbxLibrary& library, const std::wstring& label)
     std::fflush(stdout);
     std::fprintf(stderr, "orbx-host: the ISO 9660 volume label holds %u characters: \"%s\" is cut to \"%s\" there\n",
                  unsigned(most), utf8(label).c_str(), utf8(label.substr(0, most)).c_str());
+}
+
+// The label as the saved image carries it, which is what other programs show: the ISO 9660
+// name rules cut and change the one the user gave. The primary volume descriptor's, or the
+// UDF volume's in an image without an ISO 9660 tree; empty when the image does not open.
+std::string savedLabel(const OrbxLibrary& library, const std::wstring& image)
+{
+    using EnumeratorFn = orbx::IISOFilesystemEnumerator* (*)(orbx::IManager*, std::uint32_t);
+    // The ISO 9660 volume read without Joliet, which would label it by its Joliet descriptor;
+    // the UDF volume is listed whatever these flags say.
+    constexpr std::uint32_t kPrimaryOnly = 0x01;
+    auto make = library.exported<EnumeratorFn>("ORBX_CreateIsoFilesystemEnumerator");
+    Ref<orbx::IISOFilesystemEnumerator> enumerator =
+        Ref<orbx::IISOFilesystemEnumerator>::adopt(make ? make(library.manager(), kPrimaryOnly) : nullptr);
+    Ref<orbx::IString> url = library.fileUrl(image);
+    if (!enumerator || !url || !url->GetA())
+        return {};
+    // "/" lists the image's file systems, each named by its volume's label.
+    Ref<orbx::IFilesystemCursor> volumes = Ref<orbx::IFilesystemCursor>::adopt(
+        enumerator->OpenCursor(library.text("embobj:" + std::string(url->GetA()) + "#fs@0:/").get()));
+    std::string udf;
+    while (volumes && volumes->Next()) {
+        Ref<orbx::IString> uri = Ref<orbx::IString>::adopt(volumes->GetURI());
+        Ref<orbx::IString> name = Ref<orbx::IString>::adopt(volumes->GetName());
+        const std::string where = uri && uri->GetA() ? uri->GetA() : "";
+        const std::string label = utf8(name && name->GetW() ? name->GetW() : L"");
+        if (where.find(":/iso9660") != std::string::npos)
+            return label;
+        if (where.find(":/udf") != std::string::npos)
+            udf = label;
+    }
+    return udf;
 }
 
 std::string bigFileReason(const TreeCount& count)
@@ -313,15 +347,19 @@ int imageCommand(const Arguments& args)
     WIN32_FILE_ATTRIBUTE_DATA written{};
     if (GetFileAttributesExW(out.c_str(), GetFileExInfoStandard, &written))
         bytes = std::int64_t(written.nFileSizeHigh) << 32 | written.nFileSizeLow;
-    // The label as the user gave it, in UTF-8 like every other line of this program.
-    Ref<orbx::IString> label = Ref<orbx::IString>::adopt(data->GetLabel());
-    const wchar_t* labelText = label ? label->GetW() : nullptr;
+    // In UTF-8 like every other line of this program; the label as given when the image does
+    // not open again.
+    std::string labelText = savedLabel(library, out);
+    if (labelText.empty()) {
+        Ref<orbx::IString> label = Ref<orbx::IString>::adopt(data->GetLabel());
+        labelText = utf8(label && label->GetW() ? label->GetW() : L"");
+    }
     auto counted = [](std::uint64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     std::printf("%s: %lld bytes, %s in %s, %s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
                 counted(count.files, "file", "files").c_str(), counted(count.folders, "folder", "folders").c_str(),
-                filesystems.c_str(), utf8(labelText ? labelText : L"").c_str());
+                filesystems.c_str(), labelText.c_str());
     return missing.empty() ? Done : complain(Failed, madeWithout(missing));
 }
 
