@@ -223,10 +223,15 @@ TEST(SessionAreaStream, PiecesInTheTargetFormatOrZeros)
         {0, 2, 10, 2352, true, -24, -280},  {1, 2, 10, 2448, true, -24, -376},  {4, 2, 10, 2048, true, 0, 0},
         {0, 2, 12, 2352, true, -24, 0},     {0, 2, 9, 2352, true, -16, 0},     {1, 2, 11, 2448, true, -16, -376},
         {4, 2, 11, 2048, true, 8, 0},
+        // Formats 13 and 14 hold a mode-2 sector behind its header, as format 9 does; only 13
+        // has a place for user data read alone.
+        {0, 2, 13, 2352, true, -16, 0},     {1, 2, 13, 2448, true, -16, -96},  {4, 2, 13, 2048, true, 8, 280},
+        {0, 2, 14, 2352, true, -16, 0},     {1, 2, 14, 2448, true, -16, -96},
         // Nothing the target can hold.
         {0, 3, 8, 2352, false, 0, 0},       {0, 2, 8, 2352, false, 0, 0},      {0, 1, -3, 2352, false, 0, 0},
         {0, 3, 10, 2352, false, 0, 0},      {0, 1, 12, 2352, false, 0, 0},     {4, 2, 12, 2048, false, 0, 0},
         {0, 1, -1, 2352, false, 0, 0},      {0, 1, 6, 2352, false, 0, 0},      {0, 1, 99, 2352, false, 0, 0},
+        {4, 2, 14, 2048, false, 0, 0},      {0, 1, 13, 2352, false, 0, 0},     {0, 1, 14, 2352, false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << "/" << c.type << "/" << c.target);
