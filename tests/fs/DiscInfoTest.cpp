@@ -280,6 +280,70 @@ TEST(DiscInfo, ContinuedImageGivesItsDiscInformationFile)
     EXPECT_NE(again.get(), file.get());
 }
 
+namespace {
+
+// A volume of the library's own builder over the flags, holding README.TXT, as its bytes;
+// continued names the disc information of the sessions before it.
+Bytes builtImage(std::uint32_t flags, IFilesystemDiscInfo* continued)
+{
+    Ref<CISOFilesystem> fs = Ref<CISOFilesystem>::adopt(new CISOFilesystem(fstest::manager(), flags));
+    Ref<IVolume> face = Ref<IVolume>::adopt(fs->CreateVolume(nullptr));
+    Ref<CISOVolume> v = queryAs<CISOVolume>(face.get(), kCISOVolumeIdentity);
+    Ref<IDirectory> root = Ref<IDirectory>::adopt(face->GetRootDirectory());
+    const Bytes content(6, 'x');
+    Ref<IFile>::adopt(root->AddFile(fstest::str("README.TXT").get(), fstest::memoryStream(content).get()));
+    if (continued)
+        v->SetContinuedDiscInfo(continued);
+    EXPECT_TRUE(face->Build(0)) << std::hex << flags;
+    Ref<IReadStream> stream = Ref<IReadStream>::adopt(face->GetContentStream());
+    Bytes image(std::size_t(stream ? stream->GetSize() : 0));
+    if (stream && !image.empty()) {
+        EXPECT_TRUE(stream->Rewind());
+        EXPECT_TRUE(stream->ReadExact(image.data(), std::uint32_t(image.size())));
+    }
+    return image;
+}
+
+} // namespace
+
+// The revision the detection reads from what the library builds, the metadata-partition
+// volumes of 2.50 and 2.60 among them.
+TEST(DiscInfo, TheLibrarysOwnUdfVolumesGiveTheirRevision)
+{
+    const struct {
+        std::uint32_t flags;
+        std::uint32_t revision;
+    } cases[] = {{0x99, 0x0102}, {0x401, 0x0201}, {0x802, 0x0250}, {0x800, 0x0250}, {0x1001, 0x0260}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags);
+        Ref<CFilesystemDiscInfo> info = analyze(builtImage(c.flags, nullptr));
+        EXPECT_EQ(info->GetUdfRevision(), c.revision);
+        EXPECT_NE(info->GetFirstAnchorRegion(), -1);
+    }
+}
+
+// A UDF-only continued volume as the builder makes it: the detection finds its disc-
+// information file through the UDF primary descriptor, holding the sessions before it and
+// its own.
+TEST(DiscInfo, AContinuedUdfOnlyBuildGivesItsDiscInformationFile)
+{
+    Ref<ContinuedDisc> before = Ref<ContinuedDisc>::adopt(new ContinuedDisc);
+    for (std::uint32_t flags : {0x800u, 0x400u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << flags);
+        const Bytes image = builtImage(flags, before.get());
+        ASSERT_FALSE(image.empty());
+        Ref<CFilesystemDiscInfo> info = analyze(image);
+        EXPECT_GT(info->GetDiscInfoLocation(), 0u);
+        Ref<IReadStream> file = Ref<IReadStream>::adopt(info->GetDiscInfoFile());
+        ASSERT_TRUE(file);
+        std::vector<DiscInfoSession> sessions;
+        ASSERT_TRUE(ReadDiscInfoFile(sessions, file.get()));
+        ASSERT_EQ(sessions.size(), 2u);
+        EXPECT_EQ(sessions[0].udfSequenceLocation, 0x20);
+        EXPECT_EQ(sessions[0].infoFilePosition, 0x77);
+    }
+}
+
 // A UDF-only volume of this library names its disc-information file in the primary volume
 // descriptor's implementation use, under the logical volume's implementation identifier.
 TEST(DiscInfo, UdfOnlyVolumeOfThisLibraryGivesItsDiscInformationFileByTheUdfTag)
