@@ -1,5 +1,6 @@
 // Throughput of "Write": 650 MiB (or the MiB given) through the CD write table's "Write"
-// (WRITE(10), one command per request, started asynchronously and polled every 2 ms) to a
+// (WRITE(10), one command per request, started asynchronously with event notification and
+// polled at least every 2 ms) to a
 // blank virtual CD-R of vor_spti.dll, in requests of the transfer limit, against a loop of the
 // same WRITE(10) commands sent straight to the module's SendASPI32Command, each with event
 // notification (the module runs such a request inside the call). A third loop sends the same
@@ -7,9 +8,9 @@
 // library does, so that the cost of the asynchronous design (the module's worker thread, the
 // polls) shows apart from the library's own. Every loop copies each request's data from the
 // same source into the buffer it sends from, as a caller of "Write" fills the transfer buffer.
-// Every run writes a fresh blank disc; the ways alternate and the best run of each counts.
-// Printed: the rates, the ratio of "Write" to the notified loop, the CPU seconds of each best
-// run, and the machine's load average before and after. The request size is the media
+// Every run writes a fresh blank disc; the ways alternate for five rounds. Printed: each
+// round's seconds with the machine's load average beside them, the best and median rates, the
+// ratios of "Write" to the notified loop, and the CPU seconds of each best run. The request size is the media
 // object's transfer limit: the adapter's (the module's default, 65536 bytes), which the
 // library also caps CD transfers at unless a drive database configures more. Run under Wine:
 //   scripts/wine-run.sh build/bin/BlockWriteBench.exe [MiB]
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
 #include "core/Library.h"
 #include "device/AspiModule.h"
 #include "device/AspiRequestBlocks.h"
@@ -36,7 +38,7 @@
 namespace {
 
 constexpr std::uint32_t kBlock = 2048;
-constexpr int kRounds = 2;
+constexpr int kRounds = 5;
 
 using bench::now;
 
@@ -48,21 +50,6 @@ double cpuSeconds()
         return static_cast<double>((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7;
     };
     return seconds(kernel) + seconds(user);
-}
-
-// Wine shows the host's root as Z:.
-std::string loadAverage()
-{
-    char line[128] = {};
-    if (FILE* f = std::fopen("Z:\\proc\\loadavg", "r")) {
-        if (!std::fgets(line, sizeof line, f))
-            line[0] = 0;
-        std::fclose(f);
-    }
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text.empty() ? "unknown" : text;
 }
 
 struct Module {
@@ -237,16 +224,20 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::string loadBefore = loadAverage();
     Bench bench(module, folder, totalBlocks);
     Run bestWrite, bestStraight, bestPolled;
+    bench::Rounds rounds({"Write", "notified", "polled"});
     std::uint32_t requestBlocks = 0;
     bool ok = true;
     for (int round = 0; ok && round < kRounds; ++round) {
+        rounds.beginRound();
         const Run w = bench.throughWrite(requestBlocks);
         const Run s = bench.straight(requestBlocks, false);
         const Run p = bench.straight(requestBlocks, true);
         ok = w.ok && s.ok && p.ok;
+        rounds.add(0, w.seconds);
+        rounds.add(1, s.seconds);
+        rounds.add(2, p.seconds);
         if (!bestWrite.ok || w.seconds < bestWrite.seconds)
             bestWrite = w;
         if (!bestStraight.ok || s.seconds < bestStraight.seconds)
@@ -254,7 +245,6 @@ int main(int argc, char** argv)
         if (!bestPolled.ok || p.seconds < bestPolled.seconds)
             bestPolled = p;
     }
-    const std::string loadAfter = loadAverage();
     bench.removeImages();
     orbx::scsiManager().init(false);
     RemoveDirectoryA(folder.c_str());
@@ -263,17 +253,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::uint64_t bytes = std::uint64_t(totalBlocks) * kBlock;
-    const double viaWrite = mibPerSecond(bytes, bestWrite.seconds);
-    const double direct = mibPerSecond(bytes, bestStraight.seconds);
-    std::printf("%u MiB to a blank virtual CD-R, %u blocks per request, best of %d runs\n", mib, requestBlocks,
-                kRounds);
-    std::printf("\"Write\" (WRITE(10)):        %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", viaWrite, bestWrite.seconds,
-                bestWrite.cpu);
-    std::printf("SendASPI32Command loop:     %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", direct, bestStraight.seconds,
-                bestStraight.cpu);
-    std::printf("polled loop (no notify):    %8.1f MiB/s  %6.2f s  cpu %6.2f s\n",
-                mibPerSecond(bytes, bestPolled.seconds), bestPolled.seconds, bestPolled.cpu);
-    std::printf("ratio \"Write\" / direct:     %8.3f\n", direct > 0 ? viaWrite / direct : 0.0);
-    std::printf("load average before: %s\nload average after:  %s\n", loadBefore.c_str(), loadAfter.c_str());
+    std::printf("%u MiB to a blank virtual CD-R, %u blocks per request, %d rounds\n", mib, requestBlocks, kRounds);
+    rounds.print();
+    const char* names[] = {"\"Write\" (WRITE(10))", "SendASPI32Command loop", "polled loop (no notify)"};
+    const Run* bests[] = {&bestWrite, &bestStraight, &bestPolled};
+    for (std::size_t w = 0; w < 3; ++w)
+        std::printf("%-24s best %8.1f MiB/s  median %8.1f MiB/s  cpu of best %6.2f s\n", names[w],
+                    mibPerSecond(bytes, rounds.best(w)), mibPerSecond(bytes, rounds.median(w)), bests[w]->cpu);
+    std::printf("ratio \"Write\" / notified loop: best %.3f  median %.3f\n", rounds.best(0) > 0 ? rounds.best(1) / rounds.best(0) : 0.0,
+                rounds.median(0) > 0 ? rounds.median(1) / rounds.median(0) : 0.0);
     return 0;
 }

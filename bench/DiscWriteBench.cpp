@@ -1,14 +1,16 @@
 // Throughput of the drive's disc write: an image file of 1 GiB (or the MiB given) as one data
-// track written to a blank virtual DVD-R of vor_spti.dll through WriteDisc (the disc object's
-// layout, the check, the transfer buffer filled from the file on the calling thread, the
-// block-write thread, one WRITE(10) per chunk, the track and session closed), beside a plain
-// CopyFile of the same image in the same folder. Each way writes a fresh medium or file; the
-// ways alternate and the best run of each counts. Printed: rates, seconds, CPU seconds, the
-// ratio and the machine's load before and after. Run under Wine:
-//   scripts/wine-run.sh build/bin/DiscWriteBench.exe [MiB]
+// track written to a blank virtual DVD-R (or BD-R) of vor_spti.dll through WriteDisc (the
+// disc object's layout, the check, the transfer buffer filled from the file on the calling
+// thread, the block-write thread, one WRITE(10) per chunk, the track and session closed),
+// beside a plain CopyFile of the same image in the same folder. Each way writes a fresh medium
+// or file; the ways alternate for five rounds. Printed: each round's seconds with the
+// machine's load beside them, best and median rates, CPU seconds of the best runs and the
+// ratios. Run under Wine:
+//   scripts/wine-run.sh build/bin/DiscWriteBench.exe [MiB] [DVD-R|BD-R]
 #include <windows.h>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
 #include "core/IManager.h"
 #include "core/Library.h"
 #include "core/IProperties.h"
@@ -40,7 +42,7 @@ using namespace orbx;
 namespace {
 
 constexpr std::uint32_t kMiB = 1 << 20;
-constexpr int kRounds = 2;
+constexpr int kRounds = 5;
 constexpr std::int32_t kBufferBytes = 16 * kMiB;
 
 using bench::now;
@@ -55,20 +57,6 @@ double cpuSeconds()
     return seconds(kernel) + seconds(user);
 }
 
-std::string loadAverage()
-{
-    char line[128] = {};
-    if (FILE* f = std::fopen("Z:\\proc\\loadavg", "r")) {
-        if (!std::fgets(line, sizeof line, f))
-            line[0] = 0;
-        std::fclose(f);
-    }
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text.empty() ? "unknown" : text;
-}
-
 struct Run {
     bool ok = false;
     double seconds = 0, cpu = 0;
@@ -78,7 +66,8 @@ std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()
 
 class Bench {
 public:
-    Bench(IManager* manager, std::string folder, std::uint32_t mib) : manager_(manager), folder_(std::move(folder)), mib_(mib)
+    Bench(IManager* manager, std::string folder, std::uint32_t mib, std::string medium)
+        : manager_(manager), folder_(std::move(folder)), mib_(mib), medium_(std::move(medium))
     {
     }
 
@@ -103,10 +92,10 @@ public:
     Run throughWriteDisc()
     {
         Run run;
-        const std::string medium = folder_ + "\\dvdr" + std::to_string(media_++) + ".img";
+        const std::string medium = folder_ + "\\medium" + std::to_string(media_++) + ".img";
         const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\nMaxTransfer=65536\n"
-                                "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH DVDR\nRevision=1.00\nMedium=DVD-R\n"
-                                "Status=blank\nImage=" + medium + "\n";
+                                "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH RW\nRevision=1.00\nMedium=" +
+                                medium_ + "\nStatus=blank\nImage=" + medium + "\n";
         const std::string path = folder_ + "\\scenario.ini";
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fwrite(ini.data(), 1, ini.size(), f);
@@ -169,6 +158,7 @@ private:
     IManager* manager_;
     std::string folder_, image_;
     std::uint32_t mib_;
+    std::string medium_;
     int media_ = 0, copies_ = 0;
 };
 
@@ -179,8 +169,9 @@ double mibPerSecond(std::uint64_t bytes, double seconds) { return seconds > 0 ? 
 int main(int argc, char** argv)
 {
     const std::uint32_t mib = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1024;
-    if (mib == 0) {
-        std::fprintf(stderr, "usage: DiscWriteBench [MiB]\n");
+    const std::string medium = argc > 2 ? argv[2] : "DVD-R";
+    if (mib == 0 || (medium != "DVD-R" && medium != "BD-R")) {
+        std::fprintf(stderr, "usage: DiscWriteBench [MiB] [DVD-R|BD-R]\n");
         return 2;
     }
     if (!LoadLibraryW((AspiModule::libraryFolder() + L"vor_spti.dll").c_str())) {
@@ -198,24 +189,26 @@ int main(int argc, char** argv)
     const std::string folder = std::string(temp) + "orbx_disc_write_bench_" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(folder.c_str(), nullptr);
 
-    Bench bench(manager.get(), folder, mib);
+    Bench bench(manager.get(), folder, mib, medium);
     if (!bench.makeImage()) {
         std::fprintf(stderr, "the image could not be made\n");
         return 1;
     }
-    const std::string loadBefore = loadAverage();
     Run bestWrite, bestCopy;
+    bench::Rounds rounds({"WriteDisc", "CopyFile"});
     bool ok = true;
     for (int round = 0; ok && round < kRounds; ++round) {
+        rounds.beginRound();
         const Run w = bench.throughWriteDisc();
         const Run c = bench.plainCopyFile();
         ok = w.ok && c.ok;
+        rounds.add(0, w.seconds);
+        rounds.add(1, c.seconds);
         if (!bestWrite.ok || w.seconds < bestWrite.seconds)
             bestWrite = w;
         if (!bestCopy.ok || c.seconds < bestCopy.seconds)
             bestCopy = c;
     }
-    const std::string loadAfter = loadAverage();
     bench.removeImage();
     DeleteFileA((folder + "\\scenario.ini").c_str());
     RemoveDirectoryA(folder.c_str());
@@ -224,13 +217,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::uint64_t bytes = std::uint64_t(mib) * kMiB;
-    const double write = mibPerSecond(bytes, bestWrite.seconds), copy = mibPerSecond(bytes, bestCopy.seconds);
-    std::printf("%u MiB, best of %d runs\n", mib, kRounds);
-    std::printf("WriteDisc to a virtual DVD-R: %8.1f MiB/s  %7.2f s  CPU %7.2f s\n", write, bestWrite.seconds,
-                bestWrite.cpu);
-    std::printf("CopyFile of the image:        %8.1f MiB/s  %7.2f s  CPU %7.2f s\n", copy, bestCopy.seconds,
-                bestCopy.cpu);
-    std::printf("WriteDisc / CopyFile: %.2f\n", copy > 0 ? write / copy : 0);
-    std::printf("load before: %s\nload after:  %s\n", loadBefore.c_str(), loadAfter.c_str());
+    std::printf("%u MiB to a virtual %s, %d rounds\n", mib, medium.c_str(), kRounds);
+    rounds.print();
+    std::printf("WriteDisc: best %8.1f MiB/s  median %8.1f MiB/s  CPU of best %7.2f s\n",
+                mibPerSecond(bytes, rounds.best(0)), mibPerSecond(bytes, rounds.median(0)), bestWrite.cpu);
+    std::printf("CopyFile:  best %8.1f MiB/s  median %8.1f MiB/s  CPU of best %7.2f s\n",
+                mibPerSecond(bytes, rounds.best(1)), mibPerSecond(bytes, rounds.median(1)), bestCopy.cpu);
+    std::printf("WriteDisc / CopyFile: best %.2f  median %.2f\n", rounds.best(0) > 0 ? rounds.best(1) / rounds.best(0) : 0,
+                rounds.median(0) > 0 ? rounds.median(1) / rounds.median(0) : 0);
     return 0;
 }

@@ -3,13 +3,14 @@
 // chunking into whole blocking factors, the copy into the transfer buffer, one WRITE(10) per
 // chunk), beside the media table's "Write" called with the same chunks (what the drive
 // path costs without the area) and a plain WriteFile loop of the same bytes in the same calls
-// to a file in the same folder. Each way runs on a fresh medium or file; the ways alternate and the best run of
-// each counts. Printed: rates, seconds, CPU seconds, the ratio and the machine's load before
-// and after. Run under Wine:
+// to a file in the same folder. Each way runs on a fresh medium or file; the ways alternate
+// for five rounds. Printed: each round's seconds with the machine's load beside them, best and
+// median rates, CPU seconds of the best runs and the ratios. Run under Wine:
 //   scripts/wine-run.sh build/bin/RAAreaBench.exe [MiB]
 #include <windows.h>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
 #include "core/IManager.h"
 #include "core/Library.h"
 #include "core/IProperties.h"
@@ -44,7 +45,7 @@ namespace {
 
 constexpr std::uint32_t kBlock = 2048;
 constexpr std::uint32_t kCallBytes = 1 << 20;
-constexpr int kRounds = 2;
+constexpr int kRounds = 5;
 
 using bench::now;
 
@@ -56,20 +57,6 @@ double cpuSeconds()
         return static_cast<double>((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7;
     };
     return seconds(kernel) + seconds(user);
-}
-
-std::string loadAverage()
-{
-    char line[128] = {};
-    if (FILE* f = std::fopen("Z:\\proc\\loadavg", "r")) {
-        if (!std::fgets(line, sizeof line, f))
-            line[0] = 0;
-        std::fclose(f);
-    }
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text.empty() ? "unknown" : text;
 }
 
 struct Run {
@@ -232,15 +219,19 @@ int main(int argc, char** argv)
     const std::string folder = std::string(temp) + "orbx_ra_bench_" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(folder.c_str(), nullptr);
 
-    const std::string loadBefore = loadAverage();
     Bench bench(manager.get(), folder, mib);
     Run bestArea, bestDirect, bestPlain;
+    bench::Rounds rounds({"area", "table", "WriteFile"});
     bool standIns = false, ok = true;
     for (int round = 0; ok && round < kRounds; ++round) {
+        rounds.beginRound();
         const Run a = bench.throughArea(standIns, false);
         const Run d = bench.throughArea(standIns, true);
         const Run p = bench.plainWriteFile();
         ok = a.ok && d.ok && p.ok;
+        rounds.add(0, a.seconds);
+        rounds.add(1, d.seconds);
+        rounds.add(2, p.seconds);
         if (!bestArea.ok || a.seconds < bestArea.seconds)
             bestArea = a;
         if (!bestDirect.ok || d.seconds < bestDirect.seconds)
@@ -248,7 +239,6 @@ int main(int argc, char** argv)
         if (!bestPlain.ok || p.seconds < bestPlain.seconds)
             bestPlain = p;
     }
-    const std::string loadAfter = loadAverage();
     DeleteFileA((folder + "\\scenario.ini").c_str());
     RemoveDirectoryA(folder.c_str());
     if (!ok) {
@@ -256,18 +246,19 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::uint64_t bytes = std::uint64_t(mib) * kCallBytes;
-    const double area = mibPerSecond(bytes, bestArea.seconds), plain = mibPerSecond(bytes, bestPlain.seconds);
-    std::printf("%u MiB in 1 MiB calls, best of %d runs%s\n", mib, kRounds,
+    std::printf("%u MiB in 1 MiB calls, %d rounds%s\n", mib, kRounds,
                 standIns ? " (the BD-RE table's area description stood in by the bench)" : "");
-    std::printf("area Write to a virtual BD-RE: %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", area, bestArea.seconds, bestArea.cpu);
-    const double direct = mibPerSecond(bytes, bestDirect.seconds);
-    std::printf("the table's Write, same chunks: %7.1f MiB/s  %6.2f s  cpu %6.2f s\n", direct, bestDirect.seconds,
-                bestDirect.cpu);
-    std::printf("plain WriteFile loop:          %8.1f MiB/s  %6.2f s  cpu %6.2f s\n", plain, bestPlain.seconds,
-                bestPlain.cpu);
-    std::printf("ratio area / WriteFile:        %8.3f\n", plain > 0 ? area / plain : 0.0);
-    std::printf("ratio area / table's Write:    %8.3f\n", direct > 0 ? area / direct : 0.0);
-    std::printf("load average before: %s\nload average after:  %s\n", loadBefore.c_str(), loadAfter.c_str());
+    rounds.print();
+    const char* names[] = {"area Write to a virtual BD-RE", "the table's Write, same chunks", "plain WriteFile loop"};
+    const Run* bests[] = {&bestArea, &bestDirect, &bestPlain};
+    for (std::size_t w = 0; w < 3; ++w)
+        std::printf("%-30s best %8.1f MiB/s  median %8.1f MiB/s  cpu of best %6.2f s\n", names[w],
+                    mibPerSecond(bytes, rounds.best(w)), mibPerSecond(bytes, rounds.median(w)), bests[w]->cpu);
+    auto ratio = [](double a, double b) { return a > 0 ? b / a : 0.0; };
+    std::printf("ratio area / WriteFile:     best %.3f  median %.3f\n", ratio(rounds.best(0), rounds.best(2)),
+                ratio(rounds.median(0), rounds.median(2)));
+    std::printf("ratio area / table's Write: best %.3f  median %.3f\n", ratio(rounds.best(0), rounds.best(1)),
+                ratio(rounds.median(0), rounds.median(1)));
     manager.reset();
     ORBX_Cleanup();
     return 0;

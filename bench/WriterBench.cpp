@@ -3,12 +3,13 @@
 // a creator of the bench's own, saved by the writer's WriteImageFile as an ISO file and written
 // by its WriteDisc to a virtual DVD+RW of vor_spti.dll (found by the manager's enumeration),
 // each beside a plain ReadFile/WriteFile copy of the same file in 1 MiB calls in the same run.
-// The ways alternate for three rounds; the best run of each counts, the rate is of the image's
-// bytes. Run under Wine:
+// The ways alternate for five rounds, each round's seconds printed with the machine's load
+// beside them; the best and median of each way count, the rate is of the image's bytes. Run under Wine:
 //   scripts/wine-run.sh build/bin/WriterBench.exe [folder] [MiB]
 #include <windows.h>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchRounds.h"
 #include "bench/BenchFiles.h"
 #include "core/CInterface_Impl.h"
 #include "core/IManager.h"
@@ -43,7 +44,7 @@ using namespace orbx;
 namespace {
 
 constexpr std::uint64_t kBlock = 2048;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 using bench::fileSize;
 using bench::makeFile;
@@ -234,10 +235,11 @@ int main(int argc, char** argv)
 
     struct Way {
         const char* name;
-        double best = 1e30;
         bool failed = false;
     } ways[] = {{"plain ReadFile/WriteFile copy"}, {"WriteImageFile, ISO"}, {"WriteDisc, virtual DVD+RW"}};
+    bench::Rounds rounds({"copy", "WriteImageFile", "WriteDisc"});
     for (int round = 0; round < kRounds; ++round) {
+        rounds.beginRound();
         for (int w = 0; w < 3; ++w) {
             double seconds = -1;
             if (w == 0) {
@@ -253,17 +255,21 @@ int main(int argc, char** argv)
             if (seconds < 0)
                 ways[w].failed = true;
             else
-                ways[w].best = std::min(ways[w].best, seconds);
+                rounds.add(std::size_t(w), seconds);
         }
     }
-    std::printf("| way | MiB | seconds | MiB/s | of the copy |\n|---|---|---|---|---|\n");
-    for (const Way& w : ways) {
-        if (w.failed) {
-            std::printf("| %s | failed | | | |\n", w.name);
+    rounds.print();
+    std::printf("| way | MiB | best s | median s | best MiB/s | median MiB/s | of the copy, best | median |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    for (std::size_t w = 0; w < 3; ++w) {
+        if (ways[w].failed) {
+            std::printf("| %s | failed | | | | | | |\n", ways[w].name);
             continue;
         }
-        std::printf("| %s | %llu | %.3f | %.1f | %.2f |\n", w.name, static_cast<unsigned long long>(size >> 20), w.best,
-                    mib(size, w.best), ways[0].best / w.best);
+        std::printf("| %s | %llu | %.3f | %.3f | %.1f | %.1f | %.2f | %.2f |\n", ways[w].name,
+                    static_cast<unsigned long long>(size >> 20), rounds.best(w), rounds.median(w),
+                    mib(size, rounds.best(w)), mib(size, rounds.median(w)), rounds.best(0) / rounds.best(w),
+                    rounds.median(0) / rounds.median(w));
     }
     creator.reset();
     image.reset();

@@ -3,6 +3,7 @@
 #include "device/AspiManager.h"
 #include "device/IHostAdapter.h"
 #include "device/ISCSIDeviceChannel.h"
+#include "tavu/win32/sleep.h"
 
 AspiCmd::AspiCmd(std::int16_t hostAdapter, std::int16_t target, std::int16_t lun)
     : hostAdapter_(hostAdapter), target_(target), lun_(lun)
@@ -35,6 +36,14 @@ bool AspiCmd::executeAsync(int group, std::uint8_t flags, std::uint32_t length, 
 }
 
 int AspiCmd::poll() { return channel_ ? channel_->poll() : -1; }
+
+void AspiCmd::awaitPending(std::uint32_t milliseconds)
+{
+    if (channel_)
+        channel_->awaitPending(milliseconds);
+    else
+        tavu::win32::sleep(milliseconds);
+}
 
 ISCSIDeviceChannel::Unanswered AspiCmd::unanswered()
 {

@@ -20,6 +20,8 @@ public:
     bool executeAsync(int group, std::uint8_t flags, std::uint32_t length, std::uint8_t* buffer,
                       const std::uint8_t* cdb, std::uint32_t timeoutSeconds);
     int poll();
+    // Sleeps the time without a channel.
+    void awaitPending(std::uint32_t milliseconds);
     // Unanswered::No without a channel.
     ISCSIDeviceChannel::Unanswered unanswered();
     void abandon();

@@ -9,6 +9,7 @@
 #include "device/AspiMessageBox.h"
 #include "device/AspiModule.h"
 #include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
 
 namespace {
 
@@ -34,15 +35,22 @@ CAspiChannel* CAspiChannel::create(int hostAdapter, int target, int lun)
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!event)
         return nullptr;
-    auto* channel = new (std::nothrow) CAspiChannel(hostAdapter, target, lun, event);
-    if (!channel)
+    HANDLE asyncEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!asyncEvent) {
         CloseHandle(event);
+        return nullptr;
+    }
+    auto* channel = new (std::nothrow) CAspiChannel(hostAdapter, target, lun, event, asyncEvent);
+    if (!channel) {
+        CloseHandle(event);
+        CloseHandle(asyncEvent);
+    }
     return channel;
 }
 
-CAspiChannel::CAspiChannel(int hostAdapter, int target, int lun, HANDLE event)
+CAspiChannel::CAspiChannel(int hostAdapter, int target, int lun, HANDLE event, HANDLE asyncEvent)
     : timeoutHostAdapter_(std::uint16_t(hostAdapter)), hostAdapter_(std::uint16_t(hostAdapter)),
-      target_(std::uint16_t(target)), lun_(std::uint16_t(lun)), event_(event)
+      target_(std::uint16_t(target)), lun_(std::uint16_t(lun)), event_(event), asyncEvent_(asyncEvent)
 {
 }
 
@@ -52,9 +60,20 @@ CAspiChannel::~CAspiChannel()
     if (pending_)
         giveUp(pending_);
     pending_ = nullptr;
+    // Nor is the event of such a block closed: the module signals it when the request ends,
+    // and a handle value closed here could by then name another object.
+    HANDLE kept = nullptr;
     if (held_ && statusOf(held_->header) != aspi::kPending)
         std::free(held_);
-    CloseHandle(event_);
+    else if (held_)
+        kept = held_->SRB_PostProc;
+    if (event_ != kept)
+        CloseHandle(event_);
+    if (asyncEvent_ != kept)
+        CloseHandle(asyncEvent_);
+    for (HANDLE retired : retiredEvents_)
+        if (retired != kept)
+            CloseHandle(retired);
 }
 
 void CAspiChannel::release() { delete this; }
@@ -288,9 +307,15 @@ bool CAspiChannel::executeAsync(int group, std::uint8_t flags, std::uint32_t len
     std::uint8_t cdbBytes = 0;
     if (!cdbLength(group, &cdbBytes))
         return false;
-    fill(pending_, flags, length, buffer, cdb, cdbBytes);
+    // With notification the module tells the request's end, so that the wait between polls
+    // ends with it instead of sleeping its whole period.
+    fill(pending_, flags | aspi::kEventNotify, length, buffer, cdb, cdbBytes);
+    pending_->SRB_PostProc = asyncEvent_;
     if (!AspiModule::instance().sendCommand)
         return false;
+    // A signal left by an earlier request, one given up included, would only end the first
+    // wait early; clearing it saves that poll.
+    ResetEvent(asyncEvent_);
     send(pending_);
     pendingStart_ = tavu::win32::currentTimeMicros() / 1000000;
     return true;
@@ -320,6 +345,12 @@ int CAspiChannel::poll()
     return result;
 }
 
+void CAspiChannel::awaitPending(std::uint32_t milliseconds)
+{
+    if (pending_ && statusOf(pending_->header) == aspi::kPending)
+        tavu::win32::sleepUntilSignalled(asyncEvent_, milliseconds);
+}
+
 void CAspiChannel::abandon()
 {
     if (!pending_)
@@ -330,6 +361,23 @@ void CAspiChannel::abandon()
     unanswered_ = Unanswered::TimedOut;
     std::snprintf(errorText_, sizeof errorText_, "SCSI I/O: Timeout\n");
     giveUp(srb);
+    retireAsyncEvent();
+}
+
+void CAspiChannel::retireAsyncEvent()
+{
+    // Without a fresh one the old event serves on: a late signal then only ends one wait
+    // before its poll.
+    HANDLE fresh = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!fresh)
+        return;
+    try {
+        retiredEvents_.push_back(asyncEvent_);
+    } catch (const std::bad_alloc&) {
+        CloseHandle(fresh);
+        return;
+    }
+    asyncEvent_ = fresh;
 }
 
 std::uint32_t CAspiChannel::abort(void* srb)

@@ -1,6 +1,8 @@
 #pragma once
 // A channel to one target through the ASPI module's SendASPI32Command, with a completion event
-// of its own.
+// of its own for the synchronous commands and another for the asynchronous request.
+#include <vector>
+
 #include "core/Win32.h"
 #include "device/AspiRequestBlocks.h"
 #include "device/ISCSIDeviceChannel.h"
@@ -22,6 +24,7 @@ public:
     bool executeAsync(int group, std::uint8_t flags, std::uint32_t length, std::uint8_t* buffer,
                       const std::uint8_t* cdb, std::uint32_t timeoutSeconds) override;
     int poll() override;
+    void awaitPending(std::uint32_t milliseconds) override;
     std::uint32_t abort(void* srb) override;
     std::uint32_t resetDevice() override;
     const char* getErrorText() override { return errorText_; }
@@ -40,7 +43,7 @@ public:
     static EventWait setEventWait(EventWait wait);
 
 private:
-    CAspiChannel(int hostAdapter, int target, int lun, HANDLE event);
+    CAspiChannel(int hostAdapter, int target, int lun, HANDLE event, HANDLE asyncEvent);
     ~CAspiChannel() override;
 
     // Sends again, without a pause, while the module answers busy; keeps each result.
@@ -55,6 +58,9 @@ private:
     // Aborts a request that has not ended; one the module still holds afterwards is kept as
     // held_ (an older held one is left to the module), one that ended is freed.
     void giveUp(aspi::SrbExecScsiCmd* srb);
+    // A fresh event for the asynchronous requests after one was given up: the one it was sent
+    // with stays open, as the module may yet signal it, but no later request waits on it.
+    void retireAsyncEvent();
     // False, with the time-out's text, while a request given up is still held by the module;
     // frees it once it has ended.
     bool heldRequestEnded();
@@ -66,6 +72,10 @@ private:
     std::uint8_t sense_[aspi::kSenseBytes] = {};
     std::uint32_t osError_ = 0;
     HANDLE event_;
+    // Apart from event_: a request given up may end late and signal its event, which must not
+    // cut short the wait of a synchronous command sent after it.
+    HANDLE asyncEvent_;
+    std::vector<HANDLE> retiredEvents_;
     char errorText_[256] = {};
     std::uint32_t lastResult_ = 0;
     aspi::SrbExecScsiCmd* pending_ = nullptr;

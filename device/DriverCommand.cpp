@@ -16,7 +16,6 @@
 #include "driver/DriveWait.h"
 #include "driver/TrayCaps.h"
 #include "tavu/win32/clock.h"
-#include "tavu/win32/sleep.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ int WaitAsyncCommand(DriverContext* context, std::int64_t startTimeSeconds, int 
             postText(context, std::string(context->recorder->getErrorText()) + "\n");
             return 1;
         }
-        tavu::win32::sleep(kPollSleepMs);
+        context->recorder->awaitCommand(kPollSleepMs);
     }
 }
 

@@ -50,8 +50,9 @@ std::int32_t SetDriverCommandTimeout(DriverContext* context, int opcode, int sec
 struct ExpectedSense {
     std::int32_t key, asc, ascq, unused;
 };
-// 2 completed, 0 failed with a listed sense, 1 any other failure or time-out. Polls every
-// 2 ms through the library's sleep; elapsed seconds are read from the library's clock. A
+// 2 completed, 0 failed with a listed sense, 1 any other failure or time-out. Polls at least
+// every 2 ms: between polls it waits for the command's end, at most 2 ms through the library's
+// sleep (ScsiBaseDevice::awaitCommand); elapsed seconds are read from the library's clock. A
 // command still running after limitSeconds is aborted, and the text naming it and the limit
 // goes to the status device.
 int WaitAsyncCommand(DriverContext* context, std::int64_t startTimeSeconds, int limitSeconds,

@@ -26,6 +26,9 @@ public:
                               const std::uint8_t* cdb, std::uint32_t timeoutSeconds) = 0;
     // 1 running, 0 done good (or nothing pending), -1 failed.
     virtual int poll() = 0;
+    // Waits at most that long for the pending request to end, less when the transport tells
+    // its end sooner; poll says how it ended.
+    virtual void awaitPending(std::uint32_t milliseconds) = 0;
     virtual std::uint32_t abort(void* srb) = 0;
     virtual std::uint32_t resetDevice() = 0;
     virtual const char* getErrorText() = 0;

@@ -15,6 +15,7 @@
 #include "driver/DriveTrace.h"
 #include "drives/ProfileFile.h"
 #include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
 
 namespace {
 
@@ -309,6 +310,14 @@ std::uint16_t ScsiBaseDevice::executeAsync(int group, std::uint8_t flags, const 
         describeUnanswered(lastOpcode_, timeouts_[lastOpcode_]);
     }
     return lastStatus_;
+}
+
+void ScsiBaseDevice::awaitCommand(std::uint32_t milliseconds)
+{
+    if (command_)
+        command_->awaitPending(milliseconds);
+    else
+        tavu::win32::sleep(milliseconds);
 }
 
 std::int16_t ScsiBaseDevice::pollCommand()

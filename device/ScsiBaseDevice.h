@@ -25,6 +25,9 @@ public:
     void clearAsyncRequest() { asyncRequested_ = false; }
     // 1 running, 0 finished good, -1 failed (sense and error text then set).
     std::int16_t pollCommand() override;                     // slot 15
+    // Waits at most that long for the asynchronous command to end, through the library's
+    // sleep (a test's clock then moves by the whole time); pollCommand then tells its end.
+    void awaitCommand(std::uint32_t milliseconds);
     virtual bool rezeroUnit();                               // slot 17
     virtual bool inquiry();                                  // slot 18
     // The status: 0 when the unit is ready.

@@ -339,6 +339,99 @@ TEST_F(AspiCommands, AsynchronousCommandGivenUpIsAbortedAndNamedWithItsLimit)
     EXPECT_EQ(bus.logCount(), 1);  // the given-up one never reached the drive's log as done
 }
 
+// The module's entry replaced for one test.
+struct ModuleReplaced {
+    explicit ModuleReplaced(AspiModule::SendCommandFn f) { g_forward = std::exchange(AspiModule::instance().sendCommand, f); }
+    ~ModuleReplaced() { AspiModule::instance().sendCommand = g_forward; }
+};
+
+// The requests as they leave for the module, forwarded to it; what each was sent with is kept.
+struct SentRequest {
+    std::uint8_t flags;
+    void* postProc;
+};
+std::vector<SentRequest> g_sent;
+DWORD __cdecl recordRequests(void* srb)
+{
+    auto* block = static_cast<aspi::SrbExecScsiCmd*>(srb);
+    if (block->header.SRB_Cmd == aspi::kExecScsiCommand)
+        g_sent.push_back({block->header.SRB_Flags, block->SRB_PostProc});
+    return g_forward(srb);
+}
+
+TEST_F(AspiCommands, AnAsynchronousRequestTellsItsEndOnAnEventOfItsOwn)
+{
+    ModuleReplaced recording(recordRequests);
+    g_sent.clear();
+    EXPECT_EQ(device.testUnitReady(), 0);
+    // Nothing queued before it: the module ends a notified request inside the call.
+    device.requestAsync();
+    EXPECT_EQ(device.testUnitReady(), 0);
+    EXPECT_EQ(device.pollCommand(), 0);
+    // One the module queues signals the event when it ends on the module's thread.
+    ASSERT_TRUE(bus.injectFault(0, 0, heldTestUnitReady(1000)));
+    device.requestAsync();
+    EXPECT_EQ(device.testUnitReady(), 0);
+    EXPECT_EQ(device.pollCommand(), 1);
+    bus.advanceClock(1000);
+    ASSERT_EQ(g_sent.size(), 3u);
+    EXPECT_EQ(WaitForSingleObject(static_cast<HANDLE>(g_sent[2].postProc), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(device.pollCommand(), 0);
+    for (const std::size_t i : {1u, 2u}) {
+        EXPECT_TRUE(g_sent[i].flags & aspi::kEventNotify) << i;
+        EXPECT_NE(g_sent[i].postProc, nullptr) << i;
+        EXPECT_NE(g_sent[i].postProc, g_sent[0].postProc) << "the synchronous commands' event";
+    }
+    EXPECT_EQ(bus.logCount(), 3);
+}
+
+// A module that holds every request until the test ends it, and ignores aborts.
+std::vector<aspi::SrbExecScsiCmd*> g_held;
+DWORD __cdecl holdRequests(void* srb)
+{
+    auto* block = static_cast<aspi::SrbExecScsiCmd*>(srb);
+    if (block->header.SRB_Cmd == aspi::kAbortSrb)
+        return aspi::kComplete;
+    if (block->header.SRB_Cmd != aspi::kExecScsiCommand)
+        return g_forward(srb);
+    g_held.push_back(block);
+    __atomic_store_n(&block->header.SRB_Status, aspi::kPending, __ATOMIC_RELEASE);
+    return aspi::kPending;
+}
+void endHeld(aspi::SrbExecScsiCmd* block)
+{
+    __atomic_store_n(&block->header.SRB_Status, aspi::kComplete, __ATOMIC_RELEASE);
+    SetEvent(static_cast<HANDLE>(block->SRB_PostProc));
+}
+
+TEST_F(AspiCommands, ALateEndOfAnAbandonedRequestSignalsNoLaterRequestsWait)
+{
+    ModuleReplaced holding(holdRequests);
+    g_held.clear();
+    device.requestAsync();
+    EXPECT_EQ(device.testUnitReady(), 0);
+    device.abandonCommand(150);
+    ASSERT_EQ(g_held.size(), 1u);
+    // The module ends the request given up; its event comes only after the next request left.
+    void* late = g_held[0]->SRB_PostProc;
+    __atomic_store_n(&g_held[0]->header.SRB_Status, aspi::kComplete, __ATOMIC_RELEASE);
+    device.requestAsync();
+    EXPECT_EQ(device.testUnitReady(), 0);
+    ASSERT_EQ(g_held.size(), 2u);
+    aspi::SrbExecScsiCmd* next = g_held[1];
+    ASSERT_NE(late, nullptr);
+    SetEvent(static_cast<HANDLE>(late));
+    EXPECT_NE(next->SRB_PostProc, late);
+    EXPECT_EQ(WaitForSingleObject(static_cast<HANDLE>(next->SRB_PostProc), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(device.pollCommand(), 1);
+    // Its own end ends the wait, however long the wait was to be.
+    endHeld(next);
+    const DWORD start = GetTickCount();
+    device.awaitCommand(600000);
+    EXPECT_LT(GetTickCount() - start, 60000u);
+    EXPECT_EQ(device.pollCommand(), 0);
+}
+
 TEST_F(AspiCommands, AsyncFailureIsDescribedThroughTheMessageFile)
 {
     FaultSpec fail;
