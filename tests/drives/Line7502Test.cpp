@@ -576,6 +576,31 @@ TEST_F(Line7502, TrayAndFlagsOfTheLine)
     EXPECT_EQ(cdbOf(0x53), (Bytes{0x53, 0, 0, 0, 0, 0, 0, 0x01, 0xF4, 0}));
 }
 
+// A reservation is the drive's: the track it reserved has the blocks asked for, the next one
+// starts behind it and the free blocks shrink by as many; a reservation of nothing or of more
+// than is free answers false and changes nothing.
+TEST_F(Line7502, AReservedTrackTakesItsBlocksAndARefusedOneAnswersFalse)
+{
+    auto be32 = [](std::uint32_t v) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
+        return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+    };
+    Dev_Panasonic7502* p = open<Dev_Panasonic7502>();
+    const std::int32_t free = p->getFreeBlocks();
+    ASSERT_GT(free, 1000);
+    for (const std::uint32_t refused : {0u, std::uint32_t(free) + 1}) {
+        EXPECT_FALSE(p->reserveTrack(refused)) << refused;
+        EXPECT_EQ(p->getFreeBlocks(), free) << refused;
+    }
+    ASSERT_TRUE(p->reserveTrack(500)) << p->getErrorText();
+    ASSERT_EQ(p->readTocEntry(1), 0) << p->getErrorText();
+    EXPECT_EQ(be32(p->trackRecord().trackStartBe), 0u);
+    EXPECT_EQ(be32(p->trackRecord().trackSizeBe), 500u);
+    ASSERT_EQ(p->readTocEntry(2), 0) << p->getErrorText();
+    EXPECT_EQ(be32(p->trackRecord().trackStartBe), 500u) << "the next track behind the reserved one";
+    EXPECT_EQ(p->getFreeBlocks(), free - 500);
+}
+
 TEST_F(Line7502, ErasingASessionOrTheLastTrack)
 {
     // Two sessions on a CD-RW: the session blank leaves the first.
