@@ -389,6 +389,14 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
       }
       sessionEnded =
           medium_->finishSessionAtOnce(!usesWriteParameters(medium_->profile()->number) || pages_.multiSession() != 3);
+      // Track at once (write type 1 of page 05) a CD drive closes the track when its data are
+      // flushed: the next WRITE begins a new track under the write parameters that stand then.
+      if (!sessionEnded && config_.commandSet == CommandSet::Mmc && medium_->profile()->isCd() &&
+          medium_->profile()->method == WriteMethod::Sequential && pages_.writeType() == 1) {
+        const auto& tracks = medium_->tracks();
+        if (!tracks.empty() && tracks.back().state == TrackState::Invisible && tracks.back().written > 0)
+          f = medium_->closeTrack(static_cast<int>(tracks.size()));
+      }
       break;
     case op::ReadToc: {
       // Drives of the SCSI-2 days took the format from the top bits of byte 9.

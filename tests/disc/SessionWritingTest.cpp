@@ -533,6 +533,72 @@ TEST_F(SessionWriting, TrackAtOncePadsShortTracksAndWritesEmptyOnesAsZeros)
         << "the track without data written over its length, where the drive put it";
 }
 
+// Audio behind data in one session written track by track: the audio track's write parameters
+// go to the drive before its first WRITE (raw 2352-byte blocks, an audio track mode), so that
+// the drive records it as the audio track it is; the disc read again has both tracks.
+TEST_F(SessionWriting, TrackAtOnceAudioBehindDataGetsItsOwnWriteParametersFirst)
+{
+    open("CD-R", kCdR);
+    const Bytes data = disctest::patternBlocks(300, kData);
+    const Bytes audio = disctest::patternBlocks(300, kAudio);
+    Ref<orbx::IReadStream> dataStream = disctest::bytesOver(data);
+    Ref<orbx::IReadStream> audioStream = disctest::bytesOver(audio);
+    addTrack(1, dataStream.get());
+    addTrack(3, audioStream.get());
+    setOptions();
+    bus.clearLog();
+    ASSERT_TRUE(drive->WriteSessionTAO(disc.get(), 0, &options));
+
+    // The page 05 each WRITE went out under: data block type (byte 4) and track mode (byte 3).
+    const std::vector<devtest::LogEntry> all = log();
+    int page = -1, pageSelect = -1;
+    std::uint8_t blockType = 0xFF, trackMode = 0xFF;
+    std::vector<std::uint32_t> audioWriteBlocks;
+    bool audioUnderItsPage = true;
+    for (int i = 0; i < int(all.size()); ++i) {
+        const devtest::LogEntry& e = all[std::size_t(i)];
+        if (e.opcode == 0x55) {
+            const Bytes list = bus.logDataOut(i);
+            if (list.size() < 8)
+                continue;
+            const std::size_t at = 8 + (std::size_t(list[6]) << 8 | list[7]);
+            if (list.size() > at + 4 && (list[at] & 0x3F) == 0x05) {
+                page = i;
+                blockType = list[at + 4] & 0x0F;
+                trackMode = list[at + 3] & 0x0F;
+            }
+            continue;
+        }
+        if (e.opcode != 0x2A)
+            continue;
+        const std::uint32_t blocks = std::uint32_t(e.cdb[7]) << 8 | e.cdb[8];
+        if (blocks == 0 || e.dataOutLength != blocks * kAudio)
+            continue;
+        if (audioWriteBlocks.empty())
+            pageSelect = page;
+        audioWriteBlocks.push_back(blocks);
+        audioUnderItsPage = audioUnderItsPage && blockType == 0 && (trackMode & 0x04) == 0;
+    }
+    ASSERT_FALSE(audioWriteBlocks.empty()) << "the audio went out in 2352-byte blocks";
+    EXPECT_GE(pageSelect, 0) << "a page 05 before the first audio WRITE";
+    EXPECT_TRUE(audioUnderItsPage) << "every audio WRITE under raw blocks and an audio track mode";
+    std::uint32_t total = 0;
+    for (std::uint32_t n : audioWriteBlocks)
+        total += n;
+    EXPECT_EQ(total, 300u);
+
+    std::int32_t error = -1;
+    auto again = Ref<orbx::ICDR>::adopt(writer->CreateDisc(0, &error));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->GetTrackCount(), 2);
+    auto first = Ref<orbx::ITrack>::adopt(again->GetTrack(0));
+    auto second = Ref<orbx::ITrack>::adopt(again->GetTrack(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetTrackType(), 1);
+    EXPECT_EQ(second->GetTrackType(), 3) << "the drive recorded the audio track as audio";
+    EXPECT_EQ(second->GetLength(), 300);
+}
+
 TEST_F(SessionWriting, TrackAtOnceFailuresEndTheSession)
 {
     struct Case {

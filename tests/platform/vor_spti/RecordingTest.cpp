@@ -296,6 +296,49 @@ TEST_F(Recording, SessionAtOnceCdRReadsBackAsRawSectors) {
   EXPECT_EQ(audio.ascq, 0x00);
 }
 
+// Track at once, a CD track ends with the flush of its data, as a drive closes it: the next
+// WRITE begins a new track under the write parameters that stand then, audio behind data. A
+// flush with nothing written leaves the open track as it is.
+TEST_F(Recording, ATrackAtOnceCdTrackEndsWithTheFlushOfItsData) {
+  constexpr uint8_t kCdR = 1;
+  // MODE SELECT (10) of page 05: write type, track mode (4: data) and data block type.
+  auto page05 = [&](uint8_t writeType, uint8_t trackMode, uint8_t blockType) {
+    std::vector<uint8_t> list(8 + 52, 0);
+    list[8] = 0x05;
+    list[9] = 0x32;
+    list[10] = writeType;
+    list[11] = trackMode;
+    list[12] = blockType;
+    return aspi.exec(0, kCdR, {0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(list.size()), 0}, Dir::Out, list.data(),
+                     static_cast<uint32_t>(list.size()));
+  };
+  const auto flush = [&] { return aspi.exec(0, kCdR, {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0); };
+  ASSERT_TRUE(page05(0x01, 0x04, 8).good());
+  ASSERT_TRUE(flush().good());
+  EXPECT_EQ(trackInformation(kCdR, 0xFF)[2], 1) << "nothing written: the open track stays";
+
+  const auto data = pattern(10, 3);
+  ASSERT_TRUE(writeAll(kCdR, 0, data).good());
+  ASSERT_TRUE(flush().good());
+  const auto first = trackInformation(kCdR, 1);
+  EXPECT_EQ(first[6] & 0x40, 0) << "not blank";
+  EXPECT_EQ(first[7] & 0x01, 0) << "closed: no next writable address";
+  EXPECT_EQ(be32(first.data() + 24), 10u);
+  const auto open = trackInformation(kCdR, 0xFF);
+  EXPECT_EQ(open[2], 2);
+  EXPECT_EQ(be32(open.data() + 12), 10u) << "the next track's first block";
+
+  ASSERT_TRUE(page05(0x01, 0x00, 0).good());
+  std::vector<uint8_t> audio(5 * 2352);
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = uint8_t(i * 13);
+  ASSERT_TRUE(writeAll(kCdR, 10, audio, 2352).good());
+  ASSERT_TRUE(flush().good());
+  const auto second = trackInformation(kCdR, 2);
+  EXPECT_EQ(second[5] & 0x0F, 0x00) << "an audio track";
+  EXPECT_EQ(be32(second.data() + 24), 5u);
+  EXPECT_EQ(trackInformation(kCdR, 0xFF)[2], 3);
+}
+
 TEST_F(Recording, RawSectorsWithSubChannelKeepTheirMainData) {
   constexpr uint8_t kTarget = 1;
   constexpr uint32_t kTrackBlocks = 20;
