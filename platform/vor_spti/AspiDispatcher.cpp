@@ -13,7 +13,7 @@ constexpr int kMaxAdapters = 0xFF;
 
 uint32_t AspiDispatcher::supportInfo() {
   const int count = std::min(backend_.adapterCount(), kMaxAdapters);
-  return uint32_t(kAspiSupportReady) << 8 | uint32_t(count);
+  return uint32_t(backend_.supportStatus()) << 8 | uint32_t(count);
 }
 
 uint32_t AspiDispatcher::send(void* block) {

@@ -22,6 +22,8 @@ class IScsiBackend {
  public:
   virtual ~IScsiBackend() = default;
   virtual int adapterCount() = 0;
+  // The status byte of GetASPI32SupportInfo.
+  virtual uint8_t supportStatus() { return kAspiSupportReady; }
   virtual bool adapterInfo(int adapter, AdapterInfo* out) = 0;
   // ASPI status; SRB_DeviceType in *type on success.
   virtual uint8_t deviceType(int adapter, int target, int lun, uint8_t* type) = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vor_spti/AspiLayouts.h"
 #include "platform/vor_spti/CdRomObject.h"
 #include "platform/vor_spti/MediumProfile.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
@@ -124,6 +125,8 @@ struct ScenarioConfig {
   // The texts of GetInitLogXml and GetInitLog; unset: the module describes its start.
   std::optional<std::string> initLogXml;
   std::optional<std::string> initLog;
+  // The status byte GetASPI32SupportInfo gives (SS_COMP; 0xE1 an old manager, say).
+  uint8_t supportStatus = kAspiSupportReady;
 };
 
 }  // namespace vor_spti

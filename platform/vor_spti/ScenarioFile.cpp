@@ -604,6 +604,12 @@ std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::s
     }
     config.adapters.push_back(std::move(adapter));
   }
+  const long long status = ini.number("Scenario", "SupportStatus", kAspiSupportReady, &ok);
+  if (!ok || status < 0 || status > 0xFF) {
+    *error = "Scenario: SupportStatus must be a byte";
+    return std::nullopt;
+  }
+  config.supportStatus = static_cast<uint8_t>(status);
   if (!readCdRoms(ini, config, error)) return std::nullopt;
   if (ini.has("InitLog", "Xml")) config.initLogXml = ini.get("InitLog", "Xml");
   if (ini.has("InitLog", "Text")) config.initLog = ini.get("InitLog", "Text");
@@ -614,6 +620,7 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
   DeleteFileA(path.c_str());
   const Ini ini(path);
   ini.put("Scenario", "Adapters", std::to_string(config.adapters.size()));
+  if (config.supportStatus != kAspiSupportReady) ini.put("Scenario", "SupportStatus", std::to_string(config.supportStatus));
   for (size_t a = 0; a < config.adapters.size(); ++a) {
     const AdapterConfig& adapter = config.adapters[a];
     const std::string as = "Adapter" + std::to_string(a);

@@ -7,7 +7,7 @@
 namespace vor_spti {
 
 VirtualBackend::VirtualBackend(const ScenarioConfig& config)
-    : cdRomCount_(config.cdRomCount), cdRomSettings_(config.cdRoms) {
+    : cdRomCount_(config.cdRomCount), cdRomSettings_(config.cdRoms), supportStatus_(config.supportStatus) {
   for (const auto& a : config.adapters) {
     Adapter adapter{a.identifier, a.maxTransfer, a.reportedTargets, {}};
     for (const auto& t : a.targets) {
@@ -199,6 +199,7 @@ void VirtualBackend::drain() {
 ScenarioConfig VirtualBackend::snapshot() {
   drain();
   ScenarioConfig c;
+  c.supportStatus = supportStatus_;
   for (auto& a : adapters_) {
     AdapterConfig ac;
     ac.identifier = a.identifier;

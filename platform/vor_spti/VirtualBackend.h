@@ -16,6 +16,7 @@ class VirtualBackend : public IScsiBackend {
   ~VirtualBackend() override;
 
   int adapterCount() override;
+  uint8_t supportStatus() override { return supportStatus_; }
   bool adapterInfo(int adapter, AdapterInfo* out) override;
   uint8_t deviceType(int adapter, int target, int lun, uint8_t* type) override;
   uint8_t execute(SrbExecScsiCmd* srb) override;
@@ -50,6 +51,7 @@ class VirtualBackend : public IScsiBackend {
   std::string problem_;
   int cdRomCount_ = -1;
   std::vector<CdRomSettings> cdRomSettings_;
+  uint8_t supportStatus_ = kAspiSupportReady;
 };
 
 }  // namespace vor_spti

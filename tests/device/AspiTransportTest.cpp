@@ -80,6 +80,42 @@ TEST(AspiHostAdapters, NoAdaptersFailsTheInitialisation)
     EXPECT_STREQ(orbx::scsiManager().errorText(), "No Host Adapter found");
 }
 
+// An ASPI manager that does not support Windows (status E1h) still gives its adapters: the
+// transport says so once in a box and goes on with them; the statuses that give none fail the
+// initialisation with their own text and no box.
+TEST(AspiHostAdapters, AnOldManagerIsToldInOneBoxAndItsAdaptersAreUsed)
+{
+    struct Case {
+        const char* status;
+        bool initialised;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"0xE1", true, "An ASPI manager whoich does not Support Windows is Installed\n"},
+        {"0xE2", false, "ASPI for Windows does not support this mode!\n"},
+        {"0xE3", false, "No ASPI managers were found!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        VirtualBus bus;
+        shownBoxes().clear();
+        const ::testing::AssertionResult loaded =
+            bus.load(std::string("[Scenario]\nAdapters=1\nSupportStatus=") + c.status +
+                     "\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\nImage=a.img\n");
+        EXPECT_EQ(bool(loaded), c.initialised);
+        EXPECT_STREQ(AspiManager::instance().errorText(), c.text);
+        EXPECT_EQ(shownBoxes(), c.initialised ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+        if (c.initialised) {
+            EXPECT_EQ(orbx::scsiManager().adapterCount(), 1);
+            ScsiBaseDevice device(&orbx::scsiManager());
+            EXPECT_TRUE(device.attach(0, 0, 0)) << device.getErrorText();
+        }
+    }
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=CD-ROM\n"
+                         "Image=a.img\n"));
+}
+
 class AspiCommands : public ::testing::Test {
 protected:
     void SetUp() override

@@ -318,6 +318,22 @@ TEST_F(AspiEntryPoints, DefaultLookupTakesTheScenarioNamedByTheEnvironment) {
   EXPECT_EQ(o.asc, 0x3A);
 }
 
+// The scenario may give another support status, an old manager's say, beside the adapter count;
+// a saved scenario keeps it.
+TEST_F(AspiEntryPoints, TheScenarioGivesTheSupportStatus) {
+  const std::string old = folder.write("old.ini", "[Scenario]\nAdapters=2\nSupportStatus=0xE1\n[Adapter0]\nTargets=0\n"
+                                                  "[Adapter1]\nTargets=0\n");
+  ASSERT_TRUE(aspi.loadScenario(old)) << aspi.lastError();
+  EXPECT_EQ(aspi.supportInfo(), 0xE102u);
+  const std::string saved = folder.file("saved.ini");
+  ASSERT_TRUE(aspi.saveScenario(saved));
+  ASSERT_TRUE(aspi.loadScenario(saved)) << aspi.lastError();
+  EXPECT_EQ(aspi.supportInfo(), 0xE102u);
+  const std::string wrong = folder.write("wrong.ini", "[Scenario]\nAdapters=1\nSupportStatus=0x1E1\n");
+  EXPECT_FALSE(aspi.loadScenario(wrong));
+  EXPECT_NE(aspi.lastError().find("SupportStatus"), std::string::npos) << aspi.lastError();
+}
+
 TEST_F(AspiEntryPoints, WithoutAScenarioTheSystemDrivesAreOffered) {
   SetEnvironmentVariableA("VOR_SPTI_SCENARIO", nullptr);
   auto load = reinterpret_cast<int(__cdecl*)(const char*)>(reinterpret_cast<void*>(aspi.proc("VorSpti_LoadScenario")));
