@@ -18,6 +18,7 @@
 #include "stream/IReadStreamLocatorMap.h"
 #include "stream/LocalTime.h"
 
+#include <atomic>
 #include <deque>
 #include <new>
 #include <string>
@@ -49,17 +50,29 @@ struct HostEntry {
     }
 };
 
+bool kernelWideSearch(void** first, void** next)
+{
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    if (!kernel)
+        return false;
+    *first = reinterpret_cast<void*>(GetProcAddress(kernel, "FindFirstFileW"));
+    *next = reinterpret_cast<void*>(GetProcAddress(kernel, "FindNextFileW"));
+    return true;
+}
+
+std::atomic<WideFolderSearchLookup> g_wideSearchLookup{kernelWideSearch};
+
 // The wide search when the system has it, the narrow one in the ANSI code page otherwise.
 class HostSearch {
 public:
     HostSearch()
     {
-        if (HMODULE kernel = GetModuleHandleA("KERNEL32.DLL")) {
-            first_ = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(GetProcAddress(kernel, "FindFirstFileW")));
-            next_ = reinterpret_cast<FindNextW>(reinterpret_cast<void*>(GetProcAddress(kernel, "FindNextFileW")));
+        void* first = nullptr;
+        void* next = nullptr;
+        if (g_wideSearchLookup.load()(&first, &next) && first && next) {
+            first_ = reinterpret_cast<FindFirstW>(first);
+            next_ = reinterpret_cast<FindNextW>(next);
         }
-        if (!first_ || !next_)
-            first_ = nullptr, next_ = nullptr;
     }
     HostSearch(const HostSearch&) = delete;
     HostSearch& operator=(const HostSearch&) = delete;
@@ -186,6 +199,11 @@ bool isDirectory(INode* node)
 bool endsWithSeparator(const std::wstring& s) { return !s.empty() && (s.back() == L'\\' || s.back() == L'/'); }
 
 } // namespace
+
+WideFolderSearchLookup SetWideFolderSearchLookup(WideFolderSearchLookup lookup)
+{
+    return g_wideSearchLookup.exchange(lookup ? lookup : kernelWideSearch);
+}
 
 // One queued host folder: the directory that receives its entries, the locator that names
 // it, and its path in both forms, ending with a backslash.

@@ -14,6 +14,14 @@ namespace orbx {
 class IManager;
 class IReadStreamLocator;
 
+// Looks up the system's wide folder search (FindFirstFileW, FindNextFileW) into *first and
+// *next; false, or a null entry, makes the population search with the narrow names of the
+// ANSI code page, as on a system without the wide calls.
+using WideFolderSearchLookup = bool (*)(void** first, void** next);
+// Installs the lookup the population uses from its next search on (null: the kernel's own)
+// and returns the one it replaces.
+WideFolderSearchLookup SetWideFolderSearchLookup(WideFolderSearchLookup lookup);
+
 class CPopulateDirectory_Impl final : public CInterface_Impl<IPopulateDirectory, iid::PopulateDirectory> {
 public:
     // manager is referenced.

@@ -12,6 +12,7 @@
 #include "fs/IDirectory.h"
 #include "fs/IFile.h"
 #include "fs/IVolume.h"
+#include "image/CPopulateDirectory_Impl.h"
 #include "image/IPopulateDirectory.h"
 #include "image/IPopulateDirectoryCallback.h"
 #include "image/ISearchDirectory.h"
@@ -281,6 +282,78 @@ TEST_F(Population, TheIncludedFolderBecomesOneDirectoryFilledLevelByLevel)
     EXPECT_EQ(t[2].utc, ns(a.ftLastAccessTime));
     EXPECT_EQ(contents(y.get()), "why") << "the file reads the host file through its locator";
     EXPECT_FALSE(y->IsLocked()) << "nodes are marked only when asked";
+}
+
+// A system without the wide search: the narrow one gives the same tree, its names taken from
+// the ANSI code page (a name of the code page's letters outside ASCII included) and each file
+// read from its own host file; only a name the code page cannot hold differs.
+bool noWideSearch(void**, void**) { return false; }
+
+TEST_F(Population, TheNarrowSearchGivesTheSameTreeAndNames)
+{
+    const bool latin = GetACP() == 1252;
+    HostTree host;
+    makeSource(host);
+    if (latin) {
+        HANDLE h = CreateFileW((host.root() + L"\\src\\d2\\caf\u00E9.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(h, "latte", 5, &written, nullptr);
+        CloseHandle(h);
+    }
+    // A name the code page cannot hold shows which search ran: only the wide one keeps it.
+    CloseHandle(CreateFileW((host.root() + L"\\src\\d1\\\u03A9mega.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            0, nullptr));
+    const std::vector<std::string> expected = {"src/", "src/a.txt", "src/d1/", "src/d1/d11/", "src/d1/d11/y.txt",
+                                               "src/d1/x.txt", "src/d2/", "src/d2/z.txt"};
+    for (const bool narrowSearch : {false, true}) {
+        SCOPED_TRACE(narrowSearch ? "narrow search" : "wide search");
+        const orbx::WideFolderSearchLookup previous =
+            narrowSearch ? orbx::SetWideFolderSearchLookup(noWideSearch) : nullptr;
+        auto made = Ref<orbx::IVolume>::adopt(filesystem->CreateVolume(nullptr));
+        Ref<IDirectory> top = Ref<IDirectory>::adopt(made->GetRootDirectory());
+        Callback cb;
+        const std::uint16_t result = fill(host.path("src/*.*"), top.get(), orbx::PopulateIncludeFolder, &cb);
+        if (narrowSearch)
+            orbx::SetWideFolderSearchLookup(previous);
+        EXPECT_EQ(result, 0);
+        std::vector<std::string> got = listing(top.get());
+        Ref<IDirectory> d2 = Ref<IDirectory>::adopt(search->FindDirectory(top.get(), text("src/d2").get(), 0));
+        ASSERT_TRUE(d2);
+        if (latin) {
+            Ref<orbx::IEnum> children = Ref<orbx::IEnum>::adopt(d2->EnumChildren(3));
+            bool found = false;
+            while (children && children->HasMore()) {
+                Ref<INode> n = Ref<INode>::adopt(static_cast<INode*>(children->Next(orbx::iid::Node)));
+                Ref<IString> name = n ? Ref<IString>::adopt(n->GetName()) : Ref<IString>();
+                if (name && std::wstring(name->GetW()) == L"caf\u00E9.txt") {
+                    found = true;
+                    EXPECT_EQ(contents(n.get()), "latte");
+                }
+            }
+            EXPECT_TRUE(found) << "the name outside ASCII as the host has it";
+        }
+        Ref<IDirectory> d1 = Ref<IDirectory>::adopt(search->FindDirectory(top.get(), text("src/d1").get(), 0));
+        ASSERT_TRUE(d1);
+        bool omega = false;
+        Ref<orbx::IEnum> inD1 = Ref<orbx::IEnum>::adopt(d1->EnumChildren(3));
+        while (inD1 && inD1->HasMore()) {
+            Ref<INode> n = Ref<INode>::adopt(static_cast<INode*>(inD1->Next(orbx::iid::Node)));
+            Ref<IString> name = n ? Ref<IString>::adopt(n->GetName()) : Ref<IString>();
+            omega = omega || (name && std::wstring(name->GetW()) == L"\u03A9mega.txt");
+        }
+        EXPECT_EQ(omega, !narrowSearch);
+        // The other names, apart from the two looked at above.
+        got.erase(std::remove_if(got.begin(), got.end(),
+                                 [](const std::string& e) {
+                                     return e.find("mega.txt") != std::string::npos ||
+                                            std::any_of(e.begin(), e.end(), [](char c) { return (c & 0x80) != 0; });
+                                 }),
+                  got.end());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(contents(child(d2.get(), "z.txt").get()), "zed");
+    }
 }
 
 TEST_F(Population, WithoutTheFolderFlagTheContentsGoStraightIntoTheTarget)
