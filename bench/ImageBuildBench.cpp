@@ -3,10 +3,13 @@
 // directory records, placement) and its size asked. orbx.dll is reached as the host reaches
 // it, through its exports. bench/image_road_bench.sh prints the µs per file of each step.
 //   ImageBuildBench.exe <folder> [--joliet] [--udf]
-// Prints "files <n> walk_s <s> build_s <s>" on standard output.
+// Prints "files <n> walk_s <s> build_s <s> bytes <n> committed_mib <before> <walked> <built>"
+// on standard output: the image's size and the private committed memory before the walk,
+// after it and after the build, which tell what the project and the volume hold per file.
 #include "host/OrbxLibrary.h"
 
 #include "bench/BenchClock.h"
+#include "bench/PrivateCommitted.h"
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
@@ -90,10 +93,13 @@ int wmain(int argc, wchar_t** argv)
     }
     Ref<orbx::IDataComponentFolder> root = Ref<orbx::IDataComponentFolder>::adopt(data->GetRootFolder());
     std::uint64_t files = 0;
+    const double mib = 1024.0 * 1024.0;
+    const double m0 = double(bench::privateCommitted(GetCurrentProcess())) / mib;
     const double t0 = bench::now();
     if (!root || !walk(library, root.get(), argv[1], files))
         return fail("the walk failed");
     const double t1 = bench::now();
+    const double m1 = double(bench::privateCommitted(GetCurrentProcess())) / mib;
 
     using FactoryFn = orbx::IDiscImageCreatorFactory* (*)();
     auto makeFactory = library.exported<FactoryFn>("ORBX_CreateMSISODiscImageCreatorFactory");
@@ -110,10 +116,11 @@ int wmain(int argc, wchar_t** argv)
     Ref<orbx::IDiscImage> image = creator ? Ref<orbx::IDiscImage>::adopt(creator->CreateDiscImage()) : nullptr;
     const std::int64_t bytes = image ? creator->GetImageSizeInBytes() : -1;
     const double t2 = bench::now();
+    const double m2 = double(bench::privateCommitted(GetCurrentProcess())) / mib;
     registry->RemoveFactory(factory.get());
     if (bytes <= 0)
         return fail("the image could not be made");
-    std::printf("files %llu walk_s %.3f build_s %.3f bytes %lld\n", static_cast<unsigned long long>(files), t1 - t0,
-                t2 - t1, static_cast<long long>(bytes));
+    std::printf("files %llu walk_s %.3f build_s %.3f bytes %lld committed_mib %.1f %.1f %.1f\n",
+                static_cast<unsigned long long>(files), t1 - t0, t2 - t1, static_cast<long long>(bytes), m0, m1, m2);
     return 0;
 }

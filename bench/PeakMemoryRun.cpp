@@ -2,7 +2,7 @@
 // committed private regions (heaps, stacks, VirtualAlloc), which is what Windows charges to
 // the page file. The working set is no measure of what a program holds: it counts the
 // mapped DLLs too, and Wine reads the sections of a DLL whose file alignment is below a page
-// into anonymous memory, so its resident anonymous figure (what it reports as PrivateUsage)
+// into anonymous memory, so its resident anonymous figure (what it reports as page-file use)
 // carries every byte of the DLL as well. Regions of an image view are MEM_IMAGE, whichever
 // way Wine filled them, so a walk of the child's regions counts only what the program
 // allocated.
@@ -16,6 +16,7 @@
 #include <psapi.h>
 
 #include "bench/BenchClock.h"
+#include "bench/PrivateCommitted.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,22 +24,6 @@
 #include <string>
 
 namespace {
-
-// The committed bytes of the process's private regions; 0 when the process has gone.
-SIZE_T privateCommitted(HANDLE process)
-{
-    SIZE_T total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (char* at = nullptr; VirtualQueryEx(process, at, &region, sizeof region) == sizeof region;) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            total += region.RegionSize;
-        char* next = static_cast<char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= at)
-            break;
-        at = next;
-    }
-    return total;
-}
 
 SIZE_T privateUsage(HANDLE process)
 {
@@ -107,7 +92,7 @@ int wmain(int argc, wchar_t** argv)
         peakUsage = usage > peakUsage ? usage : peakUsage;
         const DWORD tick = GetTickCount();
         if (usage > usageAtWalk + (SIZE_T(1) << 20) || tick - lastWalk >= 500) {
-            const SIZE_T committed = privateCommitted(child.hProcess);
+            const SIZE_T committed = bench::privateCommitted(child.hProcess);
             peakCommitted = committed > peakCommitted ? committed : peakCommitted;
             usageAtWalk = usage;
             lastWalk = tick;

@@ -164,6 +164,7 @@ for row in $rows; do
     ft=$(timed wine "$floor" "Z:$dir" "Z:$work/floor.bin")
     timed wine "$steps" "Z:$dir" "${host_flags[@]}" >/dev/null
     w+=("$(awk '{print $4}' "$work/last.out")") b+=("$(awk '{print $6}' "$work/last.out")")
+    held=$(awk '{print $10, $11, $12}' "$work/last.out")
     g+=("$gt") o+=("$ot") f+=("$ft") r+=("$(echo "$ot / $gt" | bc -l)")
   done
   [ "$keep" = 1 ] || rm -f "$work/genisoimage.iso" "$work/orbx.iso" "$work/floor.bin"
@@ -180,16 +181,21 @@ for row in $rows; do
     line=$(wine "$launcher" "Z:$host" image "Z:$dir" "Z:$work/orbx.iso" "${host_flags[@]}" 2>&1 >/dev/null \
       | awk '/^peak_private_committed/')
     rm -f "$work/orbx.iso"
-    memory_rows+=("$(printf '%-7s %7d %12.1f %12.1f %12.1f' "$row" "$files" \
+    read -r m0 m1 m2 <<<"$held"
+    memory_rows+=("$(printf '%-7s %7d %12.1f %12.1f %12.1f %12.0f %12.0f' "$row" "$files" \
       "$(echo "$(echo "$line" | awk '{print $2}') / 1048576" | bc -l)" \
       "$(echo "64 + $files / 1024" | bc -l)" \
-      "$(echo "$(echo "$line" | awk '{print $4}') / 1048576" | bc -l)")")
+      "$(echo "$(echo "$line" | awk '{print $4}') / 1048576" | bc -l)" \
+      "$(echo "($m1 - $m0) * 1048576 / $files" | bc -l)" "$(echo "($m2 - $m1) * 1048576 / $files" | bc -l)")")
   fi
 done
 if [ ${#memory_rows[@]} -gt 0 ]; then
   echo
-  printf '%-7s %7s %12s %12s %12s\n' row files "peak MiB" "limit MiB" "wine rss-anon"
+  printf '%-7s %7s %12s %12s %12s %12s %12s\n' row files "peak MiB" "limit MiB" "wine rss-anon" \
+    "project B/f" "volume B/f"
   printf '%s\n' "${memory_rows[@]}"
   echo "(peak: private committed regions of orbx-host; limit: 64 MiB + 1 KiB per file;"
-  echo " wine rss-anon: what Wine reports as PrivateUsage, the DLL's sections included)"
+  echo " wine rss-anon: what Wine reports as the process's page-file use, the DLL's sections"
+  echo " included; project and volume: private committed bytes per file that the walk into the"
+  echo " project and the volume build add, from bench/ImageBuildBench.cpp)"
 fi

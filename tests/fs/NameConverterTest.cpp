@@ -340,8 +340,9 @@ TEST(NamePipeline, ResumedSearchesGiveTheIdentifiersOfAFullSearch)
             ASSERT_TRUE(usedFull.insert(*expected).second) << *expected;
             usedResumed.insert(*got);
         }
-        if (limits == &tiny)
+        if (limits == &tiny) {
             EXPECT_GT(refused, 0) << "the tiny limits run out of identifiers";
+        }
     }
 }
 
