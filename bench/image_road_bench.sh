@@ -164,7 +164,7 @@ for row in $rows; do
     ft=$(timed wine "$floor" "Z:$dir" "Z:$work/floor.bin")
     timed wine "$steps" "Z:$dir" "${host_flags[@]}" >/dev/null
     w+=("$(awk '{print $4}' "$work/last.out")") b+=("$(awk '{print $6}' "$work/last.out")")
-    held=$(awk '{print $10, $11, $12}' "$work/last.out")
+    held=$(tr -d '\r' < "$work/last.out" | awk '{print $10, $11, $12}')
     g+=("$gt") o+=("$ot") f+=("$ft") r+=("$(echo "$ot / $gt" | bc -l)")
   done
   [ "$keep" = 1 ] || rm -f "$work/genisoimage.iso" "$work/orbx.iso" "$work/floor.bin"
