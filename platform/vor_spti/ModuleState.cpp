@@ -17,6 +17,7 @@ ModuleState& ModuleState::instance() {
 
 void ModuleState::releaseOnUnload() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (virtual_) virtual_->persist();
   cdRoms_.clear();
   cdRomsMade_ = false;
   dispatcher_.reset();
@@ -196,6 +197,7 @@ const wchar_t* ModuleState::initLog(bool xml) {
 void ModuleState::deinit() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (backend_) backend_->drain();
+  if (virtual_) virtual_->persist();
 }
 
 }  // namespace vor_spti

@@ -33,6 +33,7 @@ struct TrackConfig {
   uint16_t blockSize = 2048;  // bytes per block in the image: the user data (2048 mode 1 and
                               // form 1, 2324 form 2, 2336 formless mode 2), or 2352 whole sectors
   uint64_t imageOffset = 0;
+  bool operator==(const TrackConfig&) const = default;
 };
 
 // Where layer 0 of a dual-layer disc ends, as SEND DISC STRUCTURE sets it: the layer boundary
@@ -43,6 +44,7 @@ struct LayerSettings {
   bool boundarySet = false;
   uint32_t middleAreaStart = 0;
   bool middleAreaSet = false;
+  bool operator==(const LayerSettings&) const = default;
 };
 
 // Blocks first..last (inclusive) that no read gets back: a defect of the disc itself.
@@ -102,6 +104,8 @@ struct DriveConfig {
   std::map<uint8_t, std::vector<uint8_t>> vendorReplies;  // data-in opcode: reply bytes
   std::map<uint8_t, std::vector<uint8_t>> vendorPages;    // page code: whole page
   MediumConfig medium;
+  // The medium's recorded state is kept beside its image and outlives the process.
+  bool persist = false;
   // Faults armed in this order when the drive is made; they describe one run, so a saved
   // scenario leaves them out.
   std::vector<FaultSpec> faults;

@@ -1,6 +1,7 @@
 #include "platform/vor_spti/ScenarioFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -206,6 +207,31 @@ const char* stateName(TrackState s) {
   return s == TrackState::Invisible ? "open" : s == TrackState::Reserved ? "reserved" : "complete";
 }
 
+void putMediumState(const Ini& ini, const std::string& ts, const MediumConfig& m) {
+  ini.put(ts, "Status", statusName(m.status));
+  ini.put(ts, "LastSession", m.lastSessionOpen ? "open" : "closed");
+  ini.put(ts, "Formatted", m.formatted ? "1" : "0");
+  ini.put(ts, "Capacity", std::to_string(m.capacity));
+  ini.put(ts, "LayerBoundary", std::to_string(m.layers.boundary));
+  ini.put(ts, "LayerBoundarySet", m.layers.boundarySet ? "1" : "0");
+  ini.put(ts, "MiddleAreaStart", std::to_string(m.layers.middleAreaStart));
+  ini.put(ts, "MiddleAreaSet", m.layers.middleAreaSet ? "1" : "0");
+  ini.put(ts, "Tracks", std::to_string(m.tracks.size()));
+  for (size_t i = 0; i < m.tracks.size(); ++i) {
+    const TrackConfig& tr = m.tracks[i];
+    const std::string trs = ts + ".Track" + std::to_string(i + 1);
+    ini.put(trs, "Session", std::to_string(tr.session));
+    ini.put(trs, "Start", std::to_string(tr.start));
+    ini.put(trs, "Size", std::to_string(tr.size));
+    ini.put(trs, "Written", std::to_string(tr.written));
+    ini.put(trs, "State", stateName(tr.state));
+    ini.put(trs, "Type", tr.audio ? "audio" : tr.mode == 2 ? "mode2" : "data");
+    if (tr.form) ini.put(trs, "Form", std::to_string(tr.form));
+    ini.put(trs, "BlockSize", std::to_string(tr.blockSize));
+    ini.put(trs, "ImageOffset", std::to_string(tr.imageOffset));
+  }
+}
+
 bool readTracks(const Ini& ini, const std::string& section, MediumConfig& m, std::string* error) {
   bool ok = true;
   const long long count = ini.number(section, "Tracks", 0, &ok);
@@ -249,6 +275,39 @@ bool readTracks(const Ini& ini, const std::string& section, MediumConfig& m, std
     m.tracks.push_back(t);
   }
   return true;
+}
+
+// The keys that change as a disc is recorded, shared by saved scenarios and state files.
+bool readMediumState(const Ini& ini, const std::string& section, MediumConfig& m, std::string* error) {
+  bool ok = true;
+  const std::string status = ini.get(section, "Status", "blank");
+  if (!strcasecmp(status.c_str(), "blank")) m.status = DiscStatus::Blank;
+  else if (!strcasecmp(status.c_str(), "appendable")) m.status = DiscStatus::Appendable;
+  else if (!strcasecmp(status.c_str(), "complete")) m.status = DiscStatus::Complete;
+  else {
+    *error = section + ": Status is blank, appendable or complete";
+    return false;
+  }
+  m.lastSessionOpen = !strcasecmp(ini.get(section, "LastSession", "closed").c_str(), "open");
+  m.formatted = ini.number(section, "Formatted", 0, &ok) != 0;
+  const long long capacity = ini.number(section, "Capacity", 0, &ok);
+  if (!ok || capacity < 0 || capacity > 0x7FFFFFFF) {
+    *error = section + ": bad Capacity";
+    return false;
+  }
+  m.capacity = static_cast<uint32_t>(capacity);
+  const long long boundary = ini.number(section, "LayerBoundary", 0, &ok);
+  const long long middle = ini.number(section, "MiddleAreaStart", 0, &ok);
+  if (!ok || boundary < 0 || boundary > 0x7FFFFFFF || middle < 0 || middle > 0x7FFFFFFF) {
+    *error = section + ": bad LayerBoundary or MiddleAreaStart";
+    return false;
+  }
+  m.layers.boundary = static_cast<uint32_t>(boundary);
+  m.layers.boundarySet = ini.number(section, "LayerBoundarySet", 0, &ok) != 0;
+  m.layers.middleAreaStart = static_cast<uint32_t>(middle);
+  m.layers.middleAreaSet = ini.number(section, "MiddleAreaSet", 0, &ok) != 0;
+  m.tracks.clear();
+  return readTracks(ini, section, m, error);
 }
 
 // The whole file, or false when it cannot be read.
@@ -494,32 +553,12 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
   std::string image = ini.get(section, "Image");
   if (image.empty()) image = section + ".img";
   m.imagePath = isAbsolute(image) ? image : folder + image;
-  const std::string status = ini.get(section, "Status", "blank");
-  if (!strcasecmp(status.c_str(), "blank")) m.status = DiscStatus::Blank;
-  else if (!strcasecmp(status.c_str(), "appendable")) m.status = DiscStatus::Appendable;
-  else if (!strcasecmp(status.c_str(), "complete")) m.status = DiscStatus::Complete;
-  else {
-    *error = section + ": Status is blank, appendable or complete";
+  if (!readMediumState(ini, section, m, error)) return false;
+  d.persist = ini.number(section, "Persist", 0, &ok) != 0;
+  if (!ok) {
+    *error = section + ": Persist is 0 or 1";
     return false;
   }
-  m.lastSessionOpen = !strcasecmp(ini.get(section, "LastSession", "closed").c_str(), "open");
-  m.formatted = ini.number(section, "Formatted", 0, &ok) != 0;
-  const long long capacity = ini.number(section, "Capacity", 0, &ok);
-  if (!ok || capacity < 0 || capacity > 0x7FFFFFFF) {
-    *error = section + ": bad Capacity";
-    return false;
-  }
-  m.capacity = static_cast<uint32_t>(capacity);
-  const long long boundary = ini.number(section, "LayerBoundary", 0, &ok);
-  const long long middle = ini.number(section, "MiddleAreaStart", 0, &ok);
-  if (!ok || boundary < 0 || boundary > 0x7FFFFFFF || middle < 0 || middle > 0x7FFFFFFF) {
-    *error = section + ": bad LayerBoundary or MiddleAreaStart";
-    return false;
-  }
-  m.layers.boundary = static_cast<uint32_t>(boundary);
-  m.layers.boundarySet = ini.number(section, "LayerBoundarySet", 0, &ok) != 0;
-  m.layers.middleAreaStart = static_cast<uint32_t>(middle);
-  m.layers.middleAreaSet = ini.number(section, "MiddleAreaSet", 0, &ok) != 0;
   if (!readIdentification(ini, section, folder, m, error)) return false;
   if (!parseRanges(ini.get(section, "UnreadableBlocks"), &m.unreadable)) {
     *error = section + ": UnreadableBlocks is a list of blocks and first-last ranges";
@@ -529,7 +568,9 @@ bool readDrive(const Ini& ini, const std::string& section, const std::string& fo
     *error = section + ": ReadFlip is a list of blocks and first-last ranges";
     return false;
   }
-  return readTracks(ini, section, m, error);
+  // What the drive recorded last time stands for the disc the scenario describes.
+  if (d.persist) ScenarioFile::readState(ScenarioFile::statePath(m), &m);
+  return true;
 }
 
 bool readCdRoms(const Ini& ini, ScenarioConfig& config, std::string* error) {
@@ -616,6 +657,43 @@ std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::s
   return config;
 }
 
+std::string ScenarioFile::statePath(const MediumConfig& medium) { return medium.imagePath + ".state"; }
+
+bool ScenarioFile::readState(const std::string& path, MediumConfig* medium) {
+  // An image that is gone took the recorded data with it, so its state would describe blocks
+  // that read back as zeros.
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      GetFileAttributesA(medium->imagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return false;
+  const Ini ini(path);
+  if (strcasecmp(ini.get(kStateSection, "Medium").c_str(), medium->profile->name) ||
+      strcasecmp(ini.get(kStateSection, "Image").c_str(), medium->imagePath.c_str()))
+    return false;
+  MediumConfig recorded = *medium;
+  std::string ignored;
+  if (!readMediumState(ini, kStateSection, recorded, &ignored)) return false;
+  *medium = std::move(recorded);
+  return true;
+}
+
+bool ScenarioFile::writeState(const std::string& path, const MediumConfig& medium) {
+  // A name of its own for every write: the profile functions keep the keys of a file they
+  // have seen, deleted or not, and those of an earlier disc must not come back. The move over
+  // the old file leaves either the old state or the new one, never a half-written file.
+  static std::atomic<uint32_t> writes{0};
+  const std::string temporary =
+      path + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(writes++) + ".new";
+  DeleteFileA(temporary.c_str());
+  const Ini ini(temporary);
+  ini.put(kStateSection, "Medium", medium.profile->name);
+  ini.put(kStateSection, "Image", medium.imagePath);
+  putMediumState(ini, kStateSection, medium);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, temporary.c_str());
+  if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileA(temporary.c_str());
+  return false;
+}
+
 bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) {
   DeleteFileA(path.c_str());
   const Ini ini(path);
@@ -673,34 +751,14 @@ bool ScenarioFile::write(const std::string& path, const ScenarioConfig& config) 
       }
       ini.put(ts, "Medium", m.profile->name);
       ini.put(ts, "Image", m.imagePath);
-      ini.put(ts, "Status", statusName(m.status));
-      ini.put(ts, "LastSession", m.lastSessionOpen ? "open" : "closed");
-      ini.put(ts, "Formatted", m.formatted ? "1" : "0");
-      ini.put(ts, "Capacity", std::to_string(m.capacity));
-      ini.put(ts, "LayerBoundary", std::to_string(m.layers.boundary));
-      ini.put(ts, "LayerBoundarySet", m.layers.boundarySet ? "1" : "0");
-      ini.put(ts, "MiddleAreaStart", std::to_string(m.layers.middleAreaStart));
-      ini.put(ts, "MiddleAreaSet", m.layers.middleAreaSet ? "1" : "0");
+      if (d.persist) ini.put(ts, "Persist", "1");
       if (!m.cdTextPath.empty()) ini.put(ts, "CdTextFile", m.cdTextPath);
       if (!m.manufacturer.empty()) ini.put(ts, "MediaManufacturer", m.manufacturer);
       if (!m.mediaTypeId.empty()) ini.put(ts, "MediaTypeId", m.mediaTypeId);
       if (!m.bca.empty()) ini.put(ts, "Bca", toHex(m.bca));
       if (!m.unreadable.empty()) ini.put(ts, "UnreadableBlocks", rangesText(m.unreadable));
       if (!m.readFlip.empty()) ini.put(ts, "ReadFlip", rangesText(m.readFlip));
-      ini.put(ts, "Tracks", std::to_string(m.tracks.size()));
-      for (size_t i = 0; i < m.tracks.size(); ++i) {
-        const TrackConfig& tr = m.tracks[i];
-        const std::string trs = ts + ".Track" + std::to_string(i + 1);
-        ini.put(trs, "Session", std::to_string(tr.session));
-        ini.put(trs, "Start", std::to_string(tr.start));
-        ini.put(trs, "Size", std::to_string(tr.size));
-        ini.put(trs, "Written", std::to_string(tr.written));
-        ini.put(trs, "State", stateName(tr.state));
-        ini.put(trs, "Type", tr.audio ? "audio" : tr.mode == 2 ? "mode2" : "data");
-        if (tr.form) ini.put(trs, "Form", std::to_string(tr.form));
-        ini.put(trs, "BlockSize", std::to_string(tr.blockSize));
-        ini.put(trs, "ImageOffset", std::to_string(tr.imageOffset));
-      }
+      putMediumState(ini, ts, m);
     }
   }
   if (config.cdRomCount >= 0) ini.put("CdRoms", "Count", std::to_string(config.cdRomCount));

@@ -196,6 +196,13 @@ void VirtualBackend::drain() {
       if (t.worker) t.worker->drain();
 }
 
+void VirtualBackend::persist() {
+  drain();
+  for (auto& a : adapters_)
+    for (auto& t : a.targets)
+      if (t.drive) t.drive->persist();
+}
+
 ScenarioConfig VirtualBackend::snapshot() {
   drain();
   ScenarioConfig c;

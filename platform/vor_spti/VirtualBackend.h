@@ -33,6 +33,8 @@ class VirtualBackend : public IScsiBackend {
   // What keeps the scenario from being used as written (an image that cannot be opened), or "".
   const std::string& problem() const { return problem_; }
   ScenarioConfig snapshot();
+  // Writes the state files of the drives that remember their discs, once their work is done.
+  void persist();
 
  private:
   struct Target {

@@ -5,6 +5,7 @@
 
 #include "platform/vor_spti/CdSectorEncoder.h"
 #include "platform/vor_spti/ReplyBuilder.h"
+#include "platform/vor_spti/ScenarioFile.h"
 #include "platform/vor_spti/VendorCommandSet.h"
 
 namespace vor_spti {
@@ -23,6 +24,48 @@ constexpr uint8_t TestUnitReady = 0x00, RezeroUnit = 0x01, RequestSense = 0x03, 
                   GetPerformance = 0xAC, ReadDiscStructure = 0xAD, Write12 = 0xAA, SetStreaming = 0xB6,
                   SetCdSpeed = 0xBB, MechanismStatus = 0xBD, ReadCd = 0xBE, SendDiscStructure = 0xBF;
 }  // namespace op
+
+// The commands a recording sends by the thousand and the queries around them leave the
+// tracks and sessions as they were (a write only moves the open track's end), so they do not
+// rewrite the state file; every other command may close or reset something.
+bool mayChangeRecordedState(uint8_t opcode) {
+  switch (opcode) {
+    case op::TestUnitReady:
+    case op::RequestSense:
+    case op::Read6:
+    case op::Write6:
+    case op::Inquiry:
+    case op::ModeSense6:
+    case op::ReadFormatCapacities:
+    case op::ReadCapacity:
+    case op::Read10:
+    case op::Write10:
+    case op::WriteVerify10:
+    case op::Verify10:
+    case 0x42:  // READ SUB-CHANNEL
+    case op::ReadToc:
+    case op::GetConfiguration:
+    case 0x4A:  // GET EVENT STATUS NOTIFICATION
+    case op::ReadDiscInformation:
+    case op::ReadTrackInformation:
+    case op::ModeSense10:
+    case op::ReadBufferCapacity:
+    case 0xA8:  // READ(12)
+    case op::Write12:
+    case op::GetPerformance:
+    case op::ReadDiscStructure:
+    case op::MechanismStatus:
+    case op::ReadCd:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool sameRecordedState(const MediumConfig& a, const MediumConfig& b) {
+  return a.status == b.status && a.lastSessionOpen == b.lastSessionOpen && a.formatted == b.formatted &&
+         a.capacity == b.capacity && a.layers == b.layers && a.tracks == b.tracks;
+}
 
 constexpr size_t kInquiryBytes = 44;
 constexpr size_t kFixedSenseBytes = 18;
@@ -108,6 +151,7 @@ VirtualDrive::VirtualDrive(const DriveConfig& config)
   config_.profiles = features_.profiles();
   for (const FaultSpec& f : config_.faults) faults_.arm(f);
   if (!config_.commandLogPath.empty()) logFile_.open(config_.commandLogPath);
+  if (config_.persist) persisted_ = medium_->snapshot();
 }
 
 std::string VirtualDrive::pnpId(int adapter, int target) const {
@@ -164,7 +208,20 @@ ScsiResult VirtualDrive::execute(const ScsiRequest& request, const std::optional
   const bool out = request.direction == DataDirection::Out;
   log_.add(e, out ? request.buffer : nullptr, out ? request.length : 0);
   logFile_.add(e, out ? request.buffer : nullptr, out ? request.length : 0);
+  if (config_.persist && mayChangeRecordedState(e.opcode)) persistLocked();
   return result;
+}
+
+void VirtualDrive::persist() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  persistLocked();
+}
+
+void VirtualDrive::persistLocked() {
+  if (!config_.persist || !medium_->present()) return;
+  MediumConfig now = medium_->snapshot();
+  if (sameRecordedState(now, persisted_)) return;
+  if (ScenarioFile::writeState(ScenarioFile::statePath(now), now)) persisted_ = std::move(now);
 }
 
 bool VirtualDrive::needsMedium(uint8_t opcode) const {

@@ -39,6 +39,9 @@ class VirtualDrive {
 
   // The scenario settings with the medium as it is now, for saving.
   DriveConfig snapshot();
+  // Writes the state file of a drive that remembers its disc, when its state changed since the
+  // file was last written (a disc left as the scenario gave it needs none).
+  void persist();
 
   CommandLog& log() { return log_; }
   FaultInjector& faults() { return faults_; }
@@ -66,6 +69,7 @@ class VirtualDrive {
 
   ScsiResult dispatch(const ScsiRequest& r, ByteCursor cdb, const std::optional<FaultPlan>& plan);
   bool needsMedium(uint8_t opcode) const;
+  void persistLocked();
   bool answersWhileBusy(uint8_t opcode) const;
   Sense busySense();
   void startImmediate(bool immediate, uint8_t ascq);
@@ -155,6 +159,7 @@ class VirtualDrive {
   std::vector<LayoutEntry> layout_;
   bool rawWritten_ = false;
   std::map<int64_t, std::array<uint8_t, 16>> subChannel_;
+  MediumConfig persisted_;  // the recorded state as the state file last got it
 };
 
 }  // namespace vor_spti
