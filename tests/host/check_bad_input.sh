@@ -8,8 +8,8 @@ set -u
 run="$1"; exe="$2"; work="$3"; tree="$4"
 [ -f "$work/demo.ini" ] && [ -f "$work/demo.iso" ] || { echo "the work folder lacks the demo scenario"; exit 1; }
 export VOR_SPTI_SCENARIO="$work/demo.ini"
-# The recorder's image exists before the rows, so that loading the scenario makes no file.
-: > "$work/demo-dvdr.img"
+# The recorders' images exist before the rows, so that loading the scenario makes no file.
+for image in demo-dvdr.img demo-cdrw.img demo-bdr.img; do : > "$work/$image"; done
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
 state() { (cd "$work" && find . -printf '%p %s %T@\n' | sort); }
