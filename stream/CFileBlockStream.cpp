@@ -78,8 +78,10 @@ bool CFileBlockStream::open()
     file_ = name ? LongPathCreateFile(name->GetW(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)
                  : INVALID_HANDLE_VALUE;
-    if (file_ != INVALID_HANDLE_VALUE)
+    if (file_ != INVALID_HANDLE_VALUE) {
+        filePointer_ = 0;
         return true;
+    }
     DWORD error = GetLastError();
     failed_ = true;
     reportFileError(statusDevice_.get(), name.get(), error);
@@ -88,6 +90,7 @@ bool CFileBlockStream::open()
 
 void CFileBlockStream::close()
 {
+    filePointer_ = kNoPointer;
     if (file_ != INVALID_HANDLE_VALUE) {
         CloseHandle(file_);
         file_ = INVALID_HANDLE_VALUE;
@@ -128,12 +131,18 @@ std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
     while (wanted > 0 && !failed_ && !atEnd()) {
         const auto length = static_cast<DWORD>(std::min({wanted, size_ - position_, kMaxRequest}));
         // The handle is synchronous: the offset only places the read, which returns when done.
+        // A read where the handle's pointer already stands goes without one: a read handed an
+        // OVERLAPPED also posts a completion for the handle, under Wine one more server call
+        // for every file.
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(position_);
         at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
         const ULONGLONG issued = GetTickCount64();
         DWORD got = 0;
-        if (!ReadFile(file_, out + total, length, &got, &at)) {
+        const BOOL read = ReadFile(file_, out + total, length, &got, position_ == filePointer_ ? nullptr : &at);
+        // Either read leaves the pointer behind the bytes it read.
+        filePointer_ = read ? position_ + got : kNoPointer;
+        if (!read) {
             DWORD error = GetLastError();
             // Past the end of a file that shrank since it was measured.
             if (error != ERROR_HANDLE_EOF) {

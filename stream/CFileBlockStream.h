@@ -72,6 +72,9 @@ private:
     void fail(std::uint32_t windowsError);
 
     std::uint64_t position_ = 0;
+    // Where the handle's own file pointer stands; kNoPointer when it is not known.
+    static constexpr std::uint64_t kNoPointer = ~std::uint64_t(0);
+    std::uint64_t filePointer_ = kNoPointer;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     Ref<IInterface> source_;
     std::uint64_t size_ = 0;
