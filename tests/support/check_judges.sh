@@ -51,9 +51,8 @@ case_ dumpet '' '' 5 1
 # What the caller gets: the tool's stdout, its stderr and its exit code.
 got=$(PATH=$fake:$PATH FAKE_OUT='udfrev=2.01' FAKE_ERR='progress' FAKE_RC=3 sh -c '
   . "$1/judges.sh"
-  out=$(udfinfo image 2>/dev/null); rc=$?
-  err=$(udfinfo image 2>&1 >/dev/null)
-  echo "$out/$err/$rc"' "$here/check_judges.sh" "$here")
+  out=$(udfinfo image 2>"$2/err"); rc=$?
+  echo "$out/$(cat "$2/err")/$rc"' "$here/check_judges.sh" "$here" "$fake")
 [ "$got" = "udfrev=2.01/progress/3" ] || { echo "FAIL: the caller got '$got'"; status=1; }
 [ $status = 0 ] && echo "the judges fail on their warnings and on nothing else"
 exit $status
