@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,21 +58,29 @@ Bytes sessionBytes(ISessionedDiscImage* image, std::uint64_t* blockSize = nullpt
 }
 
 // Counts polls and progress; asks to stop at the poll given (0: never).
+// The read-ahead's filler reports from its own thread while the copy reports from the caller's:
+// every call holds the lock.
 class CopyStatus final : public CInterface_Impl<IStatusDevice, iid::StatusDevice> {
 public:
     explicit CopyStatus(int abortAtPoll = 0) : abortAt_(abortAtPoll) {}
     void SetClassFilter(std::int32_t, std::uint8_t) override {}
     std::uint8_t GetClassFilter(std::int32_t) override { return 0; }
     bool IsFiltered(std::int32_t) override { return false; }
-    void Message(std::int32_t, std::int32_t, std::int32_t id, IProperties*) override { messages.push_back(id); }
+    void Message(std::int32_t, std::int32_t, std::int32_t id, IProperties*) override
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        messages.push_back(id);
+    }
     void SetProgress(std::int32_t kind, std::int32_t percent) override
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         if (kind == 5)
             progress.push_back(percent);
     }
     void SetProgress2(std::int32_t, std::int32_t) override {}
     bool IsAborted(std::int32_t kind) override
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         if (kind == 21)
             ++polls;
         return abortAt_ && kind == 21 && polls >= abortAt_;
@@ -83,6 +92,7 @@ public:
     int polls = 0;
 
 private:
+    std::mutex lock_;
     int abortAt_;
 };
 
