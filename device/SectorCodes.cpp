@@ -1,6 +1,9 @@
 #include "device/SectorCodes.h"
 
+#include "device/SectorCodesVector.h"
+
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -109,12 +112,11 @@ void storeEdc(std::uint8_t* at, std::uint32_t edc)
         at[i] = static_cast<std::uint8_t>(edc >> (8 * i));
 }
 
-} // namespace
+std::atomic<bool> vectorParity{sectorcodes::ProcessorHasVectorParity()};
 
-std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length)
+std::uint32_t plainEdc(const std::uint8_t* data, std::uint32_t length, std::uint32_t r)
 {
     const auto& t = kEdcTables;
-    std::uint32_t r = 0;
     std::uint32_t i = 0;
     // Byte j of the step is followed by 15 - j more bytes of it: table 15 - j.
     auto fold = [&t](std::uint32_t word, std::uint32_t last) {
@@ -129,6 +131,21 @@ std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length)
     for (; i < length; ++i)
         r = (r >> 8) ^ t[0][(r ^ data[i]) & 0xFF];
     return r;
+}
+
+} // namespace
+
+void UseSectorCodeForm(SectorCodeForm form)
+{
+    const bool vector = form == SectorCodeForm::Vector;
+    vectorParity = vector && sectorcodes::ProcessorHasVectorParity();
+}
+
+bool SectorParityIsVector() { return vectorParity.load(std::memory_order_relaxed); }
+
+std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length)
+{
+    return plainEdc(data, length, 0);
 }
 
 std::uint16_t ComputeEccPParity(const std::uint8_t* base, std::uint32_t, std::uint32_t start, std::uint32_t count,
@@ -175,6 +192,10 @@ inline std::uint32_t times2x4(std::uint32_t x)
 
 void ComputeSectorEcc(std::uint8_t* sector)
 {
+    if (SectorParityIsVector()) {
+        sectorcodes::ComputeSectorEccVector(sector);
+        return;
+    }
     const std::uint8_t* base = sector + 12;
     // P: 86 columns of 24 bytes, four columns a word; the last word's two extra columns read
     // bytes past the last row, inside the sector, and are dropped.

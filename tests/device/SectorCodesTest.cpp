@@ -1,11 +1,12 @@
 // Raw CD sectors built in place: the header's address, the mode-1 sectors of a real image and
-// of the virtual drive's own encoder, the mode-2 form-1 parity over a zero header, and
-// scrambling that leaves the sync alone and undoes itself.
+// of the virtual drive's own encoder, the mode-2 form-1 parity over a zero header, scrambling
+// that leaves the sync alone and undoes itself, and the vector form against the plain one.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,86 @@ TEST(RawSectorEncoding, ScramblingSkipsTheSyncAndUndoesItself)
     EXPECT_EQ(sector[13] ^ before[13], 0x80);
     ScrambleSector(sector);
     EXPECT_EQ(bytes(sector, sizeof sector), before);
+}
+
+// The form in use is process-wide: every test of the comparison leaves the default behind.
+class SectorCodeForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseSectorCodeForm(SectorCodeForm::Vector);
+        if (!SectorParityIsVector())
+            GTEST_SKIP() << "this processor has no vector form of the codes";
+    }
+    void TearDown() override { UseSectorCodeForm(SectorCodeForm::Vector); }
+
+    // The sector as the given form completes it.
+    static Bytes encoded(SectorCodeForm form, const Bytes& input, std::int32_t lba, int kind)
+    {
+        UseSectorCodeForm(form);
+        Bytes sector = input;
+        WriteSectorHeader(sector.data(), lba, kind == 1 ? 1 : 2);
+        if (kind == 1)
+            EncodeMode1Sector(sector.data());
+        else if (kind == 21)
+            EncodeMode2Form1Sector(sector.data());
+        else
+            EncodeMode2Form2Sector(sector.data());
+        return sector;
+    }
+};
+
+TEST_F(SectorCodeForms, PlainFormCanBeForcedAndTheVectorFormComesBack)
+{
+    UseSectorCodeForm(SectorCodeForm::Plain);
+    EXPECT_FALSE(SectorParityIsVector());
+    UseSectorCodeForm(SectorCodeForm::Vector);
+    EXPECT_TRUE(SectorParityIsVector());
+}
+
+TEST_F(SectorCodeForms, VectorFormGivesThePlainFormsBytesForRandomSectorsOfEveryModeAndAddress)
+{
+    std::mt19937 random(2352);
+    // Addresses of the pregap, the first sector, each BCD digit's carry and the last of 99:59:74;
+    // random data fills every byte, so that stale parity or header bytes would show.
+    const std::int32_t addresses[] = {-150, -1, 0, 9, 74, 75, 4349, 4350, 44999, 333000, (99 * 60 + 59) * 75 + 74 - 150};
+    for (int kind : {1, 21, 22}) {
+        for (std::int32_t lba : addresses) {
+            for (int round = 0; round < 40; ++round) {
+                Bytes input(kRawSectorBytes);
+                for (std::uint8_t& b : input)
+                    b = static_cast<std::uint8_t>(random());
+                // The submode's form bit as the encoder of a track reads it.
+                input[18] = static_cast<std::uint8_t>(kind == 22 ? input[18] | 0x20 : input[18] & ~0x20);
+                const Bytes plain = encoded(SectorCodeForm::Plain, input, lba, kind);
+                const Bytes vector = encoded(SectorCodeForm::Vector, input, lba, kind);
+                ASSERT_EQ(vector, plain) << "kind " << kind << ", lba " << lba << ", round " << round;
+            }
+        }
+    }
+}
+
+TEST_F(SectorCodeForms, VectorParityOfEdgePatternsEqualsThePlainParity)
+{
+    // All-zero and all-one sectors and a single set byte at each end of the P and Q areas.
+    struct Case {
+        const char* name;
+        std::uint8_t fill;
+        std::size_t one;
+    };
+    for (const Case& c : {Case{"zeros", 0x00, 0}, Case{"ones", 0xFF, 0}, Case{"first byte", 0x00, 12},
+                          Case{"last P byte", 0x00, 12 + 2063}, Case{"last Q byte", 0x00, 12 + 2235}}) {
+        Bytes sector(kRawSectorBytes, c.fill);
+        if (c.one)
+            sector[c.one] = 0x80;
+        UseSectorCodeForm(SectorCodeForm::Plain);
+        Bytes plain = sector;
+        ComputeSectorEcc(plain.data());
+        UseSectorCodeForm(SectorCodeForm::Vector);
+        Bytes vector = sector;
+        ComputeSectorEcc(vector.data());
+        EXPECT_EQ(vector, plain) << c.name;
+    }
 }
 
 } // namespace
