@@ -113,6 +113,7 @@ void storeEdc(std::uint8_t* at, std::uint32_t edc)
 }
 
 std::atomic<bool> vectorParity{sectorcodes::ProcessorHasVectorParity()};
+std::atomic<bool> vectorEdc{sectorcodes::ProcessorHasVectorEdc()};
 
 std::uint32_t plainEdc(const std::uint8_t* data, std::uint32_t length, std::uint32_t r)
 {
@@ -139,12 +140,19 @@ void UseSectorCodeForm(SectorCodeForm form)
 {
     const bool vector = form == SectorCodeForm::Vector;
     vectorParity = vector && sectorcodes::ProcessorHasVectorParity();
+    vectorEdc = vector && sectorcodes::ProcessorHasVectorEdc();
 }
 
 bool SectorParityIsVector() { return vectorParity.load(std::memory_order_relaxed); }
+bool SectorEdcIsVector() { return vectorEdc.load(std::memory_order_relaxed); }
 
 std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length)
 {
+    if (SectorEdcIsVector()) {
+        std::uint8_t folded[16];
+        if (const std::uint32_t n = sectorcodes::FoldSectorEdc(data, length, folded))
+            return plainEdc(data + n, length - n, plainEdc(folded, sizeof folded, 0));
+    }
     return plainEdc(data, length, 0);
 }
 

@@ -8,15 +8,16 @@
 
 constexpr std::uint32_t kRawSectorBytes = 2352;
 
-// The parity is computed by the processor's vector units where it has them (SSE2) and by
-// plain code elsewhere; both forms give the same bytes.
+// The codes are computed by the processor's vector units where it has them (SSE2 for the
+// parity, PCLMULQDQ for the EDC) and by plain code elsewhere; both forms give the same bytes.
 // The plain form may be asked for, so that the two can be set side by side; asking for the
 // vector form gives it only where the processor has it. Not to be changed while another
 // thread is encoding.
 enum class SectorCodeForm { Plain, Vector };
 void UseSectorCodeForm(SectorCodeForm form);
-// Whether the vector form is in use for the parity.
+// Whether the vector form is in use for the parity and for the EDC.
 bool SectorParityIsVector();
+bool SectorEdcIsVector();
 
 // The CRC-32 of ECMA-130, least significant bit first, register starting at 0, not inverted.
 std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length);

@@ -2,12 +2,14 @@
 
 #include <cpuid.h>
 #include <emmintrin.h>
+#include <wmmintrin.h>
 
 // Nothing here may be inlined into code built for the plain processor, and no template of the
 // standard library is instantiated here: a copy built for the vector units could be the one the
 // linker keeps for the rest of the library. The functions realign the stack for their spills,
 // as a 32-bit Windows thread gives them only four bytes of alignment.
 #define SECTORCODES_SSE2 __attribute__((target("sse2"), force_align_arg_pointer, noinline))
+#define SECTORCODES_CLMUL __attribute__((target("sse2,pclmul"), force_align_arg_pointer, noinline))
 
 namespace sectorcodes {
 
@@ -29,6 +31,7 @@ bool cpuHas(unsigned ecxBits, unsigned edxBits)
 }
 
 constexpr unsigned kSse2 = 1u << 26;     // CPUID.1:EDX
+constexpr unsigned kPclmul = 1u << 1;    // CPUID.1:ECX
 
 // One step of sixteen parity chains: x = high ^ d, high = low ^ 3x, low = 2x in GF(2^8) with
 // x^8 + x^4 + x^3 + x^2 + 1.
@@ -88,11 +91,42 @@ __attribute__((target("sse2"), always_inline)) inline void transposeRows(const s
     }
 }
 
+// x^n modulo the EDC polynomial x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1, as the 64-bit
+// field of a reflected carry-less product takes it: x^e at bit 63 - e.
+constexpr std::uint64_t foldConstant(unsigned n)
+{
+    std::uint64_t r = 1;
+    for (unsigned i = 0; i < n; ++i) {
+        r <<= 1;
+        if (r & (1ull << 32))
+            r ^= 0x18001801Bull;
+    }
+    std::uint64_t reflected = 0;
+    for (unsigned e = 0; e < 32; ++e)
+        if (r & (1ull << e))
+            reflected |= 1ull << (63 - e);
+    return reflected;
+}
+
+// A register of 128 message bits, the low quadword first in the message, moved on by d bits:
+// its high half times x^(d + 64) and its low half times x^d. A reflected product carries one
+// factor x of its own, hence one less in each constant.
+template <unsigned D>
+struct Fold {
+    static constexpr std::uint64_t high = foldConstant(D + 63), low = foldConstant(D - 1);
+};
+
 } // namespace
 
 bool ProcessorHasVectorParity()
 {
     static const bool has = cpuHas(0, kSse2);
+    return has;
+}
+
+bool ProcessorHasVectorEdc()
+{
+    static const bool has = cpuHas(kPclmul, kSse2);
     return has;
 }
 
@@ -148,6 +182,45 @@ SECTORCODES_SSE2 void ComputeSectorEccVector(std::uint8_t* sector)
     }
     copyBytes(sector + kQOffset, reinterpret_cast<const std::uint8_t*>(qHigh), 2 * kQPairs);
     copyBytes(sector + kQOffset + 2 * kQPairs, reinterpret_cast<const std::uint8_t*>(qLow), 2 * kQPairs);
+}
+
+namespace {
+
+// The 128 bits folded onto the register d bits further on, as one register of the same
+// remainder.
+__attribute__((target("sse2,pclmul"), always_inline)) inline __m128i fold(__m128i x, __m128i constants)
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(x, constants, 0x00), _mm_clmulepi64_si128(x, constants, 0x11));
+}
+
+} // namespace
+
+// With the register starting at 0, the EDC of a message is that of any shorter one of the same
+// remainder, leading zeros aside.
+SECTORCODES_CLMUL std::uint32_t FoldSectorEdc(const std::uint8_t* data, std::uint32_t length, std::uint8_t* folded)
+{
+    if (length < 64)
+        return 0;
+    const __m128i by512 = _mm_set_epi64x(static_cast<long long>(Fold<512>::low), static_cast<long long>(Fold<512>::high));
+    const __m128i by128 = _mm_set_epi64x(static_cast<long long>(Fold<128>::low), static_cast<long long>(Fold<128>::high));
+    const auto* at = reinterpret_cast<const __m128i*>(data);
+    __m128i x0 = _mm_loadu_si128(at), x1 = _mm_loadu_si128(at + 1), x2 = _mm_loadu_si128(at + 2),
+            x3 = _mm_loadu_si128(at + 3);
+    std::uint32_t i = 64;
+    for (; i + 64 <= length; i += 64) {
+        at = reinterpret_cast<const __m128i*>(data + i);
+        x0 = _mm_xor_si128(fold(x0, by512), _mm_loadu_si128(at));
+        x1 = _mm_xor_si128(fold(x1, by512), _mm_loadu_si128(at + 1));
+        x2 = _mm_xor_si128(fold(x2, by512), _mm_loadu_si128(at + 2));
+        x3 = _mm_xor_si128(fold(x3, by512), _mm_loadu_si128(at + 3));
+    }
+    x1 = _mm_xor_si128(fold(x0, by128), x1);
+    x2 = _mm_xor_si128(fold(x1, by128), x2);
+    x3 = _mm_xor_si128(fold(x2, by128), x3);
+    for (; i + 16 <= length; i += 16)
+        x3 = _mm_xor_si128(fold(x3, by128), _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), x3);
+    return i;
 }
 
 } // namespace sectorcodes

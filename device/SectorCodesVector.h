@@ -10,4 +10,11 @@ namespace sectorcodes {
 bool ProcessorHasVectorParity();
 void ComputeSectorEccVector(std::uint8_t* sector);
 
+// PCLMULQDQ: the EDC's message folded by carry-less products, 64 bytes a step, down to 16
+// bytes of the same remainder. Gives the count of bytes folded into `folded` (a multiple of
+// 16; 0 for a message under 64 bytes): the EDC of the message is that of the 16 bytes followed
+// by the rest of it, with the register starting at 0.
+bool ProcessorHasVectorEdc();
+std::uint32_t FoldSectorEdc(const std::uint8_t* data, std::uint32_t length, std::uint8_t* folded);
+
 } // namespace sectorcodes

@@ -122,7 +122,7 @@ protected:
     void SetUp() override
     {
         UseSectorCodeForm(SectorCodeForm::Vector);
-        if (!SectorParityIsVector())
+        if (!SectorParityIsVector() && !SectorEdcIsVector())
             GTEST_SKIP() << "this processor has no vector form of the codes";
     }
     void TearDown() override { UseSectorCodeForm(SectorCodeForm::Vector); }
@@ -147,8 +147,9 @@ TEST_F(SectorCodeForms, PlainFormCanBeForcedAndTheVectorFormComesBack)
 {
     UseSectorCodeForm(SectorCodeForm::Plain);
     EXPECT_FALSE(SectorParityIsVector());
+    EXPECT_FALSE(SectorEdcIsVector());
     UseSectorCodeForm(SectorCodeForm::Vector);
-    EXPECT_TRUE(SectorParityIsVector());
+    EXPECT_TRUE(SectorParityIsVector() || SectorEdcIsVector());
 }
 
 TEST_F(SectorCodeForms, VectorFormGivesThePlainFormsBytesForRandomSectorsOfEveryModeAndAddress)
@@ -193,6 +194,22 @@ TEST_F(SectorCodeForms, VectorParityOfEdgePatternsEqualsThePlainParity)
         Bytes vector = sector;
         ComputeSectorEcc(vector.data());
         EXPECT_EQ(vector, plain) << c.name;
+    }
+}
+
+TEST_F(SectorCodeForms, VectorEdcEqualsThePlainEdcForEveryLength)
+{
+    // Below the 64 bytes a fold needs, whole folds, and every tail after them.
+    std::mt19937 random(2064);
+    Bytes data(kRawSectorBytes);
+    for (std::uint8_t& b : data)
+        b = static_cast<std::uint8_t>(random());
+    for (std::uint32_t length = 0; length <= 2340; ++length) {
+        const std::uint32_t offset = length % 7;  // unaligned starts too
+        UseSectorCodeForm(SectorCodeForm::Plain);
+        const std::uint32_t plain = ComputeSectorEdc(data.data() + offset, length);
+        UseSectorCodeForm(SectorCodeForm::Vector);
+        ASSERT_EQ(ComputeSectorEdc(data.data() + offset, length), plain) << "length " << length;
     }
 }
 
