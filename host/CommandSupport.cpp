@@ -1,5 +1,6 @@
 #include "host/Commands.h"
 
+#include "host/Interruption.h"
 #include "host/Report.h"
 
 #include <windows.h>
@@ -17,9 +18,20 @@ int complain(int code, const std::string& text)
 
 int complainOfStep(Report& report, const std::string& what)
 {
+    if (Interruption::requested())
+        return endAborted(report);
     report.line().finish();
     const std::string why = report.failure();
     return complain(Failed, why.empty() ? what : what + ": " + why);
+}
+
+int endAborted(Report& report)
+{
+    report.line().finish();
+    const std::wstring output = Interruption::output();
+    if (!Interruption::removeOutput())
+        complain(Aborted, "cannot remove the incomplete " + utf8(output));
+    return complain(Aborted, "aborted");
 }
 
 std::string utf8(const std::wstring& text)

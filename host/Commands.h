@@ -13,6 +13,7 @@ enum ExitCode : int {
     Done = 0,
     Failed = 1,    // the library refused or failed; its message was shown
     BadInput = 2,  // the command line named something that cannot be used; nothing was done
+    Aborted = 130, // Ctrl+C stopped it, as a shell reports a program ended by SIGINT
 };
 
 using Arguments = std::vector<std::wstring>;
@@ -36,8 +37,13 @@ CommandWords splitWords(const Arguments& args, std::initializer_list<const wchar
 int complain(int code, const std::string& text);
 class Report;
 // A step the library refused: the progress line ended, then what failed with the library's
-// reason when the report has one; answers Failed.
+// reason when the report has one; answers Failed. A step that failed because Ctrl+C stopped
+// it ends as endAborted does.
 int complainOfStep(Report& report, const std::string& what);
+// The end of a command that Ctrl+C stopped: the progress line ended, the output file the
+// command was making (Interruption::making) removed, "aborted"; answers Aborted. Commands
+// call it between their steps once Interruption::requested(), so that no further step starts.
+int endAborted(Report& report);
 std::string utf8(const std::wstring& text);
 
 // The folder a path lies in, as a full path; empty when the path cannot be resolved.

@@ -1,5 +1,6 @@
 #include "host/HostFeedback.h"
 
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
@@ -45,7 +46,7 @@ bool HostFeedback::OnProgress(orbx::IInterface*, std::int32_t kind, std::int32_t
 
 bool HostFeedback::OnProgress2(orbx::IInterface*, std::int32_t, std::int32_t) { return true; }
 
-bool HostFeedback::IsAborted(orbx::IInterface*, std::int32_t) { return false; }
+bool HostFeedback::IsAborted(orbx::IInterface*, std::int32_t) { return Interruption::requested(); }
 
 bool HostFeedback::OnSpeed(orbx::IInterface*, std::int32_t kind, std::uint64_t value)
 {

@@ -1,5 +1,6 @@
 #include "host/HostStatusDevice.h"
 
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
@@ -44,7 +45,7 @@ void HostStatusDevice::SetProgress(std::int32_t kind, std::int32_t percent) { re
 // The second progress value is the drive's buffer level, which the line does not show.
 void HostStatusDevice::SetProgress2(std::int32_t, std::int32_t) {}
 
-bool HostStatusDevice::IsAborted(std::int32_t) { return false; }
+bool HostStatusDevice::IsAborted(std::int32_t) { return Interruption::requested(); }
 
 orbx::IProperties* HostStatusDevice::CreateProperties()
 {

@@ -4,6 +4,7 @@
 #include "host/Commands.h"
 #include "host/HostFeedback.h"
 #include "host/HostStatusDevice.h"
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
@@ -91,6 +92,11 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
     }
     bool entered = true;
     do {
+        // A tree of many files takes a while before the library has anything to poll.
+        if (Interruption::requested()) {
+            entered = false;
+            break;
+        }
         const wchar_t* name = found.cFileName;
         if (name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2])))
             continue;
@@ -332,12 +338,17 @@ int imageCommand(const Arguments& args)
         library.make<orbx::IURLSerializer>("ORBX_Project_GetGlobalMultiURLSerializer", orbx::iid::URLSerializer);
     if (!serializer)
         return complainOfStep(report, "no serializer");
+    if (Interruption::requested())
+        return endAborted(report);
     Ref<orbx::IString> url = library.fileUrl(out);
+    Interruption::making(out);
     if (!serializer->Save(image.get(), url.get(), library.text(std::string(kIsoFormat)).get(), &status)) {
         report.line().finish();
         tellUnreadable(report.unreadable());
         return complainOfStep(report, "cannot write " + utf8(out));
     }
+    // The image is whole: a Ctrl+C after the save's last poll leaves it.
+    Interruption::making({});
     report.line().finish();
     for (const std::string& warning : report.warnings())
         complain(Done, "warning: " + warning);

@@ -15,13 +15,15 @@ struct ProgressLine::Step {
     std::int32_t kind;
     const char* name;
     std::int32_t speedKind;
+    bool polled;  // whether the library asks about an abort during the step
 };
 
 namespace {
 
 constexpr ProgressLine::Step kSteps[] = {
-    {4, "building", kNoRate},     {5, "saving", kReckoned},   {1, "writing", 0},     {2, "verifying", 1},
-    {25, "erasing", kNoRate},     {26, "formatting", kNoRate}, {27, "closing", kNoRate},
+    {4, "building", kNoRate, true},     {5, "saving", kReckoned, true},      {1, "writing", 0, true},
+    {2, "verifying", 1, true},          {25, "erasing", kNoRate, false},     {26, "formatting", kNoRate, false},
+    {27, "closing", kNoRate, false},
 };
 
 } // namespace
@@ -32,10 +34,9 @@ void ProgressLine::setTotalBytes(std::uint64_t bytes)
     totalBytes_ = bytes;
 }
 
+// The step is followed without a console too: a Ctrl+C is told against it.
 void ProgressLine::progress(std::int32_t kind, std::int32_t percent)
 {
-    if (!out_)
-        return;
     std::lock_guard<std::mutex> hold(lock_);
     if (percent < 0)
         percent = 0;
@@ -61,7 +62,8 @@ void ProgressLine::progress(std::int32_t kind, std::int32_t percent)
     if (percent == percent_)
         return;
     percent_ = percent;
-    draw();
+    if (out_)
+        draw();
 }
 
 void ProgressLine::speed(std::int32_t kind, std::uint64_t kilobytesPerSecond)
@@ -73,14 +75,33 @@ void ProgressLine::speed(std::int32_t kind, std::uint64_t kilobytesPerSecond)
 
 void ProgressLine::finish()
 {
-    if (!out_)
-        return;
     std::lock_guard<std::mutex> hold(lock_);
     if (open_)
         std::fputc('\n', out_);
-    std::fflush(out_);
+    if (out_)
+        std::fflush(out_);
     open_ = false;
     step_ = nullptr;
+}
+
+void ProgressLine::note(const std::string& text)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (open_) {
+        std::fputc('\n', out_);
+        std::fflush(out_);
+        open_ = false;
+        // The next report draws the line again, even at the same percent.
+        percent_ = -1;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+std::string ProgressLine::unstoppableStep()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return step_ && !step_->polled ? step_->name : "";
 }
 
 void ProgressLine::draw()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace host {
 
@@ -25,6 +26,11 @@ public:
     void speed(std::int32_t kind, std::uint64_t kilobytesPerSecond);
     // Ends the line that is open, if any.
     void finish();
+    // A line of text on standard error below the open line, which then starts afresh.
+    void note(const std::string& text);
+    // The name of the step under way when the library does not poll for an abort during it
+    // (the drive works through one command), else empty.
+    std::string unstoppableStep();
 
 private:
     void draw();

@@ -1,5 +1,6 @@
 #include "host/Report.h"
 
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 
 #include "core/IManager.h"
@@ -94,7 +95,12 @@ std::wstring upper(std::wstring text)
 
 } // namespace
 
-Report::Report(const OrbxLibrary& library) : library_(library), line_(progressStream()) {}
+Report::Report(const OrbxLibrary& library) : library_(library), line_(progressStream())
+{
+    Interruption::follow(&line_);
+}
+
+Report::~Report() { Interruption::follow(nullptr); }
 
 void Report::message(std::int32_t id, orbx::IProperties* parameters)
 {

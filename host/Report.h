@@ -24,7 +24,11 @@ class OrbxLibrary;
 
 class Report {
 public:
+    // The line is followed by Ctrl+C while the report stands.
     explicit Report(const OrbxLibrary& library);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
 
     ProgressLine& line() { return line_; }
     // A command's own text for a message (empty: the library's text stands); called on the

@@ -7,6 +7,7 @@
 #include "host/HostFeedback.h"
 #include "host/HostStatusDevice.h"
 #include "host/ImageFileCreator.h"
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 #include "host/WriteCommandMessages.h"
@@ -200,6 +201,8 @@ int writeCommand(const Arguments& args)
         return complain(BadInput, "--simulate: the " + target.medium + " in " + target.drive
                                       + " has no test write; a simulation would write the disc");
     writer->SetOptions(options.get());
+    if (Interruption::requested())
+        return endAborted(report);
     if (!writer->CreateImage())
         return complainOfStep(report, "the writer has no image");
     if (simulate) {
@@ -215,6 +218,8 @@ int writeCommand(const Arguments& args)
     // The disc object read before the write knows the medium as it was: verification reads
     // the written one again.
     if (verified) {
+        if (Interruption::requested())
+            return endAborted(report);
         Ref<orbx::ICDR> written = discIn(drive.get());
         if (!written || !writer->Verify(written.get()))
             return complainOfStep(report, "the written disc differs from the image");

@@ -2,6 +2,7 @@
 // nothing of the library: it loads the DLL from beside itself, finds every export by name and
 // calls the objects it gets through their interface tables.
 #include "host/Commands.h"
+#include "host/Interruption.h"
 
 #include <windows.h>
 
@@ -27,7 +28,8 @@ constexpr const char* kHelp =
     "      this text\n"
     "\n"
     "A drive is named by its number in the list of `orbx-host drives` or by its letter.\n"
-    "Exit codes: 0 done, 1 the library failed (its message is shown), 2 bad input.\n";
+    "Exit codes: 0 done, 1 the library failed (its message is shown), 2 bad input,\n"
+    "130 stopped by Ctrl+C (a second Ctrl+C ends at once).\n";
 
 } // namespace
 
@@ -50,6 +52,7 @@ int main()
         std::fputs(kHelp, stdout);
         return host::Done;
     }
+    host::Interruption::install();
     if (command == L"image")
         return host::imageCommand(words);
     if (command == L"drives")

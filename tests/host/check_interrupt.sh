@@ -1,0 +1,132 @@
+#!/bin/sh
+# Ctrl+C during orbx-host's longer steps, as a user presses it at the terminal: orbx-host runs
+# under Wine in a terminal of its own (script), so that its progress line shows, and once the
+# line names the step, its Wine process gets SIGINT, which Wine hands to it as CTRL_C_EVENT.
+#   image   saving a tree of 3 GiB: exit code 130, "aborted", and neither the image nor a
+#           part of it is left
+#   write   writing an image of 1.5 GiB to a virtual DVD+RW that remembers its disc: exit code
+#           130 and "aborted"; a fresh process then writes and verifies an image on the same
+#           drive, whose disc holds it
+# Arguments: the Wine wrapper, orbx-host.exe, a work folder (made anew), an ISO image to write
+# after the abort.
+set -u
+run="$1"; exe="$2"; work="$3"; iso="$4"
+rm -rf "$work" && mkdir -p "$work/tree" || exit 1
+work=$(cd "$work" && pwd)
+trap 'rm -rf "$work/tree" "$work"/*.img "$work"/big.iso' EXIT
+command -v script >/dev/null 2>&1 || { echo "script missing (util-linux): skipped"; exit 77; }
+
+# The wrapper makes the prefix ready; the runs below need a terminal, which the wrapper's
+# files are not, so they call Wine themselves with its settings.
+"$run" "$exe" --help > /dev/null || exit 1
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX="$(dirname "$(cd "$(dirname "$exe")" && pwd)")/wineprefix"
+fi
+export WINEDEBUG=-all XDG_DATA_HOME="$WINEPREFIX/xdg-data"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
+
+cat > "$work/demo.ini" <<EOF
+[Scenario]
+Adapters=1
+
+[Adapter0]
+Identifier=ABORT
+Targets=1
+MaxTransfer=65536
+
+[Adapter0.Target0]
+Vendor=EMUDRV
+Product=ABORT RECORDER
+Revision=1.00
+DriveLetter=E
+Medium=DVD+RW
+Image=dvdrw.img
+Persist=1
+EOF
+export VOR_SPTI_SCENARIO="$work/demo.ini"
+
+# The Wine process of orbx-host.exe among the descendants of a process.
+wine_process() {
+  for child in $(ps -o pid= --ppid "$1"); do
+    case "$(readlink "/proc/$child/exe" 2>/dev/null)" in
+    *wine*) tr '\0' ' ' < "/proc/$child/cmdline" 2>/dev/null | grep -q 'orbx-host\.exe' && echo "$child" ;;
+    esac
+    wine_process "$child"
+  done
+}
+
+# What the terminal showed, one line per line or redraw: Wine's console moves the cursor over
+# a blank instead of writing it, and hides the cursor around every character.
+shown() {
+  perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[a-zA-Z]//g' "$1" | tr '\r' '\n' |
+    grep -v -e '^ *$' -e '^wine: ' -e ':fixme:' -e '^Script '
+}
+
+fail=0
+# interrupt <name> <step shown> <orbx-host's arguments...>: runs orbx-host in a terminal,
+# sends SIGINT once the step shows, and leaves its exit code in $code and what it said in
+# $work/<name>.said.
+interrupt() {
+  name=$1 step=$2
+  shift 2
+  printf '%s\n' "stty cols 200 2>/dev/null; cd '$PWD' && wine '$exe' $* ; echo \$? > '$work/$name.code'" > "$work/$name.sh"
+  rm -f "$work/$name.code"
+  SHELL=/bin/sh script -qfec "sh '$work/$name.sh'" "$work/$name.typescript" > /dev/null 2>&1 &
+  terminal=$!
+  pid=""
+  tries=0
+  while [ $tries -lt 1200 ] && [ ! -f "$work/$name.code" ]; do
+    if shown "$work/$name.typescript" 2>/dev/null | grep -q "^$step "; then
+      pid=$(wine_process "$terminal" | head -n 1)
+      [ -n "$pid" ] && break
+    fi
+    sleep 0.05
+    tries=$((tries + 1))
+  done
+  if [ -n "$pid" ]; then
+    kill -INT "$pid"
+  else
+    echo "FAIL: $name: orbx-host ended or hung before \"$step\" showed"
+    fail=1
+    kill "$terminal" 2>/dev/null
+  fi
+  wait "$terminal"
+  code=$(cat "$work/$name.code" 2>/dev/null || echo none)
+  shown "$work/$name.typescript" > "$work/$name.said"
+  echo "$name: exit $code"
+  # The last redraw of the step tells how far it came before it stopped.
+  grep "^$step " "$work/$name.said" | tail -n 1 | sed 's/^/    /'
+  grep -v '%' "$work/$name.said" | sed 's/^/    /'
+  if grep "^$step " "$work/$name.said" | tail -n 1 | grep -q ' 100%'; then
+    echo "FAIL: $name: the step ran to its end"
+    fail=1
+  fi
+}
+judge() {
+  name=$1 expected=$2 pattern=$3
+  [ "$code" = "$expected" ] || { echo "FAIL: $name: exit code $code, expected $expected"; fail=1; }
+  grep -Eq -- "$pattern" "$work/$name.said" || { echo "FAIL: $name: no line matches: $pattern"; fail=1; }
+}
+
+# Two sparse files: the save reads zeros quickly, and it still runs for seconds.
+truncate -s 1536M "$work/tree/one.bin" "$work/tree/two.bin" || exit 1
+interrupt image saving image "$work/tree" "$work/out.iso"
+judge image 130 '^orbx-host: aborted$'
+grep -q 'Ctrl+C: stopping' "$work/image.said" || { echo "FAIL: image: the press was not told"; fail=1; }
+for left in "$work/out.iso" "$work/out.iso.tmp"; do
+  [ ! -e "$left" ] || { echo "FAIL: image: $left is left"; fail=1; }
+done
+
+truncate -s 1536M "$work/big.iso" || exit 1
+interrupt write writing write "$work/big.iso" E:
+judge write 130 '^orbx-host: aborted$'
+grep -q '^written' "$work/write.said" && { echo "FAIL: write: the aborted write claims the disc written"; fail=1; }
+
+"$run" "$exe" write "$iso" E: > "$work/again.said" 2>&1 < /dev/null
+code=$?
+tr -d '\r' < "$work/again.said" > "$work/again.txt" && mv "$work/again.txt" "$work/again.said"
+echo "the write in a fresh process: exit $code"
+sed 's/^/    /' "$work/again.said"
+judge again 0 '^written and verified$'
+cmp -n "$(stat -c %s "$iso")" "$iso" "$work/dvdrw.img" || { echo "FAIL: the DVD+RW does not hold the image"; fail=1; }
+exit $fail
