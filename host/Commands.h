@@ -22,6 +22,7 @@ int imageCommand(const Arguments& args);
 int drivesCommand(const Arguments& args);
 int discCommand(const Arguments& args);
 int writeCommand(const Arguments& args);
+int videoCDCommand(const Arguments& args);
 
 // A command's words: its operands in order and its options ("--name" alone, or "--name value").
 struct CommandWords {

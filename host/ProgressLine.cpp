@@ -23,7 +23,7 @@ namespace {
 constexpr ProgressLine::Step kSteps[] = {
     {4, "building", kNoRate, true},     {5, "saving", kReckoned, true},      {1, "writing", 0, true},
     {2, "verifying", 1, true},          {25, "erasing", kNoRate, false},     {26, "formatting", kNoRate, false},
-    {27, "closing", kNoRate, false},
+    {27, "closing", kNoRate, false},    {7, "analysing", kNoRate, true},
 };
 
 } // namespace

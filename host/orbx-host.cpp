@@ -24,6 +24,10 @@ constexpr const char* kHelp =
     "      show the disc in the drive; the disc report's XML into FILE\n"
     "  write <image> <drive> [--speed X] [--simulate]\n"
     "      write an ISO image or orbx image file to the disc in the drive, then verify it\n"
+    "  videocd <out.cue | out.iso | drive> <file.mpg>... [--vcd11 | --svcd | --dvd]\n"
+    "      a video CD 2.0 of the MPEG files, one track each in order (a video CD 1.1, a super\n"
+    "      video CD, a DVD-video disc of DVD video objects), saved as CUE/BIN (as an ISO\n"
+    "      image for --dvd) or written to the disc in the drive\n"
     "  --help\n"
     "      this text\n"
     "\n"
@@ -61,5 +65,7 @@ int main()
         return host::discCommand(words);
     if (command == L"write")
         return host::writeCommand(words);
+    if (command == L"videocd")
+        return host::videoCDCommand(words);
     return host::complain(host::BadInput, "unknown command " + host::utf8(command) + " (orbx-host --help lists them)");
 }

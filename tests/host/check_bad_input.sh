@@ -44,5 +44,11 @@ row "a report in a missing folder" disc D: --xml "$work/missing/disc.xml"
 row "a missing image" write "$work/missing.iso" E:
 row "writing to an unknown drive" write "$work/demo.iso" 9
 row "a speed that is no factor" write "$work/demo.iso" E: --speed fast
+row "a missing MPEG file" videocd "$work/out.cue" "$work/missing.mpg"
+row "a file that is no MPEG" videocd "$work/out.cue" "$work/demo.iso"
+row "two video targets at once" videocd "$work/out.cue" "$work/demo.iso" --svcd --dvd
+row "a video CD in a missing folder" videocd "$work/missing/out.cue" "$work/demo.iso"
+row "a video CD as an ISO image" videocd "$work/out.iso" "$work/demo.iso"
+row "a video CD onto an unknown drive" videocd Q: "$work/demo.iso"
 [ $fail = 0 ] && echo "every row was refused in one line with exit code 2, nothing written"
 exit $fail
