@@ -4,6 +4,7 @@
 #include "host/Commands.h"
 #include "host/DriveChoice.h"
 #include "host/HostFeedback.h"
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
@@ -94,12 +95,16 @@ int discCommand(const Arguments& args)
     HostFeedback feedback(library, report);
     std::string error;
     Ref<orbx::ICDReader_Internal> drive = chooseDrive(library, words.operands[0], error);
+    if (Interruption::requested())
+        return endAborted(report);
     if (!drive)
         return complain(BadInput, error);
     std::printf("drive:    %s\n", driveTitle(drive.get()).c_str());
 
     std::int32_t status = 0;
     Ref<orbx::ICDR> disc = Ref<orbx::ICDR>::adopt(drive->CreateDisc(0, &status));
+    if (Interruption::requested())
+        return endAborted(report);
     if (!disc) {
         const std::string why = report.failure();
         return complain(Failed, "no disc can be read in the drive" + (why.empty() ? "" : ": " + why));
@@ -114,6 +119,8 @@ int discCommand(const Arguments& args)
         // The wide form, written as UTF-8 whatever the system's code page.
         Ref<orbx::IString> made = Ref<orbx::IString>::adopt(disc->CreateXMLReport(kWholeReport));
         const std::string text = made && made->GetW() ? utf8(made->GetW()) : std::string();
+        if (Interruption::requested())
+            return endAborted(report);
         if (text.empty())
             return complain(Failed, "the disc gave no report: " + report.failure());
         if (!writeText(xml->second, text))

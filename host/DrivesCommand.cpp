@@ -3,6 +3,7 @@
 #include "host/Commands.h"
 #include "host/DriveChoice.h"
 #include "host/HostFeedback.h"
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
@@ -61,6 +62,9 @@ int drivesCommand(const Arguments& args)
     Report report(library);
     HostFeedback feedback(library, report);
     const int count = enumerateDrives(library);
+    // The enumeration asks nothing between its drives: a Ctrl+C during it ends the command here.
+    if (Interruption::requested())
+        return endAborted(report);
     if (count == 0) {
         std::printf("no drives\n");
         return Done;

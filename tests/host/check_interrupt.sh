@@ -7,6 +7,10 @@
 #   write   writing an image of 1.5 GiB to a virtual DVD+RW that remembers its disc: exit code
 #           130 and "aborted"; a fresh process then writes and verifies an image on the same
 #           drive, whose disc holds it
+#   close   closing a DVD-R, which the library waits out (the drive answers NOT READY with its
+#           progress for some seconds): orbx-host says that it waits, and once the disc is
+#           closed ends with "aborted" and exit code 130 instead of verifying
+#   twice   the same with a second press while it waits: "ended at once" and exit code 130
 # Arguments: the Wine wrapper, orbx-host.exe, a work folder (made anew), an ISO image to write
 # after the abort.
 set -u
@@ -31,7 +35,7 @@ Adapters=1
 
 [Adapter0]
 Identifier=ABORT
-Targets=1
+Targets=2
 MaxTransfer=65536
 
 [Adapter0.Target0]
@@ -42,6 +46,26 @@ DriveLetter=E
 Medium=DVD+RW
 Image=dvdrw.img
 Persist=1
+
+[Adapter0.Target1]
+Vendor=EMUDRV
+Product=CLOSING RECORDER
+Revision=1.00
+DriveLetter=F
+Medium=DVD-R
+Status=blank
+Image=dvdr.img
+
+; The test unit ready polls after the session's cache flush answer "in progress" for six of
+; the library's one-second polls.
+[Adapter0.Target1.Fault0]
+Kind=NotReadyProgress
+Opcode=0x00
+Skip=5
+Count=6
+Sense=02/04/07
+ProgressStart=0
+ProgressStep=10000
 EOF
 export VOR_SPTI_SCENARIO="$work/demo.ini"
 
@@ -63,12 +87,12 @@ shown() {
 }
 
 fail=0
-# interrupt <name> <step shown> <orbx-host's arguments...>: runs orbx-host in a terminal,
-# sends SIGINT once the step shows, and leaves its exit code in $code and what it said in
-# $work/<name>.said.
+# interrupt <name> <step shown> <presses> <orbx-host's arguments...>: runs orbx-host in a
+# terminal, sends SIGINT once the step shows (and a second one once it says it waits), and
+# leaves its exit code in $code and what it said in $work/<name>.said.
 interrupt() {
-  name=$1 step=$2
-  shift 2
+  name=$1 step=$2 presses=$3
+  shift 3
   printf '%s\n' "stty cols 200 2>/dev/null; cd '$PWD' && wine '$exe' $* ; echo \$? > '$work/$name.code'" > "$work/$name.sh"
   rm -f "$work/$name.code"
   SHELL=/bin/sh script -qfec "sh '$work/$name.sh'" "$work/$name.typescript" > /dev/null 2>&1 &
@@ -85,6 +109,15 @@ interrupt() {
   done
   if [ -n "$pid" ]; then
     kill -INT "$pid"
+    if [ "$presses" = 2 ]; then
+      tries=0
+      while [ $tries -lt 200 ] && [ ! -f "$work/$name.code" ] \
+        && ! shown "$work/$name.typescript" | grep -q 'waiting for it to end'; do
+        sleep 0.05
+        tries=$((tries + 1))
+      done
+      kill -INT "$pid" 2>/dev/null
+    fi
   else
     echo "FAIL: $name: orbx-host ended or hung before \"$step\" showed"
     fail=1
@@ -97,7 +130,8 @@ interrupt() {
   # The last redraw of the step tells how far it came before it stopped.
   grep "^$step " "$work/$name.said" | tail -n 1 | sed 's/^/    /'
   grep -v '%' "$work/$name.said" | sed 's/^/    /'
-  if grep "^$step " "$work/$name.said" | tail -n 1 | grep -q ' 100%'; then
+  # The close is one the library waits out: it runs to its end by design.
+  if [ "$step" != closing ] && grep "^$step " "$work/$name.said" | tail -n 1 | grep -q ' 100%'; then
     echo "FAIL: $name: the step ran to its end"
     fail=1
   fi
@@ -110,7 +144,7 @@ judge() {
 
 # Two sparse files: the save reads zeros quickly, and it still runs for seconds.
 truncate -s 1536M "$work/tree/one.bin" "$work/tree/two.bin" || exit 1
-interrupt image saving image "$work/tree" "$work/out.iso"
+interrupt image saving 1 image "$work/tree" "$work/out.iso"
 judge image 130 '^orbx-host: aborted$'
 grep -q 'Ctrl+C: stopping' "$work/image.said" || { echo "FAIL: image: the press was not told"; fail=1; }
 for left in "$work/out.iso" "$work/out.iso.tmp"; do
@@ -118,7 +152,7 @@ for left in "$work/out.iso" "$work/out.iso.tmp"; do
 done
 
 truncate -s 1536M "$work/big.iso" || exit 1
-interrupt write writing write "$work/big.iso" E:
+interrupt write writing 1 write "$work/big.iso" E:
 judge write 130 '^orbx-host: aborted$'
 grep -q '^written' "$work/write.said" && { echo "FAIL: write: the aborted write claims the disc written"; fail=1; }
 
@@ -129,4 +163,17 @@ echo "the write in a fresh process: exit $code"
 sed 's/^/    /' "$work/again.said"
 judge again 0 '^written and verified$'
 cmp -n "$(stat -c %s "$iso")" "$iso" "$work/dvdrw.img" || { echo "FAIL: the DVD+RW does not hold the image"; fail=1; }
+
+for name in close twice; do
+  rm -f "$work/dvdr.img"
+  presses=1
+  [ $name = twice ] && presses=2
+  interrupt $name closing $presses write "$iso" F:
+  grep -q 'Ctrl+C: the drive cannot be stopped while closing; waiting for it to end' "$work/$name.said" \
+    || { echo "FAIL: $name: the wait was not told"; fail=1; }
+  grep -q '^verifying' "$work/$name.said" && { echo "FAIL: $name: the verification began after the press"; fail=1; }
+done
+judge close 130 '^orbx-host: aborted$'
+judge twice 130 'Ctrl\+C again: ended at once'
+grep -q '^orbx-host: aborted$' "$work/twice.said" && { echo "FAIL: twice: it waited for the close"; fail=1; }
 exit $fail
