@@ -23,6 +23,9 @@ int drivesCommand(const Arguments& args);
 int discCommand(const Arguments& args);
 int writeCommand(const Arguments& args);
 int videoCDCommand(const Arguments& args);
+int audioCommand(const Arguments& args);
+int copyCommand(const Arguments& args);
+int readCommand(const Arguments& args);
 
 // A command's words: its operands in order and its options ("--name" alone, or "--name value").
 struct CommandWords {

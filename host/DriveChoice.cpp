@@ -56,7 +56,13 @@ std::string driveLetter(orbx::ICDReader* drive)
 
 orbx::Ref<orbx::ICDReader_Internal> chooseDrive(const OrbxLibrary& library, const std::wstring& name, std::string& error)
 {
-    const int count = enumerateDrives(library);
+    enumerateDrives(library);
+    return findDrive(library, name, error);
+}
+
+orbx::Ref<orbx::ICDReader_Internal> findDrive(const OrbxLibrary& library, const std::wstring& name, std::string& error)
+{
+    const int count = library.manager()->GetDriveCount();
     bool number = !name.empty() && name.size() < 4;
     for (wchar_t c : name)
         number = number && std::iswdigit(c);

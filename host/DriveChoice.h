@@ -18,6 +18,9 @@ class OrbxLibrary;
 int enumerateDrives(const OrbxLibrary& library);
 // Null, with the line to show in error, when no drive answers to the name.
 orbx::Ref<orbx::ICDReader_Internal> chooseDrive(const OrbxLibrary& library, const std::wstring& name, std::string& error);
+// The same among the drives of the enumeration already run, which a second drive of one
+// command is chosen from: a new enumeration would leave the first drive's object behind.
+orbx::Ref<orbx::ICDReader_Internal> findDrive(const OrbxLibrary& library, const std::wstring& name, std::string& error);
 // "EMUDRV VIRTUAL DVD-RW 1.00": vendor, product and revision as the drive reports them.
 std::string driveTitle(orbx::ICDReader* drive);
 // The drive letter with its colon, or empty.

@@ -159,6 +159,12 @@ bool Report::keptAsUnreadable(std::int32_t id, orbx::IProperties* parameters)
     return true;
 }
 
+bool Report::sawError() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return !firstError_.empty();
+}
+
 std::string Report::failure() const
 {
     {

@@ -39,6 +39,8 @@ public:
     // The first error message, or else the thread's last error; empty when neither is there.
     // A file that could not be read is no failure of the step.
     std::string failure() const;
+    // Whether an error message came, which a step may send and still answer success.
+    bool sawError() const;
     // The warnings about the image that the user is shown, each kind once, in the order
     // they came.
     std::vector<std::string> warnings() const;

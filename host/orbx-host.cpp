@@ -28,6 +28,14 @@ constexpr const char* kHelp =
     "      a video CD 2.0 of the MPEG files, one track each in order (a video CD 1.1, a super\n"
     "      video CD, a DVD-video disc of DVD video objects), saved as CUE/BIN (as an ISO\n"
     "      image for --dvd) or written to the disc in the drive\n"
+    "  audio <out.cue | drive> <file.wav>...\n"
+    "      make an audio CD of one track per WAV file: a CUE sheet over its BIN, or written\n"
+    "      onto the blank CD in the drive\n"
+    "  copy <source drive> <target drive | out.vordisc | out.cue>\n"
+    "      copy the disc onto the blank disc in another drive and verify it, or save it whole\n"
+    "      as an orbx image file (.vordisc) or a CUE sheet over its BIN (one session)\n"
+    "  read <drive> <out.iso>\n"
+    "      save the data track of the disc as an ISO image\n"
     "  --help\n"
     "      this text\n"
     "\n"
@@ -67,5 +75,11 @@ int main()
         return host::writeCommand(words);
     if (command == L"videocd")
         return host::videoCDCommand(words);
+    if (command == L"audio")
+        return host::audioCommand(words);
+    if (command == L"copy")
+        return host::copyCommand(words);
+    if (command == L"read")
+        return host::readCommand(words);
     return host::complain(host::BadInput, "unknown command " + host::utf8(command) + " (orbx-host --help lists them)");
 }

@@ -10,6 +10,9 @@ run="$1"; exe="$2"; work="$3"; tree="$4"
 export VOR_SPTI_SCENARIO="$work/demo.ini"
 # The recorders' images exist before the rows, so that loading the scenario makes no file.
 for image in demo-dvdr.img demo-cdrw.img demo-bdr.img; do : > "$work/$image"; done
+# One WAV file of a single 16-bit stereo frame of silence, for the audio rows.
+printf 'RIFF\050\000\000\000WAVEfmt \020\000\000\000\001\000\002\000\104\254\000\000\020\261\002\000\004\000\020\000data\004\000\000\000\000\000\000\000' \
+  > "$work/tone.wav"
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
 state() { (cd "$work" && find . -printf '%p %s %T@\n' | sort); }
@@ -50,5 +53,22 @@ row "two video targets at once" videocd "$work/out.cue" "$work/demo.iso" --svcd 
 row "a video CD in a missing folder" videocd "$work/missing/out.cue" "$work/demo.iso"
 row "a video CD as an ISO image" videocd "$work/out.iso" "$work/demo.iso"
 row "a video CD onto an unknown drive" videocd Q: "$work/demo.iso"
+row "an audio CD of a missing WAV" audio "$work/out.cue" "$work/tone.wav" "$work/missing.wav"
+row "an audio CD of a file that is no WAV" audio "$work/out.cue" "$work/demo.iso"
+row "an audio CD onto an unknown drive" audio Q: "$work/tone.wav"
+row "an audio CD in a missing folder" audio "$work/missing/out.cue" "$work/tone.wav"
+row "an audio CD into a file that is no CUE sheet" audio "$work/out.iso" "$work/tone.wav"
+row "an audio CD of no WAV file" audio "$work/out.cue"
+row "a copy of an unknown drive" copy Q: "$work/out.vordisc"
+row "a copy onto an unknown drive" copy D: 9
+row "a copy in a missing folder" copy D: "$work/missing/out.cue"
+row "a copy into a file of no copy format" copy D: "$work/out.iso"
+row "a copy of a blank disc" copy E: "$work/out.vordisc"
+row "a copy onto its own drive" copy D: D:
+row "a copy onto a drive that does not write" copy F: D:
+row "reading a disc with no data track" read F: "$work/out.iso"
+row "reading an unknown drive" read Q: "$work/out.iso"
+row "reading into a missing folder" read D: "$work/missing/out.iso"
+row "reading into a file that is no ISO image" read D: "$work/out.cue"
 [ $fail = 0 ] && echo "every row was refused in one line with exit code 2, nothing written"
 exit $fail

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Runs `orbx-host read` and `copy` of a virtual DVD-ROM whose drive fails every READ from
+# block 100 on with an unrecovered read error, row by row: each row must end with exit code 1,
+# the drive's sense or the library's reason in the last line, no line claiming the output was
+# made, and no file of it left behind (nor the serializers' temporary files).
+# Arguments: the Wine wrapper, orbx-host.exe, the work folder (made anew), and the reader's
+# ISO image.
+set -u
+run="$1"; exe="$2"; work="$3"; iso="$4"
+[ -f "$iso" ] || { echo "no image to read: $iso"; exit 1; }
+rm -rf "$work" && mkdir -p "$work" && cp "$iso" "$work/source.iso" || exit 1
+cat > "$work/faulty.ini" <<'INI'
+[Scenario]
+Adapters=1
+
+[Adapter0]
+Targets=2
+MaxTransfer=65536
+
+[Adapter0.Target0]
+Vendor=EMUDRV
+Product=FAULTY READER
+Revision=1.00
+DriveLetter=D
+Medium=DVD-ROM
+Image=source.iso
+
+[Adapter0.Target0.Fault0]
+Opcode=0x28
+LbaFirst=100
+Count=0
+Sense=03/11/00
+
+[Adapter0.Target1]
+Vendor=EMUDRV
+Product=RECORDER
+Revision=1.00
+DriveLetter=E
+Medium=DVD-R
+Status=blank
+Image=copy-dvdr.img
+INI
+export VOR_SPTI_SCENARIO="$work/faulty.ini"
+out=$(mktemp -d) || exit 1
+trap 'rm -rf "$out"' EXIT
+listing() { (cd "$work" && ls -A | grep -v -x -e faulty.ini -e source.iso -e copy-dvdr.img | sort); }
+
+fail=0
+row() {
+  what="$1"; shift
+  "$run" "$exe" "$@" < /dev/null > "$out/stdout" 2> "$out/stderr"
+  code=$?
+  cat "$out/stdout" "$out/stderr" | tr '\r' '\n' | grep -v -e '^wine: ' -e ':fixme:' -e ':err:' -e '^$' > "$out/said"
+  lastLine=$(grep -v -e '^wine: ' -e ':fixme:' -e ':err:' "$out/stderr" | tail -n 1 | tr -d '\r')
+  printf '%s: exit %s: %s\n' "$what" "$code" "$lastLine"
+  [ "$code" = 1 ] || { echo "FAIL: $what: exit code $code, expected 1"; cat "$out/said"; fail=1; }
+  printf '%s\n' "$lastLine" | grep -Eiq -- 'KEY: *0?3 ASC: *0?11:? ASCQ: *0?0\b|\(3:11/00\)|read' \
+    || { echo "FAIL: $what: the last line does not say that the disc could not be read"; fail=1; }
+  grep -Eq 'written|bytes' "$out/said" && { echo "FAIL: $what: said the output was made"; fail=1; }
+  left=$(listing)
+  [ -z "$left" ] || { echo "FAIL: $what: left behind: $left"; fail=1; rm -f "$work/out".*; }
+}
+
+row "read into an ISO image" read D: "$work/out.iso"
+row "copy into a CUE sheet" copy D: "$work/out.cue"
+row "copy into a .vordisc file" copy D: "$work/out.vordisc"
+row "copy onto a blank DVD-R" copy D: E:
+[ $fail = 0 ] && echo "every read of the failing disc ended with exit code 1 and left no output file"
+exit $fail
