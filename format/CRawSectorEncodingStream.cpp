@@ -46,6 +46,18 @@ bool CRawSectorEncodingStream::Rewind()
     return source_ && source_->Rewind();
 }
 
+bool CRawSectorEncodingStream::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    if (interfaceNumber == kBlockSourceTakesAnyBuffer) {
+        if (!queryAs<IBlockReadStream>(source_.get(), kBlockSourceTakesAnyBuffer)) {
+            *out = nullptr;
+            return false;
+        }
+        interfaceNumber = iid::BlockReadStream;
+    }
+    return CInterface_Impl::QueryInterface(interfaceNumber, out);
+}
+
 void* CRawSectorEncodingStream::QuerySource(std::int32_t n) { return source_ ? source_->QuerySource(n) : nullptr; }
 std::uint64_t CRawSectorEncodingStream::GetBlockSize() { return blockSize_; }
 std::uint64_t CRawSectorEncodingStream::GetBlockCount() { return source_ ? source_->GetBlockCount() : 0; }

@@ -17,6 +17,9 @@ public:
     CRawSectorEncodingStream(IBlockReadStream* source, const SessionLayout& layout, std::int32_t origin,
                              std::uint64_t first);
 
+    // Also answers kBlockSourceTakesAnyBuffer where the source does: the sectors are completed
+    // where the source put them.
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
     void* QuerySource(std::int32_t interfaceNumber) override;
     std::uint64_t GetBlockSize() override;
     std::uint64_t GetBlockCount() override;

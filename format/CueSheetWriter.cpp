@@ -281,8 +281,13 @@ bool WriteCueSheet(IString* path, ISessionedDiscImage* image, IStatusDevice* sta
         raw ? Ref<IBlockReadStream>::adopt(
                   new CRawSectorEncodingStream(blocks.get(), *layout->GetLayout(), layout->GetTrackStart(0), binStart))
             : blocks;
+    // Sectors that can be read into any memory go straight into the read-ahead's ring, whole
+    // blocks at a time; only the blocks that its fill steps cut pass through the byte stream's
+    // one-block buffer. Each sector is copied once less.
+    const std::uint32_t byteStreamBlocks =
+        queryAs<IBlockReadStream>(sectors.get(), kBlockSourceTakesAnyBuffer) ? 1 : kByteStreamBlocks;
     Ref<IReadStream> bytes =
-        Ref<IReadStream>::adopt(m->CreateBlock2NormalReadStream(sectors.get(), kByteStreamBlocks, device.get()));
+        Ref<IReadStream>::adopt(m->CreateBlock2NormalReadStream(sectors.get(), byteStreamBlocks, device.get()));
     Ref<IThreadedReadStream> ahead =
         bytes ? Ref<IThreadedReadStream>::adopt(m->CreateThreadBufferedReadStream(
                     bytes.get(), std::max(1u, kReadAheadBytes / std::uint32_t(blockSize)) * std::uint32_t(blockSize),

@@ -104,6 +104,12 @@ bool CConverterBlockReadStream::Rewind()
     return source_ && source_->Rewind();
 }
 
+bool CConverterBlockReadStream::QueryInterface(std::int32_t interfaceNumber, void** out)
+{
+    return CInterface_Impl::QueryInterface(
+        interfaceNumber == kBlockSourceTakesAnyBuffer ? iid::BlockReadStream : interfaceNumber, out);
+}
+
 void* CConverterBlockReadStream::QuerySource(std::int32_t n) { return source_ ? source_->QuerySource(n) : nullptr; }
 std::uint64_t CConverterBlockReadStream::GetBlockSize() { return blockSize_; }
 std::uint64_t CConverterBlockReadStream::GetBlockCount() { return source_ ? source_->GetBlockCount() : 0; }

@@ -21,6 +21,9 @@ public:
                               std::int32_t trailerLength, std::uint32_t chunkBlocks, const void* headerFill,
                               const void* trailerFill);
 
+    // Also answers kBlockSourceTakesAnyBuffer: the converted blocks are copied out of the
+    // stream's own chunk into any buffer.
+    bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
     void* QuerySource(std::int32_t interfaceNumber) override;
     // The source's block size with the header and trailer lengths added (never below 0).
     std::uint64_t GetBlockSize() override;

@@ -1,5 +1,6 @@
 // Raw sectors completed on their way through a block stream: which blocks get codes, and of
-// which address, when the reader skips and rewinds between reads.
+// which address, when the reader skips and rewinds between reads, and when a byte reader hands
+// its own buffer down to the source.
 #include "ImageFileSupport.h"
 
 #include "core/IManager.h"
@@ -9,6 +10,8 @@
 #include "image/SessionLayout.h"
 #include "project/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
+#include "stream/IReadStream.h"
+#include "tests/stream/FakeBlockStream.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,43 @@ TEST(RawSectorEncodingStream, BlocksFromTheFirstGetTheCodesOfTheirAddressAcrossS
             ASSERT_EQ(block(buffer, i), expected(s.first + i)) << s.what << ", block " << s.first + i;
     }
     EXPECT_EQ(block(source, 2), block(blankSectors(), 2)) << "the source's own bytes stay as they were";
+}
+
+TEST(RawSectorEncodingStream, ABytesReaderReadsStraightIntoItsBufferOnlyWhereTheSourceTakesAnyBuffer)
+{
+    const Bytes source = blankSectors();
+    SessionLayoutPtr layout = MakeDefaultLayout(1);
+    layout->blockSize = 2352;
+    layout->track(0) = SessionTrackEntry{1, 0, 0, std::int32_t(kBlocks), 8, 4, 1};
+    for (bool takesAnyBuffer : {false, true}) {
+        auto* fake = new streamtest::FakeBlockStream(source, kRaw);
+        fake->takesAnyBuffer = takesAnyBuffer;
+        Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(fake);
+        Ref<IBlockReadStream> stream = Ref<IBlockReadStream>::adopt(new CRawSectorEncodingStream(blocks.get(), *layout, 0, 0));
+        EXPECT_EQ(bool(queryAs<IBlockReadStream>(stream.get(), kBlockSourceTakesAnyBuffer)), takesAnyBuffer);
+
+        // A one-block buffer: whole blocks go straight to the reader's buffer, at an odd address,
+        // and the pieces of blocks cut by the reads through the stream's own block.
+        Ref<IReadStream> bytes = Ref<IReadStream>::adopt(ProjectManager()->CreateBlock2NormalReadStream(stream.get(), 1, nullptr));
+        ASSERT_TRUE(bytes);
+        Bytes buffer(kBlocks * kRaw + 1);
+        std::uint8_t* out = buffer.data() + 1;
+        std::uint32_t done = 0;
+        for (std::uint32_t piece : {std::uint32_t(5 * kRaw), std::uint32_t(3 * kRaw + 100), std::uint32_t(2 * kRaw - 100)}) {
+            ASSERT_EQ(bytes->Read(out + done, piece), piece);
+            if (done == 0)
+                EXPECT_EQ(fake->lastBuffer == out, takesAnyBuffer) << "whole blocks go to the reader's buffer";
+            done += piece;
+        }
+        ASSERT_EQ(bytes->Read(out + done, std::uint32_t(kBlocks * kRaw - done)), kBlocks * kRaw - done);
+        const Bytes got(out, out + kBlocks * kRaw);
+        for (std::size_t k = 0; k < kBlocks; ++k) {
+            Bytes want = block(source, k);
+            WriteSectorHeader(want.data(), std::int32_t(k), 1);
+            EncodeMode1Sector(want.data());
+            ASSERT_EQ(block(got, k), want) << "takes any buffer " << takesAnyBuffer << ", block " << k;
+        }
+    }
 }
 
 } // namespace

@@ -84,6 +84,9 @@ TEST(ConverterBlockReadStream, HeadersAndTrailersAddedOrCut)
         EXPECT_EQ(conv->GetBlockSize(), outBlock) << c.what;
         EXPECT_EQ(conv->GetBlockCount(), source->GetBlockCount()) << c.what;
         EXPECT_EQ(conv->GetSizeInBytes(), source->GetBlockCount() * outBlock) << c.what;
+        // Its blocks are copied out of its own chunk: any reader's memory will do, whatever the
+        // source takes.
+        EXPECT_TRUE(queryAs<IBlockReadStream>(conv.get(), kBlockSourceTakesAnyBuffer)) << c.what;
         Bytes expected = converted(pattern(c.size), c.blockSize, c.header, c.trailer,
                                    c.fills ? headerFill : Bytes(64), c.fills ? trailerFill : Bytes(512));
         EXPECT_EQ(readBlocks(conv.get(), c.readBlocks), expected) << c.what;
