@@ -446,6 +446,16 @@ ScsiResult VirtualDrive::dispatch(const ScsiRequest& r, ByteCursor cdb, const st
       }
       sessionEnded =
           medium_->finishSessionAtOnce(!usesWriteParameters(medium_->profile()->number) || pages_.multiSession() != 3);
+      // A DVD-R written disc at once (page 05 write type 2 over reserved tracks) gets its
+      // lead-out from the flush that follows the last reserved block: the host sends no CLOSE
+      // SESSION on that road, so without this the disc would stay open for a session it can
+      // never take. A test write ends here too (afterRecording), so it is left alone.
+      if (!sessionEnded && !medium_->testWriting() && config_.commandSet == CommandSet::Mmc &&
+          !medium_->profile()->isCd() && usesWriteParameters(medium_->profile()->number) &&
+          pages_.writeType() == 2 && medium_->reservedTracksFilled()) {
+        f = medium_->closeSession(pages_.multiSession() != 3);
+        sessionEnded = !f;
+      }
       // Track at once (write type 1 of page 05) a CD drive closes the track when its data are
       // flushed: the next WRITE begins a new track under the write parameters that stand then.
       if (!sessionEnded && config_.commandSet == CommandSet::Mmc && medium_->profile()->isCd() &&

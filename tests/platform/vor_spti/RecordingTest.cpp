@@ -339,6 +339,61 @@ TEST_F(Recording, ATrackAtOnceCdTrackEndsWithTheFlushOfItsData) {
   EXPECT_EQ(trackInformation(kCdR, 0xFF)[2], 3);
 }
 
+// A DVD-R written disc at once gets its lead-out from the flush after the last reserved
+// block, since that road has no CLOSE SESSION: the disc is then finalised, or appendable with
+// its next session where page 05 asked for one (multi-session 11b). A flush before the
+// reserved blocks are all written ends nothing.
+TEST_F(Recording, ADiscAtOnceDvdRIsClosedByTheFlushAfterItsReservedBlocks) {
+  constexpr uint8_t kDvdR = 0;
+  constexpr uint32_t kBlocks = 40;
+  struct Case {
+    const char* what;
+    uint8_t multiSession;  // page 05 byte 3 bits 7-6
+    uint8_t discStatus;    // READ DISC INFORMATION byte 2 bits 1-0 after the run
+    uint8_t lastSession;   // bits 3-2: 3 complete, 0 the empty next session
+  };
+  const Case cases[] = {
+      {"finalised", 0, 2, 3},
+      {"left open for a next session", 3, 1, 0},
+  };
+  const auto flush = [&] { return aspi.exec(0, kDvdR, {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Dir::None, nullptr, 0); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(kTwoWriters);
+    std::vector<uint8_t> list(8 + 52, 0);
+    list[8] = 0x05;
+    list[9] = 0x32;
+    list[10] = 0x02;  // session (disc) at once
+    list[11] = static_cast<uint8_t>(c.multiSession << 6 | 0x05);
+    list[12] = 8;
+    ASSERT_TRUE(aspi.exec(0, kDvdR, {0x55, 0x10, 0, 0, 0, 0, 0, 0, uint8_t(list.size()), 0}, Dir::Out, list.data(),
+                          static_cast<uint32_t>(list.size()))
+                    .good());
+    const auto size = be32Bytes(kBlocks);
+    ASSERT_TRUE(aspi.exec({0x53, 0, 0, 0, 0, size[0], size[1], size[2], size[3], 0}).good());
+    const auto data = pattern(kBlocks, 11);
+    ASSERT_TRUE(writeAll(kDvdR, 0, std::vector<uint8_t>(data.begin(), data.begin() + 30 * kBlock)).good());
+    ASSERT_TRUE(flush().good());
+    EXPECT_EQ(discInformation(kDvdR)[2] & 0x03, 1) << "a reserved track not yet full keeps the session open";
+    ASSERT_TRUE(writeAll(kDvdR, 30, std::vector<uint8_t>(data.begin() + 30 * kBlock, data.end())).good());
+    ASSERT_TRUE(flush().good());
+    const auto di = discInformation(kDvdR);
+    EXPECT_EQ(di[2] & 0x03, c.discStatus) << "disc status";
+    EXPECT_EQ((di[2] >> 2) & 0x03, c.lastSession) << "the last session's state";
+    EXPECT_TRUE(readAll(kDvdR, 0, kBlocks) == data);
+    const CommandOutcome more = aspi.exec(0, kDvdR, write10(kBlocks, 1), Dir::Out, const_cast<uint8_t*>(data.data()), kBlock);
+    if (c.discStatus == 2) {
+      EXPECT_EQ(more.key, 5) << "a finalised disc takes no more data";
+    } else {
+      const auto next = trackInformation(kDvdR, 0xFF);
+      EXPECT_EQ(next[7] & 0x01, 1) << "the next session's track has a next writable address";
+      EXPECT_GT(be32(next.data() + 12), kBlocks);
+    }
+    EXPECT_TRUE(flush().good()) << "a flush after the close changes nothing";
+    EXPECT_EQ(discInformation(kDvdR)[2] & 0x03, c.discStatus);
+  }
+}
+
 TEST_F(Recording, RawSectorsWithSubChannelKeepTheirMainData) {
   constexpr uint8_t kTarget = 1;
   constexpr uint32_t kTrackBlocks = 20;
