@@ -22,6 +22,7 @@ int imageCommand(const Arguments& args);
 int drivesCommand(const Arguments& args);
 int discCommand(const Arguments& args);
 int writeCommand(const Arguments& args);
+int eraseCommand(const Arguments& args);
 int videoCDCommand(const Arguments& args);
 int audioCommand(const Arguments& args);
 int copyCommand(const Arguments& args);
@@ -49,6 +50,8 @@ int complainOfStep(Report& report, const std::string& what);
 // call it between their steps once Interruption::requested(), so that no further step starts.
 int endAborted(Report& report);
 std::string utf8(const std::wstring& text);
+// `write <folder> <drive>`: the words already split by writeCommand.
+int writeFolderCommand(const std::wstring& folder, const CommandWords& words);
 
 // The folder a path lies in, as a full path; empty when the path cannot be resolved.
 std::wstring parentFolder(const std::wstring& path);

@@ -1,13 +1,12 @@
-// orbx-host write <image> <drive> [--speed X] [--simulate]: an ISO image or the library's
-// own image file read by the process-wide serializer and written to the disc in the drive by
-// the library's disc-image writer, then verified when the drive reads what it wrote and the
-// image holds data to compare it with.
+// orbx-host write <image> <drive> [--speed X] [--simulate] [--erase [--full]] [--no-verify]:
+// an ISO image, a CUE sheet or the library's own image file named by a disc-image project,
+// whose creator (the process-wide registry's) loads it and judges the disc, written by the
+// library's disc-image writer, then verified when the drive reads what it wrote and the image
+// holds data to compare it with. A folder goes to writeFolderCommand.
 #include "host/Commands.h"
-#include "host/DriveChoice.h"
+#include "host/DiscRecorder.h"
 #include "host/HostFeedback.h"
 #include "host/HostStatusDevice.h"
-#include "host/ImageFileCreator.h"
-#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 #include "host/WriteCommandMessages.h"
@@ -15,14 +14,12 @@
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
 #include "format/IURLSerializer.h"
-#include "project/IOptions.h"
-#include "project/IOptionsFilter.h"
-#include "project/IOptionsFilterProvider.h"
-#include "project/OptionKey.h"
-#include "record/IDiscImageWriter.h"
+#include "image/IDiscImage.h"
+#include "image/IDiscImageCreator.h"
+#include "project/IDiscImageComponent.h"
+#include "project/IDiscImageProject.h"
+#include "project/IProject.h"
 
 #include <windows.h>
 
@@ -47,12 +44,6 @@ std::int32_t speedFactor(std::wstring text)
         if (!std::iswdigit(c))
             return 0;
     return std::stoi(text);
-}
-
-Ref<orbx::ICDR> discIn(orbx::ICDReader* drive)
-{
-    std::int32_t status = 0;
-    return Ref<orbx::ICDR>::adopt(drive->CreateDisc(0, &status));
 }
 
 constexpr std::uint64_t kIsoSectorBytes = 2048;
@@ -92,29 +83,29 @@ std::optional<std::string> notAnImage(orbx::IURLSerializer& serializer, orbx::IS
     return std::nullopt;
 }
 
-// Whether the writer's options, with the drive's and the disc's rules, allow a simulation: a
-// medium whose recording has no test write (DVD+R, BD-R, the overwrite media) would be
-// written for real.
-bool simulationAllowed(orbx::IDiscImageWriter& writer)
-{
-    Ref<orbx::IOptionsFilterProvider> provider = Ref<orbx::IOptionsFilterProvider>::adopt(writer.GetOptionsFilterProvider());
-    Ref<orbx::IOptionsFilter> filter = provider ? Ref<orbx::IOptionsFilter>::adopt(provider->GetOptionsFilter()) : nullptr;
-    return filter && filter->IsValid(orbx::keyNumber(orbx::OptionKey::Simulate), 1);
-}
-
 } // namespace
 
 int writeCommand(const Arguments& args)
 {
-    const CommandWords words = splitWords(args, {L"--simulate"}, {L"--speed"});
+    const CommandWords words =
+        splitWords(args, {L"--simulate", L"--erase", L"--full", L"--no-verify", L"--joliet", L"--udf", L"--dvd-video",
+                          L"--multisession"},
+                   {L"--speed", L"--label"});
     if (!words.error.empty())
         return complain(BadInput, words.error);
     if (words.operands.size() != 2)
-        return complain(BadInput, "write takes an image file and a drive (orbx-host --help)");
-    const std::wstring& imagePath = words.operands[0];
-    const DWORD attributes = GetFileAttributesW(imagePath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return complain(BadInput, "there is no image file " + utf8(imagePath));
+        return complain(BadInput, "write takes an image file or a folder, and a drive (orbx-host --help)");
+    std::wstring source = words.operands[0];
+    while (source.size() > 3 && (source.back() == L'\\' || source.back() == L'/'))
+        source.pop_back();
+    if (isFolder(source))
+        return writeFolderCommand(source, words);
+    for (const wchar_t* folderOnly : {L"--label", L"--joliet", L"--udf", L"--dvd-video", L"--multisession"})
+        if (words.flags.count(folderOnly) || words.values.count(folderOnly))
+            return complain(BadInput, utf8(folderOnly) + " is for writing a folder, not the image " + utf8(source));
+    const std::wstring& imagePath = source;
+    if (GetFileAttributesW(imagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return complain(BadInput, "there is no image file or folder " + utf8(imagePath));
     std::int32_t speed = 0;
     if (auto given = words.values.find(L"--speed"); given != words.values.end()) {
         speed = speedFactor(given->second);
@@ -122,6 +113,11 @@ int writeCommand(const Arguments& args)
             return complain(BadInput, "--speed takes a whole factor such as 8 or 8x, not " + utf8(given->second));
     }
     const bool simulate = words.flags.count(L"--simulate") != 0;
+    const bool erase = words.flags.count(L"--erase") != 0;
+    if (words.flags.count(L"--full") && !erase)
+        return complain(BadInput, "--full goes with --erase: it erases the whole disc first");
+    if (erase && simulate)
+        return complain(BadInput, "--erase cannot be simulated: a simulation writes nothing, an erase is real");
 
     OrbxLibrary library;
     if (!library.open())
@@ -146,87 +142,37 @@ int writeCommand(const Arguments& args)
     Ref<orbx::IString> url = library.fileUrl(imagePath);
     if (auto refusal = notAnImage(*serializer, url.get(), imagePath, bytes))
         return complain(BadInput, *refusal);
-    Ref<orbx::IInterface> loaded =
-        Ref<orbx::IInterface>::adopt(serializer->Load(url.get(), orbx::iid::DiscImage, nullptr, &status));
-    Ref<orbx::IDiscImage> image = orbx::queryAs<orbx::IDiscImage>(loaded.get(), orbx::iid::DiscImage);
+
+    // The disc-image project names the file; the registry's creator for it loads the image and
+    // decides which discs take it.
+    Ref<orbx::IDiscImageProject> project =
+        library.make<orbx::IDiscImageProject>("ORBX_Project_CreateDiscImageProject", orbx::iid::DiscImageProject);
+    Ref<orbx::IDiscImageComponent> component =
+        project ? Ref<orbx::IDiscImageComponent>::adopt(project->GetDiscImageComponent()) : nullptr;
+    if (!component)
+        return complainOfStep(report, "no disc-image project");
+    component->SetImageURL(url.get());
+    DiscRecorder recorder(library, report, status, target);
+    Ref<orbx::IProject> asProject = orbx::queryAs<orbx::IProject>(project.get(), orbx::iid::Project);
+    Ref<orbx::IDiscImageCreator> creator = recorder.creatorOf(asProject.get());
+    Ref<orbx::IDiscImage> image = creator ? Ref<orbx::IDiscImage>::adopt(creator->CreateDiscImage()) : nullptr;
     if (!image) {
         const std::string why = report.failure();
         return complain(BadInput, "cannot read the image " + utf8(imagePath) + (why.empty() ? "" : ": " + why));
     }
+    image.reset();
 
-    std::string error;
-    Ref<orbx::ICDReader_Internal> drive = chooseDrive(library, words.operands[1], error);
-    if (!drive)
-        return complain(BadInput, error);
-    target.drive = driveTitle(drive.get());
-    if (!drive->CanWrite())
-        return complain(BadInput, "drive " + target.drive + " does not write");
-
-    auto creator = Ref<ImageFileCreator>::adopt(new ImageFileCreator(std::move(image), library));
-
-    Ref<orbx::ICDR> disc = discIn(drive.get());
-    if (!disc)
-        return complainOfStep(report, "no disc in the drive " + driveTitle(drive.get()));
-    target.medium = library.discTypeName(disc->GetDiscType());
-    // A pressed disc is refused here: the writer would take it for a disc to format.
-    using WriteableFn = bool (*)(std::int32_t);
-    auto writeable = library.exported<WriteableFn>("ORBX_IsDiscTypeWriteable");
-    if (!writeable || !writeable(disc->GetDiscType()))
-        return complain(Failed, "the " + library.discTypeName(disc->GetDiscType()) + " in " + driveTitle(drive.get())
-                                    + " cannot be written");
-    std::printf("%s (%llu bytes) onto the %s in %s\n", utf8(imagePath).c_str(), static_cast<unsigned long long>(bytes),
-                library.discTypeName(disc->GetDiscType()).c_str(), driveTitle(drive.get()).c_str());
-    std::fflush(stdout);
-    report.line().setTotalBytes(std::uint64_t(creator->GetImageSizeInBytes()));
-
-    Ref<orbx::IOptions> options = library.make<orbx::IOptions>("ORBX_Project_CreateOptions", orbx::iid::Options);
-    Ref<orbx::IDiscImageWriter> writer =
-        library.make<orbx::IDiscImageWriter>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter);
-    if (!options || !writer)
-        return complainOfStep(report, "no disc-image writer");
-    // A simulation writes nothing, so there is nothing to verify after it.
-    const bool verify = !simulate && drive->CanRead();
-    auto set = [&](orbx::OptionKey key, std::int32_t value) { options->SetValue(orbx::keyNumber(key), value); };
-    set(orbx::OptionKey::WriteDisc, simulate ? 0 : 1);
-    set(orbx::OptionKey::Simulate, simulate ? 1 : 0);
-    set(orbx::OptionKey::Verify, verify ? 1 : 0);
-    set(orbx::OptionKey::EjectAfterWrite, 0);
-    if (speed)
-        set(orbx::OptionKey::WriteSpeed, speed);
-
-    writer->SetStatusDevice(&status);
-    if (!writer->SetCreator(creator.get()) || !writer->SetTarget(disc.get(), 0))
-        return complainOfStep(report, "the disc does not take the image");
-    if (simulate && !simulationAllowed(*writer))
-        return complain(BadInput, "--simulate: the " + target.medium + " in " + target.drive
-                                      + " has no test write; a simulation would write the disc");
-    writer->SetOptions(options.get());
-    if (Interruption::requested())
-        return endAborted(report);
-    if (!writer->CreateImage())
-        return complainOfStep(report, "the writer has no image");
-    if (simulate) {
-        if (!writer->Simulate())
-            return complainOfStep(report, "the simulation failed");
-    } else if (!writer->WriteDisc()) {
-        return complainOfStep(report, "the write failed");
-    }
-    report.line().finish();
-    // An image of audio sessions has nothing the disc can be compared with: the writer says
-    // so, and the line does not claim a verification.
-    const bool verified = verify && writer->ShouldVerify();
-    // The disc object read before the write knows the medium as it was: verification reads
-    // the written one again.
-    if (verified) {
-        if (Interruption::requested())
-            return endAborted(report);
-        Ref<orbx::ICDR> written = discIn(drive.get());
-        if (!written || !writer->Verify(written.get()))
-            return complainOfStep(report, "the written disc differs from the image");
-        report.line().finish();
-    }
-    std::printf("%s%s\n", simulate ? "simulated" : "written", verified ? " and verified" : "");
-    return Done;
+    if (int refused = recorder.chooseDrive(words.operands[1]))
+        return refused;
+    if (erase)
+        if (int failed = recorder.erase(words.flags.count(L"--full") != 0))
+            return failed;
+    DiscRecorder::Settings settings;
+    settings.speed = speed;
+    settings.simulate = simulate;
+    settings.verify = words.flags.count(L"--no-verify") == 0;
+    settings.source = utf8(imagePath) + " (" + std::to_string(bytes) + " bytes)";
+    return recorder.write(creator.get(), settings);
 }
 
 } // namespace host

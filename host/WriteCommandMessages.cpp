@@ -53,6 +53,13 @@ std::string writeMessageText(std::int32_t id, orbx::IProperties* parameters, con
     case -44: return disc + " takes no new session";
     case -45: return "the drive does not tell what it can record on " + disc;
     case -57: return "the drive cannot record the image's kind of track on " + disc;
+    // The creators' refusals of a target, whose texts give the disc type by its number.
+    case -77: return disc + " cannot be written: it is finalised or full";
+    case -78: return disc + " is not empty";
+    case -79: return "the image does not fit on " + disc;
+    case -80: return disc + " is empty";
+    case -81: return disc + " cannot be erased";
+    case -82: return "the image cannot be written to " + disc;
     case -58: return "the drive does not write " + disc + " session at once";
     default: return {};
     }

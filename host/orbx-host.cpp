@@ -22,8 +22,14 @@ constexpr const char* kHelp =
     "      list the drives with what they read and write\n"
     "  disc <drive> [--xml FILE]\n"
     "      show the disc in the drive; the disc report's XML into FILE\n"
-    "  write <image> <drive> [--speed X] [--simulate]\n"
-    "      write an ISO image or orbx image file to the disc in the drive, then verify it\n"
+    "  write <image> <drive> [--speed X] [--simulate] [--erase [--full]] [--no-verify]\n"
+    "      write an ISO image, a CUE sheet or an orbx image file to the disc in the drive, then\n"
+    "      verify it; --erase erases the rewritable disc first (--full: the whole disc)\n"
+    "  write <folder> <drive> [--label L] [--joliet] [--udf] [--dvd-video] [--multisession]\n"
+    "      write the folder's tree as a data disc; --multisession leaves the disc open, and a\n"
+    "      disc left open gets the folder as a next session over the tree it holds\n"
+    "  erase <drive> [--full]\n"
+    "      erase the rewritable disc in the drive (--full: the whole disc, not only its contents)\n"
     "  videocd <out.cue | out.iso | drive> <file.mpg>... [--vcd11 | --svcd | --dvd]\n"
     "      a video CD 2.0 of the MPEG files, one track each in order (a video CD 1.1, a super\n"
     "      video CD, a DVD-video disc of DVD video objects), saved as CUE/BIN (as an ISO\n"
@@ -81,5 +87,7 @@ int main()
         return host::copyCommand(words);
     if (command == L"read")
         return host::readCommand(words);
+    if (command == L"erase")
+        return host::eraseCommand(words);
     return host::complain(host::BadInput, "unknown command " + host::utf8(command) + " (orbx-host --help lists them)");
 }

@@ -70,5 +70,17 @@ row "reading a disc with no data track" read F: "$work/out.iso"
 row "reading an unknown drive" read Q: "$work/out.iso"
 row "reading into a missing folder" read D: "$work/missing/out.iso"
 row "reading into a file that is no ISO image" read D: "$work/out.cue"
+row "--full without --erase" write "$work/demo.iso" F: --full
+row "--erase with --simulate" write "$work/demo.iso" F: --erase --simulate
+row "a folder's option for an image" write "$work/demo.iso" G: --multisession
+row "an image's option for a folder" write "$tree" E: --no-verify
+row "a folder's label without its text" write "$tree" E: --label
+row "a folder to an unknown drive" write "$tree" 9
+row "a folder to the reader" write "$tree" D:
+row "erase without a drive" erase
+row "erase with two drives" erase E: F:
+row "erase with an unknown option" erase F: --quick
+row "erasing an unknown drive" erase Q:
+row "erasing with the reader" erase D:
 [ $fail = 0 ] && echo "every row was refused in one line with exit code 2, nothing written"
 exit $fail

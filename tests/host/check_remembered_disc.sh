@@ -27,11 +27,11 @@ step() {
 
 step "the first write" 0 "^written and verified$" write "$work/demo.iso" E:
 [ -f "$work/demo-dvdr.img.state" ] || { echo "FAIL: no state file beside the DVD-R's image"; fail=1; }
-step "the disc in the next process" 0 "^disc: +DVD-R, (complete|appendable)" disc E:
+step "the disc in the next process" 0 "^disc: +DVD-R, complete$" disc E:
 grep -Eq "^    track 1: data, start 0, $blocks blocks$" "$out/said" \
   || { echo "FAIL: the disc does not hold one track of $blocks blocks"; fail=1; }
 cp "$work/demo-dvdr.img" "$out/first.img"
-step "a second write" 1 "^orbx-host: " write "$work/demo.iso" E:
+step "a second write" 1 "^orbx-host: the disc does not take the image: the DVD-R in EMUDRV DEMO RECORDER 2\\.00 cannot be written: it is finalised or full$" write "$work/demo.iso" E:
 cmp -s "$out/first.img" "$work/demo-dvdr.img" || { echo "FAIL: the second write changed the disc"; fail=1; }
 cmp -s "$iso" "$work/demo-dvdr.img" || { echo "FAIL: the disc does not hold the image"; fail=1; }
 rm -f "$work"/*.state

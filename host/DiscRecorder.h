@@ -1,0 +1,72 @@
+#pragma once
+// The steps every command that records a disc shares: the drive the user named, a fresh disc
+// object of it, the creator the process-wide registry picks for a project, and the library's
+// disc-image writer running an erase or a write with verification. Each step that fails has
+// already told the user in one line and answers the exit code; Done means go on.
+#include "host/WriteCommandMessages.h"
+
+#include "core/Ref.h"
+#include "disc/ICDReader_Internal.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orbx {
+class ICDR;
+class IDiscImageCreator;
+class IDiscImageWriter;
+class IOptionsFilter;
+class IProject;
+}
+
+namespace host {
+
+class HostStatusDevice;
+class OrbxLibrary;
+class Report;
+
+class DiscRecorder {
+public:
+    DiscRecorder(const OrbxLibrary& library, Report& report, HostStatusDevice& status, WriteTarget& target)
+        : library_(library), report_(report), status_(status), target_(target)
+    {
+    }
+
+    // The drive by its number or letter; refused (BadInput) when none answers or it does not
+    // write.
+    int chooseDrive(const std::wstring& name);
+    // The disc in the drive as it is now; null, told, when there is none. Also names the medium
+    // for the messages.
+    orbx::Ref<orbx::ICDR> disc();
+    // Refuses a pressed disc before any creator sees it: the writer would take it for a disc to
+    // format.
+    int refusePressed(orbx::ICDR* disc);
+    orbx::Ref<orbx::IDiscImageCreator> creatorOf(orbx::IProject* project);
+
+    // An erase project written to the disc through the writer: quick, or the whole disc.
+    int erase(bool full);
+
+    struct Settings {
+        std::int32_t speed = 0;      // a factor of the base speed; 0: the drive's own
+        bool simulate = false;
+        bool verify = true;          // when the drive reads and the image has data to compare
+        int finalise = -1;           // 1 finalise, 0 leave open, -1 as the image asks
+        std::string source;          // what is written, for the line "<source> onto the DVD-R in ..."
+    };
+    // The creator's image onto the disc (the one given, which the creator may have read, or
+    // the drive's disc as it is now), then verified; the last line says what was done.
+    int write(orbx::IDiscImageCreator* creator, const Settings& settings, orbx::ICDR* given = nullptr);
+
+    orbx::ICDReader_Internal* drive() const { return drive_.get(); }
+
+private:
+    orbx::Ref<orbx::IOptionsFilter> filterOf(orbx::IDiscImageWriter& writer) const;
+
+    const OrbxLibrary& library_;
+    Report& report_;
+    HostStatusDevice& status_;
+    WriteTarget& target_;
+    orbx::Ref<orbx::ICDReader_Internal> drive_;
+};
+
+} // namespace host
