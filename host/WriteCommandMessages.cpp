@@ -59,7 +59,7 @@ std::string writeMessageText(std::int32_t id, orbx::IProperties* parameters, con
     case -79: return "the image does not fit on " + disc;
     case -80: return disc + " is empty";
     case -81: return disc + " cannot be erased";
-    case -82: return "the image cannot be written to " + disc;
+    case -82: return "the image is not compatible with " + disc;
     case -58: return "the drive does not write " + disc + " session at once";
     default: return {};
     }
