@@ -27,6 +27,8 @@ int videoCDCommand(const Arguments& args);
 int audioCommand(const Arguments& args);
 int copyCommand(const Arguments& args);
 int readCommand(const Arguments& args);
+int lsCommand(const Arguments& args);
+int extractCommand(const Arguments& args);
 
 // A command's words: its operands in order and its options ("--name" alone, or "--name value").
 struct CommandWords {

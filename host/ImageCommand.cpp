@@ -1,9 +1,11 @@
-// orbx-host image <folder> <out.iso> [--label L] [--udf] [--joliet]: the folder's tree as a
-// data project, made into one session by the data-disc creator and saved by the ISO
-// serializer, with the save's progress on the terminal.
+// orbx-host image <folder> <out.iso> [--label L] [--udf] [--joliet] [--boot ...] [--level ...]
+// [--udf-revision ...] [--dvd-video]: the folder's tree as a data project, made into one
+// session by the data-disc creator and saved by the ISO serializer, with the save's progress
+// on the terminal.
 #include "host/Commands.h"
 #include "host/HostFeedback.h"
 #include "host/HostStatusDevice.h"
+#include "host/ImageOptions.h"
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
@@ -14,6 +16,7 @@
 #include "core/Ref.h"
 #include "format/IURLSerializer.h"
 #include "fs/IISOFilesystemEnumerator.h"
+#include "image/IDataDiscImageCreator.h"
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
 #include "image/IDiscImageCreatorFactory.h"
@@ -28,6 +31,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <vector>
@@ -75,7 +79,10 @@ std::int64_t listedSize(const WIN32_FIND_DATAW& found)
 // The host's own walk of a folder into the project's folder. A folder that is a link (a
 // reparse point) goes in empty: it may lead back to one of its parents. path is the folder's
 // path, and is again on return: each entry's name is put behind it in turn, so that a tree
-// of many files costs no string of its own per file beyond what the project keeps.
+// of many files costs no string of its own per file beyond what the project keeps. A folder's
+// entries go in by name, as Windows' own file system lists them, whatever order the file
+// system at hand lists them in: the DVD-video layout takes the title sets of a VIDEO_TS folder
+// in ascending order only, and the image then comes out the same from any copy of the tree.
 bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, std::wstring& path,
                  TreeCount& count, std::string& error)
 {
@@ -90,16 +97,24 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
         error = "cannot list " + utf8(path) + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    bool entered = true;
+    std::vector<WIN32_FIND_DATAW> entries;
     do {
+        const wchar_t* name = found.cFileName;
+        if (!(name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2]))))
+            entries.push_back(found);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(entries.begin(), entries.end(), [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
+        return CompareStringOrdinal(a.cFileName, -1, b.cFileName, -1, TRUE) == CSTR_LESS_THAN;
+    });
+    bool entered = true;
+    for (const WIN32_FIND_DATAW& found : entries) {
         // A tree of many files takes a while before the library has anything to poll.
         if (Interruption::requested()) {
             entered = false;
             break;
         }
         const wchar_t* name = found.cFileName;
-        if (name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2])))
-            continue;
         path.resize(folderLength);
         path += L'\\';
         path += name;
@@ -136,8 +151,7 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
                 count.firstBigSize = size;
             }
         }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    }
     path.resize(folderLength);
     return entered;
 }
@@ -240,7 +254,9 @@ std::string madeWithout(const std::vector<Report::Unreadable>& missing)
 
 int imageCommand(const Arguments& args)
 {
-    const CommandWords words = splitWords(args, {L"--udf", L"--joliet"}, {L"--label"});
+    const CommandWords words =
+        splitWords(args, {L"--udf", L"--joliet", L"--dvd-video"},
+                   {L"--label", L"--boot", L"--emulation", L"--platform", L"--level", L"--udf-revision"});
     if (!words.error.empty())
         return complain(BadInput, words.error);
     if (words.operands.size() != 2)
@@ -255,6 +271,10 @@ int imageCommand(const Arguments& args)
                                       : utf8(folder) + " is a file, not a folder");
     if (const std::string why = cannotWrite(out); !why.empty())
         return complain(BadInput, why);
+    ImageOptions options;
+    if (const std::string why = options.read(words, folder); !why.empty())
+        return complain(BadInput, why);
+    const bool udf = words.flags.count(L"--udf") || options.wantsUdf();
 
     OrbxLibrary library;
     if (!library.open())
@@ -268,15 +288,15 @@ int imageCommand(const Arguments& args)
     Ref<orbx::IDataComponent> data = project ? Ref<orbx::IDataComponent>::adopt(project->GetDataComponent()) : nullptr;
     if (!data)
         return complainOfStep(report, "no data project");
-    std::string filesystems = "ISO 9660";
+    std::string filesystems = options.isoName();
     data->AddFilesystem(library.text(std::string("ISO9660")).get());
     if (words.flags.count(L"--joliet")) {
         data->AddFilesystem(library.text(std::string("Joliet")).get());
         filesystems += " + Joliet";
     }
-    if (words.flags.count(L"--udf")) {
+    if (udf) {
         data->AddFilesystem(library.text(std::string("UDF")).get());
-        filesystems += " + UDF";
+        filesystems += " + " + options.udfName();
     }
     const auto givenLabel = words.values.find(L"--label");
     if (givenLabel != words.values.end())
@@ -294,11 +314,14 @@ int imageCommand(const Arguments& args)
     // The creator refuses such a project with a message that names neither the file nor the
     // reason; the walk knows both.
     if (!count.firstBig.empty()) {
-        if (!words.flags.count(L"--udf"))
+        if (!udf)
             return complain(BadInput, bigFileReason(count) + "; with --udf the image holds the UDF tree alone");
+        // El Torito's catalogue is found through the ISO 9660 volume descriptors.
+        if (options.hasBootImage())
+            return complain(BadInput, bigFileReason(count) + ", and a boot record needs the ISO 9660 tree");
         data->RemoveAllFilesystems();
         data->AddFilesystem(library.text(std::string("UDF")).get());
-        filesystems = "UDF";
+        filesystems = options.udfName();
         std::fflush(stdout);
         std::fprintf(stderr, "orbx-host: %s, so the image leaves out the ISO 9660 and Joliet trees\n",
                      bigFileReason(count).c_str());
@@ -306,6 +329,8 @@ int imageCommand(const Arguments& args)
     // Only an image with an ISO 9660 tree has a label to cut.
     if (givenLabel != words.values.end() && count.firstBig.empty())
         tellIfIsoLabelCut(library, givenLabel->second);
+    if (!options.giveProject(library, project.get()))
+        return complainOfStep(report, "the project has no boot record to set");
 
     // The data-disc creator joins the process-wide registry, which picks it for the project.
     using FactoryFn = orbx::IDiscImageCreatorFactory* (*)();
@@ -328,6 +353,12 @@ int imageCommand(const Arguments& args)
         Ref<orbx::IDiscImageCreator>::adopt(asProject ? registry->Create(asProject.get(), &status) : nullptr);
     if (!creator)
         return complainOfStep(report, "no creator takes the project");
+    Ref<orbx::IDataDiscImageCreator> dataCreator =
+        orbx::queryAs<orbx::IDataDiscImageCreator>(creator.get(), orbx::iid::DataDiscImageCreator);
+    if (!dataCreator)
+        return complainOfStep(report, "the creator is no data-disc creator");
+    if (const std::string refused = options.giveCreator(dataCreator.get()); !refused.empty())
+        return complainOfStep(report, refused);
     Ref<orbx::IDiscImage> image = Ref<orbx::IDiscImage>::adopt(creator->CreateDiscImage());
     if (!image)
         return complainOfStep(report, "the image could not be made");
@@ -368,9 +399,9 @@ int imageCommand(const Arguments& args)
     auto counted = [](std::uint64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    std::printf("%s: %lld bytes, %s in %s, %s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
+    std::printf("%s: %lld bytes, %s in %s, %s%s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
                 counted(count.files, "file", "files").c_str(), counted(count.folders, "folder", "folders").c_str(),
-                filesystems.c_str(), labelText.c_str());
+                filesystems.c_str(), options.extras().c_str(), labelText.c_str());
     return missing.empty() ? Done : complain(Failed, madeWithout(missing));
 }
 

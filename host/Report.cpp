@@ -24,7 +24,23 @@ constexpr std::int32_t kFileError = -19;
 constexpr std::int32_t kSourceFailed = -64;
 
 // Warnings about what the image holds, which the user must hear of although the image is made.
-constexpr std::int32_t kShownWarnings[] = {orbx::MessageId::IsoFolderTooDeep};
+// A VIDEO_TS folder the DVD-video layout cannot place is laid out plainly, and the layout says
+// why; when it stops the build instead, the same id is the thread's last error.
+constexpr std::int32_t kShownWarnings[] = {
+    orbx::MessageId::IsoFolderTooDeep,
+    orbx::MessageId::DvdVideoNotComplete,
+    orbx::MessageId::DvdVideoBupMissing,
+    orbx::MessageId::DvdVideoVobMissing,
+    orbx::MessageId::DvdVideoIoError,
+    orbx::MessageId::DvdVideoSyntaxError,
+    orbx::MessageId::DvdVideoInvalidIfoData,
+    orbx::MessageId::DvdVideoBupStartSectorMismatch,
+    orbx::MessageId::DvdVideoVmgSize,
+    orbx::MessageId::DvdVideoIfoStartSectorZero,
+    orbx::MessageId::DvdVideoIfoSizeMismatch,
+    orbx::MessageId::DvdVideo32kOffset,
+    orbx::MessageId::DvdVideoTitleSetStartMismatch,
+};
 constexpr std::int32_t kDriveText = 59;
 
 // The drive's plain texts are diagnostics, save one that says a command was given up without

@@ -16,8 +16,15 @@ namespace {
 constexpr const char* kHelp =
     "usage: orbx-host <command> [arguments]\n"
     "\n"
-    "  image <folder> <out.iso> [--label L] [--joliet] [--udf]\n"
-    "      make an ISO 9660 image of the folder's tree (with Joliet names, with UDF)\n"
+    "  image <folder> <out.iso> [--label L] [--joliet] [--udf] [--level 1|2|romeo]\n"
+    "        [--udf-revision 1.02|1.50|2.00|2.01|2.50|2.60] [--dvd-video]\n"
+    "        [--boot <img> [--emulation noemulation|120disk|144disk|288disk|harddisk]\n"
+    "                      [--platform x86|ppc|mac|efi]]\n"
+    "      make an ISO 9660 image of the folder's tree (with Joliet names, with UDF); the ISO 9660\n"
+    "      names at that level (1 by default), the UDF tree at that revision (1.02 by default);\n"
+    "      --dvd-video places the root VIDEO_TS folder as a DVD player reads it (both with UDF);\n"
+    "      --boot adds an El Torito boot record of the image file (noemulation and x86 by\n"
+    "      default, loading 4 sectors at the default segment)\n"
     "  drives\n"
     "      list the drives with what they read and write\n"
     "  disc <drive> [--xml FILE]\n"
@@ -42,6 +49,10 @@ constexpr const char* kHelp =
     "      as an orbx image file (.vordisc) or a CUE sheet over its BIN (one session)\n"
     "  read <drive> <out.iso>\n"
     "      save the data track of the disc as an ISO image\n"
+    "  ls <image | drive> [--joliet | --udf]\n"
+    "      list the ISO 9660 tree (the Joliet, the UDF tree) of a data disc or image\n"
+    "  extract <image | drive> <path> <out>\n"
+    "      copy one file of a data disc or image into out; the path as ls shows it\n"
     "  --help\n"
     "      this text\n"
     "\n"
@@ -89,5 +100,9 @@ int main()
         return host::readCommand(words);
     if (command == L"erase")
         return host::eraseCommand(words);
+    if (command == L"ls")
+        return host::lsCommand(words);
+    if (command == L"extract")
+        return host::extractCommand(words);
     return host::complain(host::BadInput, "unknown command " + host::utf8(command) + " (orbx-host --help lists them)");
 }

@@ -2,6 +2,7 @@
 // The data-disc image creator's own face (interface 105): file sizes and file systems the
 // project may use, the room left on a disc, and the ISO 9660 and UDF settings it builds
 // with. The settings getters hand out copies with one reference each.
+#include "core/Win32MacroGuard.h"
 #include "image/IDiscImageCreator.h"
 
 namespace orbx {

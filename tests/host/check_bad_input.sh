@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs orbx-host with input it cannot use, row by row: each row must end with exit code 2,
-# exactly one line on standard error (and nothing on standard output), and no file made or
-# changed in the work folder, which holds the demo scenario whose recorder has a blank DVD-R.
+# Runs orbx-host with input it cannot use, row by row: each row must end with exit code 2
+# (1 in the rows the library refuses), exactly one line on standard error (and nothing on
+# standard output), and no file made or changed in the work folder, which holds the demo
+# scenario whose recorder has a blank DVD-R.
 # Arguments: the Wine wrapper, orbx-host.exe, the work folder (with demo.ini and demo.iso),
 # and a source tree.
 set -u
@@ -13,13 +14,14 @@ for image in demo-dvdr.img demo-cdrw.img demo-bdr.img; do : > "$work/$image"; do
 # One WAV file of a single 16-bit stereo frame of silence, for the audio rows.
 printf 'RIFF\050\000\000\000WAVEfmt \020\000\000\000\001\000\002\000\104\254\000\000\020\261\002\000\004\000\020\000data\004\000\000\000\000\000\000\000' \
   > "$work/tone.wav"
+printf 'too short' > "$work/demo.ini.short"
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
 state() { (cd "$work" && find . -printf '%p %s %T@\n' | sort); }
 
 fail=0
-row() {
-  what="$1"; shift
+check_row() {
+  wanted="$1"; what="$2"; shift 2
   before=$(state)
   "$run" "$exe" "$@" > "$out/stdout" 2> "$out/stderr"
   code=$?
@@ -27,12 +29,14 @@ row() {
   grep -v -e '^wine: ' -e ':fixme:' -e ':err:' "$out/stderr" > "$out/said"
   lines=$(wc -l < "$out/said")
   printf '%s: exit %s: %s\n' "$what" "$code" "$(cat "$out/said")"
-  [ "$code" = 2 ] || { echo "FAIL: $what: exit code $code, expected 2"; fail=1; }
+  [ "$code" = "$wanted" ] || { echo "FAIL: $what: exit code $code, expected $wanted"; fail=1; }
   [ "$lines" = 1 ] && grep -q '^orbx-host: ' "$out/said" \
     || { echo "FAIL: $what: $lines lines on standard error, expected one"; fail=1; }
   [ -s "$out/stdout" ] && { echo "FAIL: $what: wrote to standard output:"; cat "$out/stdout"; fail=1; }
   [ "$before" = "$(state)" ] || { echo "FAIL: $what: the work folder changed"; fail=1; }
 }
+row() { check_row 2 "$@"; }
+refused() { check_row 1 "$@"; }
 
 row "an unknown command" frobnicate
 row "a missing folder" image "$work/no such folder" "$work/out.iso"
@@ -82,5 +86,33 @@ row "erase with two drives" erase E: F:
 row "erase with an unknown option" erase F: --quick
 row "erasing an unknown drive" erase Q:
 row "erasing with the reader" erase D:
-[ $fail = 0 ] && echo "every row was refused in one line with exit code 2, nothing written"
+row "an emulation without a boot image" image "$tree" "$work/out.iso" --emulation 144disk
+row "a platform without a boot image" image "$tree" "$work/out.iso" --platform efi
+row "an unknown emulation" image "$tree" "$work/out.iso" --boot "$work/demo.iso" --emulation floppy
+row "an emulation in other letters" image "$tree" "$work/out.iso" --boot "$work/demo.iso" --emulation NoEmulation
+row "an unknown platform" image "$tree" "$work/out.iso" --boot "$work/demo.iso" --platform arm
+row "a boot image that does not exist" image "$tree" "$work/out.iso" --boot "$work/boot.img"
+row "a folder for the boot image" image "$tree" "$work/out.iso" --boot "$tree"
+row "a boot image without its name" image "$tree" "$work/out.iso" --boot
+row "an unknown UDF revision" image "$tree" "$work/out.iso" --udf-revision 2.51
+row "a UDF revision as a number" image "$tree" "$work/out.iso" --udf-revision 0x250
+row "an unknown ISO 9660 level" image "$tree" "$work/out.iso" --level 3
+row "a DVD-video layout without VIDEO_TS" image "$tree" "$work/out.iso" --dvd-video
+# The library's El Torito check refuses a boot image shorter than its 64-byte header.
+refused "a boot image too short to boot" image "$tree" "$work/out.iso" --boot "$work/demo.ini.short"
+row "ls of a missing image" ls "$work/missing.iso"
+row "ls of a folder" ls "$work"
+row "ls of an unknown drive" ls 9
+row "ls of two trees at once" ls "$work/demo.iso" --joliet --udf
+row "ls without an image" ls
+refused "ls of a file that holds no file system" ls "$work/demo.ini"
+refused "ls of a tree the image does not have" ls "$work/demo.iso" --udf
+row "extract of a path not in the image" extract "$work/demo.iso" "no/such.txt" "$work/out.txt"
+row "extract of a folder" extract "$work/demo.iso" "Documents" "$work/out.txt"
+row "extract of the root" extract "$work/demo.iso" "/" "$work/out.txt"
+row "extract into a missing folder" extract "$work/demo.iso" "readme.txt" "$work/missing/out.txt"
+row "extract onto a folder" extract "$work/demo.iso" "readme.txt" "$work"
+row "extract from a missing image" extract "$work/missing.iso" "readme.txt" "$work/out.txt"
+row "extract without its output" extract "$work/demo.iso" "readme.txt"
+[ $fail = 0 ] && echo "every row was refused in one line with exit code 2 (1 where the library refuses), nothing written"
 exit $fail

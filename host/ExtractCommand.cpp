@@ -1,0 +1,203 @@
+// orbx-host extract <image | drive> <path> <out>: the bytes of one file of a data disc or
+// image into a file. The path is looked up in the UDF tree first, then in the Joliet and the
+// ISO 9660 trees, the order in which their names keep more of what the writer was given.
+#include "host/Commands.h"
+#include "host/FilesystemSource.h"
+#include "host/HostFeedback.h"
+#include "host/OrbxLibrary.h"
+#include "host/Report.h"
+
+#include "core/IString.h"
+#include "core/Ref.h"
+#include "stream/IFilesystemCursor.h"
+#include "stream/IReadStream.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+using orbx::Ref;
+
+constexpr const char* kTrees[] = {"udf", "joliet", "iso9660"};
+// The saving step of the progress line, which reckons the rate from the file's size.
+constexpr std::int32_t kSaving = 5;
+constexpr std::uint32_t kChunk = 256 * 1024;
+
+std::vector<std::wstring> pathParts(const std::wstring& path)
+{
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    for (wchar_t c : path + L"/") {
+        if (c != L'/' && c != L'\\') {
+            part += c;
+            continue;
+        }
+        if (!part.empty())
+            parts.push_back(part);
+        part.clear();
+    }
+    return parts;
+}
+
+bool sameName(const std::wstring& a, const std::wstring& b, bool foldCase)
+{
+    if (!foldCase)
+        return a == b;
+    return CompareStringOrdinal(a.data(), int(a.size()), b.data(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Moves the cursor onto the entry of that name: the one written so, else the one that
+// differs in letter case alone, as Windows finds a file.
+bool stepOnto(orbx::IFilesystemCursor* cursor, const std::wstring& name)
+{
+    for (bool foldCase : {false, true}) {
+        cursor->Reset();
+        while (cursor->Next()) {
+            Ref<orbx::IString> entry = Ref<orbx::IString>::adopt(cursor->GetName());
+            if (entry && entry->GetW() && sameName(entry->GetW(), name, foldCase))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The cursor standing on the path's last part, or null when one of the parts is not there.
+Ref<orbx::IFilesystemCursor> find(Ref<orbx::IFilesystemCursor> cursor, const std::vector<std::wstring>& parts)
+{
+    for (std::size_t i = 0; cursor && i < parts.size(); ++i) {
+        if (!stepOnto(cursor.get(), parts[i]))
+            return {};
+        if (i + 1 < parts.size())
+            cursor = cursor->IsFolder() ? Ref<orbx::IFilesystemCursor>::adopt(cursor->OpenChildren()) : nullptr;
+    }
+    return cursor;
+}
+
+// The file is written beside its place and moved there once whole, so that a failed
+// extraction leaves a file of that name as it was, or none.
+class OutputFile {
+public:
+    explicit OutputFile(std::wstring path) : path_(std::move(path)) {}
+    ~OutputFile()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+        if (!kept_ && !part_.empty())
+            DeleteFileW(part_.c_str());
+    }
+    bool create()
+    {
+        // A name of its own in the same folder, which the move then needs no copy for.
+        wchar_t part[MAX_PATH + 1] = {};
+        if (!GetTempFileNameW(parentFolder(path_).c_str(), L"orx", 0, part))
+            return false;
+        part_ = part;
+        handle_ = CreateFileW(part_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return handle_ != INVALID_HANDLE_VALUE;
+    }
+    bool write(const void* bytes, std::uint32_t size)
+    {
+        DWORD written = 0;
+        return WriteFile(handle_, bytes, size, &written, nullptr) && written == size;
+    }
+    // Closes the file and puts it in its place; false when either fails.
+    bool keep()
+    {
+        const bool closed = CloseHandle(handle_) != 0;
+        handle_ = INVALID_HANDLE_VALUE;
+        kept_ = closed && MoveFileExW(part_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+        return kept_;
+    }
+
+private:
+    std::wstring path_;
+    std::wstring part_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool kept_ = false;
+};
+
+std::string windowsError() { return " (Windows error " + std::to_string(GetLastError()) + ")"; }
+
+} // namespace
+
+int extractCommand(const Arguments& args)
+{
+    const CommandWords words = splitWords(args, {}, {});
+    if (!words.error.empty())
+        return complain(BadInput, words.error);
+    if (words.operands.size() != 3)
+        return complain(BadInput, "extract takes an image or drive, a path in it and an output file (orbx-host --help)");
+    const std::wstring& from = words.operands[0];
+    const std::vector<std::wstring> parts = pathParts(words.operands[1]);
+    const std::wstring& out = words.operands[2];
+    if (const std::string why = FilesystemSource::check(from); !why.empty())
+        return complain(BadInput, why);
+    if (parts.empty())
+        return complain(BadInput, "extract takes the path of a file, not the root");
+    if (const std::string why = cannotWrite(out); !why.empty())
+        return complain(BadInput, why);
+
+    OrbxLibrary library;
+    if (!library.open())
+        return complain(Failed, library.error());
+    Report report(library);
+    HostFeedback feedback(library, report);
+    FilesystemSource source(library);
+    if (const int code = source.open(from, report); code != Done)
+        return code;
+
+    Ref<orbx::IFilesystemCursor> file;
+    bool anyTree = false;
+    for (const char* tree : kTrees) {
+        Ref<orbx::IFilesystemCursor> root = source.root(tree);
+        anyTree = anyTree || root;
+        if ((file = find(std::move(root), parts)))
+            break;
+    }
+    const std::string named = utf8(words.operands[1]);
+    if (!anyTree)
+        return complain(Failed, source.title() + " holds no file system");
+    if (!file)
+        return complain(BadInput, "there is no " + named + " in " + source.title());
+    if (file->IsFolder())
+        return complain(BadInput, named + " is a folder in " + source.title() + "; extract takes a file");
+
+    const std::uint64_t size = file->GetSize();
+    Ref<orbx::IReadStream> bytes = source.openFile(file.get());
+    if (!bytes)
+        return complainOfStep(report, "cannot read " + named + " in " + source.title());
+    OutputFile written(out);
+    if (!written.create())
+        return complain(Failed, "cannot write " + utf8(out) + windowsError());
+    report.line().setTotalBytes(size);
+    report.line().progress(kSaving, 0);
+    std::vector<std::uint8_t> chunk(kChunk);
+    for (std::uint64_t done = 0; done < size;) {
+        const std::uint32_t want = std::uint32_t(std::min<std::uint64_t>(kChunk, size - done));
+        const std::uint32_t got = bytes->Read(chunk.data(), want);
+        if (got != want)
+            return complainOfStep(report, "cannot read " + named + " in " + source.title() + " past byte "
+                                              + std::to_string(done + got));
+        if (!written.write(chunk.data(), got)) {
+            report.line().finish();
+            return complain(Failed, "cannot write " + utf8(out) + windowsError());
+        }
+        done += got;
+        report.line().progress(kSaving, int(done * 100 / size));
+    }
+    report.line().progress(kSaving, 100);
+    report.line().finish();
+    if (!written.keep())
+        return complain(Failed, "cannot write " + utf8(out) + windowsError());
+    std::printf("%s: %llu bytes of %s in %s\n", utf8(out).c_str(), static_cast<unsigned long long>(size), named.c_str(),
+                source.title().c_str());
+    return Done;
+}
+
+} // namespace host
