@@ -4,6 +4,7 @@
 #include "host/Commands.h"
 #include "host/FilesystemSource.h"
 #include "host/HostFeedback.h"
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
@@ -79,27 +80,24 @@ Ref<orbx::IFilesystemCursor> find(Ref<orbx::IFilesystemCursor> cursor, const std
     return cursor;
 }
 
-// The file is written beside its place and moved there once whole, so that a failed
-// extraction leaves a file of that name as it was, or none.
+// The file is written beside its place, as out.tmp, and moved there once whole, so that a
+// failed or stopped extraction leaves a file of that name as it was, or none.
 class OutputFile {
 public:
-    explicit OutputFile(std::wstring path) : path_(std::move(path)) {}
+    explicit OutputFile(std::wstring path) : path_(std::move(path)), part_(path_ + L".tmp") {}
     ~OutputFile()
     {
         if (handle_ != INVALID_HANDLE_VALUE)
             CloseHandle(handle_);
-        if (!kept_ && !part_.empty())
+        if (made_ && !kept_)
             DeleteFileW(part_.c_str());
     }
+    // Refuses a file of that name that is there already: it is not ours to replace.
     bool create()
     {
-        // A name of its own in the same folder, which the move then needs no copy for.
-        wchar_t part[MAX_PATH + 1] = {};
-        if (!GetTempFileNameW(parentFolder(path_).c_str(), L"orx", 0, part))
-            return false;
-        part_ = part;
-        handle_ = CreateFileW(part_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return handle_ != INVALID_HANDLE_VALUE;
+        handle_ = CreateFileW(part_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        made_ = handle_ != INVALID_HANDLE_VALUE;
+        return made_;
     }
     bool write(const void* bytes, std::uint32_t size)
     {
@@ -114,11 +112,13 @@ public:
         kept_ = closed && MoveFileExW(part_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
         return kept_;
     }
+    const std::wstring& part() const { return part_; }
 
 private:
     std::wstring path_;
     std::wstring part_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool made_ = false;
     bool kept_ = false;
 };
 
@@ -172,13 +172,17 @@ int extractCommand(const Arguments& args)
     Ref<orbx::IReadStream> bytes = source.openFile(file.get());
     if (!bytes)
         return complainOfStep(report, "cannot read " + named + " in " + source.title());
+    // A second Ctrl+C, which ends the process at once, takes the part file with it.
+    Interruption::making(out);
     OutputFile written(out);
     if (!written.create())
-        return complain(Failed, "cannot write " + utf8(out) + windowsError());
+        return complain(Failed, "cannot write " + utf8(written.part()) + windowsError());
     report.line().setTotalBytes(size);
     report.line().progress(kSaving, 0);
     std::vector<std::uint8_t> chunk(kChunk);
     for (std::uint64_t done = 0; done < size;) {
+        if (Interruption::requested())
+            return endAborted(report);
         const std::uint32_t want = std::uint32_t(std::min<std::uint64_t>(kChunk, size - done));
         const std::uint32_t got = bytes->Read(chunk.data(), want);
         if (got != want)
@@ -193,6 +197,9 @@ int extractCommand(const Arguments& args)
     }
     report.line().progress(kSaving, 100);
     report.line().finish();
+    if (Interruption::requested())
+        return endAborted(report);
+    Interruption::making({});
     if (!written.keep())
         return complain(Failed, "cannot write " + utf8(out) + windowsError());
     std::printf("%s: %llu bytes of %s in %s\n", utf8(out).c_str(), static_cast<unsigned long long>(size), named.c_str(),

@@ -4,6 +4,7 @@
 #include "host/Commands.h"
 #include "host/FilesystemSource.h"
 #include "host/HostFeedback.h"
+#include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
@@ -46,6 +47,9 @@ bool list(orbx::IFilesystemCursor* folder, const std::string& above, int depth, 
         return false;
     }
     while (folder->Next()) {
+        // A disc's tree of many files takes a while; a listing cut short wants no error line.
+        if (Interruption::requested())
+            return false;
         const std::string path = above + utf8(nameOf(folder));
         if (!folder->IsFolder()) {
             std::printf("%12llu  %s\n", static_cast<unsigned long long>(folder->GetSize()), path.c_str());
@@ -92,7 +96,7 @@ int lsCommand(const Arguments& args)
     std::string error;
     if (!list(root.get(), "", 0, error)) {
         std::fflush(stdout);
-        return complain(Failed, error);
+        return Interruption::requested() ? endAborted(report) : complain(Failed, error);
     }
     return Done;
 }

@@ -4,6 +4,8 @@
 # line names the step, its Wine process gets SIGINT, which Wine hands to it as CTRL_C_EVENT.
 #   image   saving a tree of 3 GiB: exit code 130, "aborted", and neither the image nor a
 #           part of it is left
+#   extract copying a file of 1 GiB out of an image: exit code 130, "aborted", and neither
+#           the output nor its part file is left
 #   write   writing an image of 1.5 GiB to a virtual DVD+RW that remembers its disc: exit code
 #           130 and "aborted"; a fresh process then writes and verifies an image on the same
 #           drive, whose disc holds it
@@ -17,7 +19,7 @@ set -u
 run="$1"; exe="$2"; work="$3"; iso="$4"
 rm -rf "$work" && mkdir -p "$work/tree" || exit 1
 work=$(cd "$work" && pwd)
-trap 'rm -rf "$work/tree" "$work"/*.img "$work"/big.iso' EXIT
+trap 'rm -rf "$work/tree" "$work"/*.img "$work"/big.iso "$work/extract-tree" "$work/extract.iso"' EXIT
 command -v script >/dev/null 2>&1 || { echo "script missing (util-linux): skipped"; exit 77; }
 
 # The wrapper makes the prefix ready; the runs below need a terminal, which the wrapper's
@@ -150,6 +152,17 @@ grep -q 'Ctrl+C: stopping' "$work/image.said" || { echo "FAIL: image: the press 
 for left in "$work/out.iso" "$work/out.iso.tmp"; do
   [ ! -e "$left" ] || { echo "FAIL: image: $left is left"; fail=1; }
 done
+
+mkdir -p "$work/extract-tree" && truncate -s 1024M "$work/extract-tree/big.bin" || exit 1
+"$run" "$exe" image "$work/extract-tree" "$work/extract.iso" > /dev/null 2>&1 < /dev/null \
+  || { echo "FAIL: extract: no image to extract from"; fail=1; }
+rm -rf "$work/extract-tree"
+interrupt extract saving 1 extract "$work/extract.iso" big.bin "$work/big.out"
+judge extract 130 '^orbx-host: aborted$'
+for left in "$work/big.out" "$work/big.out.tmp"; do
+  [ ! -e "$left" ] || { echo "FAIL: extract: $left is left"; fail=1; }
+done
+rm -f "$work/extract.iso"
 
 truncate -s 1536M "$work/big.iso" || exit 1
 interrupt write writing 1 write "$work/big.iso" E:
