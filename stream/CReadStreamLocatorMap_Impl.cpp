@@ -4,7 +4,6 @@
 #include "core/CodePage.h"
 #include "core/ErrorBoundary.h"
 #include "core/IString.h"
-#include "stream/CReadStreamLocator_Impl.h"
 
 #include <cstring>
 #include <vector>
@@ -124,9 +123,22 @@ IString* CReadStreamLocatorMap_Impl::CLocNode::GetName()
     return guarded<IString*>(nullptr, [&] { return utf8String(part_); });
 }
 
+// Every node of the chain is the map's own, with parts that never change: the full name is
+// joined straight from them, in one piece, instead of through a text object per part (an
+// image asks this of every file it holds, several times).
 IString* CReadStreamLocatorMap_Impl::CLocNode::GetFullName()
 {
-    return guarded<IString*>(nullptr, [&] { return utf8String(fullNameText(this)); });
+    return guarded<IString*>(nullptr, [&] {
+        std::size_t length = 0;
+        for (const CLocNode* node = this; node; node = node->parent_)
+            length += node->part_.size();
+        std::string full(length, '\0');
+        for (const CLocNode* node = this; node; node = node->parent_) {
+            length -= node->part_.size();
+            full.replace(length, node->part_.size(), node->part_);
+        }
+        return utf8String(full);
+    });
 }
 
 } // namespace orbx

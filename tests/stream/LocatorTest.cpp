@@ -55,6 +55,7 @@ TEST(LocatorMap, SplitsBeforeEverySeparator)
         {"embobj:file:///x.img#flat:slice(0,10)", {"embobj:file:", "/", "/", "/x.img", "#flat:slice(0,10)"}},
         {"a//b?q", {"a", "/", "/b", "?q"}},
         {"C:\\d\\e", {"C:", "\\d", "\\e"}},
+        {"file:///Z:/d\xC3\xA9j\xC3\xA0/f", {"file:", "/", "/", "/Z:", "/d\xC3\xA9j\xC3\xA0", "/f"}},
         {"", {""}},
     };
     for (const Case& c : cases) {
@@ -62,7 +63,12 @@ TEST(LocatorMap, SplitsBeforeEverySeparator)
         ASSERT_TRUE(node) << c.uri;
         EXPECT_EQ(partsOf(node.get()), c.parts) << c.uri;
         Ref<IString> full = Ref<IString>::adopt(node->GetFullName());
+        ASSERT_TRUE(full) << c.uri;
         EXPECT_EQ(narrow(full.get()), c.uri);
+        // The wide form is the UTF-8 text decoded, as a host reads the name.
+        wchar_t wide[64] = {};
+        MultiByteToWideChar(CP_UTF8, 0, c.uri, -1, wide, 64);
+        EXPECT_EQ(std::wstring(full->GetW()), wide) << c.uri;
     }
 }
 
