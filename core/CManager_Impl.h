@@ -244,6 +244,10 @@ private:
     IStatusDevice* ownStatusDevice() { return static_cast<IStatusDevice*>(this); }
     IStatusDeviceManager* ownStatusDeviceManager() { return static_cast<IStatusDeviceManager*>(this); }
     bool openLog();
+    // CreateFileReadStream with the file's local path already known (null: it is taken
+    // from file).
+    IReadStream* fileReadStream(IInterface* file, IString* path, std::uint64_t start, std::uint64_t length,
+                                IStatusDevice* sd);
     // The steps of the device enumeration.
     void logLine(const char* text);
     void scanAdapter(std::int32_t hostAdapter, std::vector<DetectedDevice>& found);

@@ -163,8 +163,15 @@ IWeakReadStream* CManager_Impl::CreateConcatenatedWeakReadStreams(IWeakReadStrea
 IReadStream* CManager_Impl::CreateFileReadStream(IInterface* file, std::uint64_t start, std::uint64_t length,
                                                  IStatusDevice* sd)
 {
+    return fileReadStream(file, nullptr, start, length, sd);
+}
+
+IReadStream* CManager_Impl::fileReadStream(IInterface* file, IString* path, std::uint64_t start, std::uint64_t length,
+                                           IStatusDevice* sd)
+{
     return guarded<IReadStream*>(nullptr, [&]() -> IReadStream* {
-        Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(new CFileBlockStream(sd, file));
+        Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(path ? new CFileBlockStream(sd, file, path)
+                                                                         : new CFileBlockStream(sd, file));
         auto bufferBlocks = static_cast<std::uint32_t>(
             std::max<std::uint64_t>(kMinFileBufferBlocks, kFileBufferBytes / blocks->GetBlockSize()));
         return new CBlock2NormalReadStream(sd, blocks.get(), bufferBlocks, start, length);
@@ -269,10 +276,14 @@ IReadStream* CManager_Impl::CreateReadStreamFromLocator(IReadStreamLocator* loca
 {
     if (!locator)
         return nullptr;
+    // The path is made once, for this test and for the stream's size; a locator that is a
+    // text as well is a path to the stream, which measures that path itself.
     Ref<IString> path = Ref<IString>::adopt(FileUriToPathOfLocator(locator));
-    if (path)
-        if (IReadStream* s = static_cast<IManager*>(this)->CreateFileReadStream(locator, 0, 0, sd))
+    if (path) {
+        IString* measured = queryAs<IString>(locator, iid::String) ? nullptr : path.get();
+        if (IReadStream* s = fileReadStream(locator, measured, 0, 0, sd))
             return s;
+    }
     for (IReadStreamCreator* c : readCreators_)
         if (IReadStream* s = c->CreateReadStreamFromLocator(locator, sd))
             return s;

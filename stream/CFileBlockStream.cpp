@@ -29,9 +29,19 @@ std::uint64_t blocksUp(std::uint64_t bytes)
 CFileBlockStream::CFileBlockStream(IStatusDevice* sd, IInterface* file)
     : source_(file), statusDevice_(holdStatusDevice(sd))
 {
-    Ref<IString> name = fileName();
+    measure(fileName().get());
+}
+
+CFileBlockStream::CFileBlockStream(IStatusDevice* sd, IInterface* file, IString* path)
+    : source_(file), statusDevice_(holdStatusDevice(sd))
+{
+    measure(path);
+}
+
+void CFileBlockStream::measure(IString* name)
+{
     WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (name && LongPathGetFileAttributesEx(name.get(), GetFileExInfoStandard, &info)) {
+    if (name && LongPathGetFileAttributesEx(name, GetFileExInfoStandard, &info)) {
         size_ = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         return;
     }

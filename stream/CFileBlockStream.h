@@ -27,6 +27,8 @@ public:
     // "file" URI. A file that can be neither measured nor opened leaves the stream failed
     // with -19.
     CFileBlockStream(IStatusDevice* sd, IInterface* file);
+    // The same, with the local path of file already known to the caller, which measures it.
+    CFileBlockStream(IStatusDevice* sd, IInterface* file, IString* path);
 
 
     void* QuerySource(std::int32_t interfaceNumber) override;
@@ -68,6 +70,7 @@ private:
     bool open();
     void close();
     std::uint64_t querySize();
+    void measure(IString* name);
     bool atEnd() const { return position_ >= size_; }
     void fail(std::uint32_t windowsError);
 

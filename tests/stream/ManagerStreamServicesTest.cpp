@@ -157,6 +157,12 @@ TEST_F(Manager, FileUrlsStreamsAndWriteStreams)
     Ref<IReadStream> byLocator = Ref<IReadStream>::adopt(manager->CreateReadStreamFromLocator(locator.get(), nullptr));
     ASSERT_TRUE(byLocator);
     EXPECT_EQ(byLocator->GetSize(), 100000u);
+    EXPECT_EQ(readAll(byLocator.get()), pattern(100000));
+    Ref<IReadStreamLocator> gone = Ref<IReadStreamLocator>::adopt(map->GetLocator(urlOf(dir.file(L"none")).get()));
+    Ref<IReadStream> missingByLocator = Ref<IReadStream>::adopt(manager->CreateReadStreamFromLocator(gone.get(), nullptr));
+    ASSERT_TRUE(missingByLocator);
+    EXPECT_EQ(missingByLocator->GetSize(), 0u);
+    EXPECT_TRUE(missingByLocator->HasFailed());
     Ref<IMultiBlockReadStreamCreator> blocks = queryAs<IMultiBlockReadStreamCreator>(manager.get(), 152);
     EXPECT_EQ(blocks->CreateBlockReadStreamFromLocator(locator.get(), nullptr), nullptr);
 
