@@ -6,7 +6,6 @@
 #include "core/IString.h"
 
 #include <cstring>
-#include <vector>
 
 namespace orbx {
 
@@ -15,19 +14,17 @@ namespace {
 constexpr char kSeparators[] = "\\/#?";
 
 // The first part runs to the first separator; every later one starts with the separator
-// that ended the part before it.
-std::vector<std::string> splitUri(const char* uri)
+// that ended the part before it. Each part is a view of the URI, so that a walk over nodes
+// that exist already makes nothing.
+template <class Visit>
+void forEachPart(const char* uri, Visit&& visit)
 {
-    std::vector<std::string> parts;
     std::size_t n = std::strcspn(uri, kSeparators);
-    parts.emplace_back(uri, n);
-    const char* p = uri + n;
-    while (*p) {
-        std::size_t m = 1 + std::strcspn(p + 1, kSeparators);
-        parts.emplace_back(p, m);
-        p += m;
+    visit(std::string_view(uri, n));
+    for (const char* p = uri + n; *p; p += n) {
+        n = 1 + std::strcspn(p + 1, kSeparators);
+        visit(std::string_view(p, n));
     }
-    return parts;
 }
 
 IString* utf8String(const std::string& text)
@@ -54,11 +51,11 @@ void CReadStreamLocatorMap_Impl::SetFlags(std::uint32_t flags) { flags_ = flags 
 IReadStreamLocator* CReadStreamLocatorMap_Impl::GetLocator(IString* uri)
 {
     return guarded<IReadStreamLocator*>(nullptr, [&]() -> IReadStreamLocator* {
-        std::vector<std::string> parts = splitUri(uri ? uri->GetA() : "");
+        const char* text = uri && uri->GetA() ? uri->GetA() : "";
         std::lock_guard<std::mutex> hold(*lock_);
         CLocNode* node = root_;
         bool walked = false;
-        for (const std::string& part : parts) {
+        forEachPart(text, [&](std::string_view part) {
             CLocNode* next = node->child(part);
             // The walk holds the node it stands on, except the root, which the map holds;
             // the child holds it now, so this release never ends it.
@@ -66,7 +63,7 @@ IReadStreamLocator* CReadStreamLocatorMap_Impl::GetLocator(IString* uri)
                 node->Release();
             node = next;
             walked = true;
-        }
+        });
         return node;
     });
 }
@@ -89,7 +86,7 @@ CReadStreamLocatorMap_Impl::CLocNode::~CLocNode()
     parent_->Release();
 }
 
-CReadStreamLocatorMap_Impl::CLocNode* CReadStreamLocatorMap_Impl::CLocNode::child(const std::string& part)
+CReadStreamLocatorMap_Impl::CLocNode* CReadStreamLocatorMap_Impl::CLocNode::child(std::string_view part)
 {
     auto it = children_.find(part);
     if (it != children_.end() && it->second->addRefUnlessEnding())
@@ -97,10 +94,10 @@ CReadStreamLocatorMap_Impl::CLocNode* CReadStreamLocatorMap_Impl::CLocNode::chil
     // The place first, so that nothing is left to undo once the node exists: the node's
     // destructor takes the lock, which is held here.
     if (it == children_.end())
-        it = children_.emplace(part, nullptr).first;
+        it = children_.emplace(std::string(part), nullptr).first;
     CLocNode* node = nullptr;
     try {
-        node = new CLocNode(lock_, this, part);
+        node = new CLocNode(lock_, this, std::string(part));
     } catch (...) {
         if (!it->second)
             children_.erase(it);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace orbx {
 
@@ -37,7 +38,7 @@ public:
 
         // The child with that part, with a reference added; made when missing, or when the
         // one there is on its way out. Under the lock.
-        CLocNode* child(const std::string& part);
+        CLocNode* child(std::string_view part);
 
     private:
         // Takes the node out of its parent's children, unless a newer node has its place
@@ -47,7 +48,7 @@ public:
         std::shared_ptr<std::mutex> lock_;
         CLocNode* parent_;  // one reference held
         std::string part_;
-        std::map<std::string, CLocNode*> children_;  // no references held
+        std::map<std::string, CLocNode*, std::less<>> children_;  // no references held
     };
 
 private:
