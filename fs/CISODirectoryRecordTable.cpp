@@ -151,18 +151,23 @@ bool CISOVolume::CISODirectoryRecordTable::CollectEntries(INameConverter* conver
                 entry.version = entry.version * 10 + std::uint32_t(version[k] - '0');
         entries.push_back(std::move(entry));
     }
-    // Name parts, then extensions, as NUL-terminated unsigned bytes; then the higher version.
-    auto cstr = [](const std::vector<std::uint8_t>& v) {
-        const auto nul = std::find(v.begin(), v.end(), std::uint8_t(0));
-        return std::vector<std::uint8_t>(v.begin(), nul);
+    // Name parts, then extensions, as NUL-terminated unsigned bytes (a proper prefix first);
+    // then the higher version. Compared in place: a sort makes n log n comparisons.
+    auto order = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        const auto aEnd = std::find(a.begin(), a.end(), std::uint8_t(0));
+        const auto bEnd = std::find(b.begin(), b.end(), std::uint8_t(0));
+        const auto [x, y] = std::mismatch(a.begin(), aEnd, b.begin(), bEnd);
+        if (x == aEnd)
+            return y == bEnd ? 0 : -1;
+        if (y == bEnd)
+            return 1;
+        return *x < *y ? -1 : 1;
     };
     std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        const auto an = cstr(a.name), bn = cstr(b.name);
-        if (an != bn)
-            return an < bn;
-        const auto ae = cstr(a.extension), be = cstr(b.extension);
-        if (ae != be)
-            return ae < be;
+        if (const int names = order(a.name, b.name))
+            return names < 0;
+        if (const int extensions = order(a.extension, b.extension))
+            return extensions < 0;
         return a.version > b.version;
     });
     return true;

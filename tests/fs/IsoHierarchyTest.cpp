@@ -231,6 +231,8 @@ TEST(IsoHierarchy, PrimaryAndJolietOrder)
     } cases[] = {
         {false, {"AA;1", "A.B;1", "A;1", "B;1", "A;2"}, {"A;2", "A;1", "A.B;1", "AA;1", "B;1"}},
         {false, {"A.C;1", "A.B;1", "A.;1"}, {"A.;1", "A.B;1", "A.C;1"}},
+        // Bytes compare unsigned: one above 0x7F sorts after every ASCII letter.
+        {false, {"\xC9;1", "ZZ.A;1", "Z.B;1", "Z;1"}, {"Z;1", "Z.B;1", "ZZ.A;1", "\xC9;1"}},
     };
     for (const Case& c : cases) {
         Build b(0x02);
