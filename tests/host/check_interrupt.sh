@@ -9,6 +9,8 @@
 #   write   writing an image of 1.5 GiB to a virtual DVD+RW that remembers its disc: exit code
 #           130 and "aborted"; a fresh process then writes and verifies an image on the same
 #           drive, whose disc holds it
+#   read, copy   reading a virtual DVD-ROM of 1.5 GiB into an ISO image and into a CUE sheet
+#           over its BIN: exit code 130, "aborted", and no file of the output is left
 #   close   closing a DVD-R, which the library waits out (the drive answers NOT READY with its
 #           progress for some seconds): orbx-host says that it waits, and once the disc is
 #           closed ends with "aborted" and exit code 130 instead of verifying
@@ -19,7 +21,7 @@ set -u
 run="$1"; exe="$2"; work="$3"; iso="$4"
 rm -rf "$work" && mkdir -p "$work/tree" || exit 1
 work=$(cd "$work" && pwd)
-trap 'rm -rf "$work/tree" "$work"/*.img "$work"/big.iso "$work/extract-tree" "$work/extract.iso"' EXIT
+trap 'rm -rf "$work/tree" "$work"/*.img "$work"/big.iso "$work/extract-tree" "$work/extract.iso" "$work"/read.* "$work"/copy.*' EXIT
 command -v script >/dev/null 2>&1 || { echo "script missing (util-linux): skipped"; exit 77; }
 
 # The wrapper makes the prefix ready; the runs below need a terminal, which the wrapper's
@@ -37,7 +39,7 @@ Adapters=1
 
 [Adapter0]
 Identifier=ABORT
-Targets=2
+Targets=3
 MaxTransfer=65536
 
 [Adapter0.Target0]
@@ -68,7 +70,17 @@ Count=6
 Sense=02/04/07
 ProgressStart=0
 ProgressStep=10000
+
+[Adapter0.Target2]
+Vendor=EMUDRV
+Product=BIG READER
+Revision=1.00
+DriveLetter=G
+Profiles=0008,0010
+Medium=DVD-ROM
+Image=big-dvdrom.img
 EOF
+truncate -s 1536M "$work/big-dvdrom.img" || exit 1
 export VOR_SPTI_SCENARIO="$work/demo.ini"
 
 # The Wine process of orbx-host.exe among the descendants of a process.
@@ -189,4 +201,12 @@ done
 judge close 130 '^orbx-host: aborted$'
 judge twice 130 'Ctrl\+C again: ended at once'
 grep -q '^orbx-host: aborted$' "$work/twice.said" && { echo "FAIL: twice: it waited for the close"; fail=1; }
+
+interrupt read saving 1 read G: "$work/read.iso"
+judge read 130 '^orbx-host: aborted$'
+interrupt copy saving 1 copy G: "$work/copy.cue"
+judge copy 130 '^orbx-host: aborted$'
+for left in read.iso read.iso.tmp copy.cue copy.cue.tmp copy.bin copy.bin.tmp; do
+  [ ! -e "$work/$left" ] || { echo "FAIL: $left is left"; fail=1; }
+done
 exit $fail
