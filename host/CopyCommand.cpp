@@ -164,11 +164,12 @@ int copyOnto(const OrbxLibrary& library, Report& report, HostStatusDevice& statu
         return endAborted(report);
     if (!writer->CreateImage())
         return complainOfStep(report, "the source disc cannot be read");
-    // The disc write goes on over source blocks that could not be read and answers success:
-    // the error it was told of is the truth.
     if (Interruption::requested())
         return endAborted(report);
-    if (!writer->WriteDisc() || report.sawError())
+    // The disc write goes on over source blocks that could not be read and answers success:
+    // the error it was told of is the truth.
+    const std::size_t errorsBefore = report.errorCount();
+    if (!writer->WriteDisc() || report.errorCount() != errorsBefore)
         return complainOfStep(report, "the write failed");
     report.line().finish();
     // An audio disc has nothing the copy can be compared with.

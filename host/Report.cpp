@@ -142,6 +142,7 @@ void Report::message(std::int32_t id, orbx::IProperties* parameters)
             text = library_.messageText(id, parameters);
     }
     std::lock_guard<std::mutex> hold(lock_);
+    ++errors_;
     if (firstError_.empty())
         firstError_ = std::move(text);
 }
@@ -175,10 +176,10 @@ bool Report::keptAsUnreadable(std::int32_t id, orbx::IProperties* parameters)
     return true;
 }
 
-bool Report::sawError() const
+std::size_t Report::errorCount() const
 {
     std::lock_guard<std::mutex> hold(lock_);
-    return !firstError_.empty();
+    return errors_;
 }
 
 std::string Report::failure() const

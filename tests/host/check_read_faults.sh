@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs `orbx-host read` and `copy` of a virtual DVD-ROM whose drive fails every READ from
 # block 100 on with an unrecovered read error, row by row: each row must end with exit code 1,
-# the drive's sense or the library's reason in the last line, no line claiming the output was
-# made, and no file of it left behind (nor the serializers' temporary files).
+# the step and the library's reason in the last line, no line claiming the output was made,
+# and no file of it left behind (nor the serializers' temporary files). The disc write of the
+# copy answers success over the blocks it could not read: the error it was told of ends it,
+# before a verification.
 # Arguments: the Wine wrapper, orbx-host.exe, the work folder (made anew), and the reader's
 # ISO image.
 set -u
@@ -47,23 +49,23 @@ listing() { (cd "$work" && ls -A | grep -v -x -e faulty.ini -e source.iso -e cop
 
 fail=0
 row() {
-  what="$1"; shift
+  what="$1"; said="$2"; shift 2
   "$run" "$exe" "$@" < /dev/null > "$out/stdout" 2> "$out/stderr"
   code=$?
   cat "$out/stdout" "$out/stderr" | tr '\r' '\n' | grep -v -e '^wine: ' -e ':fixme:' -e ':err:' -e '^$' > "$out/said"
   lastLine=$(grep -v -e '^wine: ' -e ':fixme:' -e ':err:' "$out/stderr" | tail -n 1 | tr -d '\r')
   printf '%s: exit %s: %s\n' "$what" "$code" "$lastLine"
   [ "$code" = 1 ] || { echo "FAIL: $what: exit code $code, expected 1"; cat "$out/said"; fail=1; }
-  printf '%s\n' "$lastLine" | grep -Eiq -- 'KEY: *0?3 ASC: *0?11:? ASCQ: *0?0\b|\(3:11/00\)|read' \
-    || { echo "FAIL: $what: the last line does not say that the disc could not be read"; fail=1; }
+  printf '%s\n' "$lastLine" | grep -Eq -- "^orbx-host: $said: Could not read from disc\. \(Sector [0-9]+\)$" \
+    || { echo "FAIL: $what: the last line is not \"$said\" for the unreadable sector"; fail=1; }
   grep -Eq 'written|bytes' "$out/said" && { echo "FAIL: $what: said the output was made"; fail=1; }
   left=$(listing)
   [ -z "$left" ] || { echo "FAIL: $what: left behind: $left"; fail=1; rm -f "$work/out".*; }
 }
 
-row "read into an ISO image" read D: "$work/out.iso"
-row "copy into a CUE sheet" copy D: "$work/out.cue"
-row "copy into a .vordisc file" copy D: "$work/out.vordisc"
-row "copy onto a blank DVD-R" copy D: E:
+row "read into an ISO image" "cannot write .*out\.iso" read D: "$work/out.iso"
+row "copy into a CUE sheet" "cannot write .*out\.cue" copy D: "$work/out.cue"
+row "copy into a .vordisc file" "cannot write .*out\.vordisc" copy D: "$work/out.vordisc"
+row "copy onto a blank DVD-R" "the write failed" copy D: E:
 [ $fail = 0 ] && echo "every read of the failing disc ended with exit code 1 and left no output file"
 exit $fail
