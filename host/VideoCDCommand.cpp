@@ -239,6 +239,10 @@ int videoCDCommand(const Arguments& args)
                                       + " is saved as a CUE sheet and its BIN (out.cue): its tracks are no ISO image");
     if (extension == L".cue" && target->dvd)
         return complain(BadInput, "a DVD-video disc is saved as an ISO image (out.iso)");
+    // A drive is named by its number or letter, which hold no point and no folder.
+    if (!toFile && out.find_first_of(L".\\/") != std::wstring::npos)
+        return complain(BadInput, "videocd saves a CUE sheet (.cue) or an ISO image (.iso), or writes to a drive: "
+                                      + utf8(out) + " is neither");
     if (toFile)
         if (const std::string why = cannotWrite(out); !why.empty())
             return complain(BadInput, why);

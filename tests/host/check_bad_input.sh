@@ -57,6 +57,7 @@ row "two video targets at once" videocd "$work/out.cue" "$work/demo.iso" --svcd 
 row "a video CD in a missing folder" videocd "$work/missing/out.cue" "$work/demo.iso"
 row "a video CD as an ISO image" videocd "$work/out.iso" "$work/demo.iso"
 row "a video CD onto an unknown drive" videocd Q: "$work/demo.iso"
+row "a video CD into a file of no image kind" videocd "$work/out.bin" "$work/demo.iso"
 row "an audio CD of a missing WAV" audio "$work/out.cue" "$work/tone.wav" "$work/missing.wav"
 row "an audio CD of a file that is no WAV" audio "$work/out.cue" "$work/demo.iso"
 row "an audio CD onto an unknown drive" audio Q: "$work/tone.wav"
