@@ -39,5 +39,9 @@ row "an image larger than the DVD-R" "Medium=DVD-R\nStatus=blank\nCapacity=$((bl
 row "a CD-R whose drive refuses the cue sheet" \
   "Medium=CD-R\nStatus=blank\n[Adapter0.Target0.Fault0]\nOpcode=0x5D\nCount=0\nSense=05/24/00\n" \
   "^orbx-host: .*: the CD-R in EMUDRV WORDED RECORDER 1\.00 did not take the start of the session \(sense 5/24/00\)$"
+# The disc-image creator takes an ISO image onto a blank disc only.
+row "an ISO image onto an appendable DVD+R" \
+  "Medium=DVD+R\nStatus=appendable\nTracks=1\n[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n" \
+  "^orbx-host: the disc does not take the image: the DVD\+R in EMUDRV WORDED RECORDER 1\.00 is not empty$"
 [ $fail = 0 ] && echo "every refusal named the medium in its drive, in the program's words"
 exit $fail
