@@ -124,6 +124,15 @@ private:
 
 std::string windowsError() { return " (Windows error " + std::to_string(GetLastError()) + ")"; }
 
+bool samePath(const std::wstring& a, const std::wstring& b)
+{
+    wchar_t wholeA[MAX_PATH] = {}, wholeB[MAX_PATH] = {};
+    const DWORD lengthA = GetFullPathNameW(a.c_str(), MAX_PATH, wholeA, nullptr);
+    const DWORD lengthB = GetFullPathNameW(b.c_str(), MAX_PATH, wholeB, nullptr);
+    return lengthA && lengthA < MAX_PATH && lengthB && lengthB < MAX_PATH
+           && CompareStringOrdinal(wholeA, -1, wholeB, -1, TRUE) == CSTR_EQUAL;
+}
+
 } // namespace
 
 int extractCommand(const Arguments& args)
@@ -142,6 +151,9 @@ int extractCommand(const Arguments& args)
         return complain(BadInput, "extract takes the path of a file, not the root");
     if (const std::string why = cannotWrite(out); !why.empty())
         return complain(BadInput, why);
+    // The finished file is moved over the output, which would take the image's place.
+    if (!isDriveName(from) && samePath(from, out))
+        return complain(BadInput, "extract would write over the image it reads, " + utf8(out));
 
     OrbxLibrary library;
     if (!library.open())

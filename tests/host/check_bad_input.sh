@@ -115,5 +115,6 @@ row "extract into a missing folder" extract "$work/demo.iso" "readme.txt" "$work
 row "extract onto a folder" extract "$work/demo.iso" "readme.txt" "$work"
 row "extract from a missing image" extract "$work/missing.iso" "readme.txt" "$work/out.txt"
 row "extract without its output" extract "$work/demo.iso" "readme.txt"
+row "extract over the image it reads" extract "$work/demo.iso" "readme.txt" "$work/demo.iso"
 [ $fail = 0 ] && echo "every row was refused in one line with exit code 2 (1 where the library refuses), nothing written"
 exit $fail

@@ -1,10 +1,11 @@
 #!/bin/sh
-# Runs `orbx-host read` and `copy` of a virtual DVD-ROM whose drive fails every READ from
-# block 100 on with an unrecovered read error, row by row: each row must end with exit code 1,
-# the step and the library's reason in the last line, no line claiming the output was made,
-# and no file of it left behind (nor the serializers' temporary files). The disc write of the
-# copy answers success over the blocks it could not read: the error it was told of ends it,
-# before a verification.
+# Runs `orbx-host read`, `copy` and `extract` of a virtual DVD-ROM whose drive fails every
+# READ from block 100 on with an unrecovered read error, row by row (the reader's image has
+# its folders below block 100 and media/noise.bin across it): each row must end with exit
+# code 1, the step and the library's reason in the last line, no line claiming the output was
+# made, and no file of it left behind (nor the serializers' temporary files). The disc write
+# of the copy answers success over the blocks it could not read: the error it was told of
+# ends it, before a verification.
 # Arguments: the Wine wrapper, orbx-host.exe, the work folder (made anew), and the reader's
 # ISO image.
 set -u
@@ -67,5 +68,6 @@ row "read into an ISO image" "cannot write .*out\.iso" read D: "$work/out.iso"
 row "copy into a CUE sheet" "cannot write .*out\.cue" copy D: "$work/out.cue"
 row "copy into a .vordisc file" "cannot write .*out\.vordisc" copy D: "$work/out.vordisc"
 row "copy onto a blank DVD-R" "the write failed" copy D: E:
+row "extract of a file across the failing blocks" "cannot read media/noise\.bin in the disc in D: past byte 14336" extract D: media/noise.bin "$work/out.bin"
 [ $fail = 0 ] && echo "every read of the failing disc ended with exit code 1 and left no output file"
 exit $fail
