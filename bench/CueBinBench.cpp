@@ -1,8 +1,8 @@
 // Throughput of the CUE/BIN writer: a 700 MB ISO image (or the size given in MiB) read as raw
 // sectors and saved as sheet and BIN (every sector given its header, EDC and parity), beside
 // a plain ReadFile/WriteFile copy of the BIN the writer made, in the same run. The ways run
-// interleaved, seven rounds (or the number given); printed are each way's best and median and
-// the writer's rate over the copy's. Run under Wine:
+// interleaved, seven rounds (or the number given); printed are each round's seconds and load,
+// each way's best and median and the writer's rate over the copy's. Run under Wine:
 //   scripts/wine-run.sh build/bin/CueBinBench.exe [folder] [MiB] [rounds]
 #include <windows.h>
 
@@ -73,14 +73,19 @@ int main(int argc, char** argv)
     }
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : kRounds;
     std::vector<bench::Way> ways = {{"ISO saved as CUE/BIN, BIN bytes"}, {"plain ReadFile/WriteFile copy of the BIN"}};
+    // Each round's seconds with the load it began at: the shared machine's bursts show there.
+    bench::Rounds perRound({"CUE/BIN", "copy"});
     for (int round = 0; round < rounds; ++round) {
+        perRound.beginRound();
         for (std::size_t w = 0; w < ways.size(); ++w) {
             const double start = bench::now();
             const std::uint64_t bytes = w == 0 ? saveAsCueBin(source, stem) : plainCopy(stem + L".bin", copy);
             ways[w].seconds.push_back(bench::now() - start);
+            perRound.add(w, ways[w].seconds.back());
             ways[w].bytes = bytes;
         }
     }
+    perRound.print();
     bench::printWays(ways, &ways[1]);
     for (const std::wstring& f : {source, copy, stem + L".bin", stem + L".cue"})
         DeleteFileW(f.c_str());
