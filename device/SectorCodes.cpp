@@ -112,7 +112,16 @@ void storeEdc(std::uint8_t* at, std::uint32_t edc)
         at[i] = static_cast<std::uint8_t>(edc >> (8 * i));
 }
 
-std::atomic<bool> vectorParity{sectorcodes::ProcessorHasVectorParity()};
+SectorCodeForm widestParity(SectorCodeForm widest)
+{
+    if (widest >= SectorCodeForm::Vector256 && sectorcodes::ProcessorHasWideParity())
+        return SectorCodeForm::Vector256;
+    if (widest >= SectorCodeForm::Vector128 && sectorcodes::ProcessorHasVectorParity())
+        return SectorCodeForm::Vector128;
+    return SectorCodeForm::Plain;
+}
+
+std::atomic<SectorCodeForm> parityForm{widestParity(SectorCodeForm::Vector256)};
 std::atomic<bool> vectorEdc{sectorcodes::ProcessorHasVectorEdc()};
 
 std::uint32_t plainEdc(const std::uint8_t* data, std::uint32_t length, std::uint32_t r)
@@ -136,14 +145,13 @@ std::uint32_t plainEdc(const std::uint8_t* data, std::uint32_t length, std::uint
 
 } // namespace
 
-void UseSectorCodeForm(SectorCodeForm form)
+void UseSectorCodeForm(SectorCodeForm widest)
 {
-    const bool vector = form == SectorCodeForm::Vector;
-    vectorParity = vector && sectorcodes::ProcessorHasVectorParity();
-    vectorEdc = vector && sectorcodes::ProcessorHasVectorEdc();
+    parityForm = widestParity(widest);
+    vectorEdc = widest != SectorCodeForm::Plain && sectorcodes::ProcessorHasVectorEdc();
 }
 
-bool SectorParityIsVector() { return vectorParity.load(std::memory_order_relaxed); }
+SectorCodeForm SectorParityForm() { return parityForm.load(std::memory_order_relaxed); }
 bool SectorEdcIsVector() { return vectorEdc.load(std::memory_order_relaxed); }
 
 std::uint32_t ComputeSectorEdc(const std::uint8_t* data, std::uint32_t length)
@@ -200,9 +208,15 @@ inline std::uint32_t times2x4(std::uint32_t x)
 
 void ComputeSectorEcc(std::uint8_t* sector)
 {
-    if (SectorParityIsVector()) {
+    switch (SectorParityForm()) {
+    case SectorCodeForm::Vector256:
+        sectorcodes::ComputeSectorEccWide(sector);
+        return;
+    case SectorCodeForm::Vector128:
         sectorcodes::ComputeSectorEccVector(sector);
         return;
+    default:
+        break;
     }
     const std::uint8_t* base = sector + 12;
     // P: 86 columns of 24 bytes, four columns a word; the last word's two extra columns read

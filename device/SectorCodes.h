@@ -8,15 +8,16 @@
 
 constexpr std::uint32_t kRawSectorBytes = 2352;
 
-// The codes are computed by the processor's vector units where it has them (SSE2 for the
-// parity, PCLMULQDQ for the EDC) and by plain code elsewhere; both forms give the same bytes.
-// The plain form may be asked for, so that the two can be set side by side; asking for the
-// vector form gives it only where the processor has it. Not to be changed while another
-// thread is encoding.
-enum class SectorCodeForm { Plain, Vector };
-void UseSectorCodeForm(SectorCodeForm form);
-// Whether the vector form is in use for the parity and for the EDC.
-bool SectorParityIsVector();
+// The codes are computed by the processor's vector units where it has them and by plain code
+// elsewhere; every form gives the same bytes. The forms by their widest registers: plain;
+// 128 bits (SSE2 parity, PCLMULQDQ EDC); 256 bits for the parity (AVX2). The widest the
+// processor has is used unless a narrower one is asked for, so that the forms can be set side
+// by side; asking for a form gives the widest the processor has up to it. Not to be changed
+// while another thread is encoding.
+enum class SectorCodeForm { Plain, Vector128, Vector256 };
+void UseSectorCodeForm(SectorCodeForm widest);
+// The form the parity is computed in, and whether the EDC's is a vector form.
+SectorCodeForm SectorParityForm();
 bool SectorEdcIsVector();
 
 // The CRC-32 of ECMA-130, least significant bit first, register starting at 0, not inverted.

@@ -1,14 +1,14 @@
 #include "device/SectorCodesVector.h"
 
 #include <cpuid.h>
-#include <emmintrin.h>
-#include <wmmintrin.h>
+#include <immintrin.h>
 
 // Nothing here may be inlined into code built for the plain processor, and no template of the
 // standard library is instantiated here: a copy built for the vector units could be the one the
 // linker keeps for the rest of the library. The functions realign the stack for their spills,
 // as a 32-bit Windows thread gives them only four bytes of alignment.
 #define SECTORCODES_SSE2 __attribute__((target("sse2"), force_align_arg_pointer, noinline))
+#define SECTORCODES_AVX2 __attribute__((target("avx2"), force_align_arg_pointer, noinline))
 #define SECTORCODES_CLMUL __attribute__((target("sse2,pclmul"), force_align_arg_pointer, noinline))
 
 namespace sectorcodes {
@@ -32,9 +32,33 @@ bool cpuHas(unsigned ecxBits, unsigned edxBits)
 
 constexpr unsigned kSse2 = 1u << 26;     // CPUID.1:EDX
 constexpr unsigned kPclmul = 1u << 1;    // CPUID.1:ECX
+constexpr unsigned kOsxsaveAvx = 3u << 27;  // CPUID.1:ECX, the system saves the registers; AVX
+constexpr unsigned kAvx2 = 1u << 5;      // CPUID.7.0:EBX
+constexpr unsigned kSseAvxState = 6;     // XCR0: the system saves XMM and YMM state
 
-// One step of sixteen parity chains: x = high ^ d, high = low ^ 3x, low = 2x in GF(2^8) with
+bool cpuHasAvx2()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & kOsxsaveAvx) != kOsxsaveAvx)
+        return false;
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & kSseAvxState) != kSseAvxState)
+        return false;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & kAvx2);
+}
+
+// One step of sixteen (or 32) parity chains: x = high ^ d, high = low ^ 3x, low = 2x in GF(2^8) with
 // x^8 + x^4 + x^3 + x^2 + 1.
+#define PARITY_STEP256(high, low, data)                                                                \
+    do {                                                                                               \
+        const __m256i x_ = _mm256_xor_si256((high), (data));                                           \
+        const __m256i two_ = _mm256_xor_si256(_mm256_add_epi8(x_, x_),                                 \
+                                              _mm256_and_si256(_mm256_cmpgt_epi8(zero, x_), poly));    \
+        (high) = _mm256_xor_si256(_mm256_xor_si256((low), two_), x_);                                  \
+        (low) = two_;                                                                                  \
+    } while (0)
+
 #define PARITY_STEP(high, low, data)                                                                   \
     do {                                                                                               \
         const __m128i x_ = _mm_xor_si128((high), (data));                                              \
@@ -91,6 +115,18 @@ __attribute__((target("sse2"), always_inline)) inline void transposeRows(const s
     }
 }
 
+// The whole Q word matrix. Rows past 25 are zeros; the upper row blocks go last, as their
+// second copies overwrite the last block's padding.
+__attribute__((target("sse2"), always_inline)) inline void transposeQMatrix(const std::uint8_t* base,
+                                                                           std::uint16_t (*columns)[kColumnSlots])
+{
+    for (unsigned cb = 0; cb < kWordColumns / 8; ++cb)
+        transposeRows(base + 16 * cb, 24, 2, &columns[8 * cb]);
+    for (unsigned rb = 3; rb-- > 0;)
+        for (unsigned cb = 0; cb < kWordColumns / 8; ++cb)
+            transposeRows(base + 16 * cb, 8 * rb, 8, &columns[8 * cb]);
+}
+
 // x^n modulo the EDC polynomial x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1, as the 64-bit
 // field of a reflected carry-less product takes it: x^e at bit 63 - e.
 constexpr std::uint64_t foldConstant(unsigned n)
@@ -121,6 +157,12 @@ struct Fold {
 bool ProcessorHasVectorParity()
 {
     static const bool has = cpuHas(0, kSse2);
+    return has;
+}
+
+bool ProcessorHasWideParity()
+{
+    static const bool has = cpuHasAvx2();
     return has;
 }
 
@@ -156,14 +198,9 @@ SECTORCODES_SSE2 void ComputeSectorEccVector(std::uint8_t* sector)
 
     // Q, over the P parity just written: the word matrix transposed in 8 x 8 blocks, each column
     // stored twice in a row, so that step i reads its 26 rotated words as one run from slot
-    // i mod 26. Rows past 25 are zeros; the upper row blocks go last, as their second copies
-    // overwrite the last block's padding.
+    // i mod 26.
     alignas(16) std::uint16_t columns[kWordColumns][kColumnSlots];
-    for (unsigned cb = 0; cb < kWordColumns / 8; ++cb)
-        transposeRows(base + 16 * cb, 24, 2, &columns[8 * cb]);
-    for (unsigned rb = 3; rb-- > 0;)
-        for (unsigned cb = 0; cb < kWordColumns / 8; ++cb)
-            transposeRows(base + 16 * cb, 8 * rb, 8, &columns[8 * cb]);
+    transposeQMatrix(base, columns);
     // 26 pairs in four registers, two at a time; slots 26-31 are dropped.
     alignas(16) std::uint16_t qHigh[32], qLow[32];
     for (unsigned half = 0; half < 2; ++half) {
@@ -180,6 +217,50 @@ SECTORCODES_SSE2 void ComputeSectorEccVector(std::uint8_t* sector)
         _mm_store_si128(reinterpret_cast<__m128i*>(qLow + 16 * half), l0);
         _mm_store_si128(reinterpret_cast<__m128i*>(qLow + 16 * half + 8), l1);
     }
+    copyBytes(sector + kQOffset, reinterpret_cast<const std::uint8_t*>(qHigh), 2 * kQPairs);
+    copyBytes(sector + kQOffset + 2 * kQPairs, reinterpret_cast<const std::uint8_t*>(qLow), 2 * kQPairs);
+}
+
+SECTORCODES_AVX2 void ComputeSectorEccWide(std::uint8_t* sector)
+{
+    const std::uint8_t* base = sector + 12;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i poly = _mm256_set1_epi8(0x1D);
+
+    // P in three registers at once, read as in the 16-byte form.
+    alignas(32) std::uint8_t pHigh[96], pLow[96];
+    __m256i h0 = zero, l0 = zero, h1 = zero, l1 = zero, h2 = zero, l2 = zero;
+    const std::uint8_t* row = base;
+    for (unsigned r = 0; r < kPRows; ++r, row += kPColumns) {
+        PARITY_STEP256(h0, l0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)));
+        PARITY_STEP256(h1, l1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32)));
+        PARITY_STEP256(h2, l2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 64)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pHigh), h0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pHigh + 32), h1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pHigh + 64), h2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pLow), l0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pLow + 32), l1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pLow + 64), l2);
+    copyBytes(sector + kPOffset, pHigh, kPColumns);
+    copyBytes(sector + kPOffset + kPColumns, pLow, kPColumns);
+
+    // Q from the same doubled columns, the 26 pairs (and six dropped) in two registers.
+    alignas(16) std::uint16_t columns[kWordColumns][kColumnSlots];
+    transposeQMatrix(base, columns);
+    alignas(32) std::uint16_t qHigh[32], qLow[32];
+    __m256i qh0 = zero, ql0 = zero, qh1 = zero, ql1 = zero;
+    for (unsigned i = 0, slot = 0; i < kQLength; ++i, ++slot) {
+        if (i == kQPairs)
+            slot -= kQPairs;
+        const std::uint16_t* run = columns[i] + slot;
+        PARITY_STEP256(qh0, ql0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run)));
+        PARITY_STEP256(qh1, ql1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + 16)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(qHigh), qh0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(qHigh + 16), qh1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(qLow), ql0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(qLow + 16), ql1);
     copyBytes(sector + kQOffset, reinterpret_cast<const std::uint8_t*>(qHigh), 2 * kQPairs);
     copyBytes(sector + kQOffset + 2 * kQPairs, reinterpret_cast<const std::uint8_t*>(qLow), 2 * kQPairs);
 }

@@ -9,6 +9,9 @@ namespace sectorcodes {
 // SSE2: the P and Q parity of ComputeSectorEcc, sixteen chains to a register.
 bool ProcessorHasVectorParity();
 void ComputeSectorEccVector(std::uint8_t* sector);
+// AVX2 (with the system saving its registers): the same with 32 chains to a register.
+bool ProcessorHasWideParity();
+void ComputeSectorEccWide(std::uint8_t* sector);
 
 // PCLMULQDQ: the EDC's message folded by carry-less products, 64 bytes a step, down to 16
 // bytes of the same remainder. Gives the count of bytes folded into `folded` (a multiple of

@@ -121,11 +121,23 @@ class SectorCodeForms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseSectorCodeForm(SectorCodeForm::Vector);
-        if (!SectorParityIsVector() && !SectorEdcIsVector())
+        // On this project's machines both vector widths are there and are compared.
+        UseSectorCodeForm(SectorCodeForm::Vector256);
+        widest_ = SectorParityForm();
+        if (widest_ == SectorCodeForm::Plain && !SectorEdcIsVector())
             GTEST_SKIP() << "this processor has no vector form of the codes";
     }
-    void TearDown() override { UseSectorCodeForm(SectorCodeForm::Vector); }
+    void TearDown() override { UseSectorCodeForm(SectorCodeForm::Vector256); }
+
+    // Every vector form this processor has (the EDC's comes with the 128-bit one).
+    std::vector<SectorCodeForm> vectorForms() const
+    {
+        std::vector<SectorCodeForm> forms;
+        for (SectorCodeForm f : {SectorCodeForm::Vector128, SectorCodeForm::Vector256})
+            if (f <= widest_)
+                forms.push_back(f);
+        return forms;
+    }
 
     // The sector as the given form completes it.
     static Bytes encoded(SectorCodeForm form, const Bytes& input, std::int32_t lba, int kind)
@@ -141,15 +153,19 @@ protected:
             EncodeMode2Form2Sector(sector.data());
         return sector;
     }
+
+    SectorCodeForm widest_ = SectorCodeForm::Plain;
 };
 
-TEST_F(SectorCodeForms, PlainFormCanBeForcedAndTheVectorFormComesBack)
+TEST_F(SectorCodeForms, ANarrowerFormCanBeForcedAndTheWidestComesBack)
 {
     UseSectorCodeForm(SectorCodeForm::Plain);
-    EXPECT_FALSE(SectorParityIsVector());
+    EXPECT_EQ(SectorParityForm(), SectorCodeForm::Plain);
     EXPECT_FALSE(SectorEdcIsVector());
-    UseSectorCodeForm(SectorCodeForm::Vector);
-    EXPECT_TRUE(SectorParityIsVector() || SectorEdcIsVector());
+    UseSectorCodeForm(SectorCodeForm::Vector128);
+    EXPECT_LE(SectorParityForm(), SectorCodeForm::Vector128);
+    UseSectorCodeForm(SectorCodeForm::Vector256);
+    EXPECT_EQ(SectorParityForm(), widest_);
 }
 
 TEST_F(SectorCodeForms, VectorFormGivesThePlainFormsBytesForRandomSectorsOfEveryModeAndAddress)
@@ -167,8 +183,9 @@ TEST_F(SectorCodeForms, VectorFormGivesThePlainFormsBytesForRandomSectorsOfEvery
                 // The submode's form bit as the encoder of a track reads it.
                 input[18] = static_cast<std::uint8_t>(kind == 22 ? input[18] | 0x20 : input[18] & ~0x20);
                 const Bytes plain = encoded(SectorCodeForm::Plain, input, lba, kind);
-                const Bytes vector = encoded(SectorCodeForm::Vector, input, lba, kind);
-                ASSERT_EQ(vector, plain) << "kind " << kind << ", lba " << lba << ", round " << round;
+                for (SectorCodeForm form : vectorForms())
+                    ASSERT_EQ(encoded(form, input, lba, kind), plain)
+                        << "form " << int(form) << ", kind " << kind << ", lba " << lba << ", round " << round;
             }
         }
     }
@@ -190,10 +207,12 @@ TEST_F(SectorCodeForms, VectorParityOfEdgePatternsEqualsThePlainParity)
         UseSectorCodeForm(SectorCodeForm::Plain);
         Bytes plain = sector;
         ComputeSectorEcc(plain.data());
-        UseSectorCodeForm(SectorCodeForm::Vector);
-        Bytes vector = sector;
-        ComputeSectorEcc(vector.data());
-        EXPECT_EQ(vector, plain) << c.name;
+        for (SectorCodeForm form : vectorForms()) {
+            UseSectorCodeForm(form);
+            Bytes vector = sector;
+            ComputeSectorEcc(vector.data());
+            EXPECT_EQ(vector, plain) << c.name << ", form " << int(form);
+        }
     }
 }
 
@@ -208,7 +227,7 @@ TEST_F(SectorCodeForms, VectorEdcEqualsThePlainEdcForEveryLength)
         const std::uint32_t offset = length % 7;  // unaligned starts too
         UseSectorCodeForm(SectorCodeForm::Plain);
         const std::uint32_t plain = ComputeSectorEdc(data.data() + offset, length);
-        UseSectorCodeForm(SectorCodeForm::Vector);
+        UseSectorCodeForm(SectorCodeForm::Vector128);
         ASSERT_EQ(ComputeSectorEdc(data.data() + offset, length), plain) << "length " << length;
     }
 }
