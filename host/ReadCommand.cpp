@@ -16,6 +16,7 @@
 #include "disc/ICDR.h"
 #include "disc/ICDReader_Internal.h"
 #include "disc/ITrack.h"
+#include "disc/SectorFormat.h"
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
 
@@ -30,16 +31,19 @@ using orbx::Ref;
 constexpr const char* kIsoFormat = "fileformat.discimage.iso";
 
 // Why the disc has no track an ISO image can hold, or empty when it has one. An ISO image
-// holds one data track from its start; a disc of several tracks (audio beside data, a
-// second session) is kept whole only by an image of the library's own.
+// holds one mode-1 data track from its start; a disc of several tracks (audio beside data, a
+// second session) or of a mode-2 track is kept whole only by an image of the library's own.
 std::string notOneDataTrack(const OrbxLibrary& library, orbx::ICDR* disc)
 {
     const std::int32_t tracks = disc->GetTrackCount();
     std::int32_t data = 0;
+    bool mode2 = false;
     for (std::int32_t i = 0; i < tracks; ++i) {
         Ref<orbx::ITrack> track = Ref<orbx::ITrack>::adopt(disc->GetTrack(i));
-        if (track && track->IsData())
+        if (track && track->IsData()) {
             ++data;
+            mode2 = mode2 || track->GetTrackType() == orbx::track_type::Mode2;
+        }
     }
     const std::string where = discInDrive(library, disc);
     if (data == 0)
@@ -47,6 +51,9 @@ std::string notOneDataTrack(const OrbxLibrary& library, orbx::ICDR* disc)
     if (tracks > 1)
         return where + " holds " + std::to_string(tracks) + " tracks; an ISO image holds one data track: "
                + "`orbx-host copy` keeps the whole disc in a .vordisc file";
+    if (mode2)
+        return where + " holds a mode 2 data track; an ISO image holds mode 1 sectors: "
+               + "`orbx-host copy` keeps the disc in a .vordisc file";
     return {};
 }
 

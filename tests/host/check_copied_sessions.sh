@@ -3,14 +3,16 @@
 # each, the second at 11,700): a CUE sheet, which holds one session, and an ISO image, which
 # holds one track, are refused with exit code 2 and leave no file; the copy onto a blank CD-R
 # and the .vordisc file written onto another one each hold both sessions, as `disc` shows in
-# the next process, with the source's blocks (cmp of the media's image files).
+# the next process, with the source's blocks (cmp of the media's image files). An ISO image of
+# a CD-ROM's one mode-2 track is refused alike.
 # Arguments: the Wine wrapper, orbx-host.exe, the work folder (made anew).
 set -u
 run="$1"; exe="$2"; work="$3"
 rm -rf "$work" && mkdir -p "$work" || exit 1
 head -c $((600 * 2048)) /dev/urandom > "$work/two.img" || exit 1
+head -c $((300 * 2336)) /dev/zero > "$work/xa.img" || exit 1
 {
-  printf '%s\n' "[Scenario]" "Adapters=1" "" "[Adapter0]" "Targets=3" "MaxTransfer=65536" "" \
+  printf '%s\n' "[Scenario]" "Adapters=1" "" "[Adapter0]" "Targets=4" "MaxTransfer=65536" "" \
     "[Adapter0.Target0]" "Vendor=EMUDRV" "Product=TWO SESSIONS" "Revision=1.00" "DriveLetter=D" \
     "Medium=CD-R" "Status=appendable" "Image=two.img" "Tracks=2" "" \
     "[Adapter0.Target0.Track1]" "Session=1" "Start=0" "Size=300" "" \
@@ -20,6 +22,9 @@ head -c $((600 * 2048)) /dev/urandom > "$work/two.img" || exit 1
     printf '%s\n' "" "[Adapter0.Target$1]" "Vendor=EMUDRV" "Product=RECORDER $2" "Revision=1.00" \
       "DriveLetter=$2" "Medium=CD-R" "Status=blank" "Image=$3-cdr.img" "Persist=1"
   done
+  printf '%s\n' "" "[Adapter0.Target3]" "Vendor=EMUDRV" "Product=XA READER" "Revision=1.00" "DriveLetter=X" \
+    "Medium=CD-ROM" "Image=xa.img" "Tracks=1" "" \
+    "[Adapter0.Target3.Track1]" "Session=1" "Start=0" "Size=300" "Type=mode2" "BlockSize=2336"
 } > "$work/two.ini"
 export VOR_SPTI_SCENARIO="$work/two.ini"
 out=$(mktemp -d) || exit 1
@@ -47,6 +52,8 @@ step "a CUE sheet of two sessions" 2 "^orbx-host: the CD-R in EMUDRV TWO SESSION
   copy D: "$work/out.cue"
 step "an ISO image of two tracks" 2 "^orbx-host: the CD-R in EMUDRV TWO SESSIONS 1\.00 holds 2 tracks; an ISO image holds one data track" \
   read D: "$work/out.iso"
+step "an ISO image of a mode 2 track" 2 "^orbx-host: the CD-ROM in EMUDRV XA READER 1\.00 holds a mode 2 data track; an ISO image holds mode 1 sectors" \
+  read X: "$work/out.iso"
 for left in out.cue out.bin out.iso; do
   [ ! -e "$work/$left" ] || { echo "FAIL: $left was made"; fail=1; }
 done
