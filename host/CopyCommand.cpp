@@ -156,6 +156,9 @@ int copyOnto(const OrbxLibrary& library, Report& report, HostStatusDevice& statu
     set(orbx::OptionKey::WriteDisc, 1);
     set(orbx::OptionKey::Verify, verify ? 1 : 0);
     set(orbx::OptionKey::EjectAfterWrite, 0);
+    // The writer would put zeros where the source disc cannot be read and call the copy
+    // written: a copy is the source's blocks or a failure.
+    set(orbx::OptionKey::ZeroFillOnReadError, 0);
     writer->SetStatusDevice(&status);
     if (!writer->SetCreator(creator.get()) || !writer->SetTarget(disc.get(), 0))
         return complainOfStep(report, "the disc does not take the copy");
@@ -166,10 +169,7 @@ int copyOnto(const OrbxLibrary& library, Report& report, HostStatusDevice& statu
         return complainOfStep(report, "the source disc cannot be read");
     if (Interruption::requested())
         return endAborted(report);
-    // The disc write goes on over source blocks that could not be read and answers success:
-    // the error it was told of is the truth.
-    const std::size_t errorsBefore = report.errorCount();
-    if (!writer->WriteDisc() || report.errorCount() != errorsBefore)
+    if (!writer->WriteDisc())
         return complainOfStep(report, "the write failed");
     report.line().finish();
     // An audio disc has nothing the copy can be compared with.

@@ -142,7 +142,6 @@ void Report::message(std::int32_t id, orbx::IProperties* parameters)
             text = library_.messageText(id, parameters);
     }
     std::lock_guard<std::mutex> hold(lock_);
-    ++errors_;
     if (firstError_.empty())
         firstError_ = std::move(text);
 }
@@ -174,12 +173,6 @@ bool Report::keptAsUnreadable(std::int32_t id, orbx::IProperties* parameters)
     else if (unreadable_[at->second].windowsError < 0)
         unreadable_[at->second].windowsError = windowsError;
     return true;
-}
-
-std::size_t Report::errorCount() const
-{
-    std::lock_guard<std::mutex> hold(lock_);
-    return errors_;
 }
 
 std::string Report::failure() const

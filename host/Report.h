@@ -39,8 +39,6 @@ public:
     // The first error message, or else the thread's last error; empty when neither is there.
     // A file that could not be read is no failure of the step.
     std::string failure() const;
-    // How many error messages came so far: a step may send one and still answer success.
-    std::size_t errorCount() const;
     // The warnings about the image that the user is shown, each kind once, in the order
     // they came.
     std::vector<std::string> warnings() const;
@@ -65,7 +63,6 @@ private:
     Wording wording_;
     mutable std::mutex lock_;
     std::string firstError_;
-    std::size_t errors_ = 0;
     std::vector<std::int32_t> warningIds_;
     std::vector<std::string> warnings_;
     std::wstring sources_;  // the watched folder, whole, upper-case, ending in '\'; empty when none

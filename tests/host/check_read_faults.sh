@@ -3,9 +3,9 @@
 # READ from block 100 on with an unrecovered read error, row by row (the reader's image has
 # its folders below block 100 and media/noise.bin across it): each row must end with exit
 # code 1, the step and the library's reason in the last line, no line claiming the output was
-# made, and no file of it left behind (nor the serializers' temporary files). The disc write
-# of the copy answers success over the blocks it could not read: the error it was told of
-# ends it, before a verification.
+# made, and no file of it left behind (nor the serializers' temporary files). The copy onto a
+# disc fails in its write, before any verification: the writer is not to put zeros in place
+# of the blocks it cannot read.
 # Arguments: the Wine wrapper, orbx-host.exe, the work folder (made anew), and the reader's
 # ISO image.
 set -u
