@@ -272,14 +272,11 @@ std::uint64_t GetMaximumFileSizeForPath(const wchar_t* name)
     return std::wstring(fileSystem) == L"NTFS" ? kNtfsMaximumFileSize : kOtherMaximumFileSize;
 }
 
-IString* FileUriToPath(IString* uri)
+bool FileUriToWidePath(const char* text, std::wstring& wide)
 {
-    if (!uri)
-        return nullptr;
-    return guarded<IString*>(nullptr, [&]() -> IString* {
-        const char* text = uri->GetA();
-        if (!UrlHasScheme(text, "file"))
-            return nullptr;
+    return guarded(false, [&] {
+        if (!text || !UrlHasScheme(text, "file"))
+            return false;
         std::string host(std::size_t(std::max(UrlGetHost(text, nullptr), 1)), '\0');
         if (UrlGetHost(text, host.data()) == 0)
             host.assign(1, '\0');
@@ -295,8 +292,18 @@ IString* FileUriToPath(IString* uri)
         UrlUnescape(whole.c_str(), decoded.data());
         decoded.resize(std::strlen(decoded.c_str()));
         std::replace(decoded.begin(), decoded.end(), '/', '\\');
-        std::wstring wide = wideOf(decoded);
-        if (wide.empty() && !decoded.empty())
+        wide = wideOf(decoded);
+        return !wide.empty() || decoded.empty();
+    });
+}
+
+IString* FileUriToPath(IString* uri)
+{
+    if (!uri)
+        return nullptr;
+    return guarded<IString*>(nullptr, [&]() -> IString* {
+        std::wstring wide;
+        if (!FileUriToWidePath(uri->GetA(), wide))
             return nullptr;
         return wideString(wide.c_str(), static_cast<std::int32_t>(wide.size()));
     });

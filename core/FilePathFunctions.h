@@ -54,6 +54,9 @@ std::uint64_t GetMaximumFileSizeForPath(const wchar_t* name);
 // The local path of a "file" URI (scheme in any letter case), decoded and with '\'; a
 // host becomes "\\host\". Null for any other scheme.
 IString* FileUriToPath(IString* uri);
+// The wide form of what FileUriToPath gives, without a text object; false where that gives
+// null.
+bool FileUriToWidePath(const char* uri, std::wstring& path);
 IString* FileUriToPathOfLocator(IReadStreamLocator* locator);
 // LoadLibraryW with the wide text, else LoadLibraryA with the narrow one.
 HMODULE LoadLibraryForString(IString* name);

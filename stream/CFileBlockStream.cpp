@@ -81,19 +81,35 @@ void CFileBlockStream::fail(std::uint32_t windowsError)
     reportFileError(statusDevice_.get(), name.get(), windowsError);
 }
 
+bool CFileBlockStream::widePath(std::wstring& path)
+{
+    if (Ref<IString> s = queryAs<IString>(source_.get(), iid::String)) {
+        if (!s->GetW())
+            return false;
+        path = s->GetW();
+        return true;
+    }
+    Ref<IReadStreamLocator> locator = queryAs<IReadStreamLocator>(source_.get(), iid::ReadStreamLocator);
+    Ref<IString> uri = locator ? Ref<IString>::adopt(locator->GetFullName()) : Ref<IString>();
+    return uri && FileUriToWidePath(uri->GetA(), path);
+}
+
+// Every file of an image is opened here, on the read-ahead's thread that the save waits for:
+// the path goes to the system as it is made, and its text object is made only for a report.
 bool CFileBlockStream::open()
 {
     close();
-    Ref<IString> name = fileName();
-    file_ = name ? LongPathCreateFile(name->GetW(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)
-                 : INVALID_HANDLE_VALUE;
+    std::wstring path;
+    file_ = widePath(path) ? LongPathCreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)
+                           : INVALID_HANDLE_VALUE;
     if (file_ != INVALID_HANDLE_VALUE) {
         filePointer_ = 0;
         return true;
     }
     DWORD error = GetLastError();
     failed_ = true;
+    Ref<IString> name = fileName();
     reportFileError(statusDevice_.get(), name.get(), error);
     return false;
 }

@@ -13,6 +13,8 @@
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStreamLocator.h"
 
+#include <string>
+
 
 namespace orbx {
 
@@ -66,6 +68,8 @@ private:
 
     // The local path of the source; null when it cannot be had.
     Ref<IString> fileName();
+    // The wide form of that path, without a text object; false without one.
+    bool widePath(std::wstring& path);
     bool ensureOpen();
     bool open();
     void close();

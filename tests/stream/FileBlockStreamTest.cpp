@@ -153,6 +153,34 @@ TEST(FileBlockStream, IsTheLocatorOfItsFile)
     AlignedBuffer buffer(8192);
     EXPECT_EQ(again->Read(buffer.data(), 1), 10u);
     EXPECT_EQ(std::memcmp(buffer.data(), pattern(10).data(), 10), 0);
+
+    // Through the locator of a name outside ASCII, which its URI holds escaped UTF-8.
+    std::wstring accented = dir.write(L"d\u00e9j\u00e0 vu.iso", 20);
+    Ref<IBlockReadStream> byPath = blockStreamOf(accented);
+    Ref<IReadStreamLocator> accentedLocator = queryAs<IReadStreamLocator>(byPath.get(), 31);
+    ASSERT_TRUE(accentedLocator);
+    Ref<IBlockReadStream> byLocator =
+        Ref<IBlockReadStream>::adopt(new CFileBlockStream(nullptr, accentedLocator.get()));
+    EXPECT_EQ(byLocator->GetSizeInBytes(), 20u);
+    EXPECT_EQ(byLocator->Read(buffer.data(), 1), 20u);
+    EXPECT_EQ(std::memcmp(buffer.data(), pattern(20).data(), 20), 0);
+
+    // A locator of a file that is gone fails the open with the file's name and the system's code.
+    Ref<IBlockReadStream> gone = blockStreamOf(dir.file(L"gone.iso"));
+    Ref<IReadStreamLocator> goneLocator = queryAs<IReadStreamLocator>(gone.get(), 31);
+    ORBX_SetLastError(0, nullptr);
+    Ref<IBlockReadStream> missing = Ref<IBlockReadStream>::adopt(new CFileBlockStream(nullptr, goneLocator.get()));
+    EXPECT_TRUE(missing->HasFailed());
+    EXPECT_EQ(ORBX_GetLastError(), -19);
+    Ref<IProperties> props = Ref<IProperties>::adopt(ORBX_GetLastErrorProperties());
+    ASSERT_TRUE(props);
+    std::int32_t lastError = 0;
+    EXPECT_TRUE(props->GetIntA("LASTERROR", &lastError));
+    EXPECT_EQ(lastError, 2);
+    IString* xml = ORBX_GetXMLFromMessageID(-19, props.get());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_NE(std::strstr(xml->GetA(), "gone.iso"), nullptr) << xml->GetA();
+    xml->Release();
 }
 
 // The calls that reach the system while the stand-ins are in: an image save opens a stream
