@@ -1,7 +1,10 @@
 #include "host/Commands.h"
 
 #include "host/Interruption.h"
+#include "host/OrbxLibrary.h"
 #include "host/Report.h"
+
+#include "core/IManager.h"
 
 #include <windows.h>
 
@@ -32,6 +35,13 @@ int endAborted(Report& report)
     if (!Interruption::removeOutput())
         complain(Aborted, "cannot remove the incomplete " + utf8(output));
     return complain(Aborted, "aborted");
+}
+
+void tagDvdVideoFiles(const OrbxLibrary& library)
+{
+    // One of the values that switch the tagging on; none means more than that.
+    constexpr std::int32_t kDvdVideoTagging = 6;
+    library.manager()->SetIntOption(kDvdVideoTagging);
 }
 
 std::string utf8(const std::wstring& text)

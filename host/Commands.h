@@ -52,6 +52,11 @@ int complainOfStep(Report& report, const std::string& what);
 // call it between their steps once Interruption::requested(), so that no further step starts.
 int endAborted(Report& report);
 std::string utf8(const std::wstring& text);
+class OrbxLibrary;
+// The files of a root VIDEO_TS folder are known to the data-disc creator's DVD-video layout only
+// when they join its volume while the manager's integer option asks for it: before the
+// creator takes the project.
+void tagDvdVideoFiles(const OrbxLibrary& library);
 // `write <folder> <drive>`: the words already split by writeCommand.
 int writeFolderCommand(const std::wstring& folder, const CommandWords& words);
 

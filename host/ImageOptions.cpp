@@ -2,7 +2,6 @@
 
 #include "host/OrbxLibrary.h"
 
-#include "core/IManager.h"
 #include "core/IString.h"
 #include "core/Ref.h"
 #include "image/IDataDiscImageCreator.h"
@@ -41,8 +40,6 @@ constexpr Word kRevisions[] = {{L"1.02", 0x102, "1.02"}, {L"1.50", 0x150, "1.50"
 // as boot loaders of that kind expect.
 constexpr std::uint32_t kLoadSectors = 4;
 constexpr std::uint32_t kLoadSegment = 0;
-
-constexpr std::int32_t kDvdVideoTagging = 6;
 
 template <std::size_t N> const Word* find(const Word (&words)[N], const std::wstring& given)
 {
@@ -115,10 +112,8 @@ std::string ImageOptions::read(const CommandWords& words, const std::wstring& fo
 
 bool ImageOptions::giveProject(const OrbxLibrary& library, orbx::IDataProject* project) const
 {
-    // The files of a root VIDEO_TS folder are known to the DVD-video layout only when they
-    // join the volume while the manager's integer option is one of those that ask for it.
     if (dvdVideo_)
-        library.manager()->SetIntOption(kDvdVideoTagging);
+        tagDvdVideoFiles(library);
     if (bootImage_.empty())
         return true;
     Ref<orbx::IElToritoComponent> boot = Ref<orbx::IElToritoComponent>::adopt(project->GetElToritoComponent());

@@ -149,6 +149,8 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
         orbx::IDiscImageCreatorFactory* factory;
         ~Leave() { registry->RemoveFactory(factory); }
     } leave{registry.get(), factory.get()};
+    if (words.flags.count(L"--dvd-video"))
+        tagDvdVideoFiles(library);
     Ref<orbx::IDiscImageCreator> creator = recorder.creatorOf(asProject.get());
     if (!creator)
         return complainOfStep(report, "no creator takes the project");

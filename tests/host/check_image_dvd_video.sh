@@ -6,10 +6,13 @@
 # without its VIDEO_TS.BUP cannot be arranged: the image is made with the library's warning
 # on standard error and the files laid out plainly, each whole; a title's VOB without any IFO
 # file is refused (exit code 1) and leaves no image.
+# The same folder written by `orbx-host write <folder> --dvd-video --udf` onto the demo's blank
+# DVD-R: lsdvd reads the titles from the medium, the files lie as in genisoimage's image.
 # Arguments: wine-run.sh, orbx-host.exe, the authored folder's work folder (with d/ and
-# dvd.iso), a work folder (made anew). Exit 77 when the folder was not authored.
+# dvd.iso), a work folder (made anew), host/demo.ini and the demo reader's image. Exit 77 when
+# the folder was not authored.
 set -u
-run="$1"; exe="$2"; authored="$3"; work="$4"
+run="$1"; exe="$2"; authored="$3"; work="$4"; scenario="$5"; reader="$6"
 . "$(dirname "$0")/../support/judges.sh"
 PATH=$PATH:/usr/sbin:/sbin
 for tool in lsdvd isoinfo udfinfo; do
@@ -54,6 +57,22 @@ sectors "$work/dvd.iso" > "$work/our-sectors"
 diff "$work/their-sectors" "$work/our-sectors" \
   || { echo "FAIL: the files of VIDEO_TS lie elsewhere than in genisoimage's image"; fail=1; }
 udfinfo "$work/dvd.iso" > /dev/null || { echo "FAIL: udfinfo cannot read the image"; fail=1; }
+
+# Written straight onto the demo's blank DVD-R.
+mkdir -p "$work/demo"
+cp "$scenario" "$reader" "$work/demo/"
+VOR_SPTI_SCENARIO="$work/demo/demo.ini" "$run" "$exe" write "$authored/d" E: --dvd-video --udf --label DVDVIDEO \
+  < /dev/null > "$work/out" 2>&1
+code=$?
+tr -d '\r' < "$work/out"
+[ "$code" = 0 ] || { echo "FAIL: orbx-host write --dvd-video ended with $code"; fail=1; }
+medium="$work/demo/demo-dvdr.img"
+titles "$medium" > "$work/ours"
+diff "$work/theirs" "$work/ours" || { echo "FAIL: lsdvd reads other titles from the DVD-R"; fail=1; }
+sectors "$medium" > "$work/our-sectors"
+diff "$work/their-sectors" "$work/our-sectors" \
+  || { echo "FAIL: the files of VIDEO_TS lie elsewhere on the DVD-R than in genisoimage's image"; fail=1; }
+rm -rf "$work/demo"
 
 # Without VIDEO_TS.BUP the layout cannot arrange the folder: a warning, and the files go in
 # one after the other, each whole.
