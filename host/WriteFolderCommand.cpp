@@ -7,6 +7,7 @@
 #include "host/DiscRecorder.h"
 #include "host/HostFeedback.h"
 #include "host/HostStatusDevice.h"
+#include "host/ImageOptions.h"
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
@@ -62,6 +63,11 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
         if (words.flags.count(imageOnly) || words.values.count(imageOnly))
             return complain(BadInput, utf8(imageOnly) + " is for writing an image file, not the folder " + utf8(folder));
     const bool multisession = words.flags.count(L"--multisession") != 0;
+    // The DVD-video arrangement is the image command's: the same VIDEO_TS check, the same
+    // tagging of its files as they join the volume, the same UDF tree a player reads.
+    ImageOptions layout;
+    if (std::string unusable = layout.read(words, folder); !unusable.empty())
+        return complain(BadInput, unusable);
 
     OrbxLibrary library;
     if (!library.open())
@@ -103,7 +109,8 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
         data->AddFilesystem(library.text(std::string("ISO9660")).get());
     for (const char* family : {"Joliet", "UDF"}) {
         const std::wstring flag = family == std::string("Joliet") ? L"--joliet" : L"--udf";
-        if (!words.flags.count(flag) || holdsFamily(*data, family))
+        const bool wanted = words.flags.count(flag) || (flag == L"--udf" && layout.wantsUdf());
+        if (!wanted || holdsFamily(*data, family))
             continue;
         // A next session is read by the trees the disc already has: it keeps their set.
         if (continues)
@@ -134,6 +141,8 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
     // Populating a large tree takes a while before the library has anything to poll.
     if (Interruption::requested())
         return endAborted(report);
+    if (!layout.giveProject(library, project.get()))
+        return complainOfStep(report, "the project takes no DVD-video tagging");
     // The data-disc creator joins the process-wide registry, which picks it for the project.
     using FactoryFn = orbx::IDiscImageCreatorFactory* (*)();
     auto makeFactory = library.exported<FactoryFn>("ORBX_CreateMSISODiscImageCreatorFactory");
@@ -149,8 +158,6 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
         orbx::IDiscImageCreatorFactory* factory;
         ~Leave() { registry->RemoveFactory(factory); }
     } leave{registry.get(), factory.get()};
-    if (words.flags.count(L"--dvd-video"))
-        tagDvdVideoFiles(library);
     Ref<orbx::IDiscImageCreator> creator = recorder.creatorOf(asProject.get());
     if (!creator)
         return complainOfStep(report, "no creator takes the project");
@@ -159,7 +166,8 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
             orbx::queryAs<orbx::IDataDiscImageCreator>(creator.get(), orbx::iid::DataDiscImageCreator);
         if (!dataCreator)
             return complainOfStep(report, "the creator has no DVD-video layout");
-        dataCreator->SetDVDVideoLayout(true);
+        if (std::string refused = layout.giveCreator(dataCreator.get()); !refused.empty())
+            return complainOfStep(report, refused);
     }
     if (continues) {
         Ref<orbx::IMultisessionDiscImageCreator> next =
