@@ -90,8 +90,6 @@ int DiscRecorder::erase(bool full)
         library_.make<orbx::IDiscImageWriter>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter);
     if (!creator || !options || !writer)
         return complainOfStep(report_, "the library has no erase");
-    std::printf("erasing the %s in %s%s\n", target_.medium.c_str(), target_.drive.c_str(), full ? " whole" : "");
-    std::fflush(stdout);
     writer->SetStatusDevice(&status_);
     if (!writer->SetCreator(creator.get()) || !writer->SetTarget(target.get(), 0))
         return complainOfStep(report_, "the disc cannot be erased");
@@ -105,6 +103,8 @@ int DiscRecorder::erase(bool full)
                                     + (full ? " whole" : " quickly"));
     if (!writer->CreateImage() || !writer->ShouldErase())
         return complainOfStep(report_, "the disc cannot be erased");
+    std::printf("erasing the %s in %s%s\n", target_.medium.c_str(), target_.drive.c_str(), full ? " whole" : "");
+    std::fflush(stdout);
     if (Interruption::requested())
         return endAborted(report_);
     bool notBlank = true;
@@ -127,8 +127,6 @@ int DiscRecorder::write(orbx::IDiscImageCreator* creator, const Settings& settin
         return Failed;
     if (int refused = refusePressed(target.get()))
         return refused;
-    std::printf("%s onto the %s in %s\n", settings.source.c_str(), target_.medium.c_str(), target_.drive.c_str());
-    std::fflush(stdout);
     Ref<orbx::IOptions> options = library_.make<orbx::IOptions>("ORBX_Project_CreateOptions", orbx::iid::Options);
     Ref<orbx::IDiscImageWriter> writer =
         library_.make<orbx::IDiscImageWriter>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter);
@@ -147,6 +145,9 @@ int DiscRecorder::write(orbx::IDiscImageCreator* creator, const Settings& settin
     if (writer->ShouldErase())
         return complain(Failed, "the " + target_.medium + " in " + target_.drive
                                     + " holds data: --erase erases it before the write");
+    // Only a write that will start is announced: a refusal is the one line of its reason.
+    std::printf("%s onto the %s in %s\n", settings.source.c_str(), target_.medium.c_str(), target_.drive.c_str());
+    std::fflush(stdout);
 
     const bool verify = settings.verify && !settings.simulate && drive_->CanRead();
     auto set = [&](orbx::OptionKey k, std::int32_t value) { options->SetValue(key(k), value); };

@@ -15,6 +15,7 @@ for image in demo-dvdr.img demo-cdrw.img demo-bdr.img; do : > "$work/$image"; do
 printf 'RIFF\050\000\000\000WAVEfmt \020\000\000\000\001\000\002\000\104\254\000\000\020\261\002\000\004\000\020\000data\004\000\000\000\000\000\000\000' \
   > "$work/tone.wav"
 printf 'too short' > "$work/demo.ini.short"
+printf 'too short' > "$work/short.iso"
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
 state() { (cd "$work" && find . -printf '%p %s %T@\n' | sort); }
@@ -51,6 +52,12 @@ row "a report in a missing folder" disc D: --xml "$work/missing/disc.xml"
 row "a missing image" write "$work/missing.iso" E:
 row "writing to an unknown drive" write "$work/demo.iso" 9
 row "a speed that is no factor" write "$work/demo.iso" E: --speed fast
+row "a speed without its factor" write "$work/demo.iso" E: --speed
+row "an unknown option of write" write "$work/demo.iso" E: --burnproof
+row "write without a drive" write "$work/demo.iso"
+row "writing a file of no image format" write "$work/demo.ini" E:
+row "an ISO image of no whole sectors" write "$work/short.iso" E:
+row "a simulation on a disc with no test write" write "$work/demo.iso" G: --simulate
 row "a missing MPEG file" videocd "$work/out.cue" "$work/missing.mpg"
 row "a file that is no MPEG" videocd "$work/out.cue" "$work/demo.iso"
 row "two video targets at once" videocd "$work/out.cue" "$work/demo.iso" --svcd --dvd
@@ -58,6 +65,10 @@ row "a video CD in a missing folder" videocd "$work/missing/out.cue" "$work/demo
 row "a video CD as an ISO image" videocd "$work/out.iso" "$work/demo.iso"
 row "a video CD onto an unknown drive" videocd Q: "$work/demo.iso"
 row "a video CD into a file of no image kind" videocd "$work/out.bin" "$work/demo.iso"
+row "a video CD of no MPEG file" videocd "$work/out.cue"
+row "a video CD of a folder" videocd "$work/out.cue" "$tree"
+row "a DVD-video disc as a CUE sheet" videocd "$work/out.cue" "$work/demo.iso" --dvd
+row "an unknown video disc" videocd "$work/out.cue" "$work/demo.iso" --vcd30
 row "an audio CD of a missing WAV" audio "$work/out.cue" "$work/tone.wav" "$work/missing.wav"
 row "an audio CD of a file that is no WAV" audio "$work/out.cue" "$work/demo.iso"
 row "an audio CD onto an unknown drive" audio Q: "$work/tone.wav"
@@ -82,11 +93,13 @@ row "an image's option for a folder" write "$tree" E: --no-verify
 row "a folder's label without its text" write "$tree" E: --label
 row "a folder to an unknown drive" write "$tree" 9
 row "a folder to the reader" write "$tree" D:
+row "a folder's DVD-video layout without VIDEO_TS" write "$tree" E: --dvd-video
 row "erase without a drive" erase
 row "erase with two drives" erase E: F:
 row "erase with an unknown option" erase F: --quick
 row "erasing an unknown drive" erase Q:
 row "erasing with the reader" erase D:
+refused "erasing a disc that is not rewritable" erase E:
 row "an emulation without a boot image" image "$tree" "$work/out.iso" --emulation 144disk
 row "a platform without a boot image" image "$tree" "$work/out.iso" --platform efi
 row "an unknown emulation" image "$tree" "$work/out.iso" --boot "$work/demo.iso" --emulation floppy
