@@ -143,7 +143,7 @@ int DiscRecorder::write(orbx::IDiscImageCreator* creator, const Settings& settin
     // A rewritable disc that holds data takes nothing until it is erased; erasing is the
     // user's choice, never the command's.
     if (writer->ShouldErase())
-        return complain(Failed, "the " + target_.medium + " in " + target_.drive
+        return complain(BadInput, "the " + target_.medium + " in " + target_.drive
                                     + " holds data: --erase erases it before the write");
     // Only a write that will start is announced: a refusal is the one line of its reason.
     std::printf("%s onto the %s in %s\n", settings.source.c_str(), target_.medium.c_str(), target_.drive.c_str());

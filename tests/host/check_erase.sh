@@ -33,7 +33,7 @@ firstWrite() { grep -En '^CDB (2a|aa)' "$log" 2>/dev/null | head -n 1 | cut -d: 
 
 step "a first write" 0 "^written and verified$" write "$work/demo.iso" F:
 cp "$work/demo-cdrw.img" "$out/first.img"
-step "a write over it without --erase" 1 "^orbx-host: .*CD-RW in EMUDRV DEMO CD-RW 2\.00 .*--erase" write "$work/demo.iso" F:
+step "a write over it without --erase" 2 "^orbx-host: .*CD-RW in EMUDRV DEMO CD-RW 2\.00 .*--erase" write "$work/demo.iso" F:
 [ -z "$(blanks)" ] && [ -z "$(firstWrite)" ] || { echo "FAIL: the refused write erased or wrote"; fail=1; }
 cmp -s "$out/first.img" "$work/demo-cdrw.img" || { echo "FAIL: the refused write changed the disc"; fail=1; }
 
