@@ -1,10 +1,12 @@
 #pragma once
 // A driver context over a virtual drive of vor_spti.dll with the library's manager as its
 // status device: every message id the drive stack posts is collected, with the texts of the
-// plain messages, and the module's command log is at hand.
+// plain messages, and the module's command log is at hand. The drive's status thread and a
+// write's block-write thread post beside the caller, so the collection is locked.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,18 @@ public:
     bool OnMessage(orbx::IInterface*, std::int32_t c1, std::int32_t c2, std::int32_t id,
                    orbx::IProperties* parameters) override
     {
-        ids.push_back(id);
-        pairs.push_back({c1, c2});
+        std::string text;
         orbx::IInterface* value = nullptr;
-        if (id == 59 && parameters && parameters->GetInterfaceA("MESSAGE", &value) && value) {
-            texts.push_back(static_cast<orbx::IString*>(value)->GetA());
+        const bool plain = id == 59 && parameters && parameters->GetInterfaceA("MESSAGE", &value) && value;
+        if (plain) {
+            text = static_cast<orbx::IString*>(value)->GetA();
             value->Release();
         }
+        const std::lock_guard<std::mutex> hold(lock_);
+        ids.push_back(id);
+        pairs.push_back({c1, c2});
+        if (plain)
+            texts.push_back(std::move(text));
         return true;
     }
     bool OnProgress(orbx::IInterface*, std::int32_t, std::int32_t) override { return true; }
@@ -59,6 +66,7 @@ public:
     }
     void clear()
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         ids.clear();
         pairs.clear();
         texts.clear();
@@ -68,6 +76,9 @@ public:
     std::vector<std::int32_t> ids;
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     std::vector<std::string> texts;
+
+private:
+    std::mutex lock_;
 };
 
 // One virtual drive at a target, bound to the MMC writer record.

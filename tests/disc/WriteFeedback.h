@@ -1,7 +1,8 @@
 #pragma once
 // The host's feedback during a write through the drive object: every message id with the
 // integer parameters the write tests look at, progress, buffer level, speed and an abort
-// answered at a chosen poll.
+// answered at a chosen poll. The block-write thread reports beside the caller's fill loop,
+// so every record is taken under the lock.
 #include "core/IFeedback.h"
 #include "core/IProperties.h"
 #include "core/IString.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,28 +53,38 @@ public:
             m.text = static_cast<orbx::IString*>(text)->GetA();
             text->Release();
         }
+        const std::lock_guard<std::mutex> hold(lock_);
         all.push_back(m);
         return true;
     }
     bool OnProgress(orbx::IInterface*, std::int32_t kind, std::int32_t percent) override
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         progress.push_back({kind, percent});
         return true;
     }
     bool OnProgress2(orbx::IInterface*, std::int32_t kind, std::int32_t percent) override
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         levels.push_back({kind, percent});
         return true;
     }
+    // The callback runs outside the lock: a test's callback may stall the polling thread
+    // while the other thread goes on reporting.
     bool IsAborted(orbx::IInterface*, std::int32_t) override
     {
-        ++polls;
+        int poll = 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            poll = ++polls;
+        }
         if (onPoll)
-            onPoll(polls);
-        return polls == abortAtPoll;
+            onPoll(poll);
+        return poll == abortAtPoll;
     }
     bool OnSpeed(orbx::IInterface*, std::int32_t kind, std::uint64_t value) override
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         speeds.push_back({kind, std::int32_t(value)});
         return true;
     }
@@ -80,6 +92,7 @@ public:
 
     void clear()
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         all.clear();
         progress.clear();
         levels.clear();
@@ -111,6 +124,9 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> progress, levels, speeds;
     int polls = 0, abortAtPoll = 0;
     std::function<void(int poll)> onPoll;  // runs on the polling thread, before the answer
+
+private:
+    std::mutex lock_;
 };
 
 } // namespace disctest

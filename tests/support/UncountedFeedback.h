@@ -4,6 +4,7 @@
 #include "core/IFeedback.h"
 #include "core/InterfaceNumbers.h"
 
+#include <mutex>
 #include <vector>
 
 namespace orbxtest {
@@ -27,17 +28,23 @@ protected:
     ~UncountedFeedback() = default;
 };
 
-// The ids of the error messages (those below 0) the host is told of, in order.
+// The ids of the error messages (those below 0) the host is told of, in order. A write's
+// block-write thread and read-ahead filler report beside the caller: the record is locked.
 class ErrorIds final : public UncountedFeedback {
 public:
     bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties*) override
     {
-        if (id < 0)
+        if (id < 0) {
+            const std::lock_guard<std::mutex> hold(lock_);
             ids.push_back(id);
+        }
         return true;
     }
 
     std::vector<std::int32_t> ids;
+
+private:
+    std::mutex lock_;
 };
 
 } // namespace orbxtest
