@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ std::string programFolder()
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
-// The messages of the manager's feedback, as the host sees them.
+// The messages of the manager's feedback, as the host sees them; the write's block-write
+// thread and read-ahead filler post beside the caller, so the record is locked.
 class Messages final : public orbxtest::UncountedFeedback {
 public:
     struct Seen {
@@ -80,6 +82,7 @@ public:
                 message->Release();
             }
         }
+        const std::lock_guard<std::mutex> hold(lock_);
         seen.push_back(m);
         return true;
     }
@@ -94,6 +97,9 @@ public:
     }
 
     std::vector<Seen> seen;
+
+private:
+    std::mutex lock_;
 };
 
 // The virtual drives, targets 0 up: the discs the creator judges, then a blank CD-R that the

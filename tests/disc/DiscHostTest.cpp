@@ -11,6 +11,7 @@
 #include "disc/DriveStatus.h"
 #include "driver/WriteOptions.h"
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -18,7 +19,8 @@ namespace {
 using orbxtest::callSlot;
 using orbxtest::releaseSlot;
 
-// Every message with its two leading values and its SESSIONS parameter.
+// Every message with its two leading values and its SESSIONS parameter. The drive's status
+// thread may post (a command's timeout notice) beside the caller: the record is locked.
 class Messages final : public orbx::IFeedback {
 public:
     struct Message {
@@ -37,6 +39,7 @@ public:
         Message m{c1, c2, id};
         if (parameters)
             parameters->GetIntA("SESSIONS", &m.sessions);
+        const std::lock_guard<std::mutex> hold(lock_);
         all.push_back(m);
         return true;
     }
@@ -54,6 +57,9 @@ public:
         return nullptr;
     }
     std::vector<Message> all;
+
+private:
+    std::mutex lock_;
 };
 
 // Slots of the disc's table (ICDRom, then ICDR behind slot 62).

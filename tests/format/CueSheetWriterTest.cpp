@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ Bytes sectors(const Bytes& bytes, std::size_t first, std::size_t count, std::siz
 }
 
 // Counts polls and progress; asks to stop at the poll given (0: never).
+// The read-ahead's filler polls and reports from its own thread while the copy does from the
+// caller's: every call that records holds the lock.
 class CopyStatus final : public CInterface_Impl<IStatusDevice, iid::StatusDevice> {
 public:
     explicit CopyStatus(int abortAtPoll = 0) : abortAt_(abortAtPoll) {}
@@ -75,12 +78,14 @@ public:
     void Message(std::int32_t, std::int32_t, std::int32_t, IProperties*) override {}
     void SetProgress(std::int32_t kind, std::int32_t percent) override
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         if (kind == 5)
             progress.push_back(percent);
     }
     void SetProgress2(std::int32_t, std::int32_t) override {}
     bool IsAborted(std::int32_t kind) override
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         if (kind == 21)
             ++polls;
         return abortAt_ && kind == 21 && polls >= abortAt_;
@@ -92,6 +97,7 @@ public:
     int polls = 0;
 
 private:
+    std::mutex lock_;
     int abortAt_;
 };
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ constexpr std::uint32_t kBlock = 2048;
 constexpr std::uint32_t kSourceBlocks = 600;
 constexpr std::int32_t kWriteFailed = -43;
 
-// The error messages with the drive's sense they carry (-1 where none).
+// The error messages with the drive's sense they carry (-1 where none). The write's
+// block-write thread and read-ahead filler post beside the caller: the record is locked.
 class SenseReports final : public orbxtest::UncountedFeedback {
 public:
     struct Report {
@@ -46,10 +48,14 @@ public:
             p->GetIntA("ASC", &r.asc);
             p->GetIntA("ASCQ", &r.ascq);
         }
+        const std::lock_guard<std::mutex> hold(lock_);
         all.push_back(r);
         return true;
     }
     std::vector<Report> all;
+
+private:
+    std::mutex lock_;
 };
 
 // The source CD-ROM, then one blank recorder per case.

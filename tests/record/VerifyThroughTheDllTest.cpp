@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ std::string patternBytes(std::uint64_t blocks, std::uint64_t blockSize)
 }
 
 // The error messages with the block they name (-1: none).
+// The verify pass's read-ahead filler and the write's block-write thread post beside the
+// caller: the record is locked.
 class BlockErrors final : public orbxtest::UncountedFeedback {
 public:
     bool OnMessage(orbx::IInterface*, std::int32_t, std::int32_t, std::int32_t id, orbx::IProperties* p) override
@@ -59,6 +62,7 @@ public:
         if (id < 0) {
             if (!p || !p->GetIntA("LBA", &lba))
                 lba = -1;
+            const std::lock_guard<std::mutex> hold(lock_);
             ids.push_back(id);
             lbas.push_back(lba);
         }
@@ -66,11 +70,15 @@ public:
     }
     void clear()
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         ids.clear();
         lbas.clear();
     }
 
     std::vector<std::int32_t> ids, lbas;
+
+private:
+    std::mutex lock_;
 };
 
 // The targets: a blank CD-R for the audio CD, a blank CD-R for the data image, a formatted

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ constexpr std::int32_t kPieceBlocks = 256;
 constexpr std::uint8_t kWrite10 = 0x2A, kWrite12 = 0xAA;
 
 // The error messages the host is told of, with the sense they carry as properties or, in the
-// drive's own plain message, as text.
+// drive's own plain message, as text. The block-write thread and the read-ahead filler post
+// beside the caller, so the record is locked.
 class ErrorMessages final : public orbxtest::UncountedFeedback {
 public:
     struct Seen {
@@ -68,8 +70,10 @@ public:
                 message->Release();
             }
         }
-        if (id < 0 || !m.text.empty())
+        if (id < 0 || !m.text.empty()) {
+            const std::lock_guard<std::mutex> hold(lock_);
             seen.push_back(m);
+        }
         return true;
     }
     // Whether a message names the sense key/ASC/ASCQ.
@@ -92,6 +96,9 @@ public:
     }
 
     std::vector<Seen> seen;
+
+private:
+    std::mutex lock_;
 };
 
 // A writing road: the medium of the drive and the write mode the host asks for.
