@@ -168,6 +168,14 @@ private:
     bool preFill(IBuffer* buffer, std::int32_t level);
 
     bool recording_ = false;  // a disc write is under way; message 37 went out
+    // WriteDisc keeps one write buffer for all its sessions. The buffer holds the drive as its
+    // status device, so a cached buffer left behind by a session written on its own would keep
+    // the drive alive for ever.
+    bool writingDisc_ = false;
+    struct SessionBufferCache {
+        CCDWriter_Impl& drive;
+        ~SessionBufferCache();
+    };
     std::int32_t references_ = 1;
     // The disc write in progress: bytes written and to write (the divisor of the progress),
     // seconds spent in block-write loops.

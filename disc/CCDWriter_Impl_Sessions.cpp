@@ -17,6 +17,8 @@
 #include "driver/WriteOptions.h"
 #include "stream/IReadStream.h"
 
+#include <utility>
+
 namespace orbx {
 
 namespace {
@@ -107,9 +109,17 @@ bool CCDWriter_Impl::preFill(IBuffer* buffer, std::int32_t level)
     return true;
 }
 
+CCDWriter_Impl::SessionBufferCache::~SessionBufferCache()
+{
+    if (!drive.writingDisc_)
+        if (IBuffer* buffer = std::exchange(drive.writeBuffer_, nullptr))
+            buffer->Release();
+}
+
 bool CCDWriter_Impl::WriteSessionSAO(ICDR* disc, std::int32_t sessionIndex, const WriteOptions* options)
 {
     Hold hold(*this);
+    SessionBufferCache cache{*this};
     if (!disc || !options || !context_)
         return false;
     Ref<ISession> session = Ref<ISession>::adopt(disc->GetSession(sessionIndex));
@@ -166,6 +176,7 @@ bool CCDWriter_Impl::WriteSessionSAO(ICDR* disc, std::int32_t sessionIndex, cons
 bool CCDWriter_Impl::WriteSessionTAO(ICDR* disc, std::int32_t sessionIndex, const WriteOptions* options)
 {
     Hold hold(*this);
+    SessionBufferCache cache{*this};
     if (!disc || !options || !context_)
         return false;
     Ref<ISession> session = Ref<ISession>::adopt(disc->GetSession(sessionIndex));

@@ -75,6 +75,11 @@ bool CCDWriter_Impl::WriteDisc(ICDR* disc, const WriteOptions* given)
                 drive.driver_.setExclusiveAccess(drive.context_, on);
         }
     } exclusive(*this);
+    struct WritingDisc {
+        CCDWriter_Impl& drive;
+        explicit WritingDisc(CCDWriter_Impl& d) : drive(d) { drive.writingDisc_ = true; }
+        ~WritingDisc() { drive.writingDisc_ = false; }
+    } writing(*this);
     const bool trayLocked = options.lockTray && LockTray(true);
 
     WriterCaps caps{};

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef ORBX_SAO_AUDIO
@@ -356,6 +357,26 @@ TEST_F(SessionWriting, SessionAtOnceWritesATrackWithoutDataAsZeros)
     EXPECT_TRUE(Bytes(written.begin(), written.begin() + std::ptrdiff_t(data.size())) == data);
     EXPECT_TRUE(std::all_of(written.begin() + std::ptrdiff_t(data.size()), written.begin() + std::ptrdiff_t(end),
                             [](unsigned char b) { return b == 0; }));
+}
+
+// The write buffer reports to the drive and holds it: a session written outside a disc write
+// must not leave it cached, or the drive outlives the host's last reference.
+TEST_F(SessionWriting, ASessionWrittenOnItsOwnLeavesNothingThatHoldsTheDrive)
+{
+    for (const bool atOnce : {true, false}) {
+        open("CD-R", kCdR);
+        const Bytes data = disctest::patternBlocks(300, kData);
+        Ref<orbx::IReadStream> stream = disctest::bytesOver(data);
+        addTrack(1, stream.get());
+        setOptions();
+        ASSERT_TRUE(atOnce ? drive->WriteSessionSAO(disc.get(), 0, &options)
+                           : drive->WriteSessionTAO(disc.get(), 0, &options))
+            << atOnce;
+        tracks.clear();
+        session.reset();
+        disc.reset();
+        EXPECT_EQ(std::exchange(writer, nullptr)->Release(), 0) << (atOnce ? "session at once" : "track at once");
+    }
 }
 
 TEST_F(SessionWriting, ADvdSessionOfAThousandAndOneBlocksEndsOnAWholeEccBlock)
