@@ -8,6 +8,7 @@
 #include "host/HostStatusDevice.h"
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
+#include "host/OutputFiles.h"
 #include "host/Report.h"
 #include "host/WriteCommandMessages.h"
 
@@ -34,7 +35,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 
 namespace host {
 
@@ -88,18 +88,6 @@ std::string madeOf(const VideoTarget& target, const std::vector<std::wstring>& s
 {
     return std::string(target.name) + " of " + std::to_string(sources.size())
            + (sources.size() == 1 ? " MPEG file" : " MPEG files");
-}
-
-std::wstring lowerExtension(const std::wstring& path)
-{
-    const std::size_t point = path.find_last_of(L'.');
-    const std::size_t folder = path.find_last_of(L"\\/");
-    if (point == std::wstring::npos || (folder != std::wstring::npos && point < folder))
-        return {};
-    std::wstring extension = path.substr(point);
-    for (wchar_t& c : extension)
-        c = wchar_t(std::towlower(c));
-    return extension;
 }
 
 // The video family works only once it has the manager; it keeps a reference, which it gives

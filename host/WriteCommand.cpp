@@ -8,6 +8,7 @@
 #include "host/HostFeedback.h"
 #include "host/HostStatusDevice.h"
 #include "host/OrbxLibrary.h"
+#include "host/OutputFiles.h"
 #include "host/Report.h"
 #include "host/WriteCommandMessages.h"
 
@@ -24,7 +25,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwctype>
 #include <optional>
 
 namespace host {
@@ -47,18 +47,6 @@ std::int32_t speedFactor(std::wstring text)
 }
 
 constexpr std::uint64_t kIsoSectorBytes = 2048;
-
-std::wstring lowerExtension(const std::wstring& path)
-{
-    const std::size_t point = path.find_last_of(L'.');
-    const std::size_t folder = path.find_last_of(L"\\/");
-    if (point == std::wstring::npos || (folder != std::wstring::npos && point < folder))
-        return {};
-    std::wstring extension = path.substr(point);
-    for (wchar_t& c : extension)
-        c = wchar_t(std::towlower(c));
-    return extension;
-}
 
 // Why the file is no image the serializers can write from, or nothing when its format's probe
 // takes it. The registry judges by the name first; the ISO reader takes any file it is given,
