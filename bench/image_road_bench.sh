@@ -6,11 +6,15 @@
 # load, and the
 # peak private committed memory of the orbx-host process (bench/PeakMemoryRun.cpp, a run of
 # its own, since its walks of the child's memory slow the child down).
-#   bench/image_road_bench.sh [-n pairs] [-t "trees"] [-b build folder] [-w work folder]
-#                             [-M] [-c] [-k]
+#   bench/image_road_bench.sh [-n pairs] [-t "trees"] [-b build folder] [-B baseline build]
+#                             [-w work folder] [-M] [-c] [-k]
 #     -n  pairs per tree (5)
 #     -t  trees and rows, any of: 2k 2k-udf 20k 100k 3g s1k s10k s100k s200k, or "scale"
 #         for the four s* trees (all of them when not given)
+#     -B  also time the orbx-host of another build (an unchanged one) in each round, beside
+#         this build's (the two take turns at going first), and print its best and median and
+#         the median of the rounds' ratios this/baseline; on a loaded machine only such pairs
+#         tell a change apart
 #     -M  no memory run
 #     -c  check the memory figure first: a child that commits 256 MiB must read 256 MiB more
 #         than one that commits nothing
@@ -30,24 +34,26 @@ pairs=5
 build=$here/build
 work=${TMPDIR:-/tmp}/orbx-image-road-bench
 rows="2k 2k-udf 20k 100k 3g s1k s10k s100k s200k"
-memory=1 check=0 keep=0
-while getopts "n:t:b:w:Mck" option; do
+memory=1 check=0 keep=0 baseline=
+while getopts "n:t:b:B:w:Mck" option; do
   case $option in
     n) pairs=$OPTARG ;;
     t) rows=${OPTARG//scale/s1k s10k s100k s200k} ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
+    B) baseline=$(cd "$OPTARG" && pwd) ;;
     w) work=$OPTARG ;;
     M) memory=0 ;;
     c) check=1 ;;
     k) keep=1 ;;
-    *) sed -n '2,25p' "$0"; exit 2 ;;
+    *) sed -n '2,29p' "$0"; exit 2 ;;
   esac
 done
 host=$build/bin/orbx-host.exe
 launcher=$build/bin/PeakMemoryRun.exe
 floor=$build/bin/WalkCopyFloor.exe
 steps=$build/bin/ImageBuildBench.exe
-for program in "$host" "$launcher" "$floor" "$steps"; do
+base_host=${baseline:+$baseline/bin/orbx-host.exe}
+for program in "$host" "$launcher" "$floor" "$steps" ${base_host:+"$base_host"}; do
   [ -f "$program" ] || { echo "no $program: build first"; exit 1; }
 done
 command -v genisoimage >/dev/null || { echo "genisoimage not installed"; exit 1; }
@@ -146,6 +152,7 @@ printf '%-7s %7s %8s | %-11s | %-11s | %-22s | %-11s | %8s %8s %8s | %s\n' \
 printf '%-7s %7s %8s | %-11s | %-11s | %-22s | %-11s | %8s %8s %8s | %s\n' \
   "" "" "" "best median" "best median" "median of pairs (range)" "best median" "µs/file" "µs/file" "µs/file" \
   "before-after"
+base_rows=()
 memory_rows=()
 for row in $rows; do
   tree=$(tree_of "$row")
@@ -156,11 +163,21 @@ for row in $rows; do
   host_flags=(--joliet) geniso_flags=(-J)
   if [ "$row" != "$tree" ]; then host_flags+=(--udf) geniso_flags+=(-udf); fi
   load_before=$(load)
-  g=() o=() f=() r=() w=() b=()
+  g=() o=() f=() r=() w=() b=() bo=() br=()
   for ((pair = 0; pair < pairs; pair++)); do
-    rm -f "$work/genisoimage.iso" "$work/orbx.iso" "$work/floor.bin"
+    rm -f "$work/genisoimage.iso" "$work/orbx.iso" "$work/floor.bin" "$work/base.iso"
     gt=$(timed genisoimage -quiet "${geniso_flags[@]}" -o "$work/genisoimage.iso" "$dir")
+    # The two builds take turns at going first, so that neither always finds the other's
+    # pages in the cache.
+    if [ -n "$baseline" ] && ((pair % 2)); then
+      bt=$(timed wine "$base_host" image "Z:$dir" "Z:$work/base.iso" "${host_flags[@]}")
+    fi
     ot=$(timed wine "$host" image "Z:$dir" "Z:$work/orbx.iso" "${host_flags[@]}")
+    if [ -n "$baseline" ]; then
+      ((pair % 2)) || bt=$(timed wine "$base_host" image "Z:$dir" "Z:$work/base.iso" "${host_flags[@]}")
+      bo+=("$bt") br+=("$(echo "$ot / $bt" | bc -l)")
+      rm -f "$work/base.iso"
+    fi
     ft=$(timed wine "$floor" "Z:$dir" "Z:$work/floor.bin")
     timed wine "$steps" "Z:$dir" "${host_flags[@]}" >/dev/null
     w+=("$(awk '{print $4}' "$work/last.out")") b+=("$(awk '{print $6}' "$work/last.out")")
@@ -177,6 +194,10 @@ for row in $rows; do
     "$(printf '%s\n' "${r[@]}" | spread)" "$(printf '%s\n' "${f[@]}" | stats)" \
     "$(echo "$om * 1000000 / $files" | bc -l)" "$(echo "$wm * 1000000 / $files" | bc -l)" \
     "$(echo "$bm * 1000000 / $files" | bc -l)" "$load_before" "$load_after"
+  if [ -n "$baseline" ]; then
+    base_rows+=("$(printf '%-7s | %-11s | %-11s | %-22s | %s-%s' "$row" "$ob $om" \
+      "$(printf '%s\n' "${bo[@]}" | stats)" "$(printf '%s\n' "${br[@]}" | spread)" "$load_before" "$load_after")")
+  fi
   if [ "$memory" = 1 ]; then
     line=$(wine "$launcher" "Z:$host" image "Z:$dir" "Z:$work/orbx.iso" "${host_flags[@]}" 2>&1 >/dev/null \
       | awk '/^peak_private_committed/')
@@ -189,6 +210,14 @@ for row in $rows; do
       "$(echo "($m1 - $m0) * 1048576 / $files" | bc -l)" "$(echo "($m2 - $m1) * 1048576 / $files" | bc -l)")")
   fi
 done
+if [ ${#base_rows[@]} -gt 0 ]; then
+  echo
+  echo "against the baseline build $baseline (each round: this build's run, then the baseline's):"
+  printf '%-7s | %-11s | %-11s | %-22s | %s\n' row "orbx-host" "baseline" "this/baseline" load
+  printf '%-7s | %-11s | %-11s | %-22s | %s\n' "" "best median" "best median" "median of pairs (range)" \
+    "before-after"
+  printf '%s\n' "${base_rows[@]}"
+fi
 if [ ${#memory_rows[@]} -gt 0 ]; then
   echo
   printf '%-7s %7s %12s %12s %12s %12s %12s\n' row files "peak MiB" "limit MiB" "wine rss-anon" \
