@@ -191,10 +191,12 @@ TEST_F(JvcLine, Jvc2010CountsFreeAndMostBlocksFromTheVendorCapacity)
         std::uint32_t capacity;
         std::int32_t free;
     };
+    auto capacity = [](std::uint32_t blocks) {
+        return Bytes{std::uint8_t(blocks >> 24), std::uint8_t(blocks >> 16), std::uint8_t(blocks >> 8),
+                     std::uint8_t(blocks), 0, 0, 8, 0};
+    };
     for (const Case& c : {Case{359849, 359849 - next}, Case{400000, 400000 - next}, Case{400001, 0}}) {
-        const Bytes reply = {std::uint8_t(c.capacity >> 24), std::uint8_t(c.capacity >> 16), std::uint8_t(c.capacity >> 8),
-                             std::uint8_t(c.capacity), 0, 0, 8, 0};
-        answer(0x25, reply);
+        answer(0x25, capacity(c.capacity));
         bus.clearLog();
         EXPECT_EQ(d->getFreeBlocks(), c.free) << c.capacity;
         EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}));
@@ -205,6 +207,13 @@ TEST_F(JvcLine, Jvc2010CountsFreeAndMostBlocksFromTheVendorCapacity)
         EXPECT_EQ(reads[0].cdb[9], 0x80);
         EXPECT_EQ(reads[1].cdb[9], 0);
     }
+    // Behind a closed track the free blocks count from where the next track may start: after
+    // its 300 blocks, two run-out blocks and the next pregap.
+    ASSERT_EQ(d->writeTrack(0, 1, 1, 0, 0, 300, 0, 0, 0), 0) << d->getErrorText();
+    ASSERT_EQ(d->closeTrack(0, 0, 1, 0, 0, 0), 0) << d->getErrorText();
+    ASSERT_EQ(d->getNextWritableAddress(0, 0, 0, 0), 452);
+    answer(0x25, capacity(359849));
+    EXPECT_EQ(d->getFreeBlocks(), 359849 - 452);
     bus.setReply(0, 0, 0x25, nullptr, -1);
     failWith(0x25, 5, 0x24, 1);
     EXPECT_EQ(d->getFreeBlocks(), 0);
