@@ -16,7 +16,7 @@
 #include "format/CueSheetFile.h"
 #include "format/IsoImageFile.h"
 #include "image/ISessionedDiscImage.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -25,7 +25,7 @@
 #include "image/IDiscImage.h"
 #include "image/ISessionData.h"
 #include "image/ISessionedDiscImage.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 

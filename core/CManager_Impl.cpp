@@ -22,7 +22,7 @@
 #include "core/UrlEscape.h"
 #include "core/Win32.h"
 #include "project/ProjectGlobals.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <shlobj.h>
 

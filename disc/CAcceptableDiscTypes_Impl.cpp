@@ -9,7 +9,7 @@
 #include "disc/AcceptableDiscTypes.h"
 #include "disc/ICDR.h"
 #include "disc/IDiscType.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include "core/CEnumInterfaceColl.h"
 #include "core/IManager.h"
 #include "core/IString.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include "tavu/CInvalidObjectStateError.h"
 

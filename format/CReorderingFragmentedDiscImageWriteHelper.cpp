@@ -7,7 +7,7 @@
 #include "image/IBufferingFragmentedDiscImage.h"
 #include "image/IDiscImageFragment.h"
 #include "image/ISessionDescriptor.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "tavu/IMemoryBlock.h"
 #include "tavu/IMemoryManager.h"

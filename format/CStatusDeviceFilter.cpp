@@ -1,7 +1,7 @@
 #include "format/CStatusDeviceFilter.h"
 
 #include "core/IManager.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 namespace orbx {
 

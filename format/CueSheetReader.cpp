@@ -22,7 +22,7 @@
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionDesc_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "regex/CreateRegEx.h"
 #include "regex/IRegEx.h"
 #include "stream/IBlockReadStream.h"

@@ -15,7 +15,7 @@
 #include "image/CSessionDesc_Impl.h"
 #include "image/ISessionData.h"
 #include "image/ISessionedDiscImage.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "stream/IThreadedReadStream.h"

@@ -18,7 +18,7 @@
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionDesc_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "stream/StreamMessage.h"

@@ -27,7 +27,7 @@
 #include "image/ISessionedDiscImage.h"
 #include "image/SessionImages.h"
 #include "image/SessionLayout.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "stream/IThreadedReadStream.h"

@@ -33,7 +33,7 @@
 #include "project/ISimpleVideoComponent.h"
 #include "project/ISimpleVideoSegment.h"
 #include "project/ProjectExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/StreamMessage.h"
 #include "tavu/ByteReader.h"
 

@@ -4,7 +4,7 @@
 #include "core/IManager.h"
 #include "core/IString.h"
 #include "fs/CUDFNameConverter.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <cwchar>
 

@@ -6,7 +6,7 @@
 #include "fs/CISODataComponentNameConverter.h"
 #include "fs/ISORecords.h"
 #include "fs/ShortNames.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <cwchar>
 

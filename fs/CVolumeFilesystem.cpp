@@ -9,7 +9,7 @@
 #include "fs/IDirectory.h"
 #include "fs/IFile.h"
 #include "fs/VolumeFiles.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <cstring>
 #include <limits>

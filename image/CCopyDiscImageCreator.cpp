@@ -19,7 +19,7 @@
 #include "image/CSessionedDiscImage_Impl.h"
 #include "image/TargetDiscTypes.h"
 #include "project/IProject.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "record/ISessionTrackStructure.h"
 
 #include <cstring>

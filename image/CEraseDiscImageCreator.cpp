@@ -9,7 +9,7 @@
 #include "disc/ICDR.h"
 #include "image/CSessionedDiscImage_Impl.h"
 #include "project/IProject.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <cstring>
 #include <new>

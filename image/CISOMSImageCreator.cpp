@@ -12,7 +12,7 @@
 #include "image/CISOMSDiscImage.h"
 #include "image/CISOMSFragmentedDiscImage.h"
 #include "image/DataDiscExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <cstdio>
 #include <new>

@@ -20,7 +20,7 @@
 #include "project/IDiscImageComponent.h"
 #include "project/IProject.h"
 #include "project/ProjectExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <new>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "core/ErrorBoundary.h"
 #include "image/CFilesystemCopy.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 using namespace orbx;
 

@@ -10,7 +10,7 @@
 #include "project/CDataFile.h"
 #include "project/CDataLink.h"
 #include "project/DataNameOrder.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <new>
 #include <utility>

@@ -10,7 +10,7 @@
 #include "project/CDataComponent_Impl.h"
 #include "project/CDataFolder.h"
 #include "project/DataComponentLink.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IReadStream.h"
 #include "stream/LocalTime.h"
 

@@ -11,7 +11,7 @@
 #include "project/IDataComponentFile.h"
 #include "project/IDataComponentLink.h"
 #include "project/IFilesystemObjectCreator.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <memory>
 #include <string>

@@ -25,7 +25,7 @@
 #include "image/SessionLayout.h"
 #include "project/IOptionsFilter.h"
 #include "project/ProjectExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/Ref.h"
 #include "format/IURLSerializer.h"
 #include "project/ProjectExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "record/CDiscWriter_Impl.h"
 
 #include <new>

@@ -7,7 +7,7 @@
 #include "disc/AcceptableDiscTypes.h"
 #include "disc/IAcceptableDiscTypes.h"
 #include "disc/IDiscTypeMask.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/IManager.h"
 #include "core/Ref.h"
 #include "format/CByteSwappedReadStream.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IReadStream.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "image/CSessionedDiscImage_Impl.h"
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 

@@ -3,7 +3,7 @@
 #include "chf/LittleEndian.h"
 #include "core/IManager.h"
 #include "core/OrbxExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>
 

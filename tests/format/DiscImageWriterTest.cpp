@@ -14,7 +14,7 @@
 #include "image/CFragmentedDiscImage_Impl.h"
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IReadStream.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/IEnum.h"
 #include "core/InterfaceNumbers.h"
 #include "format/CFileFormat_Impl.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include "tavu/CInvalidObjectStateError.h"
 

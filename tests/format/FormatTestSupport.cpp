@@ -4,7 +4,7 @@
 
 #include "core/IManager.h"
 #include "core/OrbxExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
 #include "image/ISessionedDiscImage.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"

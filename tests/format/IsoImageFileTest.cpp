@@ -20,7 +20,7 @@
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
 #include "image/ISessionedDiscImage.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "stream/IWriteStream.h"

@@ -32,7 +32,7 @@
 #include "project/ISimpleVideoComponent.h"
 #include "project/ISimpleVideoSegment.h"
 #include "project/ProjectExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "format/CFileFormat_Impl.h"
 #include "format/FormatObjects.h"
 

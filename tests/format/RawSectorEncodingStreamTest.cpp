@@ -8,7 +8,7 @@
 #include "device/SectorCodes.h"
 #include "format/CRawSectorEncodingStream.h"
 #include "image/SessionLayout.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "tests/stream/FakeBlockStream.h"

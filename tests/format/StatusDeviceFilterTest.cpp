@@ -7,7 +7,7 @@
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "format/CStatusDeviceFilter.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>
 

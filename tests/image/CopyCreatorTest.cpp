@@ -21,7 +21,7 @@
 #include "project/IOptionsFilterProviderAndListener.h"
 #include "project/IProject.h"
 #include "project/ProjectFactories.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/disc/DriveObjectSupport.h"
 

@@ -19,7 +19,7 @@
 #include "project/CDataDiscProject.h"
 #include "project/IDataComponentFile.h"
 #include "project/IDataComponentFolder.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/disc/DriveObjectSupport.h"
 

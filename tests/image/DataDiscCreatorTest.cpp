@@ -26,7 +26,7 @@
 #include "project/CDataDiscProject.h"
 #include "project/IDataComponentFile.h"
 #include "project/IDataComponentFolder.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/CReadStream2WeakReadStream.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "image/ISessionedDiscImage.h"
 #include "image/TDiscImageCreatorFactory.h"
 #include "project/IProject.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>
 

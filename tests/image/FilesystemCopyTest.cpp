@@ -18,7 +18,7 @@
 #include "project/CDataDiscProject.h"
 #include "project/IDataComponentFolder.h"
 #include "project/IElToritoComponent.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 #include "stream/IReadStream.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/disc/DriveObjectSupport.h"

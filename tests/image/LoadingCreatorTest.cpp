@@ -25,7 +25,7 @@
 #include "project/ProjectExports.h"
 #include "project/ProjectFactories.h"
 #include "project/ProjectGlobals.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>
 

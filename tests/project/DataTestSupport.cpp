@@ -3,7 +3,7 @@
 #include "tests/support/LibraryEnvironment.h"
 
 #include "core/OrbxExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 //     const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::Yes);
 #include "core/IManager.h"
 #include "core/OrbxExports.h"
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/ProjectManager.h"
+#include "core/ProjectManager.h"
 
 #include "core/IManager.h"
 #include "core/IStatusDevice.h"
