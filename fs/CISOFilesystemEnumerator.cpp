@@ -4,7 +4,7 @@
 #include "core/IString.h"
 #include "core/OrbxExports.h"
 #include "core/UrlFunctions.h"
-#include "format/CEmbObjURLParser.h"
+#include "stream/CEmbObjURLParser.h"
 #include "fs/CFilesystemCursor.h"
 #include "fs/CFilesystemCursorJoliet.h"
 #include "fs/CFilesystemFSCursor.h"

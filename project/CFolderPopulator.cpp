@@ -5,7 +5,7 @@
 #include "core/IFilesystemEnumerator.h"
 #include "core/IManager.h"
 #include "core/IString.h"
-#include "format/CBaseDiscURLParser.h"
+#include "stream/CBaseDiscURLParser.h"
 #include "project/CFolderPopulatorObject.h"
 #include "project/CRenamingFilesystemObject.h"
 #include "project/IDataComponentFile.h"

@@ -1,6 +1,6 @@
 // The block sizes, cuts, names and block-size lookups of sector formats and read modes.
 #include "disc/SectorFormat.h"
-#include "format/UrlGrammar.h"
+#include "stream/UrlGrammar.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // parser reads from them.
 #include "FormatTestSupport.h"
 
-#include "format/CBaseDiscURLParser.h"
-#include "format/CEmbObjURLParser.h"
-#include "format/CMMCDiscURLParser.h"
-#include "format/UrlGrammar.h"
+#include "stream/CBaseDiscURLParser.h"
+#include "stream/CEmbObjURLParser.h"
+#include "stream/CMMCDiscURLParser.h"
+#include "stream/UrlGrammar.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "FsTestSupport.h"
 
 #include "core/IMultiReadStreamCreator.h"
-#include "format/CEmbObjURLParser.h"
+#include "stream/CEmbObjURLParser.h"
 
 #include <gtest/gtest.h>
 

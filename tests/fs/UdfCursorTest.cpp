@@ -6,7 +6,7 @@
 
 #include "core/IString.h"
 #include "core/OrbxExports.h"
-#include "format/CEmbObjURLParser.h"
+#include "stream/CEmbObjURLParser.h"
 #include "fs/CUDFFilesystemCursor.h"
 #include "fs/UdfVolumeContext.h"
 #include "fs/udf/CLayout.h"

@@ -1,4 +1,4 @@
-#include "format/MatchGroups.h"
+#include "stream/MatchGroups.h"
 
 #include "regex/IMatch.h"
 #include "regex/IRegEx.h"

@@ -1,4 +1,4 @@
-#include "format/UrlGrammar.h"
+#include "stream/UrlGrammar.h"
 
 #include "regex/IRegEx.h"
 

@@ -1,7 +1,7 @@
-#include "format/CBaseDiscURLParser.h"
+#include "stream/CBaseDiscURLParser.h"
 
-#include "format/MatchGroups.h"
-#include "format/UrlGrammar.h"
+#include "stream/MatchGroups.h"
+#include "stream/UrlGrammar.h"
 
 namespace orbx {
 

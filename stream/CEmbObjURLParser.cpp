@@ -1,8 +1,8 @@
-#include "format/CEmbObjURLParser.h"
+#include "stream/CEmbObjURLParser.h"
 
 #include "core/IString.h"
-#include "format/MatchGroups.h"
-#include "format/UrlGrammar.h"
+#include "stream/MatchGroups.h"
+#include "stream/UrlGrammar.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
-#include "format/CMMCDiscURLParser.h"
+#include "stream/CMMCDiscURLParser.h"
 
 #include "core/IString.h"
-#include "format/MatchGroups.h"
-#include "format/UrlGrammar.h"
+#include "stream/MatchGroups.h"
+#include "stream/UrlGrammar.h"
 
 #include <limits>
 
