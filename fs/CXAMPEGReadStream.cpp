@@ -1,6 +1,6 @@
 #include "fs/CXAMPEGReadStream.h"
 
-#include "video/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
 
 #include <algorithm>
 #include <cstring>

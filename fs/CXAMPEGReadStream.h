@@ -2,7 +2,7 @@
 // An MPEG program stream as CD-ROM XA form 2 sectors, one pack per sector: each sector's
 // subheader tells what its pack carries (video, audio with its channel, other data).
 #include "fs/CXABaseReadStream.h"
-#include "video/svcdmpeg/CPacketReader.h"
+#include "fs/svcdmpeg/CPacketReader.h"
 
 #include <vector>
 

@@ -23,7 +23,7 @@
 #include "video/svcdmpeg/CLPCMAudioStreamInfo.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 #include "video/svcdmpeg/CMPEGAudioStreamInfo.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
 
 #include <cstdio>
 #include <exception>

@@ -7,7 +7,7 @@
 //
 // The imager builds PSD and LOT before INFO, because INFO holds the PSD's size and the
 // highest list id.
-#include "video/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "image/SessionLayout.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 #include "video/svcdmpeg/CMPEGStreamInfo.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // sectors before and after the packets make up the margins that players expect, counting the
 // source's own leading and trailing empty packets towards them.
 #include "video/CVideoCDControlFiles.h"
-#include "video/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
 
 namespace svcdmpeg {
 class CMPEGAnalyzer;

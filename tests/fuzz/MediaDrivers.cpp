@@ -16,8 +16,8 @@
 #include "video/IDVDVideoFolderLayout.h"
 #include "video/VideoCDTrackPayload.h"
 #include "video/VideoExports.h"
-#include "video/svcdmpeg/CPacketReader.h"
-#include "video/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CPacketReader.h"
+#include "fs/svcdmpeg/CStreamTable.h"
 
 #include <windows.h>
 

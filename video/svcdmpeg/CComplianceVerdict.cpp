@@ -1,9 +1,9 @@
 #include "video/svcdmpeg/CComplianceVerdict.h"
 
-#include "video/svcdmpeg/CPacketInfo.h"
-#include "video/svcdmpeg/CStreamTable.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/PackParsing.h"
 
 #include <algorithm>
 

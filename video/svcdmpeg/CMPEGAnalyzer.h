@@ -4,7 +4,7 @@
 // every pack into a packet record, judges the records for the four targets and keeps them
 // for the imagers until Clear.
 #include "video/svcdmpeg/CComplianceVerdict.h"
-#include "video/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
 #include "video/svcdmpeg/CSourceSummary.h"
 #include "video/svcdmpeg/ComplianceProblems.h"
 

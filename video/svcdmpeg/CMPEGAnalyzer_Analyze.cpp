@@ -3,9 +3,9 @@
 // and hands the records to the verdict.
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 
-#include "video/svcdmpeg/CPacketReader.h"
-#include "video/svcdmpeg/CStreamTable.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CPacketReader.h"
+#include "fs/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
 
 #include "core/IManager.h"
 #include "core/IStatusDevice.h"

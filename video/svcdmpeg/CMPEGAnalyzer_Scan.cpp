@@ -2,9 +2,9 @@
 // the duration from the pack times there and in a window at the end.
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 
-#include "video/svcdmpeg/CStreamTable.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/PackParsing.h"
 
 #include "stream/IReadStream.h"
 

@@ -4,7 +4,7 @@
 #include "video/svcdmpeg/CLPCMAudioStreamInfo.h"
 #include "video/svcdmpeg/CMPEGAudioStreamInfo.h"
 #include "video/svcdmpeg/CMPEGVideoStreamInfo.h"
-#include "video/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
 
 namespace svcdmpeg {
 

@@ -1,7 +1,7 @@
 #include "video/svcdmpeg/CMPEGVideoStreamInfo.h"
 
-#include "video/svcdmpeg/CPacketInfo.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
 
 #include <cmath>
 

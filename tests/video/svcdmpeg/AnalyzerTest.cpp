@@ -5,8 +5,8 @@
 
 #include "video/VideoExports.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CStreamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "video/svcdmpeg/CAC3AudioStreamInfo.h"
 #include "video/svcdmpeg/CMPEGVideoStreamInfo.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
 
 #include <gtest/gtest.h>
 

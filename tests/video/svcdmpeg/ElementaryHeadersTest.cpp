@@ -2,10 +2,10 @@
 // MPEG audio frame headers, AC-3 sync frames and LPCM audio headers.
 #include "MpegStreamWriter.h"
 
-#include "video/svcdmpeg/CBitReader.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/ElementaryStreamHeaders.h"
-#include "video/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/CBitReader.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/ElementaryStreamHeaders.h"
+#include "fs/svcdmpeg/PackParsing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "AnalyzerTestSupport.h"
 
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "MpegTestSupport.h"
 
-#include "video/svcdmpeg/CPacketReader.h"
+#include "fs/svcdmpeg/CPacketReader.h"
 
 #include "core/Ref.h"
 #include "stream/CBufferReadStream.h"

@@ -4,8 +4,8 @@
 #include "MpegStreamWriter.h"
 
 #include "video/svcdmpeg/CComplianceVerdict.h"
-#include "video/svcdmpeg/CPacketInfo.h"
-#include "video/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CStreamTable.h"
 
 #include <deque>
 #include <memory>

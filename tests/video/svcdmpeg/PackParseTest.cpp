@@ -3,10 +3,10 @@
 // packet reader what to do next.
 #include "MpegStreamWriter.h"
 
-#include "video/svcdmpeg/CBitReader.h"
-#include "video/svcdmpeg/CStreamTable.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/CBitReader.h"
+#include "fs/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/PackParsing.h"
 
 #include <gtest/gtest.h>
 

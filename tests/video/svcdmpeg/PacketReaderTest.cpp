@@ -2,8 +2,8 @@
 // no pack, a last pack cut by the end of the file, and a source that fails.
 #include "MpegTestSupport.h"
 
-#include "video/svcdmpeg/CPacketReader.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CPacketReader.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
 
 #include "core/Ref.h"
 #include "stream/CBufferReadStream.h"

@@ -2,10 +2,10 @@
 // codes searched only up to a limit.
 #include "MpegStreamWriter.h"
 
-#include "video/svcdmpeg/CStreamTable.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/PackParsing.h"
-#include "video/svcdmpeg/StartCodes.h"
+#include "fs/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/StartCodes.h"
 
 #include "core/Ref.h"
 #include "stream/CBufferReadStream.h"

@@ -1,7 +1,7 @@
 #pragma once
 // ISO 11172-1 2.4.3.3 packet header: stuffing, the optional STD buffer field and the time
 // stamps. Positions are bits from the packet's start code.
-#include "video/svcdmpeg/CBitReader.h"
+#include "fs/svcdmpeg/CBitReader.h"
 
 namespace svcdmpeg {
 

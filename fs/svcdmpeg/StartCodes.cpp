@@ -1,4 +1,4 @@
-#include "video/svcdmpeg/StartCodes.h"
+#include "fs/svcdmpeg/StartCodes.h"
 
 #include "stream/IReadStream.h"
 

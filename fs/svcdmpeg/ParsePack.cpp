@@ -2,12 +2,12 @@
 // CDs: a video-CD pack fills one 2324-byte form-2 sector, begins at its start with a 12-byte
 // ISO 11172 pack header, and holds one packet (a video packet filling the sector, an audio
 // packet of 2292 bytes followed by 20 zero bytes, or a system header with padding).
-#include "video/svcdmpeg/CMPEG2PESHeader.h"
-#include "video/svcdmpeg/CStreamTable.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/ElementaryStreamHeaders.h"
-#include "video/svcdmpeg/PackParsing.h"
-#include "video/svcdmpeg/StartCodes.h"
+#include "fs/svcdmpeg/CMPEG2PESHeader.h"
+#include "fs/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/ElementaryStreamHeaders.h"
+#include "fs/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/StartCodes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // ATSC A/52 5.3 sync frames (syncinfo and the start of bsi) inside DVD private-stream-1
 // packets. A format is trusted once two frames in a row agree.
-#include "video/svcdmpeg/CMPEG2PESHeader.h"
-#include "video/svcdmpeg/ElementaryStreamHeaders.h"
+#include "fs/svcdmpeg/CMPEG2PESHeader.h"
+#include "fs/svcdmpeg/ElementaryStreamHeaders.h"
 
 #include <algorithm>
 

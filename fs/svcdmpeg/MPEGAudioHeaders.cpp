@@ -1,8 +1,8 @@
 // ISO 11172-3 2.4.2.3 and ISO 13818-3 2.4.2.3 audio frame headers, found by a sliding window
 // over the payload. A format is trusted once three headers in a row agree.
-#include "video/svcdmpeg/CMPEG1PESHeader.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/ElementaryStreamHeaders.h"
+#include "fs/svcdmpeg/CMPEG1PESHeader.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/ElementaryStreamHeaders.h"
 
 namespace svcdmpeg {
 

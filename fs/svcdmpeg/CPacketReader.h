@@ -1,7 +1,7 @@
 #pragma once
 // CPacketReader: the packs of a program stream one by one, each parsed in place in a buffer
 // of two blocks. The current packet pointer stays valid until the next ReadPacket.
-#include "video/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
 
 #include "core/Ref.h"
 #include "stream/IReadStream.h"

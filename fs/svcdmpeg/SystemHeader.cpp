@@ -1,9 +1,9 @@
 // ISO 11172-1 2.4.3.2 system header, judged by the rules of video CDs (one stream per
 // system header, fixed buffer bounds) and super video CDs (at most one video and two audio
 // streams).
-#include "video/svcdmpeg/CBitReader.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/CBitReader.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/PackParsing.h"
 
 namespace svcdmpeg {
 

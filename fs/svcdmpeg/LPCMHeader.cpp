@@ -1,8 +1,8 @@
 // The audio header of a DVD LPCM private-stream-1 packet: behind the sub-stream id, the
 // frame count and the first-access-unit pointer come the sample rate, channel count and
 // dynamic-range flag. A format is trusted once three packets in a row agree.
-#include "video/svcdmpeg/CMPEG2PESHeader.h"
-#include "video/svcdmpeg/ElementaryStreamHeaders.h"
+#include "fs/svcdmpeg/CMPEG2PESHeader.h"
+#include "fs/svcdmpeg/ElementaryStreamHeaders.h"
 
 namespace svcdmpeg {
 

@@ -1,7 +1,7 @@
 #pragma once
 // CPacketInfo: the record of one pack of an MPEG program stream (or of one unparsed block),
 // with the compatibility flags its layout left and the fields of its elementary stream.
-#include "video/svcdmpeg/CSystemHeaderInfo.h"
+#include "fs/svcdmpeg/CSystemHeaderInfo.h"
 
 #include <cstdint>
 #include <memory>

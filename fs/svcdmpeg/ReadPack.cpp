@@ -1,11 +1,11 @@
 // One pack straight from a stream, for the quick scan: the packets are read with their
 // headers parsed, but nothing about sectors, mux rates or fill is judged.
-#include "video/svcdmpeg/CMPEG2PESHeader.h"
-#include "video/svcdmpeg/CStreamTable.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/ElementaryStreamHeaders.h"
-#include "video/svcdmpeg/PackParsing.h"
-#include "video/svcdmpeg/StartCodes.h"
+#include "fs/svcdmpeg/CMPEG2PESHeader.h"
+#include "fs/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/ElementaryStreamHeaders.h"
+#include "fs/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/StartCodes.h"
 
 #include "stream/IReadStream.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // ISO 13818-1 2.4.3.6 PES packet header: its length is 9 + PES_header_data_length.
-#include "video/svcdmpeg/CBitReader.h"
+#include "fs/svcdmpeg/CBitReader.h"
 
 namespace svcdmpeg {
 

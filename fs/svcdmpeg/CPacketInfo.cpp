@@ -1,7 +1,7 @@
-#include "video/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
 
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/CStreamTable.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/CStreamTable.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The streams of one pass, indexed by kind x 32 + number: the current state of each and a
 // saved copy from before its last packet, so that a pack parsed again can be undone.
-#include "video/svcdmpeg/CStreamState.h"
+#include "fs/svcdmpeg/CStreamState.h"
 
 namespace svcdmpeg {
 

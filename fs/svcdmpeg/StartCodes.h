@@ -1,7 +1,7 @@
 #pragma once
 // Start codes (00 00 01 xx) in buffers and streams, PES packets read whole or stepped over,
 // and the system clock references of both pack header kinds.
-#include "video/svcdmpeg/CBitReader.h"
+#include "fs/svcdmpeg/CBitReader.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // Reading one pack of an MPEG program stream into its packet record: from a buffer with the
 // sector-structure checks of video CDs (ParsePack), or straight from a stream without them
 // (ReadPack).
-#include "video/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
 
 #include <cstdint>
 #include <vector>

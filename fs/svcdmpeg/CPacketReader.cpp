@@ -1,6 +1,6 @@
-#include "video/svcdmpeg/CPacketReader.h"
+#include "fs/svcdmpeg/CPacketReader.h"
 
-#include "video/svcdmpeg/PackParsing.h"
+#include "fs/svcdmpeg/PackParsing.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // The parsers of the elementary-stream headers inside one PES packet. Each gets the packet
 // from its start code on (length includes the six-byte head) and the running state of its
 // stream; CBitReader::EOS escapes when the packet is shorter than its fields.
-#include "video/svcdmpeg/CPacketInfo.h"
-#include "video/svcdmpeg/CStreamState.h"
+#include "fs/svcdmpeg/CPacketInfo.h"
+#include "fs/svcdmpeg/CStreamState.h"
 
 #include <cstdint>
 

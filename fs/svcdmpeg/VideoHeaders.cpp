@@ -1,10 +1,10 @@
 // ISO 11172-2 2.4.2 and ISO 13818-2 6.2 video headers inside one PES packet: the sequence
 // header (with its ISO 13818 extension), GOP header and picture header, enough to know the
 // picture format and where a random-access point lies.
-#include "video/svcdmpeg/CMPEG1PESHeader.h"
-#include "video/svcdmpeg/CompatibilityFlags.h"
-#include "video/svcdmpeg/ElementaryStreamHeaders.h"
-#include "video/svcdmpeg/StartCodes.h"
+#include "fs/svcdmpeg/CMPEG1PESHeader.h"
+#include "fs/svcdmpeg/CompatibilityFlags.h"
+#include "fs/svcdmpeg/ElementaryStreamHeaders.h"
+#include "fs/svcdmpeg/StartCodes.h"
 
 #include <cmath>
 

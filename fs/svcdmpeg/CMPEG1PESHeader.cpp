@@ -1,4 +1,4 @@
-#include "video/svcdmpeg/CMPEG1PESHeader.h"
+#include "fs/svcdmpeg/CMPEG1PESHeader.h"
 
 namespace svcdmpeg {
 
