@@ -2,7 +2,7 @@
 
 #include "format/CFileFormat_Impl.h"
 #include "format/CMediaSourceInfo_Impl.h"
-#include "format/CStatusDeviceFilter.h"
+#include "core/CStatusDeviceFilter.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include "core/IString.h"
 #include "disc/AcceptableDiscTypes.h"
 #include "disc/DiscOverwriteClass.h"
-#include "format/CStatusDeviceFilter.h"
+#include "core/CStatusDeviceFilter.h"
 #include "fs/CISODataComponentNameConverter.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"

@@ -7,7 +7,7 @@
 #include "disc/DiscLocators.h"
 #include "disc/DiscOverwriteClass.h"
 #include "disc/ICDReader_Internal.h"
-#include "format/CStatusDeviceFilter.h"
+#include "core/CStatusDeviceFilter.h"
 #include "fs/CISOVolume.h"
 #include "fs/CISOVolumeBuilder.h"
 #include "image/CISOMSDiscImage.h"

@@ -11,7 +11,7 @@
 #include "core/MessageReport.h"
 #include "core/OrbxExports.h"
 #include "disc/DiscOverwriteClass.h"
-#include "format/CStatusDeviceFilter.h"
+#include "core/CStatusDeviceFilter.h"
 #include "disc/IDiscType.h"
 #include "disc/IQuickFilesystemInfo.h"
 #include "fs/CISOVolumeBuilder.h"

@@ -5,7 +5,7 @@
 #include "core/IStatusDevice.h"
 #include "core/IString.h"
 #include "core/InterfaceNumbers.h"
-#include "format/CStatusDeviceFilter.h"
+#include "core/CStatusDeviceFilter.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/FilesystemExports.h"
 #include "fs/IFilesystem.h"

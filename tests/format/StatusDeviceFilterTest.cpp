@@ -6,7 +6,7 @@
 #include "core/IStatusDevice.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
-#include "format/CStatusDeviceFilter.h"
+#include "core/CStatusDeviceFilter.h"
 #include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>

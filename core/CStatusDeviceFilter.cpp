@@ -1,4 +1,4 @@
-#include "format/CStatusDeviceFilter.h"
+#include "core/CStatusDeviceFilter.h"
 
 #include "core/IManager.h"
 #include "core/ProjectManager.h"
