@@ -11,7 +11,7 @@
 #include "core/IString.h"
 #include "format/FormatObjects.h"
 #include "image/SessionImages.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "project/IAudioComponent.h"
 #include "project/IAudioSegment.h"
 #include "project/IFilterDesc.h"

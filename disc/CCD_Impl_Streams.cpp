@@ -19,7 +19,7 @@
 #include "disc/SectorFormat.h"
 #include "fs/FilesystemDetection.h"
 #include "fs/IFilesystemDiscInfo.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IFilesystemObject.h"
 #include "stream/IReadStream.h"

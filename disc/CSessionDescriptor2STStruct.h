@@ -8,7 +8,7 @@
 // post-gaps and no lead-outs. An index outside the counts reads nothing: the track and
 // session getters answer 0 for it, the index lookups -1.
 #include "core/InterfaceNumbers.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "record/ISessionTrackStructure.h"
 
 #include <vector>

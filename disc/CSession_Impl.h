@@ -14,7 +14,7 @@
 // have asked the disc.
 #include "disc/DiscLocators.h"
 #include "disc/ISession.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
 #include "disc/SectorConversion.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "stream/IBlockReadStream.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "driver/DriverContext.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 
 // What the cue sheet is built from: the session's layout (kept by the source) and the
 // session's number on the disc.

@@ -26,7 +26,7 @@
 #include "image/ISessionDescriptor.h"
 #include "image/ISessionedDiscImage.h"
 #include "image/SessionImages.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"

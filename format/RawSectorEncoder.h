@@ -2,7 +2,7 @@
 // Completes the raw 2352-byte sectors of a session while they are copied: sync, header and
 // error-correction bytes for data sectors, which raw sectors made from user data carry
 // blank. Audio sectors (and those outside every track) are left as they are.
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // thread builds it, readers only read.
 #include "core/CInterface_Impl.h"
 #include "image/ISessionDescriptor.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 
 namespace orbx {
 

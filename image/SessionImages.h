@@ -3,7 +3,7 @@
 // answers a new object with one reference, or null when memory runs out.
 #include <cstdint>
 
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 
 namespace orbx {
 

@@ -10,7 +10,7 @@
 #include "disc/ICDReader_Internal.h"
 #include "disc/ISession.h"
 #include "disc/ITrack.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 

@@ -22,7 +22,7 @@
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"
 #include "image/SessionImages.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "project/IOptionsFilter.h"
 #include "project/ProjectExports.h"
 #include "core/ProjectManager.h"

@@ -16,7 +16,7 @@
 #include "image/CSessionData_Impl.h"
 #include "image/ISessionDescriptor.h"
 #include "image/SessionImages.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "video/svcdmpeg/CAC3AudioStreamInfo.h"

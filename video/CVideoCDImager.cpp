@@ -14,7 +14,7 @@
 #include "fs/IXAVolume.h"
 #include "image/CSessionData_Impl.h"
 #include "image/SessionImages.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 #include "video/VideoCDLayout.h"

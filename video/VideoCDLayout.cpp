@@ -1,6 +1,6 @@
 #include "video/VideoCDLayout.h"
 
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 #include "video/svcdmpeg/CMPEGStreamInfo.h"
 #include "fs/svcdmpeg/CompatibilityFlags.h"

@@ -11,7 +11,7 @@
 #include "disc/IRawTrack.h"
 #include "disc/ISession.h"
 #include "disc/ITrack.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 

@@ -5,7 +5,7 @@
 
 #include "disc/SectorConversion.h"
 #include "disc/SessionReadStream.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "disc/CSession_Impl.h"
 #include "disc/IRawTrack.h"
 #include "core/MessageId.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "record/ISessionTrackModel.h"
 #include "record/SessionTrackModelFactories.h"
 

@@ -9,7 +9,7 @@
 #include "core/InterfaceNumbers.h"
 #include "disc/ISession.h"
 #include "disc/ITrack.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "tests/support/CDRStub.h"
 
 namespace rectest {

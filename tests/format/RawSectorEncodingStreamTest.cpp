@@ -7,7 +7,7 @@
 #include "core/Ref.h"
 #include "device/SectorCodes.h"
 #include "format/CRawSectorEncodingStream.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "core/ProjectManager.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"

@@ -12,7 +12,7 @@
 #include "disc/ICDWriter.h"
 #include "disc/ISession.h"
 #include "driver/DriverOpen.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "project/CDProjectFile.h"
 #include "project/ICDProject.h"
 #include "stream/IReadStream.h"

@@ -16,7 +16,7 @@
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
 #include "image/SessionImages.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "project/IOptions.h"
 #include "project/OptionKey.h"
 #include "project/OptionsFactories.h"

@@ -9,7 +9,7 @@
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
 #include "image/SessionImages.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "project/OptionsFactories.h"
 #include "project/ProjectExports.h"
 #include "record/CDiscWriter_Impl.h"

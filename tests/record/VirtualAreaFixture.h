@@ -17,7 +17,7 @@
 #include "image/CDiscImageVerifier_Impl.h"
 #include "image/ISessionDescriptor.h"
 #include "image/SessionImages.h"
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/MmcDriveFixture.h"

@@ -5,7 +5,7 @@
 
 #include "video/VideoCDLayout.h"
 
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 
 #include <gtest/gtest.h>

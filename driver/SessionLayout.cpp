@@ -1,4 +1,4 @@
-#include "image/SessionLayout.h"
+#include "driver/SessionLayout.h"
 
 #include "tavu/CInvalidArgError.h"
 
