@@ -21,7 +21,7 @@
 #include "core/Ref.h"
 #include "core/UrlEscape.h"
 #include "core/Win32.h"
-#include "project/ProjectGlobals.h"
+#include "core/ProjectGlobals.h"
 #include "core/ProjectManager.h"
 
 #include <shlobj.h>

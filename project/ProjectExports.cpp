@@ -24,7 +24,7 @@
 #include "project/IOptionsFilterProviderAndListener.h"
 #include "project/OptionsFactories.h"
 #include "project/ProjectFactories.h"
-#include "project/ProjectGlobals.h"
+#include "core/ProjectGlobals.h"
 #include "core/ProjectManager.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 #include "core/FilePathFunctions.h"
 #include "core/IString.h"
 #include "core/Ref.h"
-#include "core/SystemInfoReport.h"
+#include "disc/SystemInfoReport.h"
 #include "driver/BusScan.h"
 
 #include <windows.h>

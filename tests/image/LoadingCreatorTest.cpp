@@ -24,7 +24,7 @@
 #include "project/IProject.h"
 #include "project/ProjectExports.h"
 #include "project/ProjectFactories.h"
-#include "project/ProjectGlobals.h"
+#include "core/ProjectGlobals.h"
 #include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/ErrorBoundary.h"
 #include "core/OsQueries.h"
 #include "core/ProcessorInfoRecord.h"
-#include "core/SystemInfoReport.h"
+#include "disc/SystemInfoReport.h"
 
 #include "tavu/ISystem.h"
 #include "tavu/IProcessorInformation.h"

@@ -1,7 +1,7 @@
-#include "core/SystemInfoReport.h"
+#include "disc/SystemInfoReport.h"
 
 #include "core/CMonitorInfo.h"
-#include "core/DriveReportSections.h"
+#include "disc/DriveReportSections.h"
 #include "core/FilePathFunctions.h"
 #include "core/IManager.h"
 #include "core/IString.h"

@@ -1,10 +1,10 @@
-#include "core/DriveReportSections.h"
+#include "disc/DriveReportSections.h"
 
 #include "core/DiscType.h"
 #include "core/InterfaceNumbers.h"
 #include "core/OrbxExports.h"
 #include "core/Ref.h"
-#include "core/SystemInfoReport.h"
+#include "disc/SystemInfoReport.h"
 #include "core/Win32.h"
 #include "disc/ICDReader_Internal.h"
 #include "disc/ICDWriter.h"
