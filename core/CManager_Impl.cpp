@@ -4,13 +4,9 @@
 #include "core/CEnumInterfaceColl.h"
 #include "core/FilePathFunctions.h"
 #include "core/UrlFunctions.h"
-#include "stream/CBinEmbObjScheme.h"
-#include "stream/CMMCDiscScheme.h"
-#include "stream/CWin32FilesystemEnumerator.h"
 #include "core/CProperties_Impl.h"
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
-#include "core/DiscCacheList.h"
 #include "core/ErrorBoundary.h"
 #include "core/IFeedback.h"
 #include "core/IManagerCallbacks.h"
@@ -94,24 +90,7 @@ CManager_Impl::CManager_Impl(IFeedback* feedback, IManagerCallbacks* callbacks) 
     } else {
         feedback_ = guarded<IFeedback*>(nullptr, [&] { return new CDebugFeedback_Impl(this, true); });
     }
-    // The built-in handlers: local files, byte ranges of other sources, and whole discs,
-    // whose disc cache also joins the library's list so that writers can clear it.
-    if (auto* local = guarded<IFilesystemEnumerator*>(nullptr, [&] { return new CWin32FilesystemEnumerator(this); })) {
-        AddFilesystemEnumerator(local);
-        local->Release();
-    }
-    IManager* self = this;
-    if (auto* embedded = guarded<CBinEmbObjScheme*>(nullptr, [&] { return new CBinEmbObjScheme(self); })) {
-        AddReadStreamCreator(embedded);
-        AddBlockReadStreamCreator(embedded);
-        embedded->Release();
-    }
-    discScheme_ = guarded<CMMCDiscScheme*>(nullptr, [&] { return new CMMCDiscScheme(self); });
-    if (discScheme_) {
-        RegisterDiscCache(static_cast<IDiscCache*>(discScheme_));
-        AddReadStreamCreator(discScheme_);
-        AddBlockReadStreamCreator(discScheme_);
-    }
+    addBuiltInHandlers();
 }
 
 CManager_Impl::~CManager_Impl()
@@ -124,13 +103,8 @@ void CManager_Impl::TearDown()
     if (tornDown_)
         return;
     tornDown_ = true;
-    // The cached discs hold drives and the manager: they go before the drives do, and the
-    // scheme leaves the library's disc caches with its manager.
-    if (CMMCDiscScheme* discs = std::exchange(discScheme_, nullptr)) {
-        DiscCacheList::instance().remove(static_cast<IDiscCache*>(discs));
-        discs->Detach();
-        discs->Release();
-    }
+    // The cached discs hold drives and the manager: they go before the drives do.
+    dropDiscScheme();
     RestoreAutorun();
     ReleaseDevices(nullptr);
     report_.reset();

@@ -2,10 +2,11 @@
 // The library's root object: the manager interface, the status device and its registry,
 // and the four dispatching interfaces of streams and file systems. CManager_Impl.cpp holds
 // its construction, tear-down and core slots; each subsystem's slots sit in a file of their
-// own beside it (CManager_Impl_Streams.cpp for the streams', CManager_Impl_Devices.cpp for
-// the device enumeration's, CManager_Impl_SystemInfo.cpp for the system report's,
-// CManager_Impl_Projects.cpp for the project layer's). Only its reference count is
-// interlocked; the host changes its lists and settings from one thread at a time.
+// own, in the folder whose objects they make (stream/CManager_Impl_Streams.cpp for the
+// streams', disc/CManager_Impl_Devices.cpp for the device enumeration's,
+// disc/CManager_Impl_SystemInfo.cpp for the system report's, project/CManager_Impl_Projects.cpp
+// for the project layer's). Only its reference count is interlocked; the host changes its
+// lists and settings from one thread at a time.
 #include "core/IManager.h"
 #include "core/IMultiBlockReadStreamCreator.h"
 #include "core/IMultiFilesystemEnumerator.h"
@@ -15,19 +16,20 @@
 #include "core/IStatusDeviceManager.h"
 #include "core/MessageTable.h"
 #include "core/Win32MacroGuard.h"
-#include "driver/MediaDriver.h"
-#include "drvdb/MediaDriverSelector.h"
 
 #include "tavu/IMemoryManager.h"
 #include "tavu/P.h"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class TiXmlElement;
+struct MediaDriver;
 
 namespace drvdb {
 class CDriverMapper;
@@ -37,6 +39,12 @@ namespace orbx {
 
 class CMMCDiscScheme;
 struct DetectedDevice;
+// The drive stack's share of the manager (each drive's driver record, the driver choice),
+// defined with the device slots so that this header names no type of the drive stack.
+struct ManagerDriveTables;
+struct ManagerDriveTablesDelete {
+    void operator()(ManagerDriveTables* tables) const;
+};
 
 class CManager_Impl final : public IManager,
                             public IStatusDeviceManager,
@@ -231,8 +239,11 @@ public:
     // The "orbx:device-enumeration" element of the last enumeration; null before the first.
     const TiXmlElement* enumerationReport() const { return report_.get(); }
     // The choice of driver record that the enumeration's driver mapper makes for each drive:
-    // the bus scan's probe unless a test brings its own.
-    void setDriverSelector(drvdb::MediaDriverSelector selector) { selectDriver_ = selector; }
+    // the bus scan's probe unless a test brings its own. The signature is the driver
+    // mapper's selector.
+    void setDriverSelector(std::function<const MediaDriver*(std::uint16_t hostAdapter, std::uint16_t target,
+                                                            IManager* manager, IProperties* properties,
+                                                            TiXmlElement* log)> selector);
 
 private:
     // The contexts of the messages the manager reports about its own file operations.
@@ -242,6 +253,13 @@ private:
     ~CManager_Impl();
 
     IStatusDevice* ownStatusDevice() { return static_cast<IStatusDevice*>(this); }
+    // The built-in handlers of local files, embedded objects and whole discs, which the
+    // constructor registers, and the disc scheme's farewell at the tear-down; they sit with
+    // the stream slots, beside the handlers' classes.
+    void addBuiltInHandlers();
+    void dropDiscScheme();
+    // Made on first use by the device slots.
+    ManagerDriveTables& driveTables();
     IStatusDeviceManager* ownStatusDeviceManager() { return static_cast<IStatusDeviceManager*>(this); }
     bool openLog();
     // CreateFileReadStream with the file's local path already known (null: it is taken
@@ -263,10 +281,10 @@ private:
     std::vector<IInterface*> writers_;
     std::vector<IInterface*> readers_;
     std::vector<IInterface*> drives_;
-    // One copy per drive of the drive list, in its order; each owns its tables.
-    std::vector<MediaDriver> records_;
+    // One copy per drive of the drive list, in its order, each owning its tables; and the
+    // driver selector a test set.
+    std::unique_ptr<ManagerDriveTables, ManagerDriveTablesDelete> driveTables_;
     std::unique_ptr<TiXmlElement> report_;
-    drvdb::MediaDriverSelector selectDriver_;
     std::set<IStatusDevice*> statusDevices_;
     std::int32_t maxTargetCount_ = -1;
     std::uint8_t classFilters_[kMessageClassCount] = {};

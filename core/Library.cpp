@@ -8,7 +8,6 @@
 #include "core/InterfaceNumbers.h"
 #include "core/OptionalWin32Entry.h"
 #include "core/OrbxExports.h"
-#include "device/ScsiManager.h"
 #include "stream/IReadStreamLocatorMap.h"
 
 #include <new>
@@ -24,8 +23,6 @@ IManager* gDriveStackManager = nullptr;
 IReadStreamLocatorMap* gLocatorMap = nullptr;
 // Set while the library holds a reference of its own because no locator map holds one.
 bool gLibraryHoldsManager = false;
-// Its constructor makes the ASPI manager first, which is therefore destroyed after it.
-ScsiManager gScsiManager;
 
 // The global map's flags: bit 1 set here, bit 0 kept by the map itself.
 constexpr std::uint32_t kGlobalLocatorMapFlags = 2;
@@ -35,7 +32,6 @@ constexpr std::uint32_t kGlobalLocatorMapFlags = 2;
 void setModuleHandle(HMODULE module) { gModule = module; }
 HMODULE moduleHandle() { return gModule; }
 IManager* driveStackManager() { return gDriveStackManager; }
-ScsiManager& scsiManager() { return gScsiManager; }
 
 } // namespace orbx
 

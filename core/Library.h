@@ -18,7 +18,8 @@ HMODULE moduleHandle();
 IManager* driveStackManager();
 
 // The process-wide SCSI manager of the drive stack, built with the library's other globals
-// when it loads and destroyed when it unloads (the ASPI manager's adapters after it).
+// when it loads and destroyed when it unloads (the ASPI manager's adapters after it). The
+// drive stack defines it, beside the class.
 ScsiManager& scsiManager();
 
 } // namespace orbx

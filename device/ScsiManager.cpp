@@ -2,7 +2,17 @@
 
 #include <cstdio>
 
+#include "core/Library.h"
 #include "device/AspiManager.h"
+
+namespace {
+
+// Its constructor makes the ASPI manager first, which is therefore destroyed after it.
+ScsiManager gScsiManager;
+
+} // namespace
+
+ScsiManager& orbx::scsiManager() { return gScsiManager; }
 
 ScsiManager::ScsiManager() { AspiManager::instance(); }
 

@@ -10,12 +10,15 @@
 #include "core/UtcTimestamp.h"
 #include "core/Win32.h"
 #include "disc/DriveObjectFactory.h"
+#include "disc/ManagerDriveTables.h"
 #include "disc/ICDReader_Internal.h"
 #include "disc/ICDWriter.h"
 #include "driver/BusScan.h"
 #include "driver/DriverContext.h"
 #include "driver/DriverSelection.h"
 #include "drvdb/CDriverMapper.h"
+#include "drvdb/MediaDriverSelector.h"
+#include "driver/MediaDriver.h"
 #include "platform/vor_spti/ICdRomObject.h"
 #include "tavu/win32/clock.h"
 
@@ -129,7 +132,7 @@ std::int32_t CManager_Impl::EnumerateDevices(std::uint32_t* elapsedMs, IStatusDe
         enumerated_ = true;
 
         std::unique_ptr<drvdb::CDriverMapper, DestroyMapper> mapper(
-            new drvdb::CDriverMapper(ownStatusDevice(), selectDriver_ ? selectDriver_ : drvdb::MediaDriverSelector(SelectMediaDriver)));
+            new drvdb::CDriverMapper(ownStatusDevice(), driveTables().selectDriver ? driveTables().selectDriver : drvdb::MediaDriverSelector(SelectMediaDriver)));
         logLine("Mapper.RegisterDatabases\n");
         mapper->collectDatabaseCandidates();
         logLine("Mapper.Begin\n");
@@ -275,7 +278,7 @@ void CManager_Impl::identifyDevice(DetectedDevice& device, std::int32_t pass, dr
         MediaDriver copy{};
         AllocMediaOpTables(&copy);
         CopyMediaDriver(&copy, &local.record);
-        records_.push_back(copy);
+        driveTables().records.push_back(copy);
         drives_.push_back(Ref<ICDReader_Internal>(reader).detach());
         const bool writes = drive->CanWrite();
         const bool reads = drive->CanRead();
@@ -384,13 +387,32 @@ void CManager_Impl::ReleaseDevices(IStatusDeviceManager* statusDevices)
         drive->Release();
     }
     drives_.clear();
-    for (MediaDriver& record : records_)
-        FreeMediaOpTables(&record);
-    records_.clear();
+    if (driveTables_) {
+        for (MediaDriver& record : driveTables_->records)
+            FreeMediaOpTables(&record);
+        driveTables_->records.clear();
+    }
     enumerated_ = false;
 }
 
 std::uint8_t CManager_Impl::SetExtendedDriveSearch(std::uint8_t on) { return extendedDriveSearch_ = on; }
 std::uint8_t CManager_Impl::GetExtendedDriveSearch() { return extendedDriveSearch_; }
+
+void ManagerDriveTablesDelete::operator()(ManagerDriveTables* tables) const
+{
+    delete tables;
+}
+
+ManagerDriveTables& CManager_Impl::driveTables()
+{
+    if (!driveTables_)
+        driveTables_.reset(new ManagerDriveTables);
+    return *driveTables_;
+}
+
+void CManager_Impl::setDriverSelector(drvdb::MediaDriverSelector selector)
+{
+    driveTables().selectDriver = selector;
+}
 
 } // namespace orbx

@@ -5,6 +5,7 @@
 #include "core/ErrorBoundary.h"
 #include "core/OsQueries.h"
 #include "core/ProcessorInfoRecord.h"
+#include "disc/ManagerDriveTables.h"
 #include "disc/SystemInfoReport.h"
 
 #include "tavu/ISystem.h"
@@ -35,7 +36,7 @@ IString* CManager_Impl::CreateSystemInfoReport(std::uint32_t sections)
             std::uint32_t elapsedMs = 0;
             static_cast<IManager*>(this)->EnumerateDevices(&elapsedMs, nullptr, nullptr);
         }
-        const SystemInfoSources sources{static_cast<IManager*>(this), &drives_, &records_, report_.get()};
+        const SystemInfoSources sources{static_cast<IManager*>(this), &drives_, &driveTables().records, report_.get()};
         return CreateStringUTF8(BuildSystemInfoReport(sources, sections).c_str(), -1);
     });
 }

@@ -1,10 +1,12 @@
 // The manager's stream slots: the stream, block-stream and locator factories, the dispatch
 // of URLs and locators to local files and the registered creators, and the copies of a
 // stream into files. Each factory makes one object and hands out its creation reference;
-// it gives null (with the last error) only when the object cannot be made.
+// it gives null (with the last error) only when the object cannot be made. The built-in
+// handlers that the constructor registers are made here too.
 #include "core/CManager_Impl.h"
 
 #include "core/CEnumInterfaceColl.h"
+#include "core/DiscCacheList.h"
 #include "core/ErrorBoundary.h"
 #include "core/FilePathFunctions.h"
 #include "core/IString.h"
@@ -14,6 +16,7 @@
 #include "core/UrlFunctions.h"
 #include "core/Win32.h"
 #include "stream/CBackupOnErrorStream.h"
+#include "stream/CBinEmbObjScheme.h"
 #include "stream/CBlock2NormalReadStream.h"
 #include "stream/CBlockingBlockStream.h"
 #include "stream/CBufferBlockReadStream.h"
@@ -25,6 +28,7 @@
 #include "stream/CFileBlockStream.h"
 #include "stream/CFileWriteStream.h"
 #include "stream/CIgnoreErrorBlockStream.h"
+#include "stream/CMMCDiscScheme.h"
 #include "stream/CNormal2BlockStream.h"
 #include "stream/CNullBlockStream.h"
 #include "stream/CNullStream.h"
@@ -38,6 +42,7 @@
 #include "stream/CSectionedReadStream.h"
 #include "stream/CThreadBufferedReadStream.h"
 #include "stream/CThreadedWeakReadStream.h"
+#include "stream/CWin32FilesystemEnumerator.h"
 #include "stream/IFilesystemCursor.h"
 #include "stream/IWriteStream.h"
 
@@ -545,6 +550,38 @@ bool CManager_Impl::WriteStreamToUrl(IReadStream* source, IString* url, std::uin
         out->Close();
         return !source->HasFailed();
     });
+}
+
+void CManager_Impl::addBuiltInHandlers()
+{
+    // Local files, byte ranges of other sources, and whole discs, whose disc cache also
+    // joins the library's list so that writers can clear it.
+    if (auto* local = guarded<IFilesystemEnumerator*>(nullptr, [&] { return new CWin32FilesystemEnumerator(this); })) {
+        AddFilesystemEnumerator(local);
+        local->Release();
+    }
+    IManager* self = this;
+    if (auto* embedded = guarded<CBinEmbObjScheme*>(nullptr, [&] { return new CBinEmbObjScheme(self); })) {
+        AddReadStreamCreator(embedded);
+        AddBlockReadStreamCreator(embedded);
+        embedded->Release();
+    }
+    discScheme_ = guarded<CMMCDiscScheme*>(nullptr, [&] { return new CMMCDiscScheme(self); });
+    if (discScheme_) {
+        RegisterDiscCache(static_cast<IDiscCache*>(discScheme_));
+        AddReadStreamCreator(discScheme_);
+        AddBlockReadStreamCreator(discScheme_);
+    }
+}
+
+void CManager_Impl::dropDiscScheme()
+{
+    // The scheme leaves the library's disc caches with its manager, as the list outlives both.
+    if (CMMCDiscScheme* discs = std::exchange(discScheme_, nullptr)) {
+        DiscCacheList::instance().remove(static_cast<IDiscCache*>(discs));
+        discs->Detach();
+        discs->Release();
+    }
 }
 
 } // namespace orbx
