@@ -30,7 +30,7 @@
 #include "project/IAudioSegment.h"
 #include "project/IOptions.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <windows.h>

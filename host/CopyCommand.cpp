@@ -20,7 +20,7 @@
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
 #include "project/IOptions.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <cstdio>

@@ -16,7 +16,7 @@
 #include "project/IOptionsFilter.h"
 #include "project/IOptionsFilterProvider.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <cstdio>

@@ -26,7 +26,7 @@
 #include "project/ISimpleVideoComponent.h"
 #include "project/ISimpleVideoProject.h"
 #include "project/ISimpleVideoSegment.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 #include "video/ISimpleVideoSourceInfo.h"
 #include "video/IVideoCDSourceAnalyzer.h"

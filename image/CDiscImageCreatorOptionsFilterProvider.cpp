@@ -2,8 +2,8 @@
 
 #include "project/IBuildOptionsFilter.h"
 #include "project/IOptionsFilter.h"
-#include "project/OptionKey.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionKey.h"
+#include "options/OptionsFactories.h"
 
 #include <algorithm>
 #include <array>

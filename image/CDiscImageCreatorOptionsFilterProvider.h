@@ -6,7 +6,7 @@
 #include "disc/ICDWriter.h"
 #include "driver/WriterCaps.h"
 #include "image/BuildParameters.h"
-#include "project/COptionsFilterProvider_Impl.h"
+#include "options/COptionsFilterProvider_Impl.h"
 
 namespace orbx {
 

@@ -22,7 +22,7 @@
 #include "project/IOptions.h"
 #include "project/IOptionsFilterChain.h"
 #include "project/IOptionsFilterProviderAndListener.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 #include "project/ProjectFactories.h"
 #include "core/ProjectGlobals.h"
 #include "core/ProjectManager.h"

@@ -20,7 +20,7 @@
 #include "image/IFragmentedDiscImage.h"
 #include "image/ISessionedDiscImage.h"
 #include "project/IOptions.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/CInternalOptionsFilterProvider.h"
 #include "record/IDiscImageWriter.h"
 #include "record/IProjectOptimizer.h"

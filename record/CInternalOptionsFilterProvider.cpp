@@ -9,8 +9,8 @@
 #include "image/IDiscImageCreator.h"
 #include "project/IBuildOptionsFilter.h"
 #include "project/IOptionsFilterChain.h"
-#include "project/OptionKey.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionKey.h"
+#include "options/OptionsFactories.h"
 #include "record/PhysicalMemory.h"
 
 #include <vector>

@@ -7,7 +7,7 @@
 #include "disc/ICDR.h"
 #include "disc/ICDWriter.h"
 #include "image/IDiscImageCreator.h"
-#include "project/COptionsFilterProvider_Impl.h"
+#include "options/COptionsFilterProvider_Impl.h"
 
 namespace orbx {
 

@@ -5,8 +5,8 @@
 #include "device/ICDInfo.h"
 #include "project/IBuildOptionsFilter.h"
 #include "project/IOptionsFilter.h"
-#include "project/OptionKey.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionKey.h"
+#include "options/OptionsFactories.h"
 #include "record/DiscInformationReplies.h"
 
 #include <new>

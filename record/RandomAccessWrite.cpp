@@ -19,7 +19,7 @@
 #include "image/ISessionedDiscImage.h"
 #include "image/SessionImages.h"
 #include "project/IOptions.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/AreaFormatting.h"
 #include "record/WriteThread.h"
 

@@ -23,7 +23,7 @@
 #include "project/IOptionsFilter.h"
 #include "project/IOptionsFilterProviderAndListener.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "project/ProjectFactories.h"
 #include "stream/IBlockReadStream.h"
 

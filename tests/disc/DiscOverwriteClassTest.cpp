@@ -4,7 +4,7 @@
 #include "core/CInterface_Impl.h"
 #include "disc/DiscOverwriteClass.h"
 #include "project/IOptions.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>
 

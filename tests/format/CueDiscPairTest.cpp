@@ -20,7 +20,7 @@
 #include "project/IDiscImageComponent.h"
 #include "project/IDiscImageProject.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "image/ISourceDiscImageCreator.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@
 #include "project/IDiscImageProject.h"
 #include "project/IOptions.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "image/CCreatorFilterProviderCache.h"
 #include "project/IOptionsFilter.h"
 #include "project/IOptionsFilterProviderAndListener.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 
 #include <gtest/gtest.h>
 

@@ -33,7 +33,7 @@
 #include "project/IDataProject.h"
 #include "project/IOptions.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 #include "stream/IBlockReadStream.h"
 

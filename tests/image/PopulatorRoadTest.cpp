@@ -27,7 +27,7 @@
 #include "project/IFolderPopulator.h"
 #include "project/IOptions.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>

@@ -31,7 +31,7 @@
 #include "platform/vor_spti/VorSptiTestApi.h"
 #include "project/IOptions.h"
 #include "project/IOptionsFilter.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>

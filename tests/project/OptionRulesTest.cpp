@@ -1,6 +1,6 @@
 // The rules of single keys: ranges, lists and the unrestricted base.
-#include "project/CIntListOptionFilter.h"
-#include "project/CMinMaxOptionFilter.h"
+#include "options/CIntListOptionFilter.h"
+#include "options/CMinMaxOptionFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The filter chain: members, keys and the two passes of its correction.
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
-#include "project/CMinMaxOptionFilter.h"
-#include "project/COptionsFilter_Impl.h"
+#include "options/CMinMaxOptionFilter.h"
+#include "options/COptionsFilter_Impl.h"
 #include "project/IOptionsFilterChain.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>
 

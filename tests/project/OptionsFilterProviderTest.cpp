@@ -3,9 +3,9 @@
 
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
-#include "project/COptionsFilterProvider_Impl.h"
+#include "options/COptionsFilterProvider_Impl.h"
 #include "project/IOptionsFilterProviderAndListener.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>
 

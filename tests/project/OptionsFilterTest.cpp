@@ -1,10 +1,10 @@
 // The filter of one rule per key, and the builder that hosts fill it with.
 #include "core/Ref.h"
-#include "project/CIntListOptionFilter.h"
-#include "project/CMinMaxOptionFilter.h"
-#include "project/COptionsFilter_Impl.h"
+#include "options/CIntListOptionFilter.h"
+#include "options/CMinMaxOptionFilter.h"
+#include "options/COptionsFilter_Impl.h"
 #include "project/IBuildOptionsFilter.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "core/Ref.h"
 #include "project/IConstInt32.h"
 #include "project/IOptions.h"
-#include "project/OptionKey.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionKey.h"
+#include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>
 

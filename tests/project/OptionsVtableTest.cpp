@@ -5,13 +5,13 @@
 #include "../core/OrbxDll.h"
 
 #include "core/Ref.h"
-#include "project/COptionFilter.h"
-#include "project/COptionsFilter_Impl.h"
+#include "options/COptionFilter.h"
+#include "options/COptionsFilter_Impl.h"
 #include "project/IBuildOptionsFilter.h"
 #include "project/IOptions.h"
 #include "project/IOptionsFilterChain.h"
 #include "project/IOptionsFilterProviderAndListener.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>
 

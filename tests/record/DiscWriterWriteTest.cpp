@@ -10,7 +10,7 @@
 #include "image/CSessionedDiscImage_Impl.h"
 #include "image/SessionImages.h"
 #include "driver/SessionLayout.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 #include "project/ProjectExports.h"
 #include "record/CDiscWriter_Impl.h"
 

@@ -12,7 +12,7 @@
 #include "image/IMultiDiscImageCreatorFactory.h"
 #include "project/IOptionsFilter.h"
 #include "project/IProject.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>

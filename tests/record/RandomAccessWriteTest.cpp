@@ -6,8 +6,8 @@
 #include "VirtualAreaFixture.h"
 
 #include "image/IBufferingFragmentedDiscImage.h"
-#include "project/COptions_Impl.h"
-#include "project/OptionKey.h"
+#include "options/COptions_Impl.h"
+#include "options/OptionKey.h"
 #include "record/VerifyPass.h"
 #include "tests/support/DiscFakes.h"
 #include "tests/support/SessionStubs.h"

@@ -13,7 +13,7 @@
 #include "disc/ICDR.h"
 #include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "driver/ReaderCaps.h"
 #include "format/IMultiURLSerializer.h"
 #include "image/CDiscImageVerifier_Impl.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 #include "project/ProjectExports.h"
 #include "record/CDiscWriter_Impl.h"
 #include "tests/support/DiscFakes.h"

@@ -14,9 +14,9 @@
 #include "format/IURLSerializer.h"
 #include "image/IDiscImage.h"
 #include "image/IDiscImageCreator.h"
-#include "project/COptionsFilterProvider_Impl.h"
+#include "options/COptionsFilterProvider_Impl.h"
 #include "project/IBuildOptionsFilter.h"
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 
 #include <functional>
 #include <memory>

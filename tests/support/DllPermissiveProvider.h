@@ -6,7 +6,7 @@
 
 #include "core/InterfaceNumbers.h"
 #include "core/Ref.h"
-#include "project/COptionsFilterProvider_Impl.h"
+#include "options/COptionsFilterProvider_Impl.h"
 #include "project/IBuildOptionsFilter.h"
 
 namespace orbxtest {

@@ -18,7 +18,7 @@
 #include "image/IDiscImageCreator.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
 #include "project/IOptions.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>

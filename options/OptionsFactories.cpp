@@ -1,10 +1,10 @@
-#include "project/OptionsFactories.h"
+#include "options/OptionsFactories.h"
 
 #include "core/ErrorBoundary.h"
-#include "project/CBuildOptionsFilter.h"
-#include "project/COptionsFilterChain_Impl.h"
-#include "project/COptionsFilterProvider_Impl.h"
-#include "project/COptions_Impl.h"
+#include "options/CBuildOptionsFilter.h"
+#include "options/COptionsFilterChain_Impl.h"
+#include "options/COptionsFilterProvider_Impl.h"
+#include "options/COptions_Impl.h"
 
 namespace orbx {
 

@@ -1,4 +1,4 @@
-#include "project/CIntListOptionFilter.h"
+#include "options/CIntListOptionFilter.h"
 
 namespace orbx {
 

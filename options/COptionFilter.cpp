@@ -1,4 +1,4 @@
-#include "project/COptionFilter.h"
+#include "options/COptionFilter.h"
 
 namespace orbx {
 

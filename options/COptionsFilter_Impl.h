@@ -2,7 +2,7 @@
 // A filter of one rule per key, the keys in ascending signed order. The library fills it
 // through SetFilter; a host builds one through IBuildOptionsFilter.
 #include "core/CInterface_Impl.h"
-#include "project/COptionFilter.h"
+#include "options/COptionFilter.h"
 #include "project/IOptionsFilter.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // A key that allows the values of a list; any other value corrects to the nearest one,
 // the earlier of two at the same distance. An empty list corrects every value to the
 // default. The default need not be in the list.
-#include "project/COptionFilter.h"
+#include "options/COptionFilter.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "project/CMinMaxOptionFilter.h"
+#include "options/CMinMaxOptionFilter.h"
 
 namespace orbx {
 

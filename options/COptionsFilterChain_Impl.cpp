@@ -1,4 +1,4 @@
-#include "project/COptionsFilterChain_Impl.h"
+#include "options/COptionsFilterChain_Impl.h"
 
 #include "core/ErrorBoundary.h"
 

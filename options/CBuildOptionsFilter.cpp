@@ -1,9 +1,9 @@
-#include "project/CBuildOptionsFilter.h"
+#include "options/CBuildOptionsFilter.h"
 
 #include "core/ErrorBoundary.h"
-#include "project/CIntListOptionFilter.h"
-#include "project/CMinMaxOptionFilter.h"
-#include "project/COptionsFilter_Impl.h"
+#include "options/CIntListOptionFilter.h"
+#include "options/CMinMaxOptionFilter.h"
+#include "options/COptionsFilter_Impl.h"
 
 #include <utility>
 

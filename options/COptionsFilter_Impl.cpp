@@ -1,4 +1,4 @@
-#include "project/COptionsFilter_Impl.h"
+#include "options/COptionsFilter_Impl.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A key that allows min..max. With min > max every value corrects to max and no value is
 // allowed: the correction raises to min first and cuts to max last.
-#include "project/COptionFilter.h"
+#include "options/COptionFilter.h"
 
 namespace orbx {
 

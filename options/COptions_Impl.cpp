@@ -1,4 +1,4 @@
-#include "project/COptions_Impl.h"
+#include "options/COptions_Impl.h"
 
 #include "core/CEnumInterfaceCollHolder.h"
 #include "core/ErrorBoundary.h"

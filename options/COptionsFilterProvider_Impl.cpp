@@ -1,4 +1,4 @@
-#include "project/COptionsFilterProvider_Impl.h"
+#include "options/COptionsFilterProvider_Impl.h"
 
 #include "core/ErrorBoundary.h"
 
