@@ -19,7 +19,7 @@
 #include "disc/TrackFactory.h"
 #include "driver/BusScan.h"
 #include "record/ISessionTrackStructure.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 #include "driver/DriveInfo.h"
 #include "fs/IFilesystemDiscInfo.h"
 #include "record/ISessionTrackModel.h"

@@ -18,7 +18,7 @@
 #include "disc/SessionReadStream.h"
 #include "disc/TrackFactory.h"
 #include "record/ISessionTrackModel.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 #include "stream/IBlockReadStream.h"
 #include "stream/IReadStream.h"
 

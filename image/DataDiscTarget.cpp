@@ -7,7 +7,7 @@
 #include "disc/ICDR.h"
 #include "disc/ISessionTrackStructureHolder.h"
 #include "record/ISessionTrackModel.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 
 namespace orbx {
 

@@ -10,7 +10,7 @@
 #include "disc/ICDR.h"
 #include "disc/IDiscType.h"
 #include "record/ISessionTrackModel.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 
 namespace orbx {
 

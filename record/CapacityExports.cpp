@@ -5,7 +5,7 @@
 #include "core/Ref.h"
 #include "record/IConstInt64.h"
 #include "record/ISessionTrackModel.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 
 #include <algorithm>
 

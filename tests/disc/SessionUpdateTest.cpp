@@ -12,7 +12,7 @@
 #include "core/MessageId.h"
 #include "driver/SessionLayout.h"
 #include "record/ISessionTrackModel.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "driver/TrayCaps.h"
 #include "driver/WriteSpeedPerformance.h"
 #include "record/ISessionTrackModel.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 #include "tests/support/DrivePair.h"
 
 #include <array>

@@ -31,7 +31,7 @@
 #include "image/IDiscImageVerifier.h"
 #include "image/ISessionData.h"
 #include "record/ISessionTrackModel.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 #include "stream/CReadStream2WeakReadStream.h"
 #include "stream/IReadStream.h"
 #include "stream/IVerifier.h"

@@ -2,8 +2,8 @@
 // fixed limits, and their own parameters whatever state they are given.
 #include "ModelTestSupport.h"
 
-#include "record/CBDRSessionTrackModel.h"
-#include "record/CDVDPlusRSessionTrackModel.h"
+#include "trackmodel/CBDRSessionTrackModel.h"
+#include "trackmodel/CDVDPlusRSessionTrackModel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // grow with where a session ends, and the borders found again when a disc is loaded.
 #include "ModelTestSupport.h"
 
-#include "record/CDVDMinusTrackModelBase.h"
+#include "trackmodel/CDVDMinusTrackModelBase.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "device/CDInfoRecord.h"
 #include "project/IConstInt32.h"
 #include "record/IConstInt64.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 
 #include "core/IEnum.h"
 

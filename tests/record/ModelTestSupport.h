@@ -5,7 +5,7 @@
 #include "core/Ref.h"
 #include "device/ICDInfo.h"
 #include "record/ISessionTrackModel.h"
-#include "record/SessionTrackModelFactories.h"
+#include "trackmodel/SessionTrackModelFactories.h"
 
 #include <cstdint>
 #include <initializer_list>

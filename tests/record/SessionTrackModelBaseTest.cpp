@@ -5,7 +5,7 @@
 
 #include "core/InterfaceNumbers.h"
 #include "project/IOptionsFilter.h"
-#include "record/CCDRSessionTrackBase.h"
+#include "trackmodel/CCDRSessionTrackBase.h"
 
 #include <gtest/gtest.h>
 
