@@ -17,7 +17,7 @@
 #include "project/ISimpleVideoComponent.h"
 #include "project/ISimpleVideoProject.h"
 #include "project/ISimpleVideoSegment.h"
-#include "project/OptionKey.h"
+#include "options/OptionKey.h"
 #include "record/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>
