@@ -24,7 +24,7 @@
 #include "fs/ISORecords.h"
 #include "fs/udf/UdfVolumeWriter.h"
 #include "stream/IReadStream.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include <algorithm>
 #include <cstdlib>

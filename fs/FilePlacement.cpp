@@ -8,7 +8,7 @@
 #include "fs/CISOVolume.h"
 #include "fs/CSectorSpaceAllocator.h"
 #include "fs/ISORecords.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include "core/Win32.h"
 

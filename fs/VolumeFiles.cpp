@@ -23,7 +23,7 @@
 #include "stream/IReadStream.h"
 #include "stream/IReadStreamLocator.h"
 #include "stream/IReadStreamLocatorMap.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include <cstdio>
 #include <cstring>

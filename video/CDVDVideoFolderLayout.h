@@ -3,7 +3,7 @@
 // Sector values are signed 32-bit, as the layout's callers hold them; the arithmetic on
 // them is done in 64 bits, and a file whose sectors would leave that range is refused as
 // invalid data.
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include <map>
 #include <memory>

@@ -13,7 +13,7 @@
 #include "fs/CISOVolume.h"
 #include "fs/CSectorSpaceAllocator.h"
 #include "fs/FilePlacement.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include <gtest/gtest.h>
 

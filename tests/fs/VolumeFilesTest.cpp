@@ -5,7 +5,7 @@
 #include "core/MessageId.h"
 #include "fs/CStreamToNodeMap.h"
 #include "fs/VolumeFiles.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include <gtest/gtest.h>
 

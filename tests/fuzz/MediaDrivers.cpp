@@ -13,7 +13,7 @@
 #include "stream/CEmbObjURLParser.h"
 #include "stream/CMMCDiscURLParser.h"
 #include "stream/CBufferReadStream.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 #include "video/VideoCDTrackPayload.h"
 #include "video/VideoExports.h"
 #include "fs/svcdmpeg/CPacketReader.h"

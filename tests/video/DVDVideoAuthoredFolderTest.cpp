@@ -9,7 +9,7 @@
 #include "core/Ref.h"
 #include "stream/CBlock2NormalReadStream.h"
 #include "stream/CFileBlockStream.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include <gtest/gtest.h>
 

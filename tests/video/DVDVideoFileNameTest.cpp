@@ -1,5 +1,5 @@
 // Which names of a VIDEO_TS folder are DVD-video files, and as which title set, kind and part.
-#include "video/DVDVideoFileName.h"
+#include "fs/DVDVideoFileName.h"
 
 #include <gtest/gtest.h>
 

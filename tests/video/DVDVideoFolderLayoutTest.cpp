@@ -3,7 +3,7 @@
 #include "DVDVideoTestSupport.h"
 
 #include "core/MessageId.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "svcdmpeg/AnalyzerTestSupport.h"
 
 #include "video/CDVDVideoImager.h"
-#include "video/IDVDVideoFolderLayout.h"
+#include "fs/IDVDVideoFolderLayout.h"
 
 #include "image/ISessionData.h"
 #include "image/ISessionDescriptor.h"

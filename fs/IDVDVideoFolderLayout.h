@@ -12,7 +12,7 @@
 //
 // The layout never throws; it reports by results, GetError and GetState. It is used by one
 // thread at a time.
-#include "video/DVDVideoFileName.h"
+#include "fs/DVDVideoFileName.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "video/DVDVideoFileName.h"
+#include "fs/DVDVideoFileName.h"
 
 #include <cstdio>
 
