@@ -1,15 +1,15 @@
-#include "audio/AudioExports.h"
+#include "orbx/AudioExports.h"
 
 #include "audio/AudioManager.h"
 #include "audio/CAudioCDImageCreator.h"
 #include "audio/CDAudioStream.h"
 #include "audio/CPluginMan.h"
 #include "audio/FilterDescFactories.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/TDiscImageCreatorFactory.h"
-#include "project/IFactory.h"
-#include "project/IMultiFactory.h"
-#include "project/ProjectExports.h"
+#include "orbx/IFactory.h"
+#include "orbx/IMultiFactory.h"
+#include "orbx/ProjectExports.h"
 
 #include <new>
 

@@ -4,11 +4,11 @@
 // table ends in the destructor, slot 20), the component listener (69) and the segmented
 // creator (128). It listens to its component to keep the write options' build parameters
 // current. A plain count and no lock: one thread at a time.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CCreatorFilterProviderCache.h"
-#include "image/IMediaDiscImageCreator.h"
-#include "image/ISegmentedDiscImageCreator.h"
-#include "project/IAudioComponentListener.h"
+#include "orbx/IMediaDiscImageCreator.h"
+#include "orbx/ISegmentedDiscImageCreator.h"
+#include "orbx/IAudioComponentListener.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,10 +4,10 @@
 // the CD-audio chain. Building only joins streams: no track is decoded before its blocks are
 // read.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "image/ISessionData.h"
-#include "image/ISessionDescriptor.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionDescriptor.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <cstdint>
 

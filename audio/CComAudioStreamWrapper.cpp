@@ -1,7 +1,7 @@
 #include "audio/CComAudioStreamWrapper.h"
 
 #include "audio/CComProgressUpdate.h"
-#include "audio/IAudioStream.h"
+#include "orbx/IAudioStream.h"
 #include "audio/PluginFormat.h"
 
 #include <new>

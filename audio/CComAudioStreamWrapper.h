@@ -4,7 +4,7 @@
 // buffer goes to the plug-in as it is. Out values that the plug-in may leave unwritten start
 // at the values that read safest: a size of 0, and "at the end" and "failed" for IsEnd and
 // HasFailed.
-#include "audio/ISoundStream.h"
+#include "orbx/ISoundStream.h"
 #include "core/CInterface_Impl.h"
 
 namespace orbx {

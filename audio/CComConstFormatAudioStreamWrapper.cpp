@@ -1,6 +1,6 @@
 #include "audio/CComConstFormatAudioStreamWrapper.h"
 
-#include "audio/IConstFormatAudioStream.h"
+#include "orbx/IConstFormatAudioStream.h"
 #include "audio/PluginFormat.h"
 
 namespace orbx {

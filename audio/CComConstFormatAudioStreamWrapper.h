@@ -3,7 +3,7 @@
 // IConstFormatSoundStream. Queries for 0, 10000 and 10004 all give the constant-format side;
 // slots 3 to 13 behave as the plain wrapper's.
 #include "audio/CComAudioStreamWrapper.h"
-#include "audio/IConstFormatSoundStream.h"
+#include "orbx/IConstFormatSoundStream.h"
 
 namespace orbx {
 

@@ -2,8 +2,8 @@
 // The progress object handed to a plug-in stream's Prepare and RunPass: it forwards each
 // report to the library's callback. IUnknown-style; the count is interlocked since a
 // plug-in may report from a thread of its own.
-#include "audio/IProgressUpdate.h"
-#include "audio/SoundFormat.h"
+#include "orbx/IProgressUpdate.h"
+#include "orbx/SoundFormat.h"
 
 namespace orbx {
 

@@ -4,11 +4,11 @@
 // a mono channel and resamples linearly, and it works out the length of its output before
 // the first byte is read (Prepare). The two names differ only in how that measurement
 // treats a source that fails on the way. Neither reports a message or sets a last error.
-#include "audio/IConstFormatSoundStream.h"
-#include "audio/IFilter.h"
+#include "orbx/IConstFormatSoundStream.h"
+#include "orbx/IFilter.h"
 #include "audio/ResampleLinear16.h"
 #include "audio/TAudioObject_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <cstdint>
 #include <memory>

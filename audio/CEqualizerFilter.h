@@ -4,7 +4,7 @@
 // loads (IsAvailable); its setting is the equaliser data, null until set.
 #include "audio/IEqualizerFilter.h"
 #include "audio/TAudioObject_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <cstdint>
 

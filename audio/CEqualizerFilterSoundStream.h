@@ -7,7 +7,7 @@
 // operations take no lock. No message is reported and no last error set.
 #include "audio/IEqualizerFilterSoundStream.h"
 #include "audio/TAudioObject_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "tavu/IMutex.h"
 
 #include <cstdint>

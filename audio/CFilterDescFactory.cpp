@@ -1,7 +1,7 @@
 #include "audio/CFilterDescFactory.h"
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <new>
 

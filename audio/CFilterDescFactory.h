@@ -2,9 +2,9 @@
 // The base of the two filter-description factories: a plain count starting at 1, a display
 // name and a type id made once by the manager, and a query answering 0 and 51. The kinds
 // give Create and the destructor slot.
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "project/IFactory.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IFactory.h"
 
 #include <cstdint>
 

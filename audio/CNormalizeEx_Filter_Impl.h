@@ -3,9 +3,9 @@
 // the module measures the track's level, and the module turns the difference between the
 // filter's target level (89.0 unless set) and the measured one into the gain.
 #include "audio/CNormalizeSoundStream.h"
-#include "audio/INormalizeFilter.h"
+#include "orbx/INormalizeFilter.h"
 #include "audio/TAudioObject_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <cstdint>
 

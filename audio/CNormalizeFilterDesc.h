@@ -1,7 +1,7 @@
 #pragma once
 // The normalising description ("audio.filter.normalize"): a target level, 89.0 when made,
 // kept as the 8-byte blob "data".
-#include "audio/INormalizeFilterDesc.h"
+#include "orbx/INormalizeFilterDesc.h"
 #include "audio/TFilterDesc_Impl.h"
 
 namespace orbx {

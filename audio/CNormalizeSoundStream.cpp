@@ -1,8 +1,8 @@
 #include "audio/CNormalizeSoundStream.h"
 
 #include "audio/AudioManager.h"
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
 #include "tavu/IMemoryBlock.h"
 #include "tavu/IMemoryManager.h"
 #include "tavu/atomic.h"

@@ -3,7 +3,7 @@
 // a constant gain in 16.16 fixed point applied to every sample as it is read, and the slots
 // that only forward to the source. The analysis pass that sets the gain is the derived
 // class's. Counts are interlocked; a stream is read by one consumer at a time.
-#include "audio/IConstFormatSoundStream.h"
+#include "orbx/IConstFormatSoundStream.h"
 #include "tavu/P.h"
 
 #include <cstddef>

@@ -4,9 +4,9 @@
 // square of about 2,047 (some 24 dB below full scale), as far as the peak allows. The filter
 // has no settings.
 #include "audio/CNormalizeSoundStream.h"
-#include "audio/IFilter.h"
+#include "orbx/IFilter.h"
 #include "audio/TAudioObject_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "audio/CPluginCallback2Feedback.h"
 
 #include "audio/AudioManager.h"
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // Turns the progress of a run of passes into percentages on a status device: the callback it
 // hands out (GetCallback) reports the fraction of the current step within the current pass
 // as a share of all passes, and polls the device's abort until it once answers true.
-#include "audio/IPassProgressCallback.h"
+#include "orbx/IPassProgressCallback.h"
 #include "core/CInterface_Impl.h"
 
 namespace orbx {

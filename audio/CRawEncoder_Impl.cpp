@@ -1,9 +1,9 @@
 #include "audio/CRawEncoder_Impl.h"
 
 #include "audio/AudioManager.h"
-#include "audio/IConstFormatSoundStream.h"
-#include "core/IManager.h"
-#include "stream/IReadStream.h"
+#include "orbx/IConstFormatSoundStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IReadStream.h"
 
 #include "tavu/IMemoryBlock.h"
 

@@ -4,10 +4,10 @@
 // the source work out its length first, so that the result's size is known from the start.
 // Two layers: a block stream whose blocks are single sample frames, and over it the
 // manager's byte adapter with a buffer of 256 blocks. No message, no last error.
-#include "audio/IEncoder.h"
+#include "orbx/IEncoder.h"
 #include "audio/TAudioObject_Impl.h"
-#include "core/InterfaceNumbers.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IBlockReadStream.h"
 
 #include "tavu/IMemoryManager.h"
 

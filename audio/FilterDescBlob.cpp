@@ -1,12 +1,12 @@
 #include "audio/FilterDescBlob.h"
 
 #include "audio/AudioManager.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "format/FormatExports.h"
-#include "format/IBLOBProperties.h"
-#include "format/IBLOBProperty.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/FormatExports.h"
+#include "orbx/IBLOBProperties.h"
+#include "orbx/IBLOBProperty.h"
 #include "tavu/ByteReader.h"
 #include "tavu/stringConv.h"
 

@@ -3,7 +3,7 @@
 // IsAvailable in slot 11. The data travel as tavu::P by value, a layout of this library's own
 // compiler: only library objects call slots 8 and 9.
 #include "audio/CEqualizerData.h"
-#include "audio/IFilter.h"
+#include "orbx/IFilter.h"
 
 #include "tavu/P.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The description of an equalising step: its equaliser data (null when made).
 #include "audio/CEqualizerData.h"
-#include "project/IFilterDesc.h"
+#include "orbx/IFilterDesc.h"
 #include "tavu/P.h"
 
 #include <cstdint>

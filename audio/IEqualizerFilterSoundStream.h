@@ -5,7 +5,7 @@
 // The data travel as tavu::P by value, in and out: a layout of this library's own compiler,
 // so only library objects call these two slots (as with IEqualizerFilter's slots 8 and 9).
 #include "audio/CEqualizerData.h"
-#include "audio/IConstFormatSoundStream.h"
+#include "orbx/IConstFormatSoundStream.h"
 
 #include "tavu/P.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // A plug-in's format record in the library's terms: bits become bytes, truncated (12 bits
 // per sample read as 1 byte).
-#include "audio/IAudioStream.h"
-#include "audio/SoundFormat.h"
+#include "orbx/IAudioStream.h"
+#include "orbx/SoundFormat.h"
 
 namespace orbx {
 

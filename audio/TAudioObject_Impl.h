@@ -3,7 +3,7 @@
 // increment and decrement, starting at 1, and a query that answers 0 and the given numbers.
 // Derived is the final class; it declares its destructor slot itself (slot 8 after IFilter's
 // seven, 10 after an extended filter's nine, IEncoder's 7) and implements it with destroy().
-#include "core/IInterface.h"
+#include "orbx/IInterface.h"
 
 #include "tavu/atomic.h"
 

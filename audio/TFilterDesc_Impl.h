@@ -3,11 +3,11 @@
 // one thread at a time, like its project), the factory that made it and that factory's type
 // id, both referenced, and a query answering 0, 52, 68 and the kind's own number with the
 // same pointer. Derived is the final class; its destructor slot (9) ends in destroy().
-#include "core/IInterface.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "project/IFactory.h"
+#include "orbx/IInterface.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/IFactory.h"
 
 #include <cstdint>
 

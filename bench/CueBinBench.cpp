@@ -9,13 +9,13 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchFiles.h"
 #include "bench/BenchRounds.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "format/CueSheetFile.h"
 #include "format/IsoImageFile.h"
-#include "image/ISessionedDiscImage.h"
+#include "orbx/ISessionedDiscImage.h"
 #include "core/ProjectManager.h"
 
 #include <algorithm>

@@ -13,11 +13,11 @@
 #include <windows.h>
 
 #include "bench/BenchClock.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <atomic>

@@ -11,11 +11,11 @@
 #include "bench/BenchClock.h"
 #include "core/CBuffer.h"
 #include "core/CInterface_Impl.h"
-#include "core/IFeedback.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IFeedback.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "stream/CThreadBufferedReadStream.h"
 
 #include <algorithm>

@@ -10,20 +10,20 @@
 #include <psapi.h>
 
 #include "bench/BenchClock.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "fs/CISOFilesystem.h"
-#include "fs/FilesystemExports.h"
-#include "fs/IDirectory.h"
-#include "fs/IFile.h"
+#include "orbx/FilesystemExports.h"
+#include "orbx/IDirectory.h"
+#include "orbx/IFile.h"
 #include "fs/CISOVolume.h"
-#include "fs/IVolume.h"
+#include "orbx/IVolume.h"
 #include "image/CISOMSDiscImage.h"
-#include "image/ISessionData.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/ISessionData.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The exported transfer buffer.
 #include "core/CBuffer.h"
-#include "core/MessageId.h"
+#include "orbx/MessageId.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 
 #include <new>
 

@@ -1,12 +1,12 @@
 #include "core/CBuffer.h"
 
-#include "core/IStatusDevice.h"
-#include "core/MessageId.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/MessageId.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "core/Win32.h"
-#include "stream/IReadStream.h"
-#include "stream/IWeakReadStream.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IWeakReadStream.h"
 
 #include <objbase.h>
 

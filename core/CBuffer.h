@@ -4,8 +4,8 @@
 // the read position; each reads the other's once per step. The filler keeps one block
 // free, so equal positions mean empty.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/IBuffer.h"
-#include "core/Ref.h"
+#include "orbx/IBuffer.h"
+#include "orbx/Ref.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "core/CDebugFeedback_Impl.h"
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "core/Win32.h"
 
 #include "tavu/win32/clock.h"

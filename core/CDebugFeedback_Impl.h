@@ -2,7 +2,7 @@
 // The feedback a manager gets when the host gives none: each message as text lines on the
 // debugger output; it never aborts.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/IFeedback.h"
+#include "orbx/IFeedback.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // IEnum over a range of interface pointers that another object owns. The owner (may be
 // null) is referenced so that the range outlives the enumerator.
 #include "core/CInterface_Impl.h"
-#include "core/IEnum.h"
+#include "orbx/IEnum.h"
 
 #include <iterator>
 #include <new>

@@ -1,8 +1,8 @@
 #pragma once
 // The implementation of IInterface that nearly every single-interface class builds on: a
 // plain reference count, so an object is used by one thread at a time.
-#include "core/IInterface.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IInterface.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <cstdint>
 

@@ -7,15 +7,15 @@
 // disc/CManager_Impl_SystemInfo.cpp for the system report's, project/CManager_Impl_Projects.cpp
 // for the project layer's). Only its reference count is interlocked; the host changes its
 // lists and settings from one thread at a time.
-#include "core/IManager.h"
-#include "core/IMultiBlockReadStreamCreator.h"
-#include "core/IMultiFilesystemEnumerator.h"
-#include "core/IMultiReadStreamCreator.h"
-#include "core/IMultiWriteStreamCreator.h"
-#include "core/IStatusDevice.h"
-#include "core/IStatusDeviceManager.h"
+#include "orbx/IManager.h"
+#include "orbx/IMultiBlockReadStreamCreator.h"
+#include "orbx/IMultiFilesystemEnumerator.h"
+#include "orbx/IMultiReadStreamCreator.h"
+#include "orbx/IMultiWriteStreamCreator.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IStatusDeviceManager.h"
 #include "core/MessageTable.h"
-#include "core/Win32MacroGuard.h"
+#include "orbx/Win32MacroGuard.h"
 
 #include "tavu/IMemoryManager.h"
 #include "tavu/P.h"

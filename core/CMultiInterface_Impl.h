@@ -2,7 +2,7 @@
 // The implementation of IInterface for a class with several interfaces, each of which has
 // IInterface at its start: one interlocked count and the three IInterface slots, shared by
 // every base. The class says through face() which of its interfaces a number gives.
-#include "core/IInterface.h"
+#include "orbx/IInterface.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "core/CStatusDeviceFilter.h"
 
-#include "core/IManager.h"
+#include "orbx/IManager.h"
 #include "core/ProjectManager.h"
 
 namespace orbx {

@@ -3,7 +3,7 @@
 // into progress of the whole job. Reports of the progress phase are rescaled over the steps
 // (and, with a mirror phase, reported under it first); everything else passes on unchanged.
 #include "core/CInterface_Impl.h"
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 
 namespace orbx {
 

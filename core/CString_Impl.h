@@ -2,7 +2,7 @@
 // The library's IString: both forms in one block, the narrow bytes with their terminator
 // directly followed by the wide units with theirs.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/IString.h"
+#include "orbx/IString.h"
 
 #include <cstdint>
 

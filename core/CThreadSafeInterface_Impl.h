@@ -2,8 +2,8 @@
 // As CInterface_Impl, with an interlocked count so that references may be taken and
 // dropped from several threads. It gives no other protection: objects that need a lock
 // take their own.
-#include "core/IInterface.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IInterface.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "core/DiscCacheList.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IDiscCache.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IDiscCache.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "core/ProcessWide.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <algorithm>
 

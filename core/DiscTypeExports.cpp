@@ -1,10 +1,10 @@
 // The exported names, predicates and speed conversions of disc types.
 #include "core/CEnumInterfaceCollHolder.h"
 #include "core/DiscType.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 #include "core/ErrorBoundary.h"
 
-#include "core/MessageId.h"
-#include "core/OrbxExports.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 
 #include "tavu/CFileError.h"
 #include "tavu/COutOfmemoryException.h"

@@ -3,11 +3,11 @@
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
 #include "core/ErrorBoundary.h"
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "core/OptionalWin32Entry.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "core/UrlFunctions.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "core/LastErrorEntry.h"
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 
 namespace orbx {
 

@@ -1,5 +1,5 @@
 #include "core/LastErrorTable.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 
 using namespace orbx;
 

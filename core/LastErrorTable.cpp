@@ -1,6 +1,6 @@
 #include "core/LastErrorTable.h"
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "core/ProcessWide.h"
 
 #include "tavu/win32/clock.h"

@@ -4,11 +4,11 @@
 
 #include "core/CManager_Impl.h"
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/OptionalWin32Entry.h"
-#include "core/OrbxExports.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <new>
 #include <utility>

@@ -1,11 +1,11 @@
 // Exported properties and message XML.
 #include "core/CProperties_Impl.h"
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 #include "core/MessageXml.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 #include <new>
 

@@ -1,9 +1,9 @@
 #include "core/MessageFormatter.h"
 
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 #include <string_view>

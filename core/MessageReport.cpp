@@ -1,8 +1,8 @@
 #include "core/MessageReport.h"
 
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // The library's one order of reporting a message through a status device: ask whether it
 // is filtered, send it with its parameters (each under "%_NAME%" and then "NAME"), and
 // record it as the calling thread's last error.
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 
 #include <cstdint>
 #include <initializer_list>

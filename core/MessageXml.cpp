@@ -1,11 +1,11 @@
 #include "core/MessageXml.h"
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/MessageTable.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include "tavu/XmlText.h"
 

@@ -1,8 +1,8 @@
 #include "core/ProjectManager.h"
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/InterfaceNumbers.h"
 
 namespace orbx {
 

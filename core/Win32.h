@@ -9,4 +9,4 @@
 #endif
 #include <windows.h>
 
-#include "core/Win32MacroGuard.h"
+#include "orbx/Win32MacroGuard.h"

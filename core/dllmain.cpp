@@ -1,6 +1,6 @@
 #include "core/LastErrorTable.h"
 #include "core/Library.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "core/ProcessWide.h"
 #include "core/Win32.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The library's ICDInfo: one CDInfoRecord whose buffers the object owns.
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "device/CDInfoRecord.h"
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The library's IModePage: the page bytes in a block the object owns.
-#include "core/InterfaceNumbers.h"
-#include "device/IModePage.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IModePage.h"
 
 #include <atomic>
 #include <cstdint>

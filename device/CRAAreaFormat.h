@@ -2,7 +2,7 @@
 // The library's IRAAreaFormat: one capacity from READ FORMAT CAPACITIES with the ranges it
 // covers.
 #include "core/CInterface_Impl.h"
-#include "device/IRAAreaFormat.h"
+#include "orbx/IRAAreaFormat.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The library's IReadSpeedDescriptor.
-#include "device/IReadSpeedDescriptor.h"
+#include "orbx/IReadSpeedDescriptor.h"
 #include "device/TSpeedDescriptor.h"
 
 namespace orbx {

@@ -1,6 +1,6 @@
 #pragma once
 // The library's IWriteSpeedDescriptor.
-#include "device/IWriteSpeedDescriptor.h"
+#include "orbx/IWriteSpeedDescriptor.h"
 #include "device/TSpeedDescriptor.h"
 
 namespace orbx {

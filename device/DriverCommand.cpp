@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
 #include "core/Library.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "device/MmcConfiguration.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"

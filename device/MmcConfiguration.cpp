@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/DiscType.h"
-#include "device/ICDInfo.h"
-#include "core/OrbxExports.h"
+#include "orbx/ICDInfo.h"
+#include "orbx/OrbxExports.h"
 #include "device/CDInfoRecord.h"
 #include "device/DriverCommand.h"
 #include "device/MmcDiscInfo.h"

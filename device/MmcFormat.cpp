@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
 #include "device/DriverCommand.h"
 #include "tavu/ByteReader.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 #include "device/DriverCommand.h"
-#include "device/IModePage.h"
+#include "orbx/IModePage.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcSpeeds.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SpeedFactor.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 #include "tavu/ByteReader.h"
 
 namespace {

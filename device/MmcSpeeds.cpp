@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "device/DriverCommand.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
@@ -12,7 +12,7 @@
 #include "device/ScsiBaseDevice.h"
 #include "device/SpeedFactor.h"
 #include "driver/TrackState.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 #include "driver/WriteSpeedPerformance.h"
 #include "tavu/ByteReader.h"
 

@@ -3,12 +3,12 @@
 #include "core/CEnumInterfaceCollHolder.h"
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
 #include "disc/AcceptableDiscTypes.h"
-#include "disc/ICDR.h"
-#include "disc/IDiscType.h"
+#include "orbx/ICDR.h"
+#include "orbx/IDiscType.h"
 #include "core/ProjectManager.h"
 
 #include <new>

@@ -2,9 +2,9 @@
 // The acceptable-disc-types list: mask objects in insertion order, which is test order.
 // Plain reference counts and no lock: a list is filled by its creator and read afterwards.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "disc/IAcceptableDiscTypes.h"
-#include "disc/IDiscTypeMask.h"
+#include "orbx/Ref.h"
+#include "orbx/IAcceptableDiscTypes.h"
+#include "orbx/IDiscTypeMask.h"
 
 #include <vector>
 

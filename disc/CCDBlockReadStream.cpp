@@ -1,12 +1,12 @@
 #include "disc/CCDBlockReadStream.h"
 
-#include "core/IStatusDevice.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "core/Win32.h"
-#include "disc/ICDReader_Internal.h"
-#include "driver/ReaderCaps.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ReaderCaps.h"
 
 #include <algorithm>
 #include <cstring>

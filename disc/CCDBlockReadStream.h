@@ -6,7 +6,7 @@
 // does so while the drive's read options of the disc type give an overlap; otherwise, and for
 // data, it reads straight into the caller's buffer.
 #include "driver/ReadRequest.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "disc/CCDText_Impl.h"
 
-#include "device/ICDInfo.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
+#include "orbx/ICDInfo.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
 
 #include <algorithm>
 #include <string>

@@ -2,10 +2,10 @@
 // The CD-Text a disc carried when it was read: the texts of every block, parsed from the
 // 18-byte packs of READ TOC format 5 and kept apart from the disc, which may change later.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "disc/ICDText.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDText.h"
 
 #include <cstdint>
 #include <map>

@@ -9,14 +9,14 @@
 // holds the object lock; the queries themselves take a lock of their own.
 #include "core/Win32.h"
 
-#include "core/IStatusDevice.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ICDWriter.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ICDWriter.h"
 #include "disc/DriveLock.h"
 #include "disc/DriveStatus.h"
 #include "disc/IDriverContextGuard.h"
 #include "driver/MediaDriver.h"
-#include "driver/ReaderCaps.h"
+#include "orbx/ReaderCaps.h"
 
 #include <cstdint>
 #include <string>

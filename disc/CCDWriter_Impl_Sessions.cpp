@@ -4,18 +4,18 @@
 // and the block-write thread moves the blocks.
 #include "disc/CCDWriter_Impl.h"
 
-#include "core/IBuffer.h"
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IBuffer.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/MessageReport.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "device/SenseInfo.h"
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/DriverContext.h"
-#include "driver/WriteOptions.h"
-#include "stream/IReadStream.h"
+#include "orbx/WriteOptions.h"
+#include "orbx/IReadStream.h"
 
 #include <utility>
 

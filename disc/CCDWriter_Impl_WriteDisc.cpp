@@ -3,18 +3,18 @@
 // tray and the detach. The drive is in exclusive access from the start to every way out.
 #include "disc/CCDWriter_Impl.h"
 
-#include "core/IBuffer.h"
+#include "orbx/IBuffer.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/DriverContext.h"
-#include "driver/WriteOptions.h"
-#include "driver/WriterCaps.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/WriteOptions.h"
+#include "orbx/WriterCaps.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <exception>
 #include <utility>

@@ -10,8 +10,8 @@
 // was never refreshed until their steps come (see CCD_Impl.cpp).
 #include "core/Win32.h"
 
-#include "disc/ICDR.h"
-#include "disc/ISessionTrackStructureHolder.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISessionTrackStructureHolder.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,17 +3,17 @@
 // without reading the drive again.
 #include "disc/CCD_Impl.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "device/ICDInfo.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDInfo.h"
 #include "disc/CDiscType_Impl.h"
 #include "disc/DiscId.h"
 #include "disc/DiscLocators.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/IQuickFilesystemInfo.h"
-#include "driver/DriveInfo.h"
-#include "fs/IFilesystemDiscInfo.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/IQuickFilesystemInfo.h"
+#include "orbx/DriveInfo.h"
+#include "orbx/IFilesystemDiscInfo.h"
 
 namespace orbx {
 

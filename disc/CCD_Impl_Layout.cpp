@@ -4,20 +4,20 @@
 // tested, so that a refusal is reported with it; a success ends with "No error".
 #include "disc/CCD_Impl.h"
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/ErrorBoundary.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "device/ICDInfo.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDInfo.h"
 #include "disc/CSession_Impl.h"
 #include "disc/DiscOverwriteClass.h"
-#include "disc/IDataTrack.h"
-#include "disc/ISession.h"
+#include "orbx/IDataTrack.h"
+#include "orbx/ISession.h"
 #include "disc/SectorFormat.h"
-#include "record/ISessionTrackModel.h"
-#include "stream/IReadStream.h"
+#include "orbx/ISessionTrackModel.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // capacities and limits, layer sizes and the heuristic blank test.
 #include "disc/CCD_Impl.h"
 
-#include "core/OrbxExports.h"
-#include "device/ICDInfo.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/ICDInfo.h"
+#include "orbx/ISessionTrackModel.h"
 
 namespace orbx {
 

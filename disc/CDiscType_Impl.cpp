@@ -1,10 +1,10 @@
 #include "disc/CDiscType_Impl.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "device/ICDInfo.h"
-#include "disc/ICDR.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/ICDInfo.h"
+#include "orbx/ICDR.h"
 
 namespace orbx {
 

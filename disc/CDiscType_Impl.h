@@ -4,7 +4,7 @@
 // capacity its type allows. Nothing changes after construction; a new disc needs a new
 // object. It keeps the disc object alive, not the manager that made its names.
 #include "core/CInterface_Impl.h"
-#include "disc/IDiscType.h"
+#include "orbx/IDiscType.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "core/ErrorBoundary.h"
 #include "core/OsQueries.h"
-#include "core/ProcessorInfoRecord.h"
+#include "orbx/ProcessorInfoRecord.h"
 #include "disc/ManagerDriveTables.h"
 #include "disc/SystemInfoReport.h"
 

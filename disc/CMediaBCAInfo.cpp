@@ -1,6 +1,6 @@
 #include "disc/CMediaBCAInfo.h"
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 
 #include <windows.h>
 

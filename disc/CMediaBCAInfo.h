@@ -1,8 +1,8 @@
 #pragma once
 // A copy of the medium's burst cutting area as the media driver read it, handed out read-only.
 #include "core/CInterface_Impl.h"
-#include "core/InterfaceNumbers.h"
-#include "disc/IMediaBCAInfo.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IMediaBCAInfo.h"
 #include "driver/MediaBCARecord.h"
 
 namespace orbx {

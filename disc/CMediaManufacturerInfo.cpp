@@ -1,8 +1,8 @@
 #include "disc/CMediaManufacturerInfo.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 #include <iterator>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A copy of what the media driver read of the medium's maker, handed out read-only.
 #include "core/CInterface_Impl.h"
-#include "core/InterfaceNumbers.h"
-#include "disc/IMediaManufacturerInfo.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IMediaManufacturerInfo.h"
 #include "driver/MediaManufacturerRecord.h"
 
 namespace orbx {

@@ -2,7 +2,7 @@
 // An immutable record of one kind's result of the quick file-system detection; the
 // detection makes every decision, the record only carries it.
 #include "core/CInterface_Impl.h"
-#include "disc/IQuickFilesystemInfo.h"
+#include "orbx/IQuickFilesystemInfo.h"
 
 namespace orbx {
 

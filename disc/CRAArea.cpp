@@ -1,9 +1,9 @@
 #include "disc/CRAArea.h"
 
-#include "core/IEnum.h"
-#include "core/IStatusDevice.h"
+#include "orbx/IEnum.h"
+#include "orbx/IStatusDevice.h"
 #include "core/MessageReport.h"
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 #include "device/SenseInfo.h"
 #include "disc/IDriverContextGuard.h"
 #include "disc/RAAreaFactory.h"

@@ -5,9 +5,9 @@
 // every operation that reaches the driver or the state holds the drive's re-entrant lock, so
 // the media calls of all areas and of the drive are serialised per drive.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "disc/IDriverContextGuard.h"
-#include "disc/IRADisc.h"
+#include "orbx/IRADisc.h"
 #include "driver/RACaps.h"
 #include "driver/TrackState.h"
 

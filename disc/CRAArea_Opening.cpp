@@ -3,10 +3,10 @@
 // for reading, and the session closed after writing.
 #include "disc/CRAArea.h"
 
-#include "core/OrbxExports.h"
-#include "device/ICDInfo.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/ICDInfo.h"
 #include "driver/DriverContext.h"
-#include "driver/ReaderCaps.h"
+#include "orbx/ReaderCaps.h"
 
 namespace orbx {
 

@@ -1,10 +1,10 @@
 #include "disc/CRawTrack_Impl.h"
 #include "core/ErrorBoundary.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/MessageReport.h"
-#include "disc/ICDR.h"
-#include "record/ISessionTrackStructure.h"
-#include "stream/IReadStream.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISessionTrackStructure.h"
+#include "orbx/IReadStream.h"
 
 #include <new>
 

@@ -3,9 +3,9 @@
 // its audio view (for audio tracks) and its raw view (for every track). Each view's first 32
 // slots are the track's own operations on the same object.
 #include "disc/CTrack_Impl.h"
-#include "disc/IAudioTrack.h"
-#include "disc/IDataTrack.h"
-#include "disc/IRawTrack.h"
+#include "orbx/IAudioTrack.h"
+#include "orbx/IDataTrack.h"
+#include "orbx/IRawTrack.h"
 
 namespace orbx {
 

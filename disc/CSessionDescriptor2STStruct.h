@@ -7,9 +7,9 @@
 // pregap); a record's lead-in blocks are reported but do not move the start. There are no
 // post-gaps and no lead-outs. An index outside the counts reads nothing: the track and
 // session getters answer 0 for it, the index lookups -1.
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "driver/SessionLayout.h"
-#include "record/ISessionTrackStructure.h"
+#include "orbx/ISessionTrackStructure.h"
 
 #include <vector>
 

@@ -13,7 +13,7 @@
 // it drops the session, after which the session answers false or null wherever it would
 // have asked the disc.
 #include "disc/DiscLocators.h"
-#include "disc/ISession.h"
+#include "orbx/ISession.h"
 #include "driver/SessionLayout.h"
 
 #include <cstdint>

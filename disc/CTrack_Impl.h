@@ -10,7 +10,7 @@
 // disc or session answers false or null instead of reaching freed memory.
 //
 // The track has no lock of its own: the disc object calls it under its lock.
-#include "disc/IRADisc.h"
+#include "orbx/IRADisc.h"
 #include "disc/TrackFactory.h"
 #include "driver/ReadRequest.h"
 

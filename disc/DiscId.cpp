@@ -1,11 +1,11 @@
 #include "disc/DiscId.h"
 
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/IDiscType.h"
-#include "disc/ITrack.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/IDiscType.h"
+#include "orbx/ITrack.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,14 +1,14 @@
 #include "disc/DiscLocators.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "disc/SectorFormat.h"
-#include "driver/DriveInfo.h"
+#include "orbx/DriveInfo.h"
 
 #include <cinttypes>
 #include <cstdio>

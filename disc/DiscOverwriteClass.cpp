@@ -1,8 +1,8 @@
 #include "disc/DiscOverwriteClass.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
 
 namespace orbx {
 

@@ -2,7 +2,7 @@
 // The drive's open driver for objects that call its media operations themselves: they take
 // the drive's lock, use the context and leave the lock again. GetDriverContext takes no lock
 // and answers null once the drive is closed.
-#include "core/IInterface.h"
+#include "orbx/IInterface.h"
 
 struct DriverContext;
 

@@ -1,6 +1,6 @@
 #include "disc/QuickFilesystemProbes.h"
 
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 #include "tavu/ByteReader.h"
 #include "tavu/IMemoryBlock.h"
 #include "tavu/IMemoryManager.h"

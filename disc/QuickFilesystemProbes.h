@@ -3,7 +3,7 @@
 // blocks of a track's block stream where one format keeps its first descriptor and answers a
 // state of quick_fs_state (error, missing, present, unknown). None of them throws for what the
 // stream delivers; a stream that cannot be rewound, positioned or read gives Error.
-#include "disc/IQuickFilesystemInfo.h"
+#include "orbx/IQuickFilesystemInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "disc/SectorConversion.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

@@ -1,11 +1,11 @@
 #include "disc/SessionReadStream.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "disc/SectorConversion.h"
 #include "driver/SessionLayout.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <vector>
 

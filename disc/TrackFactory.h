@@ -1,7 +1,7 @@
 #pragma once
 // How the disc object and its sessions make and steer track objects. The track class lives
 // behind CreateTrackObject; the session and the disc reach it only through ITrackInternal.
-#include "disc/ITrack.h"
+#include "orbx/ITrack.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "device/CRAAreaFormat.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"

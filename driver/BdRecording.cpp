@@ -3,11 +3,11 @@
 #include "device/DriverCommand.h"
 #include "device/MmcSpeeds.h"
 #include "device/SpeedFactor.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/DvdMinusRecording.h"
 #include "driver/RecordingCommands.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 
 namespace {
 

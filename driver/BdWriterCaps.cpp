@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcSpeeds.h"
 #include "device/SpeedFactor.h"
 #include "driver/ReadMediaOps.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 
 namespace {
 

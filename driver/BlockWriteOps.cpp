@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
 #include "device/MmcDiscInfo.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SectorCodes.h"

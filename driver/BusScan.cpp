@@ -6,13 +6,13 @@
 #include <strings.h>
 #include <string>
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/Library.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "device/AspiManager.h"
 #include "device/AspiModule.h"
 #include "device/CWScsiBaseDevice.h"

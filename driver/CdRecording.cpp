@@ -2,21 +2,21 @@
 
 #include <cstring>
 
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "device/DriverCommand.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"
 #include "device/SpeedFactor.h"
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/DriveWait.h"
 #include "driver/RecordingCommands.h"
 #include "driver/RecordingWaits.h"
 #include "driver/TrackWriteCodes.h"
-#include "driver/WriteOptions.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriteOptions.h"
+#include "orbx/WriterCaps.h"
 #include "drives/ScsiDevice.h"
 #include "tavu/ByteReader.h"
 

@@ -3,20 +3,20 @@
 
 #include <cstring>
 
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "device/DriverCommand.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
 #include "driver/CueSheet.h"
 #include "driver/RecordingCommands.h"
 #include "driver/RecordingSectors.h"
 #include "driver/SessionTrackList.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 #include "drives/TrackList.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 #include "drives/ScsiDevice.h"
 
 namespace {

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"
 #include "device/MmcSpeeds.h"
 #include "device/SpeedFactor.h"
 #include "driver/ReadMediaOps.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 #include "drives/ScsiDevice.h"
 
 namespace {

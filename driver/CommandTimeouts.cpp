@@ -1,6 +1,6 @@
 #include "driver/CommandTimeouts.h"
 
-#include "device/IModePage.h"
+#include "orbx/IModePage.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "device/ScsiBaseDevice.h"

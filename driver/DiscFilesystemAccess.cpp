@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/Library.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"

@@ -4,12 +4,12 @@
 // whole, cut to whole blocks).
 #include <cstdint>
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
-#include "fs/IFilesystem.h"
-#include "fs/IVolume.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystem.h"
+#include "orbx/IVolume.h"
+#include "orbx/IReadStream.h"
 
 class DiscFilesystemAccess {
 public:

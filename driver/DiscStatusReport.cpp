@@ -6,7 +6,7 @@
 
 #include "core/DiscType.h"
 #include "core/MessageXml.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/ISessionTrackModel.h"
 #include "tinyxml.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/DiscType.h"
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "device/CCDInfo_Impl.h"
 #include "device/CDInfoRecord.h"
 #include "device/DriverCommand.h"
-#include "device/IRAAreaFormat.h"
+#include "orbx/IRAAreaFormat.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "driver/DiscStructureParts.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
 #include "device/AspiCmd.h"
 #include "device/DriverCommand.h"
 #include "device/MmcModePages.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "driver/DriverContext.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"
 

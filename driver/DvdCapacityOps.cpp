@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "device/CDInfoRecord.h"
 #include "device/DriverCommand.h"
 #include "device/MmcConfiguration.h"

@@ -7,14 +7,14 @@
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"
 #include "device/MmcSpeeds.h"
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/RecordingCommands.h"
 #include "driver/RecordingWaits.h"
-#include "driver/WriteOptions.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriteOptions.h"
+#include "orbx/WriterCaps.h"
 
 namespace {
 

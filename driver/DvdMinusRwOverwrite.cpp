@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "device/CRAAreaFormat.h"
 #include "device/DriverCommand.h"
 #include "device/MmcConfiguration.h"
@@ -11,7 +11,7 @@
 #include "device/MmcFormat.h"
 #include "device/MmcModePages.h"
 #include "device/MmcSpeeds.h"
-#include "disc/ITrack.h"
+#include "orbx/ITrack.h"
 #include "driver/RACaps.h"
 #include "driver/RandomAccessOps.h"
 #include "driver/RecordingCommands.h"

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/IEnum.h"
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "device/CRAAreaFormat.h"
 #include "device/DriverCommand.h"
 #include "device/MmcConfiguration.h"

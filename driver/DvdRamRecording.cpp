@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "device/CRAAreaFormat.h"
 #include "device/DriverCommand.h"
-#include "device/IRAAreaFormat.h"
+#include "orbx/IRAAreaFormat.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcFormat.h"
@@ -17,7 +17,7 @@
 #include "driver/RecordingCommands.h"
 #include "driver/RecordingWaits.h"
 #include "driver/TrackState.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 #include "tavu/ByteReader.h"
 
 namespace {

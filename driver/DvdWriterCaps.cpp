@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcSpeeds.h"
 #include "device/SpeedFactor.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 
 namespace {
 

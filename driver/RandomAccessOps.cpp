@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "core/CEnumInterfaceCollHolder.h"
-#include "core/IEnum.h"
-#include "core/IProperties.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IProperties.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "device/DriverCommand.h"
-#include "device/IRAAreaFormat.h"
+#include "orbx/IRAAreaFormat.h"
 #include "device/MmcDiscInfo.h"
 #include "driver/DiscFilesystemAccess.h"
 #include "driver/RACaps.h"

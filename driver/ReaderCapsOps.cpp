@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "device/DriverCommand.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
@@ -15,8 +15,8 @@
 #include "device/SpeedFactor.h"
 #include "driver/BusScan.h"
 #include "driver/RACaps.h"
-#include "driver/ReaderCaps.h"
-#include "driver/WriterCaps.h"
+#include "orbx/ReaderCaps.h"
+#include "orbx/WriterCaps.h"
 #include "drives/ScsiCDRom.h"
 #include "tavu/ByteReader.h"
 

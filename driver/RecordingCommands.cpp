@@ -4,15 +4,15 @@
 #include <array>
 #include <cstring>
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 #include "device/AspiRequestBlocks.h"
 #include "device/DriverCommand.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcFormat.h"
 #include "device/SenseInfo.h"
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/RecordingWaits.h"
 #include "driver/TrackWriteCodes.h"
 #include "tavu/ByteReader.h"

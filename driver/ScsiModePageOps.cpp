@@ -5,7 +5,7 @@
 
 #include "device/CModePage_Impl.h"
 #include "device/DriverCommand.h"
-#include "device/IModePage.h"
+#include "orbx/IModePage.h"
 #include "device/MmcModePages.h"
 #include "device/ScsiBaseDevice.h"
 

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "device/DriverCommand.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SectorCodes.h"

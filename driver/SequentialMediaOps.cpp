@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/CEnumInterfaceCollHolder.h"
-#include "core/IEnum.h"
+#include "orbx/IEnum.h"
 #include "device/DriverCommand.h"
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 #include "driver/MediaBCARecord.h"
 #include "driver/RACaps.h"
 #include "driver/TrackState.h"

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
 #include "device/DriverCommand.h"
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/TrackWriteCodes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "driver/TrayCaps.h"
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"

@@ -12,7 +12,7 @@
 #include "device/MmcSpeeds.h"
 #include "device/SpeedFactor.h"
 #include "driver/WriteSpeedPerformance.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 #include "tavu/ByteReader.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "drvdb/CDriverMapper.h"
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 #include "core/Library.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "core/Win32.h"
 #include "drvdb/CBlockedDriveChecker.h"
 #include "drvdb/CError.h"

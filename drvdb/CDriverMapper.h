@@ -8,7 +8,7 @@
 #include "drvdb/MediaDriverSelector.h"
 #include "platform/vor_spti/IDriveValidator.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "drvdb/DriverMapping.h"
 
 #include "core/DiscType.h"
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
 #include "core/Library.h"
 #include "drvdb/IPropertyEnum.h"
 

@@ -1,10 +1,10 @@
 #include "format/CBLOBProperties_Impl.h"
 
 #include "core/CEnumInterfaceColl.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "core/u16string.h"
 #include "format/CBLOBProperty_Impl.h"
 

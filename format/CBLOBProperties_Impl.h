@@ -2,7 +2,7 @@
 // The set of named byte blobs: referenced property objects in a vector ordered by the names'
 // UTF-16 code units, at most one per name. Only the reference count is interlocked.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "format/IBLOBProperties.h"
+#include "orbx/IBLOBProperties.h"
 
 #include <vector>
 

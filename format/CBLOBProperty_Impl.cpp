@@ -1,6 +1,6 @@
 #include "format/CBLOBProperty_Impl.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 
 #include <cstring>
 #include <new>

@@ -2,7 +2,7 @@
 // One named byte blob: a referenced name and a copy of the bytes it was given. Only the
 // reference count is interlocked.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "format/IBLOBProperty.h"
+#include "orbx/IBLOBProperty.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // source's byte 0, whatever the lengths of the reads; a last byte without a partner comes
 // as it stands.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/TReadStreamImpl.h"
 
 namespace orbx {

@@ -1,8 +1,8 @@
 #include "format/CFileFormat_Impl.h"
 
 #include "core/CEnumInterfaceColl.h"
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 #include "core/ProjectManager.h"
 
 #include "tavu/CInvalidObjectStateError.h"

@@ -3,7 +3,7 @@
 // strings through the project family's manager (ANSI code page), which must be set first:
 // without it, or when a string cannot be made, construction throws.
 #include "core/CInterface_Impl.h"
-#include "format/IFileFormat.h"
+#include "orbx/IFileFormat.h"
 
 #include <vector>
 

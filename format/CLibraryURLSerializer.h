@@ -5,7 +5,7 @@
 // writes a file itself, and none reports anything: a refusal is a score of 0.0, a null
 // object or false.
 #include "core/CInterface_Impl.h"
-#include "format/IURLSerializer.h"
+#include "orbx/IURLSerializer.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "format/CMediaSourceInfo_Impl.h"
 
-#include "core/IString.h"
-#include "format/IFileFormat.h"
+#include "orbx/IString.h"
+#include "orbx/IFileFormat.h"
 
 namespace orbx {
 

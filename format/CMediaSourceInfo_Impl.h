@@ -2,7 +2,7 @@
 // Media source information as the audio family and the video source analysis make it: every
 // value set once by the constructor and handed back as stored.
 #include "core/CInterface_Impl.h"
-#include "format/IMediaSourceInfo.h"
+#include "orbx/IMediaSourceInfo.h"
 
 namespace orbx {
 

@@ -6,11 +6,11 @@
 // The registries take no lock and report nothing: what the chosen serializer reports is all
 // that happens.
 #include "core/CEnumInterfaceCollHolder.h"
-#include "core/IEnum.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "format/IFileFormat.h"
+#include "orbx/IEnum.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/IFileFormat.h"
 
 #include <algorithm>
 #include <cstdint>

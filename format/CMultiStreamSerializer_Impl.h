@@ -3,7 +3,7 @@
 // pointer. Unlike the URL registry it does not test the object of CanSave and Save.
 #include "core/CInterface_Impl.h"
 #include "format/CMultiSerializer_Base.h"
-#include "format/IMultiStreamSerializer.h"
+#include "orbx/IMultiStreamSerializer.h"
 
 namespace orbx {
 

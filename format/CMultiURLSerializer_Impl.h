@@ -3,7 +3,7 @@
 // pointer.
 #include "core/CInterface_Impl.h"
 #include "format/CMultiSerializer_Base.h"
-#include "format/IMultiURLSerializer.h"
+#include "orbx/IMultiURLSerializer.h"
 
 namespace orbx {
 

@@ -4,7 +4,7 @@
 // enumerator of the subfolders a writer still has to write). Reads and writes go to the
 // top payload; scopes are left in the reverse order of entering.
 #include "chf/CChunkIterator.h"
-#include "core/IInterface.h"
+#include "orbx/IInterface.h"
 
 #include <cstdint>
 #include <vector>

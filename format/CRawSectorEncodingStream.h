@@ -4,9 +4,9 @@
 // own buffer; the blocks before it pass as they are. Under a read-ahead the completion runs on
 // the filler's thread, beside the writes of the thread that takes the data out.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "format/RawSectorEncoder.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

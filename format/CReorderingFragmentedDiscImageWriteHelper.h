@@ -7,7 +7,7 @@
 // Two threads work during Run: the calling thread runs the image's fill loop and nothing
 // else, and a worker takes the fragments, writes them and sends the progress, the abort
 // message and the result. The image synchronises the two.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "format/FormatExports.h"
+#include "orbx/FormatExports.h"
 
 #include "format/CBLOBProperties_Impl.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Factory functions of the format folder's value objects, for other folders.
-#include "format/IFileFormat.h"
-#include "format/IMediaSourceInfo.h"
+#include "orbx/IFileFormat.h"
+#include "orbx/IMediaSourceInfo.h"
 
 #include <cstdint>
 #include <vector>

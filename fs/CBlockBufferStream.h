@@ -2,10 +2,10 @@
 // A range of a block buffer read as a block stream, so that a laid-out volume goes to the
 // stream framework and from there to the writer.
 #include "core/CInterface_Impl.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
 #include "fs/IBlockBuffer.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <cstdint>
 

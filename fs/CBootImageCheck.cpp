@@ -1,6 +1,6 @@
 #include "fs/CBootImageCheck.h"
 
-#include "core/IManager.h"
+#include "orbx/IManager.h"
 #include "core/MessageReport.h"
 
 #include <cstdlib>

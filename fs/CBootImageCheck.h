@@ -4,9 +4,9 @@
 // Table fields, little-endian: 8 the primary descriptor's sector, 12 the image's sector,
 // 16 the image's length, 20 the sum of the image's 32-bit words from byte 64 on, 24-63
 // reserved. 0xDEADBEEF in length and checksum marks a table never filled in.
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdint>
 

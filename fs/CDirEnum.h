@@ -4,8 +4,8 @@
 // removed ones. GetCount is the directory's counter of index C (0 files, 1 directories,
 // 2 children). It holds the directory.
 #include "core/CInterface_Impl.h"
-#include "core/IEnum.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/Ref.h"
 #include "fs/CISODirectory.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 #include "fs/CElToritoBootImage.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 
 #include <cstdio>
 #include <cstdlib>

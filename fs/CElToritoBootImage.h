@@ -2,8 +2,8 @@
 // An El Torito boot image description, and its one-line text form
 // "bootimage.raw:platform;emulation;sectors;segment;".
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "fs/IElToritoBootImage.h"
+#include "orbx/Ref.h"
+#include "orbx/IElToritoBootImage.h"
 
 namespace orbx {
 

@@ -1,6 +1,6 @@
 #include "fs/CFilesystemCursor.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "core/Win32.h"
 
 namespace orbx {

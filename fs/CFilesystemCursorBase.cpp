@@ -1,6 +1,6 @@
 #include "fs/CFilesystemCursorBase.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "core/UrlEscape.h"
 #include "fs/ISODate.h"
 #include "fs/ISORecords.h"

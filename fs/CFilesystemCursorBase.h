@@ -6,17 +6,17 @@
 // A record is taken only when it lies inside its 2048-byte block and holds its identifier;
 // anything else ends the block. The records of a file recorded in several extents are one
 // entry: their sizes summed, one extent per record.
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "fs/CFilesystemObject.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
-#include "fs/IFilesystemObjectExtents.h"
-#include "fs/IISOFilesystemObject.h"
+#include "orbx/IFilesystemObjectExtents.h"
+#include "orbx/IISOFilesystemObject.h"
 #include "fs/NamePattern.h"
-#include "stream/IFilesystemCursor.h"
-#include "stream/IReadStream.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/IFilesystemCursor.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <cstdint>
 #include <memory>

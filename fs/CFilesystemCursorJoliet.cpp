@@ -1,6 +1,6 @@
 #include "fs/CFilesystemCursorJoliet.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "core/StringConversion.h"
 
 #include <cstdlib>

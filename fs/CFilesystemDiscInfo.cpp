@@ -2,18 +2,18 @@
 
 #include "core/CEnumInterfaceCollHolder.h"
 #include "core/ErrorBoundary.h"
-#include "core/OrbxExports.h"
-#include "disc/ICDR.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/ICDR.h"
 #include "fs/CISOVolume.h"
 #include "fs/CReadStream2BlockSource.h"
 #include "fs/ElToritoCatalog.h"
 #include "fs/FilesystemDetection.h"
 #include "fs/CISOFilesystem.h"
-#include "fs/FilesystemExports.h"
+#include "orbx/FilesystemExports.h"
 #include "fs/udf/CLayout.h"
 #include "fs/udf/UdfVolumeReader.h"
 #include "fs/udf/VolumeStructure.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include "tavu/ByteReader.h"
 

@@ -4,14 +4,14 @@
 // boot image, the volume recognition sequence and, on discs this library wrote, the
 // disc-information file. The region map never holds two regions over one block.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "fs/DiscInfoFile.h"
-#include "fs/IElToritoBootImage.h"
-#include "fs/IFilesystem.h"
-#include "fs/IFilesystemDiscInfo.h"
+#include "orbx/IElToritoBootImage.h"
+#include "orbx/IFilesystem.h"
+#include "orbx/IFilesystemDiscInfo.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 // The virtual root over the file systems of a container: one entry per file system found, in
 // the order Joliet, ISO 9660, UDF, each with the cursor over its root directory.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "fs/CFilesystemFSObject.h"
-#include "stream/IFilesystemCursor.h"
+#include "orbx/IFilesystemCursor.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 // One entry of the virtual root over a container's file systems: a file system shown as a
 // folder named after its volume, whose URI opens that file system's root directory.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IFilesystemObject.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemObject.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <cstdint>
 

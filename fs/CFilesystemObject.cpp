@@ -1,6 +1,6 @@
 #include "fs/CFilesystemObject.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 
 #include <utility>
 

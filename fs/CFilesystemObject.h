@@ -2,8 +2,8 @@
 // The snapshot that the ISO 9660, Joliet and UDF cursors hand out: the base's entry with the
 // byte ranges of its data and, for ISO 9660 and Joliet, the identifier as recorded.
 #include "fs/CFilesystemObjectBase.h"
-#include "fs/IFilesystemObjectExtents.h"
-#include "fs/IISOFilesystemObject.h"
+#include "orbx/IFilesystemObjectExtents.h"
+#include "orbx/IISOFilesystemObject.h"
 
 #include <vector>
 

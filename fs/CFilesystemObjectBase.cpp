@@ -1,6 +1,6 @@
 #include "fs/CFilesystemObjectBase.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 
 namespace orbx {
 

@@ -2,9 +2,9 @@
 // A snapshot of one entry of a read file system: kind, name, URI (as a locator of the
 // enumerator's map), size and time. It holds no volume, stream or buffer.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IFilesystemObject.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemObject.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "fs/CISODataComponentNameConverter.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 #include "fs/CUDFNameConverter.h"
 #include "core/ProjectManager.h"
 

@@ -3,10 +3,10 @@
 // names made in one namespace. The converters are built over the manager that the host
 // gave the project family.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "fs/IDataComponentNameConverter.h"
-#include "fs/IDataComponentNamespace.h"
-#include "fs/INameConverter.h"
+#include "orbx/Ref.h"
+#include "orbx/IDataComponentNameConverter.h"
+#include "orbx/IDataComponentNamespace.h"
+#include "orbx/INameConverter.h"
 
 namespace orbx {
 

@@ -1,8 +1,8 @@
 #include "fs/CISODataComponentNameConverterUnique.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 #include "fs/CISODataComponentNameConverter.h"
 #include "fs/ISORecords.h"
 #include "fs/ShortNames.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/CInterface_Impl.h"
-#include "fs/IDataComponentNameConverter.h"
+#include "orbx/IDataComponentNameConverter.h"
 
 namespace orbx {
 

@@ -4,8 +4,8 @@
 // what its children's entries take plus every subdirectory's own metadata in whole sectors,
 // kept current by the children reporting their changes (PropagateSizeChange).
 #include "fs/CISONode.h"
-#include "fs/IXADirectory.h"
-#include "stream/IReadStream.h"
+#include "orbx/IXADirectory.h"
+#include "orbx/IReadStream.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "fs/CSectorSpaceAllocator.h"
 #include "fs/CXAReadStream.h"
 #include "fs/DiscInfoFile.h"
-#include "fs/INameConverter.h"
+#include "orbx/INameConverter.h"
 #include "fs/ISODate.h"
 #include "fs/ISORecords.h"
 

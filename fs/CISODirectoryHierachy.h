@@ -3,11 +3,11 @@
 // table per directory, numbered and placed breadth-first with the children of each
 // directory in the tree's sorted order (the path-table order of ECMA-119), then the two
 // path tables. It also places the tree's volume descriptor and learns where every file lies.
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
-#include "fs/INameConverterFactory.h"
+#include "orbx/INameConverterFactory.h"
 
 #include <map>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "fs/CISODirectoryRecordTable.h"
 
-#include "core/IEnum.h"
+#include "orbx/IEnum.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISODirectoryHierachy.h"
 #include "fs/CISOFile.h"
 #include "fs/CXAReadStream.h"
-#include "fs/IXAFile.h"
+#include "orbx/IXAFile.h"
 #include "fs/ISORecords.h"
 
 #include <algorithm>

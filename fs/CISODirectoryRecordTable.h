@@ -5,11 +5,11 @@
 // is first read, with a fresh converter asked in the same order, so the identifiers and
 // sizes always agree with the ones Build counted. Files of 4 GiB or more get one record per
 // section of 0xFFFFF800 bytes (ECMA-119 multi-extent).
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "fs/CISOVolume.h"
-#include "fs/INameConverter.h"
-#include "fs/INameConverterFactory.h"
+#include "orbx/INameConverter.h"
+#include "orbx/INameConverterFactory.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "fs/CISOFile.h"
 
-#include "core/IManager.h"
+#include "orbx/IManager.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOVolume.h"
 #include "fs/CSourceFileStatusDevice.h"

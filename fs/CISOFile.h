@@ -2,8 +2,8 @@
 // A file of a volume: the stream the volume writes (data) and the stream it was made from
 // (source, whose size is the file's), and where its data is to lie.
 #include "fs/CISONode.h"
-#include "fs/IXAFile.h"
-#include "stream/IReadStream.h"
+#include "orbx/IXAFile.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

@@ -1,11 +1,11 @@
 #include "fs/CISOFilesystem.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "disc/ITrack.h"
+#include "orbx/IManager.h"
+#include "orbx/ITrack.h"
 #include "fs/CNameConverterFactory.h"
 #include "fs/ISOVolumeFactory.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

@@ -2,9 +2,9 @@
 // The entry object of the ISO 9660 code, over a manager and a file-system flags word that
 // it hands to every volume it makes or attaches.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "fs/IFilesystem.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystem.h"
 
 namespace orbx {
 

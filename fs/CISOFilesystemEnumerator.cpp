@@ -1,8 +1,8 @@
 #include "fs/CISOFilesystemEnumerator.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
 #include "core/UrlFunctions.h"
 #include "stream/CEmbObjURLParser.h"
 #include "fs/CFilesystemCursor.h"

@@ -5,13 +5,13 @@
 // or is "/" alone for the virtual root over every file system found. Each call opens the
 // container and the volumes again; the cursors hold what they read from.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/IReadStreamCreator.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
 #include "fs/CISOFilesystem.h"
-#include "fs/IISOFilesystemEnumerator.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/IISOFilesystemEnumerator.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <cstdint>
 #include <string>

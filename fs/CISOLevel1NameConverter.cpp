@@ -1,7 +1,7 @@
 #include "fs/CISOLevel1NameConverter.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 
 #include <cstring>
 

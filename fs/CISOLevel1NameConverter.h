@@ -3,9 +3,9 @@
 // machinery that Level 2 and Romeo reuse with other limits and rules. Names are taken in
 // their narrow form (the ANSI code page).
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "fs/INameConverter.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/INameConverter.h"
 #include "fs/NamePipeline.h"
 
 #include <map>

@@ -4,10 +4,10 @@
 // earlier session, and its share of the volume's metadata, which it keeps its parent told
 // about so that the volume's size estimate never needs a walk over the tree.
 #include "core/CInterface_Impl.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "fs/ISOVolumeParts.h"
-#include "fs/IUDFNode.h"
+#include "orbx/IUDFNode.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "fs/CISONullNameConverter.h"
 
-#include "core/IManager.h"
+#include "orbx/IManager.h"
 
 #include <cstring>
 

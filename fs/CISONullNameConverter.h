@@ -2,9 +2,9 @@
 // A converter for hierarchies that are not written: every identifier is "DUMMY" and
 // nothing is recorded or reserved.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "fs/INameConverter.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/INameConverter.h"
 
 namespace orbx {
 

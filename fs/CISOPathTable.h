@@ -2,8 +2,8 @@
 // One path table of a tree (ECMA-119 9.4): type L with little-endian numbers or type M with
 // big-endian ones. Sized once every directory of the tree has its table, filled once both
 // tables of the tree have their blocks.
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "fs/CISOVolume.h"
 
 #include <memory>

@@ -2,12 +2,12 @@
 
 #include "fs/ElTorito.h"
 
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/MessageId.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/MessageId.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
-#include "disc/ITrack.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/ITrack.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISODirectoryHierachy.h"
 #include "fs/CISOFile.h"
@@ -23,7 +23,7 @@
 #include "fs/XAGapStream.h"
 #include "fs/ISORecords.h"
 #include "fs/udf/UdfVolumeWriter.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 #include "fs/IDVDVideoFolderLayout.h"
 
 #include <algorithm>

@@ -4,17 +4,17 @@
 // one keeps the descriptors, path table and content stream of an existing disc and stays
 // locked.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
 #include "fs/CSectorSpaceAllocator.h"
-#include "fs/IElToritoBootImage.h"
-#include "fs/IFilesystemDiscInfo.h"
-#include "fs/IFilesystem.h"
+#include "orbx/IElToritoBootImage.h"
+#include "orbx/IFilesystemDiscInfo.h"
+#include "orbx/IFilesystem.h"
 #include "fs/ISODate.h"
 #include "fs/ISOVolumeParts.h"
-#include "fs/IUDFVolume.h"
-#include "fs/IXAVolume.h"
+#include "orbx/IUDFVolume.h"
+#include "orbx/IXAVolume.h"
 
 #include <array>
 #include <cstdint>

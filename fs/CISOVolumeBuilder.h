@@ -11,17 +11,17 @@
 // flags provider that finds no file system leaves the volume's flags as they were and the
 // calling thread's last error set.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "fs/CStreamToNodeMap.h"
-#include "fs/INode.h"
-#include "project/IDataComponentListener.h"
-#include "project/IElToritoComponentListener.h"
-#include "project/IProjectParamsListener.h"
-#include "stream/IReadStream.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/INode.h"
+#include "orbx/IDataComponentListener.h"
+#include "orbx/IElToritoComponentListener.h"
+#include "orbx/IProjectParamsListener.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <cstdint>
 #include <map>

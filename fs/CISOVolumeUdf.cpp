@@ -3,7 +3,7 @@
 // data; UDF entries point at the same sectors.
 #include "fs/CISOVolume.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "fs/CBlockBufferStream.h"
 #include "fs/CException.h"
 #include "fs/CISODirectory.h"

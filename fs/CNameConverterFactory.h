@@ -2,9 +2,9 @@
 // The factory of one kind of name converter over a manager. The ISO file-system object
 // hands out one per kind; every converter it makes is independent of the others.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "fs/INameConverterFactory.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/INameConverterFactory.h"
 
 namespace orbx {
 

@@ -2,8 +2,8 @@
 // IEnum over a list of nodes taken when it is made: later changes of the list do not move
 // it, and it holds every node it lists.
 #include "core/CInterface_Impl.h"
-#include "core/IEnum.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/Ref.h"
 #include "fs/CISONode.h"
 
 #include <new>

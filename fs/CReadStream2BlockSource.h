@@ -2,10 +2,10 @@
 // A byte stream read as numbered blocks, so that the file-system readers read a disc or an
 // image file block by block. Forward reads skip ahead; a read behind the position rewinds
 // the stream and skips from its start.
-#include "core/IInterface.h"
-#include "core/Ref.h"
+#include "orbx/IInterface.h"
+#include "orbx/Ref.h"
 #include "fs/IBlockSource.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdint>
 

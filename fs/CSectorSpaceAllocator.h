@@ -5,10 +5,10 @@
 //
 // First fit over a sorted list of free extents; the last one may be open-ended (length -1).
 // Every operation that fails leaves both lists as they were.
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -1,12 +1,12 @@
 #include "fs/CSourceFileStatusDevice.h"
 
 #include "core/FilePathFunctions.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
-#include "stream/IReadStream.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IReadStreamLocator.h"
 #include "stream/StreamMessage.h"
 #include "stream/StreamStatusDevice.h"
 

@@ -5,8 +5,8 @@
 // (FILENAME) and the Windows error that stopped it (LASTERROR). Everything else passes on
 // unchanged.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // source locator is "weakreadstream:<pointer>" is an empty placeholder until the disc image
 // has placed that stream. The map holds one reference on each file; the stream pointer is a
 // key only and is never followed. Copies share the files, not the lists.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "fs/CISOFile.h"
 
 #include <map>

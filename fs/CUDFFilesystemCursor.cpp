@@ -1,7 +1,7 @@
 #include "fs/CUDFFilesystemCursor.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "core/UrlEscape.h"
 #include "fs/CException.h"
 #include "fs/udf/CEnumExtents.h"

@@ -3,14 +3,14 @@
 // Identifier Descriptors whose names match a pattern, each entry's size, times and data
 // runs, cursors over sub-directories and snapshots. Nothing thrown by the reader leaves a
 // slot: a damaged directory or entry answers as no entry, null or 0.
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "fs/CFilesystemObject.h"
-#include "fs/IFilesystemObjectExtents.h"
+#include "orbx/IFilesystemObjectExtents.h"
 #include "fs/NamePattern.h"
 #include "fs/UdfVolumeContext.h"
-#include "stream/IFilesystemCursor.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/IFilesystemCursor.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "fs/CVolumeFilesystem.h"
 
-#include "core/IEnum.h"
-#include "core/IManager.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManager.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOFile.h"
 #include "fs/CISOVolume.h"
 #include "fs/CStreamToNodeMap.h"
-#include "fs/IDirectory.h"
-#include "fs/IFile.h"
+#include "orbx/IDirectory.h"
+#include "orbx/IFile.h"
 #include "fs/VolumeFiles.h"
 #include "core/ProjectManager.h"
 

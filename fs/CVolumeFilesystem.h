@@ -3,11 +3,11 @@
 // stream listener: files added, directories made, nodes removed and paths tested by path in
 // the image's volume, until the volume is built.
 #include "core/CInterface_Impl.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "fs/IFilesystemControl.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemControl.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <cstdint>
 

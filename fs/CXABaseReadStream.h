@@ -5,8 +5,8 @@
 // recorded sector holds its EDC/ECC. Each read assembles the regions it passes, in the
 // caller's read size; a failure sticks until Rewind.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdint>
 

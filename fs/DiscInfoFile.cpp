@@ -3,12 +3,12 @@
 #include "chf/CChunkFile.h"
 #include "chf/CChunkScopeStack.h"
 #include "chf/CMemStream.h"
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "fs/IFilesystemDiscInfo.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemDiscInfo.h"
 #include "fs/MakerTag.h"
 #include "stream/CReadStream2ChfStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <cinttypes>
 #include <cstdio>

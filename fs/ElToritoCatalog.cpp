@@ -1,15 +1,15 @@
 #include "fs/ElToritoCatalog.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "fs/CBootImageCheck.h"
 #include "fs/CElToritoBootImage.h"
 #include "fs/CISOVolume.h"
 #include "fs/CSectorSpaceAllocator.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "fs/FilePlacement.h"
 
-#include "core/IEnum.h"
-#include "core/IString.h"
+#include "orbx/IEnum.h"
+#include "orbx/IString.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISODirectoryHierachy.h"
 #include "fs/CISOFile.h"

@@ -5,7 +5,7 @@
 #include "fs/CISODataComponentNameConverterUnique.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOFilesystemEnumerator.h"
-#include "fs/FilesystemExports.h"
+#include "orbx/FilesystemExports.h"
 #include "fs/ISORecords.h"
 
 using namespace orbx;

@@ -1,9 +1,9 @@
 #include "fs/ISORecords.h"
 
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "fs/INameConverter.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/INameConverter.h"
+#include "orbx/IReadStream.h"
 #include "tavu/ByteReader.h"
 
 #include <algorithm>

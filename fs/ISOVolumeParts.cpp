@@ -1,6 +1,6 @@
 #include "fs/ISOVolumeParts.h"
 
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 #include "tavu/ByteReader.h"
 
 #include <cstring>

@@ -2,11 +2,11 @@
 // A UDF volume opened over a whole container stream, shared by the enumerator that opens it
 // and the UDF cursors over its directories. The count changes by interlocked steps; at zero
 // the reader, the block source and the stream go.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "fs/CReadStream2BlockSource.h"
 #include "fs/udf/UdfVolumeReader.h"
-#include "stream/FileTimeValue.h"
-#include "stream/IReadStream.h"
+#include "orbx/FileTimeValue.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdint>
 #include <memory>

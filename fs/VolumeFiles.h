@@ -14,9 +14,9 @@
 // 26: a top-level "VIDEO_TS" folder and the DVD-video files in it get 8-bit UDF names, and
 // the IFO, VOB and BUP files in the root or in a top-level folder are registered with the
 // volume's DVD-video folder layout.
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
 
 namespace orbx {
 

@@ -1,6 +1,6 @@
 #include "fs/XAGapStream.h"
 
-#include "core/IManager.h"
+#include "orbx/IManager.h"
 #include "fs/CISOVolume.h"
 #include "fs/CXAReadStream.h"
 

@@ -4,7 +4,7 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/IManager.h"
+#include "orbx/IManager.h"
 
 #include <windows.h>
 

@@ -13,15 +13,15 @@
 #include "host/SourceDisc.h"
 #include "host/WriteCommandMessages.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "image/IDiscImage.h"
-#include "image/IDiscImageCreator.h"
-#include "project/IOptions.h"
-#include "options/OptionKey.h"
-#include "record/IDiscImageWriter.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/IDiscImage.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IOptions.h"
+#include "orbx/OptionKey.h"
+#include "orbx/IDiscImageWriter.h"
 
 #include <cstdio>
 

@@ -8,12 +8,12 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 
 #include <windows.h>
 

@@ -7,17 +7,17 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/InterfaceNumbers.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "image/IDiscImageCreator.h"
-#include "image/IMultiDiscImageCreatorFactory.h"
-#include "project/IOptions.h"
-#include "project/IOptionsFilter.h"
-#include "project/IOptionsFilterProvider.h"
-#include "project/IProject.h"
-#include "options/OptionKey.h"
-#include "record/IDiscImageWriter.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IMultiDiscImageCreatorFactory.h"
+#include "orbx/IOptions.h"
+#include "orbx/IOptionsFilter.h"
+#include "orbx/IOptionsFilterProvider.h"
+#include "orbx/IProject.h"
+#include "orbx/OptionKey.h"
+#include "orbx/IDiscImageWriter.h"
 
 #include <cstdio>
 

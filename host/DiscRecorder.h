@@ -5,8 +5,8 @@
 // already told the user in one line and answers the exit code; Done means go on.
 #include "host/WriteCommandMessages.h"
 
-#include "core/Ref.h"
-#include "disc/ICDReader_Internal.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDReader_Internal.h"
 
 #include <cstdint>
 #include <string>

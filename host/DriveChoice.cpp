@@ -3,9 +3,9 @@
 #include "host/Commands.h"
 #include "host/OrbxLibrary.h"
 
-#include "core/IManager.h"
-#include "disc/ICDReader_Internal.h"
-#include "driver/DriveInfo.h"
+#include "orbx/IManager.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/DriveInfo.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // The drives of the manager's enumeration as the commands name them: by their number in the
 // list of `orbx-host drives`, or by their drive letter ("E" or "E:").
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <string>
 

@@ -7,12 +7,12 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ICDWriter.h"
-#include "driver/ReaderCaps.h"
-#include "driver/WriterCaps.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ICDWriter.h"
+#include "orbx/ReaderCaps.h"
+#include "orbx/WriterCaps.h"
 
 #include <cstdio>
 

@@ -8,10 +8,10 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "stream/IFilesystemCursor.h"
-#include "stream/IReadStream.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemCursor.h"
+#include "orbx/IReadStream.h"
 
 #include <windows.h>
 

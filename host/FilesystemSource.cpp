@@ -5,17 +5,17 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/IManager.h"
-#include "core/IReadStreamCreator.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
-#include "fs/IISOFilesystemEnumerator.h"
-#include "stream/IFilesystemCursor.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
+#include "orbx/IISOFilesystemEnumerator.h"
+#include "orbx/IFilesystemCursor.h"
+#include "orbx/IReadStream.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // file-system enumerator: a name of a drive (its number or its letter) is the disc in it,
 // any other name an image file. A disc is read at its last session with a data track that
 // holds a file system.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <string>
 

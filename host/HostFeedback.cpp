@@ -4,8 +4,8 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 // calls it after the command has gone. While it is installed the drives build no message of
 // the high-rate debug class (4), of which the report shows nothing; their plain texts
 // (class 3) still come, since one of them may say why a command was given up.
-#include "core/IFeedback.h"
+#include "orbx/IFeedback.h"
 
 #include <cstdint>
 

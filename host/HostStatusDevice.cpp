@@ -4,9 +4,9 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/MessageId.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/MessageId.h"
 
 namespace host {
 

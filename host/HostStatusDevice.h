@@ -6,7 +6,7 @@
 // may say why a command was given up: those classes start filtered, so that the library
 // builds none of their messages (the buffers send some with every read), and the plain text
 // passes the filter.
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 
 #include <cstdint>
 

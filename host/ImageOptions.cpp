@@ -2,13 +2,13 @@
 
 #include "host/OrbxLibrary.h"
 
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "image/IDataDiscImageCreator.h"
-#include "image/IISO9660Settings.h"
-#include "image/IUDFSettings.h"
-#include "project/IDataProject.h"
-#include "project/IElToritoComponent.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IDataDiscImageCreator.h"
+#include "orbx/IISO9660Settings.h"
+#include "orbx/IUDFSettings.h"
+#include "orbx/IDataProject.h"
+#include "orbx/IElToritoComponent.h"
 
 #include <windows.h>
 

@@ -8,9 +8,9 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "stream/IFilesystemCursor.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemCursor.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 #include "host/OrbxLibrary.h"
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 
 namespace host {
 

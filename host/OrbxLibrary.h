@@ -2,8 +2,8 @@
 // orbx.dll as this program reaches it: loaded from beside the program, every export found by
 // name with GetProcAddress, the manager made by its export. Nothing of the library is linked:
 // objects are used through their interface tables only.
-#include "core/IInterface.h"
-#include "core/Ref.h"
+#include "orbx/IInterface.h"
+#include "orbx/Ref.h"
 
 #include <windows.h>
 

@@ -11,14 +11,14 @@
 #include "host/Report.h"
 #include "host/SourceDisc.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ITrack.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ITrack.h"
 #include "disc/SectorFormat.h"
-#include "image/IDiscImage.h"
-#include "image/IDiscImageCreator.h"
+#include "orbx/IDiscImage.h"
+#include "orbx/IDiscImageCreator.h"
 
 #include <cstdio>
 

@@ -3,12 +3,12 @@
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/MessageId.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/MessageId.h"
+#include "orbx/Ref.h"
 
 #include <windows.h>
 

@@ -3,16 +3,16 @@
 #include "host/DriveChoice.h"
 #include "host/OrbxLibrary.h"
 
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "format/IURLSerializer.h"
-#include "image/IDiscImage.h"
-#include "image/IDiscImageCreator.h"
-#include "image/IMultiDiscImageCreatorFactory.h"
-#include "image/ISourceDiscImageCreator.h"
-#include "project/IProject.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/IURLSerializer.h"
+#include "orbx/IDiscImage.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IMultiDiscImageCreatorFactory.h"
+#include "orbx/ISourceDiscImageCreator.h"
+#include "orbx/IProject.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // What the commands that read a whole disc share (copy, read): the creator of the process-wide
 // registry for a copy or a dump project with the disc as its source, and the save of a disc
 // image into a file of one of the serializers' formats.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 #include <string>

@@ -12,15 +12,15 @@
 #include "host/Report.h"
 #include "host/WriteCommandMessages.h"
 
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "format/IURLSerializer.h"
-#include "image/IDiscImage.h"
-#include "image/IDiscImageCreator.h"
-#include "project/IDiscImageComponent.h"
-#include "project/IDiscImageProject.h"
-#include "project/IProject.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/IURLSerializer.h"
+#include "orbx/IDiscImage.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IDiscImageComponent.h"
+#include "orbx/IDiscImageProject.h"
+#include "orbx/IProject.h"
 
 #include <windows.h>
 

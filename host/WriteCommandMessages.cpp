@@ -1,6 +1,6 @@
 #include "host/WriteCommandMessages.h"
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #include "image/CBufferingFragmentedDiscImage.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "image/CDiscImageFragment_Impl.h"
 #include "image/CFragmentedDiscImageStream.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 #include "tavu/IMemoryBlock.h"
 #include "tavu/IMemoryManager.h"
 #include "tavu/win32/clock.h"

@@ -6,11 +6,11 @@
 // since its blocks follow k's in the ring. The queue and the hand-over flag are guarded by one
 // lock that is never held while the buffer is stopped or filled, nor while Next pauses.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/IBuffer.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
-#include "image/IBufferingFragmentedDiscImage.h"
-#include "image/IDiscImageFragment.h"
+#include "orbx/IBuffer.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
+#include "orbx/IBufferingFragmentedDiscImage.h"
+#include "orbx/IDiscImageFragment.h"
 
 #include <atomic>
 #include <deque>

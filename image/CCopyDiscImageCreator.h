@@ -5,9 +5,9 @@
 // the source's structure. Without a source it is disabled: no providers, sizes of 0, no
 // image and no targets.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CCreatorFilterProviderCache.h"
-#include "image/ICopyDiscImageCreator.h"
+#include "orbx/ICopyDiscImageCreator.h"
 
 namespace orbx {
 

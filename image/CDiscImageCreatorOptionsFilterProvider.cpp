@@ -1,8 +1,8 @@
 #include "image/CDiscImageCreatorOptionsFilterProvider.h"
 
-#include "project/IBuildOptionsFilter.h"
-#include "project/IOptionsFilter.h"
-#include "options/OptionKey.h"
+#include "orbx/IBuildOptionsFilter.h"
+#include "orbx/IOptionsFilter.h"
+#include "orbx/OptionKey.h"
 #include "options/OptionsFactories.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // The write options that suit one creator's image on one drive and disc type: a provider
 // whose filter is derived from the creator's build parameters and the drive's write
 // capabilities for the disc type, read once when the provider is made.
-#include "core/Ref.h"
-#include "disc/ICDWriter.h"
-#include "driver/WriterCaps.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDWriter.h"
+#include "orbx/WriterCaps.h"
 #include "image/BuildParameters.h"
 #include "options/COptionsFilterProvider_Impl.h"
 

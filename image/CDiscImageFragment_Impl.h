@@ -1,9 +1,9 @@
 #pragma once
 // A fragment: a disc address, the stream of its blocks, its kind bits and its weight.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "image/IDiscImageFragment.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IDiscImageFragment.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

@@ -1,9 +1,9 @@
 #include "image/CDiscImageVerifier_Impl.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

@@ -2,9 +2,9 @@
 // A verifier entry of a disc image: where to read back, in which read mode, and the
 // verifier that compares what comes back with the expected bytes.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "image/IDiscImageVerifier.h"
-#include "stream/IVerifier.h"
+#include "orbx/Ref.h"
+#include "orbx/IDiscImageVerifier.h"
+#include "orbx/IVerifier.h"
 
 namespace orbx {
 

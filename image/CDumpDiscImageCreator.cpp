@@ -1,9 +1,9 @@
 #include "image/CDumpDiscImageCreator.h"
 
-#include "core/IStatusDevice.h"
-#include "disc/IAcceptableDiscTypes.h"
-#include "disc/ICDR.h"
-#include "project/IProject.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IAcceptableDiscTypes.h"
+#include "orbx/ICDR.h"
+#include "orbx/IProject.h"
 
 #include <new>
 

@@ -1,14 +1,14 @@
 #include "image/CEraseDiscImageCreator.h"
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
 #include "core/MessageReport.h"
 #include "disc/AcceptableDiscTypes.h"
-#include "disc/IAcceptableDiscTypes.h"
-#include "disc/ICDR.h"
+#include "orbx/IAcceptableDiscTypes.h"
+#include "orbx/ICDR.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "project/IProject.h"
+#include "orbx/IProject.h"
 #include "core/ProjectManager.h"
 
 #include <cstring>

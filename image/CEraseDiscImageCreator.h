@@ -3,9 +3,9 @@
 // first and may be any erasable disc. Its filter providers offer the erase modes and hold
 // simulation off.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CCreatorFilterProviderCache.h"
-#include "image/IDiscImageCreator.h"
+#include "orbx/IDiscImageCreator.h"
 
 namespace orbx {
 

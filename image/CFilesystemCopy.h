@@ -4,14 +4,14 @@
 // the folder populator. The first file system that is found gives the tree and the label;
 // the later ones are walked only to learn what the first did not tell.
 #include "core/CInterface_Impl.h"
-#include "core/IFilesystemEnumerator.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "image/IFilesystemCopy.h"
-#include "project/IDataComponent.h"
-#include "project/IElToritoComponent.h"
-#include "project/IFolderPopulatorCallback.h"
+#include "orbx/IFilesystemEnumerator.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/IFilesystemCopy.h"
+#include "orbx/IDataComponent.h"
+#include "orbx/IElToritoComponent.h"
+#include "orbx/IFolderPopulatorCallback.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "image/CFilesystemCopyNodeProcessor.h"
 
-#include "fs/IFilesystemObjectExtents.h"
-#include "stream/IFilesystemObject.h"
+#include "orbx/IFilesystemObjectExtents.h"
+#include "orbx/IFilesystemObject.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // passes every call on and watches the objects go by, to find the size of the file whose
 // data start at the boot image.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "project/IFolderPopulatorCallback.h"
+#include "orbx/Ref.h"
+#include "orbx/IFolderPopulatorCallback.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "image/CFilesystemSettings.h"
 
 #include "core/CString_Impl.h"
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "image/FilesystemFlags.h"
 
 #include <new>

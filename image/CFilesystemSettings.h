@@ -2,8 +2,8 @@
 // The two settings objects that name a data disc's file-system variants: the ISO 9660
 // naming level and the UDF revision. Plain counts, no lock; nothing is reported.
 #include "core/CInterface_Impl.h"
-#include "image/IISO9660Settings.h"
-#include "image/IUDFSettings.h"
+#include "orbx/IISO9660Settings.h"
+#include "orbx/IUDFSettings.h"
 
 namespace orbx {
 

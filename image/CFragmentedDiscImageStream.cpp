@@ -1,11 +1,11 @@
 #include "image/CFragmentedDiscImageStream.h"
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
 #include "image/CDiscImageVerifier_Impl.h"
-#include "image/IDiscImageFragment.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IDiscImageFragment.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

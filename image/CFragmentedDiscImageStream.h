@@ -3,11 +3,11 @@
 // back. The stream consumes the image's fragment queue: it calls Next(-1) for each next
 // fragment. A refusal of the producer, or a fragment that is not there, fails the stream.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
-#include "image/IFragmentedDiscImage.h"
-#include "stream/IReadStream.h"
-#include "stream/IWeakReadStream.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
+#include "orbx/IFragmentedDiscImage.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IWeakReadStream.h"
 
 namespace orbx {
 

@@ -2,7 +2,7 @@
 
 #include "disc/SectorConversion.h"
 #include "image/CDiscImageVerifier_Impl.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 

@@ -4,12 +4,12 @@
 // so that a subclass hook that runs inside Next may add to the queues; Next never holds it
 // while it pauses. Producers add entries and end each queue once.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/DiscImageOrigin.h"
-#include "image/IDiscImageFragment.h"
-#include "image/IDiscImageVerifier.h"
-#include "image/IFragmentedDiscImage.h"
-#include "image/ISessionDescriptor.h"
+#include "orbx/IDiscImageFragment.h"
+#include "orbx/IDiscImageVerifier.h"
+#include "orbx/IFragmentedDiscImage.h"
+#include "orbx/ISessionDescriptor.h"
 
 #include <mutex>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "image/CSessionDesc_Impl.h"
 #include "image/DataDiscTarget.h"
 #include "image/IDataDiscImageOwner.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <initializer_list>

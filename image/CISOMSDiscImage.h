@@ -3,8 +3,8 @@
 // it, the built volume and the padding after it, read as one block stream. The creator
 // makes it when nothing of the volume is streamed, builds it once and detaches itself
 // before it goes; from then on the image frees what it holds on its own.
-#include "core/Ref.h"
-#include "disc/ICDR.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
 #include "fs/CISOVolume.h"
 #include "image/CSessionedDiscImage_Impl.h"
 

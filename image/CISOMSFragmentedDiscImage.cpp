@@ -1,16 +1,16 @@
 #include "image/CISOMSFragmentedDiscImage.h"
 
-#include "core/IString.h"
-#include "core/OrbxExports.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
 #include "disc/SectorFormat.h"
 #include "fs/CVolumeFilesystem.h"
 #include "image/CDiscImageFragment_Impl.h"
 #include "image/CDiscImageVerifier_Impl.h"
 #include "image/DataDiscTarget.h"
 #include "image/IDataDiscImageOwner.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
-#include "stream/IVerifier.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IVerifier.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -7,20 +7,20 @@
 //
 // Everything runs under the base's lock: the writer asks for fragments on its own thread,
 // and BeforeNextFragment reads the next chunk there.
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
 #include "fs/CISOVolume.h"
 #include "fs/CSectorSpaceAllocator.h"
-#include "fs/IFilesystemControl.h"
-#include "fs/IFilesystemDiscInfo.h"
+#include "orbx/IFilesystemControl.h"
+#include "orbx/IFilesystemDiscInfo.h"
 #include "fs/CStreamToNodeMap.h"
 #include "image/CFragmentedDiscImage_Impl.h"
 #include "image/CSessionDesc_Impl.h"
-#include "image/IImageStreamListener.h"
-#include "image/IWeakReadStreamControl.h"
-#include "stream/IReadStreamLocatorMap.h"
-#include "stream/IWeakReadStream.h"
+#include "orbx/IImageStreamListener.h"
+#include "orbx/IWeakReadStreamControl.h"
+#include "orbx/IReadStreamLocatorMap.h"
+#include "orbx/IWeakReadStream.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "image/CISOMSImageCreator.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "disc/AcceptableDiscTypes.h"
 #include "disc/DiscOverwriteClass.h"
 #include "core/CStatusDeviceFilter.h"
@@ -8,10 +8,10 @@
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
 #include "fs/CISOVolumeBuilder.h"
-#include "fs/FilesystemExports.h"
+#include "orbx/FilesystemExports.h"
 #include "image/CISOMSDiscImage.h"
 #include "image/CISOMSFragmentedDiscImage.h"
-#include "image/DataDiscExports.h"
+#include "orbx/DataDiscExports.h"
 #include "core/ProjectManager.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "image/CISOMSImageCreatorFactory.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CISOMSImageCreator.h"
 
 namespace orbx {

@@ -3,7 +3,7 @@
 // creator is made with the project family's manager and kept only when it accepts the
 // project. No state but the count.
 #include "core/CInterface_Impl.h"
-#include "image/IDiscImageCreatorFactory.h"
+#include "orbx/IDiscImageCreatorFactory.h"
 
 namespace orbx {
 

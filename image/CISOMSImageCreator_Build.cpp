@@ -2,18 +2,18 @@
 // a disc that already holds sessions, and makes the image the writer records.
 #include "image/CISOMSImageCreator.h"
 
-#include "core/IEnum.h"
-#include "core/IString.h"
+#include "orbx/IEnum.h"
+#include "orbx/IString.h"
 #include "disc/DiscLocators.h"
 #include "disc/DiscOverwriteClass.h"
-#include "disc/ICDReader_Internal.h"
+#include "orbx/ICDReader_Internal.h"
 #include "core/CStatusDeviceFilter.h"
 #include "fs/CISOVolume.h"
 #include "fs/CISOVolumeBuilder.h"
 #include "image/CISOMSDiscImage.h"
 #include "image/CISOMSFragmentedDiscImage.h"
-#include "project/IDataComponentFolder.h"
-#include "project/IDataComponentNode.h"
+#include "orbx/IDataComponentFolder.h"
+#include "orbx/IDataComponentNode.h"
 
 #include <deque>
 #include <string>

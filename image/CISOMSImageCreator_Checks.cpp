@@ -4,18 +4,18 @@
 #include "image/CISOMSImageCreator.h"
 
 #include "core/DiscType.h"
-#include "core/IEnum.h"
-#include "core/IReadStreamCreator.h"
-#include "core/IString.h"
-#include "core/MessageId.h"
+#include "orbx/IEnum.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/IString.h"
+#include "orbx/MessageId.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "disc/DiscOverwriteClass.h"
 #include "core/CStatusDeviceFilter.h"
-#include "disc/IDiscType.h"
-#include "disc/IQuickFilesystemInfo.h"
+#include "orbx/IDiscType.h"
+#include "orbx/IQuickFilesystemInfo.h"
 #include "fs/CISOVolumeBuilder.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <cstring>
 #include <string>

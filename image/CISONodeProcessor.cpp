@@ -1,8 +1,8 @@
 #include "image/CISONodeProcessor.h"
 
-#include "core/IString.h"
-#include "fs/IISOFilesystemObject.h"
-#include "stream/IFilesystemObject.h"
+#include "orbx/IString.h"
+#include "orbx/IISOFilesystemObject.h"
+#include "orbx/IFilesystemObject.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,11 +6,11 @@
 // to the component: a change of the file or format drops the image and loads the new one
 // before the change returns.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CCreatorFilterProviderCache.h"
-#include "image/IDiscImage.h"
-#include "image/ILoadingDiscImageCreator.h"
-#include "project/IDiscImageComponentListener.h"
+#include "orbx/IDiscImage.h"
+#include "orbx/ILoadingDiscImageCreator.h"
+#include "orbx/IDiscImageComponentListener.h"
 
 namespace orbx {
 

@@ -2,7 +2,7 @@
 // The registry of creator factories: the first factory, in registration order, that makes
 // a creator for the project gives the answer.
 #include "core/CInterface_Impl.h"
-#include "image/IMultiDiscImageCreatorFactory.h"
+#include "orbx/IMultiDiscImageCreatorFactory.h"
 
 #include <vector>
 

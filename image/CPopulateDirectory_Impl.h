@@ -3,9 +3,9 @@
 // file search, or from another volume directory, and settles the name clashes of what it
 // adds. Holds nothing between calls but the manager.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "image/IPopulateDirectory.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/IPopulateDirectory.h"
 
 #include <string>
 

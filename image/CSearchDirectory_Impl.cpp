@@ -1,10 +1,10 @@
 #include "image/CSearchDirectory_Impl.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IEnum.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "fs/IDirectory.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/IDirectory.h"
 
 #include <algorithm>
 #include <string>

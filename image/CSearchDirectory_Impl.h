@@ -2,9 +2,9 @@
 // Walks a path of directory names from a volume directory, creating what is missing on
 // request. Holds nothing between calls but the manager.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "image/ISearchDirectory.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/ISearchDirectory.h"
 
 namespace orbx {
 

@@ -1,10 +1,10 @@
 #pragma once
 // A session's descriptor and data stream, held together. No lock.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "image/ISessionData.h"
-#include "image/ISessionDescriptor.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionDescriptor.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

@@ -3,7 +3,7 @@
 // SetTrackCount and fill it through the setters; after that it is only read. No lock: one
 // thread builds it, readers only read.
 #include "core/CInterface_Impl.h"
-#include "image/ISessionDescriptor.h"
+#include "orbx/ISessionDescriptor.h"
 #include "driver/SessionLayout.h"
 
 namespace orbx {

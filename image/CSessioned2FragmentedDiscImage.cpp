@@ -1,11 +1,11 @@
 #include "image/CSessioned2FragmentedDiscImage.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "image/CDiscImageFragment_Impl.h"
-#include "image/ISessionData.h"
-#include "image/ISessionedDiscImage.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionedDiscImage.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "image/CSessionedDiscImage_Impl.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "disc/SessionReadStream.h"
 #include "image/CDiscImageVerifier_Impl.h"
 #include "image/CSessionDesc_Impl.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

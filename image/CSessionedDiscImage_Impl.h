@@ -2,11 +2,11 @@
 // A disc image of whole sessions: each session's data and an optional verifier, in disc
 // order. Built by one creator on one thread, then only read; no lock, a plain count.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/DiscImageOrigin.h"
-#include "image/IDiscImageVerifier.h"
-#include "image/ISessionData.h"
-#include "image/ISessionedDiscImage.h"
+#include "orbx/IDiscImageVerifier.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionedDiscImage.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 // The map a host gets of a volume directory's children by name (and of whatever else the
 // library hands out by text).
 #include "core/CInterface_Impl.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "image/IStringToInterfaceMap.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IStringToInterfaceMap.h"
 
 #include <map>
 #include <string>

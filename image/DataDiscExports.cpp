@@ -1,4 +1,4 @@
-#include "image/DataDiscExports.h"
+#include "orbx/DataDiscExports.h"
 
 #include "image/CFilesystemSettings.h"
 #include "image/CISOMSImageCreatorFactory.h"

@@ -1,12 +1,12 @@
 #include "image/DataDiscTarget.h"
 
 #include "core/DiscType.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/ISessionTrackStructureHolder.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISessionTrackStructureHolder.h"
+#include "orbx/ISessionTrackModel.h"
 #include "trackmodel/SessionTrackModelFactories.h"
 
 namespace orbx {

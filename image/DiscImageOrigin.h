@@ -2,9 +2,9 @@
 // The four objects that every disc image only stores and hands out: the identity of the disc
 // it continues, that disc itself, and the disc type and category it was made for. No lock:
 // the image that holds it guards it.
-#include "core/Ref.h"
-#include "core/IString.h"
-#include "disc/ICDRom.h"
+#include "orbx/Ref.h"
+#include "orbx/IString.h"
+#include "orbx/ICDRom.h"
 
 namespace orbx {
 

@@ -1,4 +1,4 @@
-#include "image/FilesystemCopyExports.h"
+#include "orbx/FilesystemCopyExports.h"
 
 #include "core/ErrorBoundary.h"
 #include "image/CFilesystemCopy.h"

@@ -1,4 +1,4 @@
-#include "image/PopulateExports.h"
+#include "orbx/PopulateExports.h"
 
 #include "image/CPopulateDirectory_Impl.h"
 #include "image/CSearchDirectory_Impl.h"

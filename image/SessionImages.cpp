@@ -1,6 +1,6 @@
 #include "image/SessionImages.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "disc/SectorFormat.h"
 #include "disc/SessionReadStream.h"
 #include "image/CBufferingFragmentedDiscImage.h"
@@ -8,10 +8,10 @@
 #include "image/CSessionDesc_Impl.h"
 #include "image/CSessioned2FragmentedDiscImage.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "image/IDiscImageVerifier.h"
-#include "image/ISessionData.h"
-#include "image/ISessionDescriptor.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IDiscImageVerifier.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionDescriptor.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <new>
 

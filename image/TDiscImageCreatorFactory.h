@@ -4,9 +4,9 @@
 // it cannot be made). Face is the creator face handed out, named when Creator reaches
 // IDiscImageCreator through more than one base. No state but the count.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "image/IDiscImageCreator.h"
-#include "image/IDiscImageCreatorFactory.h"
+#include "orbx/Ref.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IDiscImageCreatorFactory.h"
 
 namespace orbx {
 

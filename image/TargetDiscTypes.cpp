@@ -1,15 +1,15 @@
 #include "image/TargetDiscTypes.h"
 
 #include "core/DiscType.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/MessageReport.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "disc/IAcceptableDiscTypes.h"
-#include "disc/ICDR.h"
-#include "disc/IDiscType.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/IAcceptableDiscTypes.h"
+#include "orbx/ICDR.h"
+#include "orbx/IDiscType.h"
+#include "orbx/ISessionTrackModel.h"
 #include "trackmodel/SessionTrackModelFactories.h"
 
 namespace orbx {

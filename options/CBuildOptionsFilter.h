@@ -2,7 +2,7 @@
 // Builds a COptionsFilter_Impl for a host: rules are taken only between Begin and Finish,
 // and a filter handed out is never changed afterwards.
 #include "core/CInterface_Impl.h"
-#include "project/IBuildOptionsFilter.h"
+#include "orbx/IBuildOptionsFilter.h"
 
 namespace orbx {
 

@@ -2,7 +2,7 @@
 // The filters of several parties answering as one filter. It has no lock and is used from
 // one thread at a time.
 #include "core/CInterface_Impl.h"
-#include "project/IOptionsFilterChain.h"
+#include "orbx/IOptionsFilterChain.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // the notifications. It answers a null filter and ignores what it hears as a listener;
 // subclasses build the filter and pass changes on.
 #include "core/CInterface_Impl.h"
-#include "project/IOptionsFilterProviderAndListener.h"
+#include "orbx/IOptionsFilterProviderAndListener.h"
 
 #include <mutex>
 #include <vector>

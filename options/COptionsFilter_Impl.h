@@ -3,7 +3,7 @@
 // through SetFilter; a host builds one through IBuildOptionsFilter.
 #include "core/CInterface_Impl.h"
 #include "options/COptionFilter.h"
-#include "project/IOptionsFilter.h"
+#include "orbx/IOptionsFilter.h"
 
 #include <memory>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "core/CEnumInterfaceCollHolder.h"
 #include "core/ErrorBoundary.h"
-#include "project/IOptionsListener.h"
+#include "orbx/IOptionsListener.h"
 
 #include <algorithm>
 #include <memory>

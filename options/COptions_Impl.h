@@ -2,8 +2,8 @@
 // The options object: values by key in ascending signed order, and listener entries in
 // order of registration (the same listener may stand in several). No lock.
 #include "core/CInterface_Impl.h"
-#include "project/IConstInt32.h"
-#include "project/IOptions.h"
+#include "orbx/IConstInt32.h"
+#include "orbx/IOptions.h"
 
 #include <map>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "project/CAudioComponent_Impl.h"
 
-#include "audio/AudioExports.h"
+#include "orbx/AudioExports.h"
 #include "core/CEnumInterfaceCollHolder.h"
-#include "core/IString.h"
-#include "format/IMediaSourceInfo.h"
-#include "project/IAudioComponentListener.h"
-#include "project/IFilterDesc.h"
+#include "orbx/IString.h"
+#include "orbx/IMediaSourceInfo.h"
+#include "orbx/IAudioComponentListener.h"
+#include "orbx/IFilterDesc.h"
 
 #include <algorithm>
 #include <cstring>

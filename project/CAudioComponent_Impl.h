@@ -3,9 +3,9 @@
 // list, and listeners held without a reference. Segments point back at the component
 // without a reference; the component clears those pointers when it goes, so a segment that
 // outlives it only stores. No lock.
-#include "core/InterfaceNumbers.h"
-#include "project/IAudioComponent.h"
-#include "project/IAudioSegment.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IAudioComponent.h"
+#include "orbx/IAudioSegment.h"
 #include "project/TComponent.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // An audio-disc project: one audio component; its parameters
 // are fixed.
-#include "core/InterfaceNumbers.h"
-#include "project/IAudioProject.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IAudioProject.h"
 #include "project/TKindProject.h"
 
 namespace orbx {

@@ -3,16 +3,16 @@
 #include "project/CDProjectFactory.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/SessionLayout.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <cstdlib>

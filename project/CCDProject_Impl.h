@@ -3,9 +3,9 @@
 // stream that begins with a header and two tables, and such a stream planned again on a blank
 // disc. One thread at a time.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "project/CDProjectFile.h"
-#include "project/ICDProject.h"
+#include "orbx/ICDProject.h"
 
 #include <optional>
 

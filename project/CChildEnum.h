@@ -5,8 +5,8 @@
 // place, and removing the child just returned is safe. Once at the end it stays there until
 // Reset. It holds the folder.
 #include "core/CInterface_Impl.h"
-#include "core/IEnum.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/Ref.h"
 #include "project/CDataFolder.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "project/CComponent_Impl.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "format/FormatExports.h"
-#include "format/IBLOBProperties.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/FormatExports.h"
+#include "orbx/IBLOBProperties.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What every component of a project shares: its properties, the manager, the owning project
 // (not referenced) and the type name. TComponent puts it behind a component interface.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 namespace orbx {
 

@@ -1,8 +1,8 @@
 #include "project/CDataComponentCursor.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/InterfaceNumbers.h"
-#include "project/IFilesystemObjectCreator.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IFilesystemObjectCreator.h"
 #include "regex/CreateRegEx.h"
 
 #include <cwchar>

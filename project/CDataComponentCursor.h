@@ -3,12 +3,12 @@
 // wildcard. The object operations describe the child the cursor stands on; nodes are read
 // live, so a cursor sees a child's present values.
 #include "core/CInterface_Impl.h"
-#include "core/IEnum.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "project/IDataComponentFolder.h"
+#include "orbx/IEnum.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IDataComponentFolder.h"
 #include "regex/IRegEx.h"
-#include "stream/IFilesystemCursor.h"
+#include "orbx/IFilesystemCursor.h"
 
 #include <memory>
 #include <string>

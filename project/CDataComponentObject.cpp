@@ -1,7 +1,7 @@
 #include "project/CDataComponentObject.h"
 
 #include "core/ErrorBoundary.h"
-#include "project/IDataComponentNode.h"
+#include "orbx/IDataComponentNode.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,9 +2,9 @@
 // A node of a data tree frozen as a file-system object: the name, source URL, size, kind
 // and times that the node had when the snapshot was made.
 #include "core/CInterface_Impl.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "stream/IFilesystemObject.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemObject.h"
 
 #include <cstdint>
 

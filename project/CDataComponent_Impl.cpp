@@ -2,14 +2,14 @@
 
 #include "core/CEnumInterfaceCollHolder.h"
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/MessageId.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "project/CDataFolder.h"
 #include "project/DataComponentLink.h"
 #include "project/DataNameOrder.h"
-#include "project/IDataComponentListener.h"
+#include "orbx/IDataComponentListener.h"
 
 #include <algorithm>
 #include <new>

@@ -2,8 +2,8 @@
 // The data component of a data project: the file tree with its root folder, the disc label,
 // the file systems that the disc is to carry, and the listeners that hear of every change.
 // Listeners are held without a reference. Single-threaded, no lock.
-#include "core/Ref.h"
-#include "project/IDataComponent.h"
+#include "orbx/Ref.h"
+#include "orbx/IDataComponent.h"
 #include "project/TComponent.h"
 
 #include <cstdint>

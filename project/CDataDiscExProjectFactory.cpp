@@ -1,7 +1,7 @@
 #include "project/CDataDiscExProjectFactory.h"
 
 #include "project/CDataDiscExProject.h"
-#include "project/IDataProject.h"
+#include "orbx/IDataProject.h"
 
 namespace orbx {
 

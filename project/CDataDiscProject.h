@@ -1,8 +1,8 @@
 #pragma once
 // A data-disc project: a data component (the file tree) and an El Torito component, in
 // that order. Its parameters are not fixed.
-#include "core/InterfaceNumbers.h"
-#include "project/IDataProject.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IDataProject.h"
 #include "project/TKindProject.h"
 
 namespace orbx {

@@ -1,6 +1,6 @@
 #pragma once
 // A file of a data tree, with the object attached to it (the tree does not use it).
-#include "project/IDataComponentFile.h"
+#include "orbx/IDataComponentFile.h"
 #include "project/TDataNode.h"
 
 namespace orbx {

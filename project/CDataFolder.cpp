@@ -1,9 +1,9 @@
 #include "project/CDataFolder.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/MessageId.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "project/CChildEnum.h"
 #include "project/CDataComponentCursor.h"
 #include "project/CDataComponent_Impl.h"

@@ -4,8 +4,8 @@
 // order of insertion. Insertion-ordered folders keep two more sets ordered by key and then
 // insertion, so that a lookup gives the first matching child in list order without a scan.
 // The folder holds one reference per child and is each child's parent until it lets it go.
-#include "project/IDataComponentFolder.h"
-#include "project/IFilesystemCursorCreator.h"
+#include "orbx/IDataComponentFolder.h"
+#include "orbx/IFilesystemCursorCreator.h"
 #include "project/TDataNode.h"
 
 #include <cstdint>

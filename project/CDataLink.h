@@ -1,6 +1,6 @@
 #pragma once
 // A link of a data tree: data that already lie on the disc being extended.
-#include "project/IDataComponentLink.h"
+#include "orbx/IDataComponentLink.h"
 #include "project/TDataNode.h"
 
 namespace orbx {

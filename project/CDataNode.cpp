@@ -1,17 +1,17 @@
 #include "project/CDataNode.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/IReadStreamCreator.h"
-#include "core/MessageId.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "core/Win32.h"
 #include "project/CDataComponentObject.h"
 #include "project/CDataComponent_Impl.h"
 #include "project/CDataFolder.h"
 #include "project/DataComponentLink.h"
 #include "core/ProjectManager.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 #include "stream/LocalTime.h"
 
 #include <atomic>

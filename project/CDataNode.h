@@ -2,11 +2,11 @@
 // The state and the operations that every node of a data tree shares; TDataNode puts them
 // behind the node's interface. The folder that holds a node keeps one reference on it and is
 // kept as a plain back-pointer, cleared when the folder lets the node go.
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "project/IDataComponentNode.h"
-#include "stream/FileTimeValue.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IDataComponentNode.h"
+#include "orbx/FileTimeValue.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <cstdint>
 

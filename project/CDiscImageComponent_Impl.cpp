@@ -1,9 +1,9 @@
 #include "project/CDiscImageComponent_Impl.h"
 
-#include "core/IString.h"
-#include "format/IBLOBProperties.h"
-#include "format/IFileFormat.h"
-#include "project/IDiscImageComponentListener.h"
+#include "orbx/IString.h"
+#include "orbx/IBLOBProperties.h"
+#include "orbx/IFileFormat.h"
+#include "orbx/IDiscImageComponentListener.h"
 
 #include <algorithm>
 #include <new>

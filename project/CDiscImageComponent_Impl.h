@@ -1,9 +1,9 @@
 #pragma once
 // The disc-image component ("DiscImage"): an image URL and an optional file format, with
 // listeners held without a reference. No lock.
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "project/IDiscImageComponent.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/IDiscImageComponent.h"
 #include "project/TComponent.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // A project that writes an image file to a disc: one disc-image component; its parameters
 // are fixed.
-#include "core/InterfaceNumbers.h"
-#include "project/IDiscImageProject.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IDiscImageProject.h"
 #include "project/TKindProject.h"
 
 namespace orbx {

@@ -1,10 +1,10 @@
 #include "project/CElToritoComponent.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IString.h"
-#include "core/MessageId.h"
-#include "core/OrbxExports.h"
-#include "project/IElToritoComponentListener.h"
+#include "orbx/IString.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IElToritoComponentListener.h"
 
 #include <algorithm>
 

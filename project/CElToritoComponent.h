@@ -2,8 +2,8 @@
 // The El Torito boot settings of a data project: the boot image's source URL and the boot
 // options text, stored for the volume builder that listens. Listeners are held without a
 // reference. Single-threaded, no lock.
-#include "core/Ref.h"
-#include "project/IElToritoComponent.h"
+#include "orbx/Ref.h"
+#include "orbx/IElToritoComponent.h"
 #include "project/TComponent.h"
 
 #include <vector>

@@ -1,16 +1,16 @@
 #include "project/CFolderPopulator.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IEnum.h"
-#include "core/IFilesystemEnumerator.h"
-#include "core/IManager.h"
-#include "core/IString.h"
+#include "orbx/IEnum.h"
+#include "orbx/IFilesystemEnumerator.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
 #include "stream/CBaseDiscURLParser.h"
 #include "project/CFolderPopulatorObject.h"
 #include "project/CRenamingFilesystemObject.h"
-#include "project/IDataComponentFile.h"
-#include "project/IDataComponentLink.h"
-#include "project/IFilesystemObjectCreator.h"
+#include "orbx/IDataComponentFile.h"
+#include "orbx/IDataComponentLink.h"
+#include "orbx/IFilesystemObjectCreator.h"
 #include "core/ProjectManager.h"
 
 #include <memory>

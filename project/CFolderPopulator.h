@@ -5,13 +5,13 @@
 // Populate walks a whole folder tree, one folder at a time from a stack. Holds nothing
 // between calls but its converter.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "fs/IDataComponentNameConverter.h"
-#include "fs/IDataComponentNamespace.h"
-#include "project/IDataComponentFolder.h"
-#include "project/IFolderPopulator.h"
-#include "project/IFolderPopulatorCallback.h"
-#include "stream/IFilesystemCursor.h"
+#include "orbx/Ref.h"
+#include "orbx/IDataComponentNameConverter.h"
+#include "orbx/IDataComponentNamespace.h"
+#include "orbx/IDataComponentFolder.h"
+#include "orbx/IFolderPopulator.h"
+#include "orbx/IFolderPopulatorCallback.h"
+#include "orbx/IFilesystemCursor.h"
 
 namespace orbx {
 

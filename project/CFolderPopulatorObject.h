@@ -2,9 +2,9 @@
 // A file-system object that exists only in memory: the populator makes empty folders from it.
 // Its three times are the moment it was made.
 #include "core/CInterface_Impl.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "stream/IFilesystemObject.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemObject.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // content (data, audio, disc image, video) put their own face over it (TKindProject).
 // Parameters and components point back at the project without a reference; the project
 // clears those pointers before it lets them go. No lock.
-#include "core/Ref.h"
-#include "project/IProject.h"
+#include "orbx/Ref.h"
+#include "orbx/IProject.h"
 
 #include <cstdint>
 #include <vector>

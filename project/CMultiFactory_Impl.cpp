@@ -1,7 +1,7 @@
 #include "project/CMultiFactory_Impl.h"
 
-#include "core/IString.h"
-#include "project/IFactory.h"
+#include "orbx/IString.h"
+#include "orbx/IFactory.h"
 
 #include <new>
 

@@ -2,8 +2,8 @@
 // The registry of factories by type id, ordered and matched with only a-z folded onto A-Z.
 // The first factory registered under an id keeps it. No lock.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "project/IMultiFactory.h"
+#include "orbx/Ref.h"
+#include "orbx/IMultiFactory.h"
 #include "project/TypeIdCompare.h"
 
 #include <map>

@@ -1,13 +1,13 @@
 #include "project/CNodeSourceChecker_Impl.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IEnum.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "project/IDataComponentFolder.h"
-#include "project/IFilesystemObjectCreator.h"
-#include "project/IFolderPopulatorCallback.h"
-#include "stream/IFilesystemObject.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/IDataComponentFolder.h"
+#include "orbx/IFilesystemObjectCreator.h"
+#include "orbx/IFolderPopulatorCallback.h"
+#include "orbx/IFilesystemObject.h"
 
 #include <vector>
 

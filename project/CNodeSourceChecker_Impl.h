@@ -2,9 +2,9 @@
 // The node-source checker: looks every file's and link's source URL up through the project
 // family's file-system enumerator and compares size and modification time.
 #include "core/CInterface_Impl.h"
-#include "core/IFilesystemEnumerator.h"
-#include "core/Ref.h"
-#include "project/INodeSourceChecker.h"
+#include "orbx/IFilesystemEnumerator.h"
+#include "orbx/Ref.h"
+#include "orbx/INodeSourceChecker.h"
 
 namespace orbx {
 

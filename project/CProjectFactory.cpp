@@ -1,8 +1,8 @@
 #include "project/CProjectFactory.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 
 namespace orbx {
 

@@ -3,10 +3,10 @@
 // interlocked count (the data factories are shared between threads; for the others it
 // costs nothing that matters). The kinds' classes give Create and DeletingDestructor; the
 // class has no C++ virtual destructor, so that a kind's own operations can follow slot 6.
-#include "core/Ref.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "project/IFactory.h"
+#include "orbx/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/IFactory.h"
 
 #include <atomic>
 #include <cstdint>

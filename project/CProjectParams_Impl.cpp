@@ -1,8 +1,8 @@
 #include "project/CProjectParams_Impl.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IString.h"
-#include "project/IProjectParamsListener.h"
+#include "orbx/IString.h"
+#include "orbx/IProjectParamsListener.h"
 
 #include <algorithm>
 

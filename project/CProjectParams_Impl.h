@@ -3,8 +3,8 @@
 // listeners that are told of every change before it is stored. Listeners and the owning
 // project are held without a reference. No lock.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "project/IProjectParams.h"
+#include "orbx/Ref.h"
+#include "orbx/IProjectParams.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 // Another file-system object shown under a different name; every other answer is the inner
 // object's own, read when asked.
 #include "core/CInterface_Impl.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "stream/IFilesystemObject.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemObject.h"
 
 namespace orbx {
 

@@ -1,12 +1,12 @@
 #include "project/CSimpleVideoComponent_Impl.h"
 
 #include "core/CEnumInterfaceCollHolder.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "format/IMediaSourceInfo.h"
-#include "project/ISimpleVideoComponentListener2.h"
-#include "video/ISimpleVideoSourceInfo.h"
-#include "video/VideoExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/IMediaSourceInfo.h"
+#include "orbx/ISimpleVideoComponentListener2.h"
+#include "orbx/ISimpleVideoSourceInfo.h"
+#include "orbx/VideoExports.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,11 +4,11 @@
 // listeners held without a reference. Segments and sequences point back at the component
 // without a reference; the component clears those pointers when it goes, so one that
 // outlives it only works on its own fields. No lock.
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "project/ISimpleVideoComponent2.h"
-#include "project/ISimpleVideoSegment.h"
-#include "project/ISimpleVideoSequence.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/ISimpleVideoComponent2.h"
+#include "orbx/ISimpleVideoSegment.h"
+#include "orbx/ISimpleVideoSequence.h"
 #include "project/TComponent.h"
 
 #include <vector>

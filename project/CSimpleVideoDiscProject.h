@@ -1,7 +1,7 @@
 #pragma once
 // A video-disc project: one simple-video component; its parameters are fixed.
-#include "core/InterfaceNumbers.h"
-#include "project/ISimpleVideoProject.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/ISimpleVideoProject.h"
 #include "project/TKindProject.h"
 
 namespace orbx {

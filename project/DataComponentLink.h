@@ -3,8 +3,8 @@
 // component goes, so that a node kept by a host never reaches a destroyed component) and the
 // locator map that resolves their sources. Counted by the nodes and the component;
 // single-threaded like the tree.
-#include "core/Ref.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <cstdint>
 

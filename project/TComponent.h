@@ -1,7 +1,7 @@
 #pragma once
 // A component interface I (number N, derived from IComponent) over the shared component
 // state: a plain reference count, and QueryInterface answering 0, 56 and N with I.
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "project/CComponent_Impl.h"
 
 #include <cstdint>

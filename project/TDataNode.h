@@ -3,9 +3,9 @@
 // a plain reference count, QueryInterface answering 0, 60 and N with I, 103 with the
 // snapshot maker, and -1 with the node object itself (CDataNode*), by which the tree
 // recognises its own nodes.
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "project/CDataNode.h"
-#include "project/IFilesystemObjectCreator.h"
+#include "orbx/IFilesystemObjectCreator.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // IProject's slots 0 to 11, each forwarded to the project, and answers 0, 53 and the kind's
 // number N.
 #include "project/CGeneralProject.h"
-#include "project/IComponent.h"
+#include "orbx/IComponent.h"
 
 namespace orbx {
 

@@ -1,6 +1,6 @@
 #include "project/TypeIdCompare.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 
 #include <type_traits>
 

@@ -1,10 +1,10 @@
 #include "record/AreaFormatting.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
 #include "core/MessageReport.h"
-#include "device/IRAAreaFormat.h"
-#include "disc/IRAArea.h"
+#include "orbx/IRAAreaFormat.h"
+#include "orbx/IRAArea.h"
 
 #include <array>
 #include <utility>

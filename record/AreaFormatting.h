@@ -2,7 +2,7 @@
 // Formatting a random-access area before an image is written to it: whether the area must be
 // formatted for an image of a given length, and which of the formats the medium offers to
 // take.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 

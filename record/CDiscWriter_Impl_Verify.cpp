@@ -2,10 +2,10 @@
 // image's verification entries are compared with what the disc gives back.
 #include "record/CDiscWriter_Impl.h"
 
-#include "core/IStatusDevice.h"
-#include "core/InterfaceNumbers.h"
-#include "disc/ICDReader_Internal.h"
-#include "driver/ReaderCaps.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ReaderCaps.h"
 #include "image/SessionImages.h"
 #include "record/VerifyPass.h"
 

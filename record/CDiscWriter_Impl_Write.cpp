@@ -2,11 +2,11 @@
 // every other disc block by block through the random-access area of its one track.
 #include "record/CDiscWriter_Impl.h"
 
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "disc/DiscOverwriteClass.h"
-#include "disc/DriveExports.h"
-#include "disc/IDiscType.h"
-#include "driver/WriteOptions.h"
+#include "orbx/DriveExports.h"
+#include "orbx/IDiscType.h"
+#include "orbx/WriteOptions.h"
 #include "record/RandomAccessWrite.h"
 
 namespace orbx {

@@ -3,10 +3,10 @@
 // settings that need no hardware knowledge, the creator's own filter for the drive and
 // disc type, and the drive's write capabilities for the disc type. The filter is built
 // anew on every request; a change of the creator's filter is passed on to the listeners.
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "disc/ICDWriter.h"
-#include "image/IDiscImageCreator.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDWriter.h"
+#include "orbx/IDiscImageCreator.h"
 #include "options/COptionsFilterProvider_Impl.h"
 
 namespace orbx {

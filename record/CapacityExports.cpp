@@ -1,10 +1,10 @@
 // The standard capacities of a disc type, from its blank-disc model.
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "record/IConstInt64.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/IConstInt64.h"
+#include "orbx/ISessionTrackModel.h"
 #include "trackmodel/SessionTrackModelFactories.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // DVD-RW): the image is checked against the disc's one track, the area is formatted when it
 // must be, and a write thread drains a read-ahead image into the area while the calling thread
 // keeps the image's transfer buffer filled.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "record/StandardFilterExports.h"
+#include "orbx/StandardFilterExports.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "disc/DiscOverwriteClass.h"
-#include "disc/ICDR.h"
-#include "image/IDiscImageCreator.h"
-#include "project/IOptionsFilter.h"
+#include "orbx/ICDR.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IOptionsFilter.h"
 #include "record/CInternalOptionsFilterProvider.h"
 
 #include <new>

@@ -1,8 +1,8 @@
-#include "record/WriterExports.h"
+#include "orbx/WriterExports.h"
 
-#include "core/Ref.h"
-#include "format/IURLSerializer.h"
-#include "project/ProjectExports.h"
+#include "orbx/Ref.h"
+#include "orbx/IURLSerializer.h"
+#include "orbx/ProjectExports.h"
 #include "core/ProjectManager.h"
 #include "record/CDiscWriter_Impl.h"
 

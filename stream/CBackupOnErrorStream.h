@@ -5,7 +5,7 @@
 // a null stream of the same size behind a track's data, so that an unreadable source
 // becomes zeros rather than an aborted recording.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/TReadStreamImpl.h"
 
 namespace orbx {

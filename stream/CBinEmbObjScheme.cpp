@@ -1,15 +1,15 @@
 #include "stream/CBinEmbObjScheme.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "core/UrlFunctions.h"
 #include "stream/CProjectedBlockStream.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,8 +6,8 @@
 // answers null for every URL it does not serve, so that the other schemes get their turn
 // (other "embobj:" fragment kinds among them).
 #include "core/CMultiInterface_Impl.h"
-#include "core/IBlockReadStreamCreator.h"
-#include "core/IReadStreamCreator.h"
+#include "orbx/IBlockReadStreamCreator.h"
+#include "orbx/IReadStreamCreator.h"
 
 #include <cstdint>
 

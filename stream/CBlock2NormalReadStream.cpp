@@ -1,7 +1,7 @@
 #include "stream/CBlock2NormalReadStream.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/MessageId.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/MessageId.h"
 #include "core/Win32.h"
 #include "stream/StreamMessage.h"
 #include "stream/StreamStatusDevice.h"

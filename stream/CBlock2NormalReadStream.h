@@ -10,10 +10,10 @@
 // locked, for the next stream that wants one of its size. The stream is also the locator of
 // its source when the source is one.
 #include "core/CMultiInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IReadStreamLocator.h"
 
 
 namespace orbx {

@@ -1,6 +1,6 @@
 #include "stream/CBlockingBlockStream.h"
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 
 #include <algorithm>
 #include <numeric>

@@ -2,8 +2,8 @@
 // Groups a fixed number of source blocks into one larger block; reads and skips go to the
 // source in multiples of that factor.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

@@ -3,8 +3,8 @@
 // memory: block k is memory block k mod the memory's blocks. The memory is not copied and
 // must outlive the stream.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

@@ -3,7 +3,7 @@
 // stream owns the memory and hands it to that function once, when the last reference
 // goes; without one the memory stays the caller's and must outlive the stream.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/TReadStreamImpl.h"
 
 namespace orbx {

@@ -5,8 +5,8 @@
 // with other streams read from their start; a short last block of a part is filled up with
 // zeros.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <vector>
 

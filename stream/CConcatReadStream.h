@@ -2,7 +2,7 @@
 // Several byte streams read one after the other; each part is rewound when the next one
 // takes over. Its failed state is sticky for the object's life.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/TReadStreamImpl.h"
 
 #include <vector>

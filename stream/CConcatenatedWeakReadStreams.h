@@ -2,8 +2,8 @@
 // Several weak streams one after the other, with progress weighted per part: a part's
 // share of the whole is its weight over the sum of the weights.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IWeakReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IWeakReadStream.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 // that many bytes off its front or end. The source is fetched a chunk of blocks at a time
 // into one buffer made at construction and converted with plain copies.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "stream/CEmbObjURLParser.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "stream/MatchGroups.h"
 #include "stream/UrlGrammar.h"
 

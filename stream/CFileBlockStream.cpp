@@ -1,10 +1,10 @@
 #include "stream/CFileBlockStream.h"
 
 #include "core/FilePathFunctions.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "stream/StreamMessage.h"
 #include "stream/StreamStatusDevice.h"
 

@@ -8,10 +8,10 @@
 // IsReadable; its size is taken again at each open. The stream is also the locator of the
 // file it reads.
 #include "core/CMultiInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "core/Win32.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <string>
 

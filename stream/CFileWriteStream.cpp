@@ -1,7 +1,7 @@
 #include "stream/CFileWriteStream.h"
 
 #include "core/FilePathFunctions.h"
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "stream/StreamMessage.h"
 #include "stream/StreamStatusDevice.h"
 

@@ -3,9 +3,9 @@
 // Rewind, grown to the end of each write that passes the end before the write, and every
 // file error reported as -19 with the file name and the Windows code.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "core/Win32.h"
-#include "stream/IWriteStream.h"
+#include "orbx/IWriteStream.h"
 
 namespace orbx {
 

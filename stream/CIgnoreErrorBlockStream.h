@@ -3,8 +3,8 @@
 // the same blocks: the replacement is kept in step by skips and takes the primary's place
 // once (only when both have the same block count and the replacement is sound).
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

@@ -7,10 +7,10 @@
 // asked whether the disc changed after that, and forgotten on Clear, which the library's
 // disc-cache list calls when a writer has changed the disc in a drive.
 #include "core/CMultiInterface_Impl.h"
-#include "core/IBlockReadStreamCreator.h"
-#include "core/IDiscCache.h"
-#include "core/IReadStreamCreator.h"
-#include "core/Ref.h"
+#include "orbx/IBlockReadStreamCreator.h"
+#include "orbx/IDiscCache.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/Ref.h"
 #include "tavu/win32/CriticalSection.h"
 
 #include <compare>

@@ -9,10 +9,10 @@
 #include "core/DiscCacheList.h"
 #include "core/ErrorBoundary.h"
 #include "core/FilePathFunctions.h"
-#include "core/IString.h"
-#include "core/MessageId.h"
+#include "orbx/IString.h"
+#include "orbx/MessageId.h"
 #include "core/MessageReport.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "core/UrlFunctions.h"
 #include "core/Win32.h"
 #include "stream/CBackupOnErrorStream.h"
@@ -43,8 +43,8 @@
 #include "stream/CThreadBufferedReadStream.h"
 #include "stream/CThreadedWeakReadStream.h"
 #include "stream/CWin32FilesystemEnumerator.h"
-#include "stream/IFilesystemCursor.h"
-#include "stream/IWriteStream.h"
+#include "orbx/IFilesystemCursor.h"
+#include "orbx/IWriteStream.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // A block stream that cuts a byte stream into blocks of a given size; the last block may
 // be short.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

@@ -1,6 +1,6 @@
 #include "stream/CNullBlockStream.h"
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 
 #include <algorithm>
 #include <cstring>

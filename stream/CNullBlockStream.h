@@ -1,8 +1,8 @@
 #pragma once
 // A given number of zero-filled blocks.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

@@ -2,7 +2,7 @@
 // A byte stream of a x b zero bytes, written straight into the reader's buffer. It never
 // fails; past-the-end ReadExact and Skip report -21.
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/TReadStreamImpl.h"
 
 namespace orbx {

@@ -4,8 +4,8 @@
 // next use creates it again. The source's reference always goes back through that
 // callback, never released here.
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "stream/TReadStreamImpl.h"
 
 namespace orbx {

@@ -3,8 +3,8 @@
 // The source is brought to the window's position before every read and skip, so that
 // others may move it in between.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
 
 namespace orbx {
 

@@ -1,6 +1,6 @@
 #include "stream/CReadAhead.h"
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 #include "stream/ReadAheadBuffer.h"
 
 namespace orbx {

@@ -3,7 +3,7 @@
 // thread runs and whether the stream failed. The thread-buffered read stream and the
 // threaded weak stream share it; they differ only in their source and in when they wait.
 #include "core/CBuffer.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 

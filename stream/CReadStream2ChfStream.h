@@ -2,8 +2,8 @@
 // A chunk file read from one of the library's read streams: read-only, and a backward seek
 // rewinds the stream and skips forward again. Failures throw std::exception.
 #include "chf/CBaseStream.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Any byte stream as a weak stream with a chosen set of capabilities.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
-#include "stream/IWeakReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IWeakReadStream.h"
 
 namespace orbx {
 

@@ -1,7 +1,7 @@
 #include "stream/CReadStreamLocatorAutoStream_Impl.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "stream/StreamStatusDevice.h"
 
 namespace orbx {

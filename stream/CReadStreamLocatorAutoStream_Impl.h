@@ -3,9 +3,9 @@
 // closed again by Rewind. Named, it is a part below a parent like CReadStreamLocator_Impl;
 // over a locator, it reads what that locator names and adds no part of its own.
 #include "core/CMultiInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/CReadStreamLocator_Impl.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

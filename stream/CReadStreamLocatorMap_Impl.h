@@ -6,9 +6,9 @@
 // and every node, makes the process-wide map safe to use from several threads.
 #include "core/CInterface_Impl.h"
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IReadStreamLocatorMap.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStreamLocatorMap.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <map>
 #include <memory>

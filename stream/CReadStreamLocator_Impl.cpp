@@ -3,7 +3,7 @@
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
 #include "core/ErrorBoundary.h"
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "core/UrlEscape.h"
 #include "core/Win32.h"
 

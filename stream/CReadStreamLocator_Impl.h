@@ -2,8 +2,8 @@
 // A locator built part by part: a part text below an optional parent. The full name is
 // the parts from the first one down to this one, joined with nothing added.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Compares data handed to it with the next bytes of a byte stream.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
-#include "stream/IVerifier.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IVerifier.h"
 
 namespace orbx {
 

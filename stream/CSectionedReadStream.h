@@ -3,7 +3,7 @@
 // again before every operation, so several sections may share one source as long as they
 // are not read at the same time. Its failed state is sticky for the object's life.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/TReadStreamImpl.h"
 
 namespace orbx {

@@ -1,6 +1,6 @@
 #include "stream/CThreadBufferedReadStream.h"
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // takes the data out, straight from the ring into the caller's buffer. While the filler
 // runs nobody else may use the source.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/CReadAhead.h"
-#include "stream/IThreadedReadStream.h"
+#include "orbx/IThreadedReadStream.h"
 
 namespace orbx {
 

@@ -1,6 +1,6 @@
 #include "stream/CThreadedWeakReadStream.h"
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 
 namespace orbx {
 

@@ -3,9 +3,9 @@
 // thread-buffered read stream is for byte streams. ReadSome never waits; Read sleeps in
 // the buffer's wait until data come.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/CReadAhead.h"
-#include "stream/IThreadedWeakReadStream.h"
+#include "orbx/IThreadedWeakReadStream.h"
 
 namespace orbx {
 

@@ -3,11 +3,11 @@
 // a URI with a search pattern matches ("file:///C:/data/*"), and single objects named by
 // URI. A cursor holds one find record and no list; objects are snapshots.
 #include "core/CInterface_Impl.h"
-#include "core/IFilesystemEnumerator.h"
-#include "core/Ref.h"
+#include "orbx/IFilesystemEnumerator.h"
+#include "orbx/Ref.h"
 #include "core/Win32.h"
-#include "stream/IFilesystemCursor.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/IFilesystemCursor.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <string>
 

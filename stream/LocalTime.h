@@ -2,7 +2,7 @@
 // UTC to local time for the file time values of the file-system objects, by the system's
 // conversion or by the time zone's own rules. Times are nanoseconds since 1601-01-01 UTC.
 #include "core/Win32.h"
-#include "stream/FileTimeValue.h"
+#include "orbx/FileTimeValue.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "stream/ReadAheadBuffer.h"
 
-#include "core/MessageId.h"
+#include "orbx/MessageId.h"
 #include "core/MessageReport.h"
 #include "stream/StreamStatusDevice.h"
 

@@ -2,7 +2,7 @@
 // What the two read-ahead streams share about their transfer buffer: its shape (bytes as
 // blocks of 1, a source read of at most 64 KiB) and the take-out step.
 #include "core/CBuffer.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <cstdint>
 

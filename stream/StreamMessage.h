@@ -1,7 +1,7 @@
 #pragma once
 // The message ids that the streams report, with the two leading numbers each is sent with,
 // and the reports that several stream classes share.
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "core/MessageReport.h"
 
 #include <cstdint>

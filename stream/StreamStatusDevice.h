@@ -2,9 +2,9 @@
 // The status device that a stream keeps: the given one with a reference added, or the
 // library's default one (which comes with a reference) when none is given. Null when
 // neither exists; reporting then still records the last error.
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 namespace orbx {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The interface side of a byte stream: Base is CInterface_Impl or CThreadSafeInterface_Impl
 // over IReadStream (12); the stream also answers IReadStreamBase (163) with itself.
-#include "core/InterfaceNumbers.h"
-#include "stream/IReadStream.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

@@ -2,7 +2,7 @@
 // track's raw start and size; the model wants pregaps, run-outs, lead-ins and lead-outs, and
 // sessions where the gaps say that sessions are (drives report session numbers that do not
 // always match the gaps).
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 #include "trackmodel/CCDSessionTrackBase.h"
 #include "trackmodel/DiscInformationReplies.h"
 

@@ -1,6 +1,6 @@
 #include "trackmodel/CDVDOneTrackOneSessionModel.h"
 
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 #include "trackmodel/DiscInformationReplies.h"
 
 #include <new>

@@ -2,10 +2,10 @@
 
 #include "core/CEnumInterfaceCollHolder.h"
 #include "core/DiscType.h"
-#include "device/ICDInfo.h"
-#include "project/IBuildOptionsFilter.h"
-#include "project/IOptionsFilter.h"
-#include "options/OptionKey.h"
+#include "orbx/ICDInfo.h"
+#include "orbx/IBuildOptionsFilter.h"
+#include "orbx/IOptionsFilter.h"
+#include "orbx/OptionKey.h"
 #include "options/OptionsFactories.h"
 #include "trackmodel/DiscInformationReplies.h"
 

@@ -5,11 +5,11 @@
 // medium's rules: how sessions and tracks are appended, what can be recorded, the space and
 // reserve, the limits and the capacity list.
 #include "core/CInterface_Impl.h"
-#include "core/InterfaceNumbers.h"
-#include "project/IConstInt32.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IConstInt32.h"
 #include "trackmodel/CSessionTrackState.h"
-#include "record/IConstInt64.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/IConstInt64.h"
+#include "orbx/ISessionTrackModel.h"
 
 #include <cstddef>
 #include <cstdint>

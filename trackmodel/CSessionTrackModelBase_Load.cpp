@@ -1,6 +1,6 @@
 // The loading frame that the DVD, BD and HD DVD media with several tracks share: the
 // TRACK INFORMATION replies give raw starts and sizes, the model wants pregaps and sessions.
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 #include "trackmodel/CSessionTrackModelBase.h"
 #include "trackmodel/DiscInformationReplies.h"
 

@@ -1,6 +1,6 @@
 #include "trackmodel/SessionTrackModelFactories.h"
 
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 #include "trackmodel/CBDRESessionTrackModel.h"
 #include "trackmodel/CBDRSessionTrackModel.h"
 #include "trackmodel/CCDROMSessionTrackModel.h"

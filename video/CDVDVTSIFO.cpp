@@ -1,7 +1,7 @@
 #include "video/CDVDVTSIFO.h"
 
-#include "core/MessageId.h"
-#include "stream/IReadStream.h"
+#include "orbx/MessageId.h"
+#include "orbx/IReadStream.h"
 #include "video/DVDVideoDiagnostics.h"
 
 namespace orbx {

@@ -1,6 +1,6 @@
 #include "video/CDVDVideoFolderLayout.h"
 
-#include "core/MessageId.h"
+#include "orbx/MessageId.h"
 #include "video/CDVDVTSIFO.h"
 #include "video/CDVDVideoTSIFO.h"
 #include "video/DVDVideoDiagnostics.h"

@@ -4,7 +4,7 @@
 // chapter contiguously into an ISO 9660 + UDF 1.02 volume and offers the volume as one
 // session of 2048-byte blocks. The VOB files are the source streams themselves; no video
 // byte is copied. Filled with AddSource, AddTitleSet and AddChapter, then built once.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CSessionedDiscImage_Impl.h"
 #include "video/DVDVideoNavigation.h"
 

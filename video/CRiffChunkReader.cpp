@@ -1,6 +1,6 @@
 #include "video/CRiffChunkReader.h"
 
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 #include "tavu/ByteReader.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "video/CSimpleVideoSourceInfo_Impl.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 
 namespace orbx {
 

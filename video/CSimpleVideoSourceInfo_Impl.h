@@ -3,9 +3,9 @@
 // formats of its first picture and sound streams, every value set by the constructor. One
 // view answers 0, 114 and 124.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "format/IFileFormat.h"
-#include "video/ISimpleVideoSourceInfo.h"
+#include "orbx/Ref.h"
+#include "orbx/IFileFormat.h"
+#include "orbx/ISimpleVideoSourceInfo.h"
 
 namespace orbx {
 

@@ -5,11 +5,11 @@
 // table ends in the destructor, slot 20), the segmented creator (128) and the component
 // listener (122). It reads the component's target on every call and listens to it to keep
 // the write options' build parameters current. A plain count and no lock.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CCreatorFilterProviderCache.h"
-#include "image/IMediaDiscImageCreator.h"
-#include "image/ISegmentedDiscImageCreator.h"
-#include "project/ISimpleVideoComponentListener.h"
+#include "orbx/IMediaDiscImageCreator.h"
+#include "orbx/ISegmentedDiscImageCreator.h"
+#include "orbx/ISimpleVideoComponentListener.h"
 
 #include <cstdint>
 #include <vector>

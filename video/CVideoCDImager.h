@@ -3,7 +3,7 @@
 // track with an ISO 9660 / CD-ROM XA volume that carries the control files, then one track
 // per MPEG source, all in one session of 2352-byte blocks. Filled with AddTrack, SetAlbumId
 // and SetLabel, then built once by Build.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CSessionedDiscImage_Impl.h"
 #include "video/CVideoCDControlFiles.h"
 

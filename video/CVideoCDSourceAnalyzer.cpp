@@ -1,7 +1,7 @@
 #include "video/CVideoCDSourceAnalyzer.h"
 
-#include "core/IString.h"
-#include "video/VideoExports.h"
+#include "orbx/IString.h"
+#include "orbx/VideoExports.h"
 #include "video/VideoManager.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 

@@ -3,9 +3,9 @@
 // source anew and, when the full pass and the target name are good, keeps that target's
 // verdict. A plain count, no lock.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "video/ISimpleVideoSourceInfo.h"
-#include "video/IVideoCDSourceAnalyzer.h"
+#include "orbx/Ref.h"
+#include "orbx/ISimpleVideoSourceInfo.h"
+#include "orbx/IVideoCDSourceAnalyzer.h"
 
 namespace orbx {
 

@@ -1,9 +1,9 @@
 #include "video/VideoCDSessionData.h"
 
-#include "core/IManager.h"
+#include "orbx/IManager.h"
 #include "fs/XAStreams.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <stdexcept>
 

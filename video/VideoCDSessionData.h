@@ -3,7 +3,7 @@
 // zero bytes in the place of sync and header and then a 2336-byte mode-2 sector, block n
 // holding LBA n - 150. A chain of streams over the volume and the sources: nothing is copied
 // ahead, and each source is read once, pack by pack, as the writer goes.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "video/VideoCDLayout.h"
 
 #include <vector>

@@ -3,10 +3,10 @@
 #include "video/CRiffChunkReader.h"
 #include "video/VideoManager.h"
 
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "disc/SectorConversion.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 namespace orbx {
 

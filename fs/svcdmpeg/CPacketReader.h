@@ -3,8 +3,8 @@
 // of two blocks. The current packet pointer stays valid until the next ReadPacket.
 #include "fs/svcdmpeg/CPacketInfo.h"
 
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdint>
 #include <vector>

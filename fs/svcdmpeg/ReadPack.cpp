@@ -7,7 +7,7 @@
 #include "fs/svcdmpeg/PackParsing.h"
 #include "fs/svcdmpeg/StartCodes.h"
 
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 namespace svcdmpeg {
 

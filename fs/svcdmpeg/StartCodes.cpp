@@ -1,6 +1,6 @@
 #include "fs/svcdmpeg/StartCodes.h"
 
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The decoder of orbxWAV.dll: "WAV", one extension "wav".
-#include "audio/IDecoder.h"
+#include "orbx/IDecoder.h"
 #include "core/CInterface_Impl.h"
 
 namespace orbxwav {

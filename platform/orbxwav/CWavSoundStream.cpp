@@ -1,6 +1,6 @@
 #include "platform/orbxwav/CWavSoundStream.h"
 
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // straight into the caller's buffer. Its format is constant, so it answers 10004 too.
 #include "platform/orbxwav/WavFormat.h"
 
-#include "audio/IConstFormatSoundStream.h"
+#include "orbx/IConstFormatSoundStream.h"
 #include "core/CInterface_Impl.h"
 
 namespace orbxwav {

@@ -1,6 +1,6 @@
 #include "platform/orbxwav/WavFormat.h"
 
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include "tavu/ByteReader.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The RIFF/WAVE header as the decoder reads it: the "fmt " record of integer PCM (tag 1, or
 // WAVE_FORMAT_EXTENSIBLE with the PCM sub-format) and where the samples of "data" lie.
-#include "audio/SoundFormat.h"
+#include "orbx/SoundFormat.h"
 
 #include <cstddef>
 #include <cstdint>

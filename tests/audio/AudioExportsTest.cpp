@@ -3,7 +3,7 @@
 #include "PluginManTestSupport.h"
 #include "tests/core/OrbxDll.h"
 
-#include "audio/SoundFormat.h"
+#include "orbx/SoundFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Fakes and raw-slot calls shared by the audio tests: a plug-in stream (IUnknown-style) whose
 // answers a test sets, and a status device that records progress and answers abort polls.
-#include "audio/IConstFormatAudioStream.h"
-#include "audio/IProgressUpdate.h"
-#include "core/IStatusDevice.h"
+#include "orbx/IConstFormatAudioStream.h"
+#include "orbx/IProgressUpdate.h"
+#include "orbx/IStatusDevice.h"
 
 #include <cstdint>
 #include <vector>

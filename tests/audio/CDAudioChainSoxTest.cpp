@@ -8,8 +8,8 @@
 #include "audio/CDAudioStream.h"
 #include "audio/CNormalize_Filter_Impl.h"
 #include "audio/CPluginMan.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -8,8 +8,8 @@
 #include "audio/CDAudioStream.h"
 #include "audio/CPluginCallback2Feedback.h"
 #include "audio/CPluginMan.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <cstring>

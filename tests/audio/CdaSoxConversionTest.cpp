@@ -5,11 +5,11 @@
 #include "audio/AudioManager.h"
 #include "audio/CConvert2CDA_Filter_Impl.h"
 #include "audio/CRawEncoder_Impl.h"
-#include "audio/IDecoder.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IDecoder.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBufferReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

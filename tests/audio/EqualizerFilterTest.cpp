@@ -7,7 +7,7 @@
 
 #include "audio/CEqualizerFilter.h"
 #include "audio/CEqualizerFilterSoundStream.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // A sound stream of the library's own layout whose pieces a test lays out: each Read or Skip
 // delivers the rest of the current piece (Read at most the buffer's size) with the piece's
 // format. It answers 10004 only when constFormat is set; its failures are chosen per call.
-#include "audio/IConstFormatSoundStream.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IConstFormatSoundStream.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include "AudioTestSupport.h"
 
 #include "audio/CEqualizerData.h"
-#include "audio/IEncoder.h"
+#include "orbx/IEncoder.h"
 #include "audio/IEqualizerFilter.h"
-#include "audio/INormalizeFilter.h"
+#include "orbx/INormalizeFilter.h"
 #include "audio/TAudioObject_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <gtest/gtest.h>
 

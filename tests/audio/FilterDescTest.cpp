@@ -5,12 +5,12 @@
 
 #include "audio/FilterDescFactories.h"
 #include "audio/IEqualizerFilterDesc.h"
-#include "audio/INormalizeFilterDesc.h"
-#include "core/InterfaceNumbers.h"
-#include "format/FormatExports.h"
-#include "format/IBLOBProperties.h"
-#include "format/IBLOBProperty.h"
-#include "project/IFactory.h"
+#include "orbx/INormalizeFilterDesc.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/FormatExports.h"
+#include "orbx/IBLOBProperties.h"
+#include "orbx/IBLOBProperty.h"
+#include "orbx/IFactory.h"
 #include "tavu/stringConv.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "TonekitTestSupport.h"
 
 #include "audio/CNormalizeEx_Filter_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <gtest/gtest.h>
 

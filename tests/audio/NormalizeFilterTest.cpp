@@ -4,7 +4,7 @@
 #include "PcmTestSource.h"
 
 #include "audio/CNormalize_Filter_Impl.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <gtest/gtest.h>
 

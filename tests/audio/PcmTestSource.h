@@ -2,7 +2,7 @@
 // A library-side constant-format sound stream over samples held in memory, delivered in
 // pieces of a chosen size; a test can make it fail after a number of reads, count its
 // rewinds and hold a read.
-#include "audio/IConstFormatSoundStream.h"
+#include "orbx/IConstFormatSoundStream.h"
 #include "core/CInterface_Impl.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 
 #include "audio/AudioManager.h"
 #include "audio/CPluginCallback2Feedback.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 
 #include <gtest/gtest.h>
 

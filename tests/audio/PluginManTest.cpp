@@ -6,16 +6,16 @@
 
 #include "audio/CConvert2CDA_Filter_Impl.h"
 #include "audio/CPluginMan.h"
-#include "audio/IDecoder.h"
-#include "audio/IEncoder.h"
-#include "audio/IFilter.h"
-#include "audio/IConstFormatSoundStream.h"
-#include "audio/ISoundStream.h"
+#include "orbx/IDecoder.h"
+#include "orbx/IEncoder.h"
+#include "orbx/IFilter.h"
+#include "orbx/IConstFormatSoundStream.h"
+#include "orbx/ISoundStream.h"
 #include "audio/TAudioObject_Impl.h"
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "format/IFileFormat.h"
-#include "format/IMediaSourceInfo.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IFileFormat.h"
+#include "orbx/IMediaSourceInfo.h"
 
 #include <optional>
 #include <string>

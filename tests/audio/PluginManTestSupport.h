@@ -2,10 +2,10 @@
 // What the tests of the plug-in manager and the CD-audio chain share: the library's manager
 // set for the audio side, strings, the test programs' own folder, and WAV files of CD audio.
 #include "audio/AudioManager.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 #include <gtest/gtest.h>
 

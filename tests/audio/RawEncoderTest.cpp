@@ -6,9 +6,9 @@
 
 #include "audio/AudioManager.h"
 #include "audio/CRawEncoder_Impl.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IReadStream.h"
 
 #include "tavu/IMemoryManager.h"
 

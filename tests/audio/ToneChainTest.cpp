@@ -5,11 +5,11 @@
 #include "audio/CComAudioStreamWrapper.h"
 #include "audio/CConvert2CDA_Filter_Impl.h"
 #include "audio/CRawEncoder_Impl.h"
-#include "audio/IAudioStream.h"
-#include "audio/IURLSourceAudioStreamFactory.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "stream/IReadStream.h"
+#include "orbx/IAudioStream.h"
+#include "orbx/IURLSourceAudioStreamFactory.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include "audio/CComAudioStreamWrapper.h"
 #include "audio/CComConstFormatAudioStreamWrapper.h"
-#include "audio/IAudioFormatDescription.h"
-#include "audio/IAudioFormatList.h"
-#include "audio/IConstFormatAudioStream.h"
-#include "audio/IURLSourceAudioStreamFactory.h"
+#include "orbx/IAudioFormatDescription.h"
+#include "orbx/IAudioFormatList.h"
+#include "orbx/IConstFormatAudioStream.h"
+#include "orbx/IURLSourceAudioStreamFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the streams over tonekit.dll share: sines of CD audio, reading a stream
 // to its end, a level in dBFS, and the module's log of calls for the scope of one test.
-#include "audio/ISoundStream.h"
+#include "orbx/ISoundStream.h"
 
 #include <cmath>
 #include <cstdint>

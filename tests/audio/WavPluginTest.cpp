@@ -3,11 +3,11 @@
 // a caller built by MSVC calls it.
 #include "AudioTestSupport.h"
 
-#include "audio/IConstFormatSoundStream.h"
-#include "audio/IDecoder.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IConstFormatSoundStream.h"
+#include "orbx/IDecoder.h"
+#include "orbx/InterfaceNumbers.h"
 #include "stream/CBufferReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

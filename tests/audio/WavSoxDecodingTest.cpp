@@ -1,9 +1,9 @@
 // The Wine half of a pair: orbxWAV.dll decodes WAV files that sox made on Linux and writes the
 // bytes it delivers beside them; check_wav_decoding.sh compares them with sox's own raw
 // output. Without the files (no sox when the build was configured) it skips.
-#include "audio/IConstFormatSoundStream.h"
-#include "audio/IDecoder.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IConstFormatSoundStream.h"
+#include "orbx/IDecoder.h"
+#include "orbx/InterfaceNumbers.h"
 #include "stream/CBufferReadStream.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "BufferTestStreams.h"
 
 #include "core/CBuffer.h"
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
 
 #include <gtest/gtest.h>
 

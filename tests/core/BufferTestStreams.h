@@ -4,12 +4,12 @@
 // size is not known, and a status device that records messages (from any thread) and can
 // report an abort.
 #include "core/CInterface_Impl.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
-#include "stream/IWeakReadStream.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IWeakReadStream.h"
 
 #include <algorithm>
 #include <cstring>

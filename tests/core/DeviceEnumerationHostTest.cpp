@@ -4,8 +4,8 @@
 #include "EnumerationFixture.h"
 #include "OrbxDll.h"
 
-#include "core/IManagerCallbacks.h"
-#include "driver/DriveInfo.h"
+#include "orbx/IManagerCallbacks.h"
+#include "orbx/DriveInfo.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "core/CBoostPriority.h"
 #include "core/CInterface_Impl.h"
 #include "core/DiscCacheList.h"
-#include "core/IDiscCache.h"
-#include "core/OrbxExports.h"
+#include "orbx/IDiscCache.h"
+#include "orbx/OrbxExports.h"
 
 #include <gtest/gtest.h>
 

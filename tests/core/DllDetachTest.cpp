@@ -3,7 +3,7 @@
 // the loader lock.
 #include "OrbxDll.h"
 
-#include "core/IFeedback.h"
+#include "orbx/IFeedback.h"
 
 #include <fstream>
 #include <string>

@@ -5,13 +5,13 @@
 #include "EnumerationFixture.h"
 
 #include "core/CManager_Impl.h"
-#include "core/IManagerCallbacks.h"
-#include "core/IString.h"
+#include "orbx/IManagerCallbacks.h"
+#include "orbx/IString.h"
 #include "driver/DriveControl.h"
-#include "driver/DriveInfo.h"
+#include "orbx/DriveInfo.h"
 #include "driver/DriverContext.h"
-#include "driver/ReaderCaps.h"
-#include "driver/WriterCaps.h"
+#include "orbx/ReaderCaps.h"
+#include "orbx/WriterCaps.h"
 
 #include "tinyxml.h"
 

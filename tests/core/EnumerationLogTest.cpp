@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "core/CManager_Impl.h"
-#include "core/IManagerCallbacks.h"
+#include "orbx/IManagerCallbacks.h"
 
 #include <gtest/gtest.h>
 

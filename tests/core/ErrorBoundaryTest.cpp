@@ -1,6 +1,6 @@
 // Exceptions thrown inside the library become the calling thread's last error.
 #include "core/ErrorBoundary.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 
 #include "tavu/CFileNotFoundError.h"
 #include "tavu/COutOfmemoryException.h"

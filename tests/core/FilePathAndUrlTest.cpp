@@ -4,7 +4,7 @@
 #include "core/CodePage.h"
 #include "core/FilePathFunctions.h"
 #include "core/OptionalWin32Entry.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "core/UrlEscape.h"
 #include "core/UrlFunctions.h"
 

@@ -1,7 +1,7 @@
 // Creating, sharing and destroying the one manager through the exports.
 #include "OrbxDll.h"
 
-#include "core/IManagerCallbacks.h"
+#include "orbx/IManagerCallbacks.h"
 
 #include <psapi.h>
 

@@ -1,11 +1,11 @@
 // Message texts, classes and the filling of their placeholders.
 #include "core/CProperties_Impl.h"
 #include "core/CString_Impl.h"
-#include "core/IManager.h"
+#include "orbx/IManager.h"
 #include "core/MessageFormatter.h"
 #include "core/MessageTable.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // orbx.dll as a host sees it: loaded with LoadLibraryW, every export looked up by name, and
 // slots called by index through the raw vtable.
-#include "core/IInterface.h"
+#include "orbx/IInterface.h"
 
 #include <windows.h>
 

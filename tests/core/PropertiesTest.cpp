@@ -3,9 +3,9 @@
 #include "core/CProperties_Impl.h"
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 
 #include <gtest/gtest.h>
 

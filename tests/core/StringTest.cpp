@@ -1,7 +1,7 @@
 // String objects in both forms, and the 16-bit string routines.
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "core/StringConversion.h"
 #include "core/u16string.h"
 

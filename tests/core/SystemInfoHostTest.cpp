@@ -5,8 +5,8 @@
 #include "EnumerationFixture.h"
 #include "OrbxDll.h"
 
-#include "core/IManagerCallbacks.h"
-#include "core/ProcessorInfoRecord.h"
+#include "orbx/IManagerCallbacks.h"
+#include "orbx/ProcessorInfoRecord.h"
 
 #include "tinyxml.h"
 

@@ -4,8 +4,8 @@
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
 #include "core/FilePathFunctions.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "disc/SystemInfoReport.h"
 #include "driver/BusScan.h"
 

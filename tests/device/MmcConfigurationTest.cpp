@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "device/CDInfoRecord.h"
 #include "device/DriverCommand.h"
 #include "device/MmcConfiguration.h"

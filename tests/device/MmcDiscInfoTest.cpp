@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "device/MmcDiscInfo.h"
 #include "tests/device/VirtualBus.h"
 #include "tests/support/DrivePair.h"

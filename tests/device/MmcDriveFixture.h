@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/IFeedback.h"
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IFeedback.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "driver/DriverContext.h"
 #include "tests/device/VirtualBus.h"
 #include "tests/support/DrivePair.h"

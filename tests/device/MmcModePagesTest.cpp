@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "device/IModePage.h"
+#include "orbx/IModePage.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"
 #include "driver/MmcModePageOps.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 #include "tests/device/MmcDriveFixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "device/MmcSpeeds.h"
 #include "device/SpeedFactor.h"
 #include "driver/TrackState.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 #include "tests/device/MmcDriveFixture.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // the masks, the same-disc mode, and the list's copies, capacities and getters.
 #include "VirtualDriveAt.h"
 
-#include "core/IEnum.h"
-#include "core/IString.h"
+#include "orbx/IEnum.h"
+#include "orbx/IString.h"
 #include "disc/AcceptableDiscTypes.h"
-#include "disc/IAcceptableDiscTypes.h"
-#include "disc/IDiscTypeMask.h"
+#include "orbx/IAcceptableDiscTypes.h"
+#include "orbx/IDiscTypeMask.h"
 #include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "DriveObjectSupport.h"
 #include "WriteFeedback.h"
 
-#include "core/IBuffer.h"
+#include "orbx/IBuffer.h"
 #include "disc/CCDWriter_Impl.h"
 #include "driver/DriverContext.h"
 #include "tavu/win32/clock.h"

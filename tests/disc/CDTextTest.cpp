@@ -2,12 +2,12 @@
 // the block selection and the read-only texts of a complete disc; a real album's packs.
 #include "DiscTestSupport.h"
 
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 #include "disc/CCDText_Impl.h"
-#include "disc/ICDR.h"
-#include "disc/ICDText.h"
-#include "disc/ICDWriter.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDText.h"
+#include "orbx/ICDWriter.h"
 #include "DriveObjectSupport.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/support/CDRStub.h"

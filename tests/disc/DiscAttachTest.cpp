@@ -3,13 +3,13 @@
 // recorded sessions it makes, which refuse every change and outlive the disc safely.
 #include "DiscOnDriveFixture.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "device/CCDInfo_Impl.h"
 #include "device/CDInfoRecord.h"
-#include "device/ICDInfo.h"
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
+#include "orbx/ICDInfo.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // roots tried below each data track, the last session first, and nothing asked of audio.
 #include "VirtualDiscFixture.h"
 
-#include "core/IFilesystemEnumerator.h"
-#include "core/IMultiFilesystemEnumerator.h"
-#include "core/IString.h"
-#include "stream/IFilesystemObject.h"
+#include "orbx/IFilesystemEnumerator.h"
+#include "orbx/IMultiFilesystemEnumerator.h"
+#include "orbx/IString.h"
+#include "orbx/IFilesystemObject.h"
 
 #include <string>
 #include <vector>

@@ -5,11 +5,11 @@
 #include "tests/core/EnumerationFixture.h"
 #include "tests/core/OrbxDll.h"
 
-#include "core/IFeedback.h"
-#include "core/IProperties.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IFeedback.h"
+#include "orbx/IProperties.h"
+#include "orbx/InterfaceNumbers.h"
 #include "disc/DriveStatus.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 
 #include <mutex>
 #include <vector>

@@ -4,12 +4,12 @@
 // written at all. Each operation's messages are checked in order with their leading values.
 #include "VirtualDiscFixture.h"
 
-#include "disc/IDataTrack.h"
-#include "disc/ISession.h"
-#include "disc/ISessionTrackStructureHolder.h"
-#include "disc/ITrack.h"
-#include "record/ISessionTrackStructure.h"
-#include "stream/IReadStream.h"
+#include "orbx/IDataTrack.h"
+#include "orbx/ISession.h"
+#include "orbx/ISessionTrackStructureHolder.h"
+#include "orbx/ITrack.h"
+#include "orbx/ISessionTrackStructure.h"
+#include "orbx/IReadStream.h"
 
 #include <vector>
 

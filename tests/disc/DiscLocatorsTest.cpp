@@ -2,9 +2,9 @@
 // the sector format, and slices counted in bytes of that format's blocks.
 #include "DiscTestSupport.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "disc/DiscLocators.h"
-#include "driver/DriveInfo.h"
+#include "orbx/DriveInfo.h"
 #include "tests/support/CDRStub.h"
 #include "tests/support/CDWriterStub.h"
 #include "tests/support/SessionStubs.h"

@@ -6,10 +6,10 @@
 #include "DriveObjectSupport.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/IProperties.h"
-#include "disc/ICDR.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ICDWriter.h"
+#include "orbx/IProperties.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ICDWriter.h"
 #include "tests/device/MmcDriveFixture.h"
 
 #include <gtest/gtest.h>

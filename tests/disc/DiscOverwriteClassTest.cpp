@@ -3,7 +3,7 @@
 
 #include "core/CInterface_Impl.h"
 #include "disc/DiscOverwriteClass.h"
-#include "project/IOptions.h"
+#include "orbx/IOptions.h"
 #include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>

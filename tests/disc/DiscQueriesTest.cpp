@@ -4,15 +4,15 @@
 // class, and clones that describe the disc without reading it again.
 #include "VirtualDriveAt.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "device/CCDInfo_Impl.h"
 #include "device/CDInfoRecord.h"
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 #include "disc/DiscId.h"
 #include "disc/DiscOverwriteClass.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 
 #include <gtest/gtest.h>
 

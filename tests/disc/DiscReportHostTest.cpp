@@ -7,8 +7,8 @@
 #include "tests/core/EnumerationFixture.h"
 #include "tests/core/OrbxDll.h"
 
-#include "core/IFeedback.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IFeedback.h"
+#include "orbx/InterfaceNumbers.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 // refreshed (without data tracks, the quick detection finds every kind missing).
 #include "VirtualDiscFixture.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "tinyxml.h"
 
 #include <string>

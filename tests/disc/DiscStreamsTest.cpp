@@ -4,12 +4,12 @@
 // their cache, and the write speeds of a medium that is no longer there.
 #include "VirtualDiscFixture.h"
 
-#include "core/IEnum.h"
-#include "core/IString.h"
-#include "device/ICDInfo.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/IEnum.h"
+#include "orbx/IString.h"
+#include "orbx/ICDInfo.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 
 #include <algorithm>
 #include <cstring>

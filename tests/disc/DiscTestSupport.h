@@ -2,10 +2,10 @@
 // What the disc tests share: the library's manager for the whole run, streams over bytes in
 // memory, reading a stream out whole, slot calls through the raw vtable and the files that
 // the Linux-side checks judge.
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 // and hold on its disc.
 #include "VirtualDriveAt.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "disc/CDiscType_Impl.h"
-#include "disc/IDiscType.h"
+#include "orbx/IDiscType.h"
 
 #include <gtest/gtest.h>
 

@@ -5,19 +5,19 @@
 #include "DriveObjectSupport.h"
 #include "WriterFeedback.h"
 
-#include "core/IBuffer.h"
-#include "disc/ICDR.h"
-#include "disc/IDataTrack.h"
-#include "disc/ISession.h"
+#include "orbx/IBuffer.h"
+#include "orbx/ICDR.h"
+#include "orbx/IDataTrack.h"
+#include "orbx/ISession.h"
 #include "driver/DriverContext.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/support/DiscFakes.h"
 #include "tests/support/SessionStubs.h"
-#include "core/IManager.h"
-#include "driver/WriterCaps.h"
+#include "orbx/IManager.h"
+#include "orbx/WriterCaps.h"
 
 #include <algorithm>
 #include <chrono>

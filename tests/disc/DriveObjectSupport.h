@@ -1,13 +1,13 @@
 #pragma once
 // The drive object over the virtual drive at 0:0:0, as the library opens it for a host, with the
 // driver given (by default the CD writers' one) for a drive whose class no identification named.
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDeviceManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDeviceManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "disc/DriveObjectFactory.h"
-#include "disc/ICDWriter.h"
+#include "orbx/ICDWriter.h"
 #include "driver/DriverOpen.h"
 #include "driver/MediaDriver.h"
 

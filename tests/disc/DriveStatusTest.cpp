@@ -5,7 +5,7 @@
 
 #include "disc/DriveStatus.h"
 #include "disc/IDriverContextGuard.h"
-#include "disc/MechanismStatus.h"
+#include "orbx/MechanismStatus.h"
 #include "tavu/win32/clock.h"
 
 #include <atomic>

@@ -3,8 +3,8 @@
 // sessions, the combined state, and enumerators that outlive the disc's list.
 #include "VirtualDiscFixture.h"
 
-#include "core/IEnum.h"
-#include "disc/IQuickFilesystemInfo.h"
+#include "orbx/IEnum.h"
+#include "orbx/IQuickFilesystemInfo.h"
 
 #include <algorithm>
 #include <array>

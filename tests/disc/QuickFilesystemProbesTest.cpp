@@ -3,7 +3,7 @@
 // failing, and which blocks it reads.
 #include "disc/QuickFilesystemProbes.h"
 
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 #include "tavu/IMemoryManager.h"
 
 #include <gtest/gtest.h>

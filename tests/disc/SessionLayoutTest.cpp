@@ -4,16 +4,16 @@
 // through its tracks or its content.
 #include "DiscOnDriveFixture.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
-#include "disc/ICDR.h"
-#include "disc/IDataTrack.h"
-#include "disc/IRawTrack.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/ICDR.h"
+#include "orbx/IDataTrack.h"
+#include "orbx/IRawTrack.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/SessionLayout.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

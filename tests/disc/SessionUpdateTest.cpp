@@ -8,10 +8,10 @@
 #include "device/CDInfoRecord.h"
 #include "disc/CSessionDescriptor2STStruct.h"
 #include "disc/CSession_Impl.h"
-#include "disc/IRawTrack.h"
-#include "core/MessageId.h"
+#include "orbx/IRawTrack.h"
+#include "orbx/MessageId.h"
 #include "driver/SessionLayout.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/ISessionTrackModel.h"
 #include "trackmodel/SessionTrackModelFactories.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // no command, and failed block reads near a track's end.
 #include "TrackTestSupport.h"
 
-#include "core/IStatusDeviceManager.h"
+#include "orbx/IStatusDeviceManager.h"
 #include "disc/DriveObjectFactory.h"
-#include "disc/ICDReader_Internal.h"
-#include "disc/ICDWriter.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ICDWriter.h"
 #include "driver/DriverOpen.h"
 #include "tests/device/MmcDriveFixture.h"
 

@@ -3,12 +3,12 @@
 // random-access faces before the area exists, and a track whose disc dropped it.
 #include "TrackTestSupport.h"
 
-#include "disc/IAudioTrack.h"
-#include "disc/IDataTrack.h"
-#include "disc/IRawTrack.h"
-#include "disc/ISession.h"
-#include "core/MessageId.h"
-#include "core/Ref.h"
+#include "orbx/IAudioTrack.h"
+#include "orbx/IDataTrack.h"
+#include "orbx/IRawTrack.h"
+#include "orbx/ISession.h"
+#include "orbx/MessageId.h"
+#include "orbx/Ref.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "DriveObjectSupport.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/IProperties.h"
-#include "disc/ICDR.h"
-#include "disc/ICDWriter.h"
+#include "orbx/IProperties.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDWriter.h"
 #include "tests/device/MmcDriveFixture.h"
 
 #include <gtest/gtest.h>

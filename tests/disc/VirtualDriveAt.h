@@ -3,12 +3,12 @@
 // disc objects it makes; the messages of the drive and its discs reach `messages`.
 #include "DiscTestSupport.h"
 
-#include "core/IStatusDeviceManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IStatusDeviceManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "disc/DriveObjectFactory.h"
-#include "disc/ICDR.h"
-#include "disc/ICDWriter.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDWriter.h"
 #include "driver/DriverOpen.h"
 #include "tests/device/MmcDriveFixture.h"
 

@@ -3,10 +3,10 @@
 // integer parameters the write tests look at, progress, buffer level, speed and an abort
 // answered at a chosen poll. The block-write thread reports beside the caller's fill loop,
 // so every record is taken under the lock.
-#include "core/IFeedback.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IFeedback.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <algorithm>
 #include <functional>

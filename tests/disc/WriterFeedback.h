@@ -1,10 +1,10 @@
 #pragma once
 // What the drive's checks, erases and writes tell the host: every message with its two
 // leading values and its integer parameters, and the progress values by channel.
-#include "core/IFeedback.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IFeedback.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <cstdint>
 #include <map>

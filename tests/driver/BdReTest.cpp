@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "device/DriverCommand.h"
-#include "device/IRAAreaFormat.h"
+#include "orbx/IRAAreaFormat.h"
 #include "driver/BdReOps.h"
 #include "driver/DvdPlusRwOps.h"
 #include "driver/MediaDriver.h"

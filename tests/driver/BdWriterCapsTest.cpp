@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
-#include "driver/WriterCaps.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/WriterCaps.h"
 #include "tests/device/MmcDriveFixture.h"
 
 namespace {

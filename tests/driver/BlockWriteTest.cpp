@@ -12,13 +12,13 @@
 #include <tuple>
 #include <vector>
 
-#include "core/IFeedback.h"
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IFeedback.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "device/DriverCommand.h"
 #include "device/SectorCodes.h"
 #include "driver/BlockWriteOps.h"

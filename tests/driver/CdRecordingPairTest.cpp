@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"
 #include "driver/ReadMediaOps.h"
-#include "driver/WriteOptions.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriteOptions.h"
+#include "orbx/WriterCaps.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/MmcDriveFixture.h"
 #include "tests/driver/RecordingFakes.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "device/MmcDiscInfo.h"
 #include "driver/CdRecording.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 #include "drives/Dev_Teac_CD_512EB.h"
 #include "drives/TrackList.h"
 #include "driver/CueSheet.h"

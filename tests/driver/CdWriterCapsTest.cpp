@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "driver/CdWriterCaps.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 #include "tests/device/MmcDriveFixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "driver/DiscFilesystemAccess.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "device/SectorCodes.h"
-#include "device/ICDInfo.h"
+#include "orbx/ICDInfo.h"
 #include "driver/BusScan.h"
 #include "driver/DiscStructure.h"
 #include "driver/ReadMediaOps.h"
-#include "driver/ReaderCaps.h"
+#include "orbx/ReaderCaps.h"
 #include "driver/TrackState.h"
 #include "tavu/win32/sleep.h"
 #include "tests/device/MmcDriveFixture.h"

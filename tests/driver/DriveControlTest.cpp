@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "device/DriverCommand.h"
 #include "driver/DriveWait.h"
 #include "driver/DriverContext.h"

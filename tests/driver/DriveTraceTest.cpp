@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/IFeedback.h"
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IFeedback.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "driver/DriveTrace.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "driver/DvdRecordingOps.h"
@@ -19,7 +19,7 @@
 #include "driver/MediaManufacturerRecord.h"
 #include "driver/RACaps.h"
 #include "driver/ReadMediaOps.h"
-#include "driver/ReaderCaps.h"
+#include "orbx/ReaderCaps.h"
 #include "tests/device/MmcDriveFixture.h"
 
 namespace {

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "core/IEnum.h"
-#include "core/IProperties.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IProperties.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "device/CRAAreaFormat.h"
-#include "device/IRAAreaFormat.h"
+#include "orbx/IRAAreaFormat.h"
 #include "driver/DvdMinusRwOverwrite.h"
 #include "driver/OperationAlternatives.h"
 #include "driver/RACaps.h"
 #include "driver/TrackState.h"
-#include "driver/WriteOptions.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriteOptions.h"
+#include "orbx/WriterCaps.h"
 #include "tests/driver/RecordingFakes.h"
 #include "tests/driver/RecordingDriveTest.h"
 

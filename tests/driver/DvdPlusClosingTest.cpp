@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "device/MmcDiscInfo.h"
-#include "disc/ISession.h"
+#include "orbx/ISession.h"
 #include "driver/DvdPlusClosing.h"
-#include "driver/WriteOptions.h"
+#include "orbx/WriteOptions.h"
 #include "tests/driver/RecordingDriveTest.h"
 #include "tests/support/CDRStub.h"
 #include "tests/support/SessionStubs.h"

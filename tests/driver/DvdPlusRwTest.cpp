@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/IEnum.h"
-#include "core/IProperties.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IProperties.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "device/CRAAreaFormat.h"
 #include "driver/DvdPlusRwOps.h"
 #include "driver/DvdRecordingOps.h"
@@ -22,7 +22,7 @@
 #include "driver/RACaps.h"
 #include "driver/RandomAccessOps.h"
 #include "driver/TrackState.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 #include "tests/driver/RecordingDriveTest.h"
 
 namespace {

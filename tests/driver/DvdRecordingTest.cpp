@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "device/MmcDiscInfo.h"
 #include "device/SpeedFactor.h"
 #include "driver/DvdRecordingOps.h"
 #include "driver/MediaBCARecord.h"
 #include "driver/MediaManufacturerRecord.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 #include "tests/device/MmcDriveFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "record/ISessionTrackModel.h"
+#include "orbx/ISessionTrackModel.h"
 
 namespace drivertest {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/InterfaceNumbers.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 #include "driver/SessionLayout.h"
 #include "tests/support/CDRStub.h"
 

@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "device/SenseInfo.h"
 #include "driver/DriverContext.h"
 #include "driver/DvdMinusRecording.h"
 #include "driver/MediaDriver.h"
 #include "driver/OperationAlternatives.h"
-#include "driver/WriteOptions.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriteOptions.h"
+#include "orbx/WriterCaps.h"
 #include "tests/driver/RecordingDriveTest.h"
 #include "tests/support/CDRStub.h"
 #include "tests/support/SessionStubs.h"

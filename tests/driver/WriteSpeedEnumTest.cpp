@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "device/IWriteSpeedDescriptor.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IWriteSpeedDescriptor.h"
 #include "driver/WriteSpeedEnum.h"
-#include "driver/WriterCaps.h"
+#include "orbx/WriterCaps.h"
 #include "tests/device/MmcDriveFixture.h"
 
 namespace {

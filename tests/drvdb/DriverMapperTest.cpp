@@ -2,11 +2,11 @@
 // records and alternatives lists, and the blocked-drive check as vor_spti.dll asks for it.
 #include "tests/drvdb/MapperTestSupport.h"
 
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "drvdb/CDriverMapper.h"
 #include "drvdb/CXMLQuery.h"
 #include "drvdb/DriverDatabase.h"

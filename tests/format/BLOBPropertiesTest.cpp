@@ -2,11 +2,11 @@
 // after PutAll, the live enumerator, and sizes the set refuses.
 #include "FormatTestSupport.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
 #include "format/CBLOBProperties_Impl.h"
 #include "format/CBLOBProperty_Impl.h"
-#include "format/FormatExports.h"
+#include "orbx/FormatExports.h"
 
 #include <gtest/gtest.h>
 

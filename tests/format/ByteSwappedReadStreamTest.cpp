@@ -2,11 +2,11 @@
 #include "FormatTestSupport.h"
 #include "ImageFileSupport.h"
 
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "format/CByteSwappedReadStream.h"
 #include "core/ProjectManager.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

@@ -4,17 +4,17 @@
 #include "FormatTestSupport.h"
 #include "ImageFileSupport.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "core/Win32.h"
 #include "format/CueSheetFile.h"
 #include "format/IsoImageFile.h"
-#include "image/ISessionData.h"
-#include "image/ISessionDescriptor.h"
-#include "image/ISessionedDiscImage.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionDescriptor.h"
+#include "orbx/ISessionedDiscImage.h"
 #include "core/ProjectManager.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <gtest/gtest.h>
 

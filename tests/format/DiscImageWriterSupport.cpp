@@ -1,8 +1,8 @@
 #include "DiscImageWriterSupport.h"
 
 #include "chf/LittleEndian.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // What the tests of the disc-image writers share: blocks that carry their own address, a
 // status device that records what it hears and aborts when told, and a walk over the chunks
 // of a written file.
-#include "core/IStatusDevice.h"
-#include "core/Ref.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/Ref.h"
 #include "image/CSessionDesc_Impl.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <atomic>
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include "chf/CChunkFile.h"
 #include "chf/CMemStream.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "format/DiscImageFileFormat.h"
 #include "format/DiscImageFileWriter.h"
 #include "format/formatexception.h"
@@ -15,7 +15,7 @@
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
 #include "core/ProjectManager.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

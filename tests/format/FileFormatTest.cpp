@@ -2,8 +2,8 @@
 // outlives the caller's reference to its format.
 #include "FormatTestSupport.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
 #include "format/CFileFormat_Impl.h"
 #include "core/ProjectManager.h"
 

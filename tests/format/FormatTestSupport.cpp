@@ -2,8 +2,8 @@
 
 #include "tests/support/LibraryEnvironment.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>

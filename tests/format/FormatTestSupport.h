@@ -1,8 +1,8 @@
 #pragma once
 // What the format tests share: the library's manager for the whole run, also set as the
 // project family's manager (the family's own set-up is not in these tests), and strings.
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // object referenced; and slots 3 to 9 by index as the audio and video families call them.
 #include "FormatTestSupport.h"
 
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "format/CFileFormat_Impl.h"
 #include "format/CMediaSourceInfo_Impl.h"
 

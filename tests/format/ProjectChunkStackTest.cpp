@@ -3,7 +3,7 @@
 #include "chf/CMemStream.h"
 #include "chf/CStreamError.h"
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "format/CProjectChunkStack.h"
 #include "format/ProjectFileChunks.h"
 

@@ -3,14 +3,14 @@
 // its own buffer down to the source.
 #include "ImageFileSupport.h"
 
-#include "core/IManager.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
 #include "device/SectorCodes.h"
 #include "format/CRawSectorEncodingStream.h"
 #include "driver/SessionLayout.h"
 #include "core/ProjectManager.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 #include "tests/stream/FakeBlockStream.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 #include "chf/CChunkFile.h"
 #include "chf/CMemStream.h"
 #include "core/CThreadSafeInterface_Impl.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "core/Win32.h"
 #include "format/CORBXDiscImageRDIW.h"
 #include "format/CReorderingFragmentedDiscImageWriteHelper.h"
 #include "format/DiscImageFileFormat.h"
 #include "image/CDiscImageFragment_Impl.h"
-#include "image/IBufferingFragmentedDiscImage.h"
+#include "orbx/IBufferingFragmentedDiscImage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 #include "FormatTestSupport.h"
 
 #include "core/CEnumInterfaceCollHolder.h"
-#include "core/IEnum.h"
-#include "core/IStatusDevice.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IEnum.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "format/CFileFormat_Impl.h"
 #include "format/CMultiStreamSerializer_Impl.h"
 #include "format/CMultiURLSerializer_Impl.h"
-#include "format/FormatExports.h"
-#include "format/IBLOBProperties.h"
+#include "orbx/FormatExports.h"
+#include "orbx/IBLOBProperties.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // mirrored under a second phase), everything else passed on unchanged.
 #include "FormatTestSupport.h"
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "core/CStatusDeviceFilter.h"
 #include "core/ProjectManager.h"
 

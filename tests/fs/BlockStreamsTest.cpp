@@ -1,5 +1,5 @@
 #include "FsTestStreams.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "fs/CBlockBuffer.h"
 #include "fs/CBlockBufferStream.h"
 #include "fs/CFilesystemCorrupt.h"

@@ -6,7 +6,7 @@
 #include "DescriptorPatching.h"
 #include "FsTestSupport.h"
 
-#include "fs/IFilesystemObjectExtents.h"
+#include "orbx/IFilesystemObjectExtents.h"
 #include "fs/udf/DescriptorTag.h"
 
 #include <gtest/gtest.h>

@@ -6,15 +6,15 @@
 
 #include "tests/support/CDRStub.h"
 
-#include "core/IEnum.h"
+#include "orbx/IEnum.h"
 #include "fs/CFilesystemDiscInfo.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
 #include "fs/DiscInfoFile.h"
-#include "fs/IDirectory.h"
-#include "fs/IFile.h"
+#include "orbx/IDirectory.h"
+#include "orbx/IFile.h"
 #include "fs/udf/DescriptorTag.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 #include "FsTestSupport.h"
 
 #include "core/CInterface_Impl.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
 #include "fs/CBootImageCheck.h"
 #include "fs/CElToritoBootImage.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
 #include "fs/CSectorSpaceAllocator.h"
 #include "fs/ElToritoCatalog.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "fs/CFilesystemDiscInfo.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
-#include "fs/IDirectory.h"
-#include "fs/IFile.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IDirectory.h"
+#include "orbx/IFile.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <windows.h>
 

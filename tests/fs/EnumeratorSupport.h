@@ -4,13 +4,13 @@
 // interface headers, whose slot order is the ABI.
 #include "tests/core/OrbxDll.h"
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "fs/IFilesystemObjectExtents.h"
-#include "fs/IISOFilesystemEnumerator.h"
-#include "stream/IFilesystemCursor.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IFilesystemObjectExtents.h"
+#include "orbx/IISOFilesystemEnumerator.h"
+#include "orbx/IFilesystemCursor.h"
 
 #include <cstdint>
 #include <string>

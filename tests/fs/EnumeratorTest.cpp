@@ -4,7 +4,7 @@
 #include "EnumeratorSupport.h"
 #include "FsTestSupport.h"
 
-#include "core/IMultiReadStreamCreator.h"
+#include "orbx/IMultiReadStreamCreator.h"
 #include "stream/CEmbObjURLParser.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "FsTestSupport.h"
 
 #include "core/CInterface_Impl.h"
-#include "core/IEnum.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
+#include "orbx/IEnum.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOFile.h"
 #include "fs/CISOFilesystem.h"

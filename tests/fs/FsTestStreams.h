@@ -4,7 +4,7 @@
 #include "core/CInterface_Impl.h"
 #include "fs/CException.h"
 #include "fs/IBlockSource.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 // What the file-system tests share: the library's manager for the whole run, also set as
 // the project family's manager, memory streams and strings.
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/Ref.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
+#include "orbx/IReadStream.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "FsTestSupport.h"
 
 #include "fs/CISOFilesystem.h"
-#include "fs/FilesystemExports.h"
+#include "orbx/FilesystemExports.h"
 #include "fs/ISORecords.h"
 #include "fs/ISOVolumeParts.h"
 

@@ -1,6 +1,6 @@
 #include "IsoCursorSupport.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "fs/ISOVolumeParts.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "fs/CFilesystemCursorJoliet.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // shared test images.
 #include "IsoCursorSupport.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "fs/CFilesystemObject.h"
 #include "fs/NamePattern.h"
 

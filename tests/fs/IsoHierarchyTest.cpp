@@ -3,8 +3,8 @@
 #include "FsTestStreams.h"
 #include "FsTestSupport.h"
 
-#include "core/IEnum.h"
-#include "core/OrbxExports.h"
+#include "orbx/IEnum.h"
+#include "orbx/OrbxExports.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISODirectoryHierachy.h"
 #include "fs/CISODirectoryRecordTable.h"
@@ -13,7 +13,7 @@
 #include "fs/CISOPathTable.h"
 #include "fs/CISOVolume.h"
 #include "fs/FilePlacement.h"
-#include "fs/INameConverter.h"
+#include "orbx/INameConverter.h"
 
 #include <gtest/gtest.h>
 

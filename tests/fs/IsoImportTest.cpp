@@ -2,7 +2,7 @@
 // names, sizes and extents, locked nodes on their old extents, and their data.
 #include "FsTestSupport.h"
 
-#include "core/IEnum.h"
+#include "orbx/IEnum.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOFile.h"
 #include "fs/CISOFilesystem.h"

@@ -1,9 +1,9 @@
 #include "FsTestSupport.h"
 
 #include "fs/CISOFilesystem.h"
-#include "fs/FilesystemExports.h"
-#include "fs/INameConverter.h"
-#include "fs/INameConverterFactory.h"
+#include "orbx/FilesystemExports.h"
+#include "orbx/INameConverter.h"
+#include "orbx/INameConverterFactory.h"
 #include "fs/ISORecords.h"
 
 #include <gtest/gtest.h>

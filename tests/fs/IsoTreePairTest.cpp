@@ -3,7 +3,7 @@
 // file's extents; check_iso_trees.sh judges them with isoinfo.
 #include "IsoCursorSupport.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 
 #include <gtest/gtest.h>
 

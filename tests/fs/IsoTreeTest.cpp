@@ -3,7 +3,7 @@
 #include "FsTestStreams.h"
 #include "FsTestSupport.h"
 
-#include "core/IEnum.h"
+#include "orbx/IEnum.h"
 #include "fs/CISODirectory.h"
 #include "fs/CISOFile.h"
 #include "fs/CISOFilesystem.h"

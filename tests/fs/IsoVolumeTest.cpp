@@ -2,12 +2,12 @@
 
 #include "FsTestSupport.h"
 
-#include "disc/ITrack.h"
+#include "orbx/ITrack.h"
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
 #include "fs/CNameConverterFactory.h"
 #include "fs/ElTorito.h"
-#include "fs/IDirectory.h"
+#include "orbx/IDirectory.h"
 
 #include <gtest/gtest.h>
 

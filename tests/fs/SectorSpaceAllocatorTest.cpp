@@ -1,6 +1,6 @@
 #include "FsTestStreams.h"
 #include "FsTestSupport.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "fs/CSectorSpaceAllocator.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "FsTestSupport.h"
 
-#include "fs/FilesystemExports.h"
-#include "fs/IDataComponentNameConverter.h"
-#include "fs/IDataComponentNamespace.h"
+#include "orbx/FilesystemExports.h"
+#include "orbx/IDataComponentNameConverter.h"
+#include "orbx/IDataComponentNamespace.h"
 #include "fs/ShortNames.h"
 
 #include <gtest/gtest.h>

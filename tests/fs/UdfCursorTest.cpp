@@ -4,8 +4,8 @@
 #include "EnumeratorSupport.h"
 #include "FsTestSupport.h"
 
-#include "core/IString.h"
-#include "core/OrbxExports.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CEmbObjURLParser.h"
 #include "fs/CUDFFilesystemCursor.h"
 #include "fs/UdfVolumeContext.h"

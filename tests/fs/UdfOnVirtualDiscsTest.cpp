@@ -9,14 +9,14 @@
 #include "tests/support/HostOnVirtualDrives.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/IReadStreamCreator.h"
+#include "orbx/IReadStreamCreator.h"
 #include "fs/CISOFilesystem.h"
-#include "fs/IDirectory.h"
-#include "fs/IFile.h"
-#include "fs/IISOFilesystemEnumerator.h"
-#include "fs/IVolume.h"
-#include "stream/IFilesystemCursor.h"
-#include "stream/IReadStream.h"
+#include "orbx/IDirectory.h"
+#include "orbx/IFile.h"
+#include "orbx/IISOFilesystemEnumerator.h"
+#include "orbx/IVolume.h"
+#include "orbx/IFilesystemCursor.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

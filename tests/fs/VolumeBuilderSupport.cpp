@@ -1,6 +1,6 @@
 #include "VolumeBuilderSupport.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "VolumeBuilderSupport.h"
 
 #include "core/ErrorBoundary.h"
-#include "core/MessageId.h"
+#include "orbx/MessageId.h"
 #include "project/CDataComponent_Impl.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // streams, unopenable sources) and the DVD-video tagging of folders and files.
 #include "VolumeBuilderSupport.h"
 
-#include "core/MessageId.h"
+#include "orbx/MessageId.h"
 #include "fs/CStreamToNodeMap.h"
 #include "fs/VolumeFiles.h"
 #include "fs/IDVDVideoFolderLayout.h"

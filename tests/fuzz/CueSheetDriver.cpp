@@ -4,12 +4,12 @@
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "format/CueSheetFile.h"
-#include "image/ISessionData.h"
-#include "image/ISessionedDiscImage.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionedDiscImage.h"
+#include "orbx/IBlockReadStream.h"
 
 #include "core/Win32.h"
 

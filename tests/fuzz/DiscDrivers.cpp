@@ -3,10 +3,10 @@
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 
 #include <memory>
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "device/SenseInfo.h"
 #include "disc/CCDText_Impl.h"
 #include "tests/support/CDRStub.h"

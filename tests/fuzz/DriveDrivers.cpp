@@ -8,8 +8,8 @@
 
 #include "tests/device/VirtualBus.h"
 
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "device/CCDInfo_Impl.h"
 #include "device/CDInfoRecord.h"
 #include "device/DriverCommand.h"
@@ -22,7 +22,7 @@
 #include "driver/DriverContext.h"
 #include "driver/TrayCaps.h"
 #include "driver/WriteSpeedPerformance.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/ISessionTrackModel.h"
 #include "trackmodel/SessionTrackModelFactories.h"
 #include "tests/support/DrivePair.h"
 

@@ -9,18 +9,18 @@
 
 #include "tests/support/CDRStub.h"
 
-#include "core/IEnum.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "fs/CFilesystemDiscInfo.h"
 #include "fs/CISOFilesystemEnumerator.h"
 #include "fs/CUDFFilesystemCursor.h"
 #include "fs/UdfVolumeContext.h"
 #include "fs/udf/CNodeIterator.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStreamLocatorMap.h"
-#include "core/IReadStreamCreator.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStreamLocatorMap.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <exception>
 #include <memory>

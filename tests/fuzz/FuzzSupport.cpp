@@ -2,7 +2,7 @@
 
 #include "tests/support/LibraryEnvironment.h"
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "core/ProjectManager.h"
 
 #include <windows.h>

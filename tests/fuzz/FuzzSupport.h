@@ -5,8 +5,8 @@
 #include "Mutator.h"
 
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <cstring>

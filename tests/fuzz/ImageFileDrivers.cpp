@@ -6,9 +6,9 @@
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "format/DiscImageFileReader.h"
 #include "format/DiscImageFileWriter.h"
 #include "image/CDiscImageFragment_Impl.h"
@@ -16,12 +16,12 @@
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionDesc_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "image/IDiscImageFragment.h"
-#include "image/IFragmentedDiscImage.h"
-#include "image/ISessionData.h"
-#include "image/ISessionDescriptor.h"
-#include "image/ISessionedDiscImage.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IDiscImageFragment.h"
+#include "orbx/IFragmentedDiscImage.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionDescriptor.h"
+#include "orbx/ISessionedDiscImage.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <windows.h>
 

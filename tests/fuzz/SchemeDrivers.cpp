@@ -7,17 +7,17 @@
 #include "tests/device/VirtualBus.h"
 
 #include "core/CManager_Impl.h"
-#include "core/IEnum.h"
-#include "core/IManagerCallbacks.h"
-#include "core/IMultiBlockReadStreamCreator.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManagerCallbacks.h"
+#include "orbx/IMultiBlockReadStreamCreator.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "disc/DiscId.h"
 #include "stream/CBinEmbObjScheme.h"
 #include "stream/CMMCDiscScheme.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <windows.h>
 

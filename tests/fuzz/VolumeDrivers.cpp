@@ -6,9 +6,9 @@
 #include "Drivers.h"
 #include "FuzzSupport.h"
 
-#include "core/IEnum.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "fs/CElToritoBootImage.h"
 #include "fs/ElTorito.h"
 #include "fs/CException.h"
@@ -17,10 +17,10 @@
 #include "fs/CISOFilesystem.h"
 #include "fs/CISOVolume.h"
 #include "fs/ElToritoCatalog.h"
-#include "fs/IDirectory.h"
-#include "fs/IElToritoBootImage.h"
-#include "fs/IFile.h"
-#include "fs/INode.h"
+#include "orbx/IDirectory.h"
+#include "orbx/IElToritoBootImage.h"
+#include "orbx/IFile.h"
+#include "orbx/INode.h"
 #include "fs/CLayoutRegion.h"
 #include "fs/udf/CEnumAllocationDescriptors.h"
 #include "fs/udf/CEnumExtentsVector.h"
@@ -30,8 +30,8 @@
 #include "fs/udf/DescriptorTag.h"
 #include "fs/udf/IMetadataFile.h"
 #include "fs/udf/UdfVolumeWriter.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <cstring>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "core/CBuffer.h"
 #include "core/CInterface_Impl.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "image/CBufferingFragmentedDiscImage.h"
 #include "image/CDiscImageFragment_Impl.h"
 #include "image/CDiscImageVerifier_Impl.h"

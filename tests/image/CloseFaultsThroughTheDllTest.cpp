@@ -5,16 +5,16 @@
 #include "tests/support/HostOnVirtualDrives.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/IProperties.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "image/IDiscImageCreator.h"
-#include "image/IDiscImageCreatorFactory.h"
-#include "image/ISourceDiscImageCreator.h"
+#include "orbx/IProperties.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IDiscImageCreatorFactory.h"
+#include "orbx/ISourceDiscImageCreator.h"
 #include "platform/vor_spti/VorSptiTestApi.h"
-#include "project/IProject.h"
-#include "options/OptionKey.h"
-#include "record/IDiscImageWriter.h"
+#include "orbx/IProject.h"
+#include "orbx/OptionKey.h"
+#include "orbx/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>
 

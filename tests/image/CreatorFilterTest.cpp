@@ -3,11 +3,11 @@
 #include "tests/support/CDWriterStub.h"
 #include "tests/support/FilterInspection.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CCreatorFilterProviderCache.h"
-#include "project/IOptionsFilter.h"
-#include "project/IOptionsFilterProviderAndListener.h"
-#include "options/OptionKey.h"
+#include "orbx/IOptionsFilter.h"
+#include "orbx/IOptionsFilterProviderAndListener.h"
+#include "orbx/OptionKey.h"
 
 #include <gtest/gtest.h>
 

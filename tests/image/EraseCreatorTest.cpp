@@ -7,16 +7,16 @@
 
 #include "core/CInterface_Impl.h"
 #include "core/CString_Impl.h"
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "disc/IAcceptableDiscTypes.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IAcceptableDiscTypes.h"
 #include "image/CEraseDiscImageCreator.h"
 #include "image/CreatorFactories.h"
-#include "image/IDiscImageCreatorFactory.h"
-#include "image/IMultiDiscImageCreatorFactory.h"
-#include "image/ISessionedDiscImage.h"
+#include "orbx/IDiscImageCreatorFactory.h"
+#include "orbx/IMultiDiscImageCreatorFactory.h"
+#include "orbx/ISessionedDiscImage.h"
 #include "image/TDiscImageCreatorFactory.h"
-#include "project/IProject.h"
+#include "orbx/IProject.h"
 #include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>

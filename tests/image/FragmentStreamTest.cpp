@@ -7,7 +7,7 @@
 #include "image/CDiscImageFragment_Impl.h"
 #include "image/CFragmentedDiscImageStream.h"
 #include "image/CFragmentedDiscImage_Impl.h"
-#include "stream/IVerifier.h"
+#include "orbx/IVerifier.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "image/CDiscImageFragment_Impl.h"
 #include "image/CDiscImageVerifier_Impl.h"
 #include "image/CFragmentedDiscImage_Impl.h"
-#include "stream/IVerifier.h"
+#include "orbx/IVerifier.h"
 
 #include <gtest/gtest.h>
 

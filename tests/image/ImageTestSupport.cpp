@@ -3,9 +3,9 @@
 #include "tests/support/CDRStub.h"
 #include "tests/support/LibraryEnvironment.h"
 
-#include "core/IString.h"
-#include "core/OrbxExports.h"
-#include "stream/IReadStream.h"
+#include "orbx/IString.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IReadStream.h"
 #include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 

@@ -2,11 +2,11 @@
 // What the image tests share: block streams of known bytes (in memory or in a file), session
 // descriptors built from a few words, a disc that the image can ask about, and a test clock
 // whose pauses cost no real time.
-#include "core/IManager.h"
-#include "core/Ref.h"
-#include "disc/ICDRom.h"
+#include "orbx/IManager.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDRom.h"
 #include "image/CSessionDesc_Impl.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <cstdint>
 #include <filesystem>

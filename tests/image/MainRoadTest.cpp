@@ -9,7 +9,7 @@
 #include "image/CSessionData_Impl.h"
 #include "image/CSessioned2FragmentedDiscImage.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "stream/IVerifier.h"
+#include "orbx/IVerifier.h"
 
 #include <gtest/gtest.h>
 

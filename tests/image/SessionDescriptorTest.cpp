@@ -2,7 +2,7 @@
 // test, read through the interface and through its raw slots.
 #include "SlotCall.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CSessionDesc_Impl.h"
 #include "tavu/CException.h"
 

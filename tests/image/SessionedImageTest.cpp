@@ -3,10 +3,10 @@
 #include "ImageTestSupport.h"
 #include "SlotCall.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "stream/IVerifier.h"
+#include "orbx/IVerifier.h"
 
 #include <gtest/gtest.h>
 

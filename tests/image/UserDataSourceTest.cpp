@@ -2,19 +2,19 @@
 // session as 2048-byte user data, a raw session converted with a verifier of its own.
 #include "ImageTestSupport.h"
 
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "disc/SectorConversion.h"
 #include "image/CDiscImageVerifier_Impl.h"
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
-#include "image/IDiscImageFragment.h"
-#include "image/IDiscImageVerifier.h"
-#include "image/IFragmentedDiscImage.h"
+#include "orbx/IDiscImageFragment.h"
+#include "orbx/IDiscImageVerifier.h"
+#include "orbx/IFragmentedDiscImage.h"
 #include "image/SessionImages.h"
 #include "tests/support/LibraryEnvironment.h"
-#include "stream/IVerifier.h"
+#include "orbx/IVerifier.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // outlive their component.
 #include "ProjectTestSupport.h"
 
-#include "core/IEnum.h"
+#include "orbx/IEnum.h"
 #include "project/CAudioComponent_Impl.h"
-#include "project/IAudioComponentListener.h"
-#include "project/IAudioProject.h"
-#include "project/IFilterDesc.h"
+#include "orbx/IAudioComponentListener.h"
+#include "orbx/IAudioProject.h"
+#include "orbx/IFilterDesc.h"
 #include "project/ProjectFactories.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // and removals reported once the entry has left the list), label, listeners and owner.
 #include "DataTestSupport.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "format/IBLOBProperties.h"
-#include "stream/IReadStreamLocatorMap.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IBLOBProperties.h"
+#include "orbx/IReadStreamLocatorMap.h"
 
 #include <gtest/gtest.h>
 

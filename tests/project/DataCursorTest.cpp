@@ -2,11 +2,11 @@
 // wildcards, and the folder path that a cursor's text names.
 #include "DataTestSupport.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "project/IFilesystemCursorCreator.h"
-#include "project/IFilesystemObjectCreator.h"
-#include "stream/IFilesystemCursor.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IFilesystemCursorCreator.h"
+#include "orbx/IFilesystemObjectCreator.h"
+#include "orbx/IFilesystemCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // that survive changes of the live list. And a folder of 100,000 children.
 #include "DataTestSupport.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <gtest/gtest.h>
 

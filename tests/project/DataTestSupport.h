@@ -7,20 +7,20 @@
 
 #include "ListenerLog.h"
 
-#include "core/IEnum.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 #include "project/CDataComponent_Impl.h"
 #include "project/CElToritoComponent.h"
-#include "project/IDataComponentFile.h"
-#include "project/IDataComponentFolder.h"
-#include "project/IDataComponentLink.h"
-#include "project/IDataComponentListener.h"
-#include "project/IElToritoComponentListener.h"
-#include "project/IProjectParams.h"
-#include "project/IProjectParamsListener.h"
+#include "orbx/IDataComponentFile.h"
+#include "orbx/IDataComponentFolder.h"
+#include "orbx/IDataComponentLink.h"
+#include "orbx/IDataComponentListener.h"
+#include "orbx/IElToritoComponentListener.h"
+#include "orbx/IProjectParams.h"
+#include "orbx/IProjectParamsListener.h"
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 // clears when it lets a child go.
 #include "DataTestSupport.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "project/CDataNode.h"
 #include "project/TDataNode.h"
 

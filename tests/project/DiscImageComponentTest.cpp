@@ -2,10 +2,10 @@
 // what the getters answer inside them, clearing, and CopyFrom.
 #include "ProjectTestSupport.h"
 
-#include "format/IBLOBProperties.h"
-#include "format/IFileFormat.h"
+#include "orbx/IBLOBProperties.h"
+#include "orbx/IFileFormat.h"
 #include "project/CDiscImageComponent_Impl.h"
-#include "project/IDiscImageComponentListener.h"
+#include "orbx/IDiscImageComponentListener.h"
 
 #include <gtest/gtest.h>
 

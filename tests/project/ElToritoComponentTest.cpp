@@ -2,8 +2,8 @@
 // set, listeners by entry.
 #include "DataTestSupport.h"
 
-#include "core/InterfaceNumbers.h"
-#include "format/IBLOBProperties.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IBLOBProperties.h"
 
 #include <gtest/gtest.h>
 

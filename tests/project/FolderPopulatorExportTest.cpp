@@ -4,13 +4,13 @@
 
 #include "tests/core/OrbxDll.h"
 
-#include "core/IManager.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "project/IDataComponent.h"
-#include "project/IDataComponentFolder.h"
-#include "project/IDataProject.h"
-#include "project/IFolderPopulator.h"
+#include "orbx/IManager.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IDataComponent.h"
+#include "orbx/IDataComponentFolder.h"
+#include "orbx/IDataProject.h"
+#include "orbx/IFolderPopulator.h"
 
 #include <gtest/gtest.h>
 

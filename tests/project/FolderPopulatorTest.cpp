@@ -4,14 +4,14 @@
 #include "HostTree.h"
 #include "PopulatorRecorder.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
 #include "fs/CISODataComponentNameConverter.h"
 #include "project/CFolderPopulator.h"
-#include "project/IFolderPopulator.h"
-#include "project/IFilesystemCursorCreator.h"
-#include "project/IFolderPopulatorCallback.h"
-#include "stream/IFilesystemCursor.h"
+#include "orbx/IFolderPopulator.h"
+#include "orbx/IFilesystemCursorCreator.h"
+#include "orbx/IFolderPopulatorCallback.h"
+#include "orbx/IFilesystemCursor.h"
 
 #include <gtest/gtest.h>
 

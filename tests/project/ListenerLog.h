@@ -2,10 +2,10 @@
 // Host-made listeners that write what they hear into one shared log, so that a test sees
 // the order of the calls across listeners. They live on the test's stack: the count only
 // shows which references the source holds.
-#include "project/IOptions.h"
-#include "project/IOptionsFilterProvider.h"
-#include "project/IOptionsFilterProviderListener.h"
-#include "project/IOptionsListener.h"
+#include "orbx/IOptions.h"
+#include "orbx/IOptionsFilterProvider.h"
+#include "orbx/IOptionsFilterProviderListener.h"
+#include "orbx/IOptionsListener.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // winning, Remove by id, and the references each step takes and gives back.
 #include "ProjectTestSupport.h"
 
-#include "project/IDataProject.h"
+#include "orbx/IDataProject.h"
 #include "project/ProjectFactories.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "project/CFolderPopulator.h"
 #include "project/CNodeSourceChecker_Impl.h"
-#include "project/IFolderPopulator.h"
+#include "orbx/IFolderPopulator.h"
 
 #include <gtest/gtest.h>
 

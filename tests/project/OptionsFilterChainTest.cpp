@@ -1,9 +1,9 @@
 // The filter chain: members, keys and the two passes of its correction.
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "options/CMinMaxOptionFilter.h"
 #include "options/COptionsFilter_Impl.h"
-#include "project/IOptionsFilterChain.h"
+#include "orbx/IOptionsFilterChain.h"
 #include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>

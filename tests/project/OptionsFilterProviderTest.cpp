@@ -1,10 +1,10 @@
 // The base of the filter providers: its two faces, its listeners and their notifications.
 #include "ListenerLog.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "options/COptionsFilterProvider_Impl.h"
-#include "project/IOptionsFilterProviderAndListener.h"
+#include "orbx/IOptionsFilterProviderAndListener.h"
 #include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>

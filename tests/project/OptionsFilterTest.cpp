@@ -1,9 +1,9 @@
 // The filter of one rule per key, and the builder that hosts fill it with.
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "options/CIntListOptionFilter.h"
 #include "options/CMinMaxOptionFilter.h"
 #include "options/COptionsFilter_Impl.h"
-#include "project/IBuildOptionsFilter.h"
+#include "orbx/IBuildOptionsFilter.h"
 #include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The options object: values, listeners and the key enumerator.
 #include "ListenerLog.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "project/IConstInt32.h"
-#include "project/IOptions.h"
-#include "options/OptionKey.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/IConstInt32.h"
+#include "orbx/IOptions.h"
+#include "orbx/OptionKey.h"
 #include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>

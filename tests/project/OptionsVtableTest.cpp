@@ -4,13 +4,13 @@
 
 #include "../core/OrbxDll.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "options/COptionFilter.h"
 #include "options/COptionsFilter_Impl.h"
-#include "project/IBuildOptionsFilter.h"
-#include "project/IOptions.h"
-#include "project/IOptionsFilterChain.h"
-#include "project/IOptionsFilterProviderAndListener.h"
+#include "orbx/IBuildOptionsFilter.h"
+#include "orbx/IOptions.h"
+#include "orbx/IOptionsFilterChain.h"
+#include "orbx/IOptionsFilterProviderAndListener.h"
 #include "options/OptionsFactories.h"
 
 #include <gtest/gtest.h>

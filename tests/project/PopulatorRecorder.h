@@ -3,8 +3,8 @@
 // cancels at a chosen question.
 #include "DataTestSupport.h"
 
-#include "project/IFolderPopulatorCallback.h"
-#include "stream/IFilesystemObject.h"
+#include "orbx/IFolderPopulatorCallback.h"
+#include "orbx/IFilesystemObject.h"
 
 #include <cstdint>
 #include <string>

@@ -4,12 +4,12 @@
 #include "FailingAllocations.h"
 #include "ProjectTestSupport.h"
 
-#include "project/IComponent.h"
-#include "project/IDataComponent.h"
-#include "project/IDataComponentFolder.h"
-#include "project/IDataProject.h"
-#include "project/IDiscImageComponent.h"
-#include "project/IDiscImageProject.h"
+#include "orbx/IComponent.h"
+#include "orbx/IDataComponent.h"
+#include "orbx/IDataComponentFolder.h"
+#include "orbx/IDataProject.h"
+#include "orbx/IDiscImageComponent.h"
+#include "orbx/IDiscImageProject.h"
 #include "project/ProjectFactories.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ProjectTestSupport.h"
 
-#include "project/IComponent.h"
+#include "orbx/IComponent.h"
 
 namespace projecttest {
 

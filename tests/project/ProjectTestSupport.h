@@ -3,11 +3,11 @@
 // project listener that notes what it hears, and the type names of an enumeration.
 #include "DataTestSupport.h"
 
-#include "format/IBLOBProperties.h"
-#include "project/IFactory.h"
-#include "project/IMultiFactory.h"
-#include "project/IProject.h"
-#include "project/IProjectListener.h"
+#include "orbx/IBLOBProperties.h"
+#include "orbx/IFactory.h"
+#include "orbx/IMultiFactory.h"
+#include "orbx/IProject.h"
+#include "orbx/IProjectListener.h"
 
 #include <string>
 #include <vector>

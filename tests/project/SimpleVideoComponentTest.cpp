@@ -5,8 +5,8 @@
 #include "ProjectTestSupport.h"
 
 #include "project/CSimpleVideoComponent_Impl.h"
-#include "project/ISimpleVideoComponentListener2.h"
-#include "project/ISimpleVideoProject.h"
+#include "orbx/ISimpleVideoComponentListener2.h"
+#include "orbx/ISimpleVideoProject.h"
 #include "project/ProjectFactories.h"
 
 #include <gtest/gtest.h>

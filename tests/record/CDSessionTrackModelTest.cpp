@@ -2,7 +2,7 @@
 // lead-in and lead-outs between sessions, what a CD can record, the space and reserve.
 #include "ModelTestSupport.h"
 
-#include "project/IOptionsFilter.h"
+#include "orbx/IOptionsFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "WriterFakes.h"
 #include "tests/support/LibraryEnvironment.h"
 
-#include "format/IMultiURLSerializer.h"
+#include "orbx/IMultiURLSerializer.h"
 #include "image/CSessionData_Impl.h"
 #include "image/CSessionedDiscImage_Impl.h"
 #include "image/SessionImages.h"
 #include "driver/SessionLayout.h"
 #include "options/OptionsFactories.h"
-#include "project/ProjectExports.h"
+#include "orbx/ProjectExports.h"
 #include "record/CDiscWriter_Impl.h"
 
 #include <gtest/gtest.h>

@@ -5,15 +5,15 @@
 #include "tests/support/HostOnVirtualDrives.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "image/IDiscImageCreator.h"
-#include "image/IMultiDiscImageCreatorFactory.h"
-#include "project/IOptionsFilter.h"
-#include "project/IProject.h"
-#include "options/OptionKey.h"
-#include "record/IDiscImageWriter.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IMultiDiscImageCreatorFactory.h"
+#include "orbx/IOptionsFilter.h"
+#include "orbx/IProject.h"
+#include "orbx/OptionKey.h"
+#include "orbx/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>
 

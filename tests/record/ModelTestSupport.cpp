@@ -1,13 +1,13 @@
 #include "ModelTestSupport.h"
 
-#include "core/InterfaceNumbers.h"
+#include "orbx/InterfaceNumbers.h"
 #include "device/CCDInfo_Impl.h"
 #include "device/CDInfoRecord.h"
-#include "project/IConstInt32.h"
-#include "record/IConstInt64.h"
+#include "orbx/IConstInt32.h"
+#include "orbx/IConstInt64.h"
 #include "trackmodel/SessionTrackModelFactories.h"
 
-#include "core/IEnum.h"
+#include "orbx/IEnum.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // What the model tests share: a structure of plain track rows to hand to CanRecord and
 // LayOutStructure, disc information built from reply fields through the library's own
 // information object, the values of the boxed lists, and slot calls through the raw vtable.
-#include "core/Ref.h"
-#include "device/ICDInfo.h"
-#include "record/ISessionTrackModel.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDInfo.h"
+#include "orbx/ISessionTrackModel.h"
 #include "trackmodel/SessionTrackModelFactories.h"
 
 #include <cstdint>

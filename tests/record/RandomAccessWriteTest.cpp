@@ -5,9 +5,9 @@
 
 #include "VirtualAreaFixture.h"
 
-#include "image/IBufferingFragmentedDiscImage.h"
+#include "orbx/IBufferingFragmentedDiscImage.h"
 #include "options/COptions_Impl.h"
-#include "options/OptionKey.h"
+#include "orbx/OptionKey.h"
 #include "record/VerifyPass.h"
 #include "tests/support/DiscFakes.h"
 #include "tests/support/SessionStubs.h"

@@ -3,8 +3,8 @@
 // the session options filter.
 #include "ModelTestSupport.h"
 
-#include "core/InterfaceNumbers.h"
-#include "project/IOptionsFilter.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IOptionsFilter.h"
 #include "trackmodel/CCDRSessionTrackBase.h"
 
 #include <gtest/gtest.h>

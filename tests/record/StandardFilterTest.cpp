@@ -4,19 +4,19 @@
 #include "tests/support/FilterInspection.h"
 
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "image/CCreatorFilterProviderCache.h"
 #include "image/CEraseDiscImageCreator.h"
-#include "image/IDiscImageCreator.h"
+#include "orbx/IDiscImageCreator.h"
 #include "options/COptionsFilterProvider_Impl.h"
-#include "project/IBuildOptionsFilter.h"
-#include "project/IOptionsFilter.h"
+#include "orbx/IBuildOptionsFilter.h"
+#include "orbx/IOptionsFilter.h"
 #include "options/OptionsFactories.h"
-#include "project/IOptionsFilterProviderAndListener.h"
-#include "options/OptionKey.h"
+#include "orbx/IOptionsFilterProviderAndListener.h"
+#include "orbx/OptionKey.h"
 #include "record/CInternalOptionsFilterProvider.h"
 #include "record/PhysicalMemory.h"
-#include "record/StandardFilterExports.h"
+#include "orbx/StandardFilterExports.h"
 
 #include <gtest/gtest.h>
 

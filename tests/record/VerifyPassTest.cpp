@@ -6,11 +6,11 @@
 
 #include "WriterFakes.h"
 
-#include "driver/ReaderCaps.h"
-#include "format/IMultiURLSerializer.h"
+#include "orbx/ReaderCaps.h"
+#include "orbx/IMultiURLSerializer.h"
 #include "image/CDiscImageVerifier_Impl.h"
 #include "options/OptionsFactories.h"
-#include "project/ProjectExports.h"
+#include "orbx/ProjectExports.h"
 #include "record/CDiscWriter_Impl.h"
 #include "tests/support/DiscFakes.h"
 #include "tests/support/SessionStubs.h"

@@ -8,16 +8,16 @@
 #include "tests/support/LoadedImageCreator.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/IProperties.h"
-#include "core/IString.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "disc/ICDR.h"
-#include "format/IURLSerializer.h"
-#include "image/IDiscImage.h"
-#include "image/IDiscImageCreator.h"
-#include "options/OptionKey.h"
-#include "record/IDiscImageWriter.h"
+#include "orbx/IProperties.h"
+#include "orbx/IString.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/ICDR.h"
+#include "orbx/IURLSerializer.h"
+#include "orbx/IDiscImage.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/OptionKey.h"
+#include "orbx/IDiscImageWriter.h"
 
 #include <gtest/gtest.h>
 

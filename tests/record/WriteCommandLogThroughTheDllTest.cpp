@@ -6,7 +6,7 @@
 #include "tests/support/LoadedImageCreator.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "format/IURLSerializer.h"
+#include "orbx/IURLSerializer.h"
 
 #include <gtest/gtest.h>
 

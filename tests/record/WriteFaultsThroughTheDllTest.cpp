@@ -7,12 +7,12 @@
 #include "tests/support/LoadedImageCreator.h"
 #include "tests/support/UncountedFeedback.h"
 
-#include "core/IProperties.h"
+#include "orbx/IProperties.h"
 #include "drvdb/DatabaseText.h"
 #include "drvdb/DriverDatabase.h"
-#include "core/IString.h"
-#include "format/IURLSerializer.h"
-#include "image/IDiscImage.h"
+#include "orbx/IString.h"
+#include "orbx/IURLSerializer.h"
+#include "orbx/IDiscImage.h"
 
 #include <gtest/gtest.h>
 

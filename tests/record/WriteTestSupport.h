@@ -5,17 +5,17 @@
 // on request, and fragmented images over blocks in memory.
 #include "core/CEnumInterfaceCollHolder.h"
 #include "core/CInterface_Impl.h"
-#include "core/IEnum.h"
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "device/CRAAreaFormat.h"
-#include "disc/IRADisc.h"
+#include "orbx/IRADisc.h"
 #include "image/CDiscImageFragment_Impl.h"
 #include "image/CFragmentedDiscImage_Impl.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "WriterFakes.h"
 
 #include "core/FilePathFunctions.h"
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "format/CFileFormat_Impl.h"
 
 #include <filesystem>

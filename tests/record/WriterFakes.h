@@ -9,13 +9,13 @@
 #include "tests/support/SessionStubs.h"
 
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
-#include "driver/WriteOptions.h"
-#include "format/IURLSerializer.h"
-#include "image/IDiscImage.h"
-#include "image/IDiscImageCreator.h"
+#include "orbx/Ref.h"
+#include "orbx/WriteOptions.h"
+#include "orbx/IURLSerializer.h"
+#include "orbx/IDiscImage.h"
+#include "orbx/IDiscImageCreator.h"
 #include "options/COptionsFilterProvider_Impl.h"
-#include "project/IBuildOptionsFilter.h"
+#include "orbx/IBuildOptionsFilter.h"
 #include "options/OptionsFactories.h"
 
 #include <functional>

@@ -6,10 +6,10 @@
 #include "ReadAheadTestSupport.h"
 #include "StreamTestSupport.h"
 
-#include "core/IManager.h"
-#include "stream/IThreadedReadStream.h"
-#include "stream/IThreadedWeakReadStream.h"
-#include "stream/IVerifier.h"
+#include "orbx/IManager.h"
+#include "orbx/IThreadedReadStream.h"
+#include "orbx/IThreadedWeakReadStream.h"
+#include "orbx/IVerifier.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "ImportPatch.h"
 #include "StreamTestSupport.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBlock2NormalReadStream.h"
 #include "stream/CFileBlockStream.h"
 

@@ -3,7 +3,7 @@
 // block count.
 #include "StreamTestSupport.h"
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBufferReadStream.h"
 #include "stream/CFileBlockStream.h"
 #include "stream/CNormal2BlockStream.h"

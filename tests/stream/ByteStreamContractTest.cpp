@@ -3,7 +3,7 @@
 #include "FakeBlockStream.h"
 #include "StreamTestSupport.h"
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBackupOnErrorStream.h"
 #include "stream/CBlock2NormalReadStream.h"
 #include "stream/CBufferReadStream.h"

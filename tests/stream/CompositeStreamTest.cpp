@@ -5,7 +5,7 @@
 #include "StreamTestSupport.h"
 #include "TestStreams.h"
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBackupOnErrorStream.h"
 #include "stream/CBufferReadStream.h"
 #include "stream/CConcatReadStream.h"

@@ -5,16 +5,16 @@
 
 #include "core/CManager_Impl.h"
 #include "core/CMultiInterface_Impl.h"
-#include "core/IEnum.h"
-#include "core/IManager.h"
-#include "core/IMultiBlockReadStreamCreator.h"
-#include "core/IMultiReadStreamCreator.h"
-#include "core/InterfaceNumbers.h"
-#include "core/OrbxExports.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManager.h"
+#include "orbx/IMultiBlockReadStreamCreator.h"
+#include "orbx/IMultiReadStreamCreator.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CReadStreamLocator_Impl.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
-#include "stream/IReadStreamLocator.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
+#include "orbx/IReadStreamLocator.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // keeps the address of the memory of the last one; it takes memory at any address only when
 // told so.
 #include "core/CInterface_Impl.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <algorithm>
 #include <cstring>

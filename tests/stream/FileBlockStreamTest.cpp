@@ -5,13 +5,13 @@
 #include "StreamTestSupport.h"
 
 #include "core/CInterface_Impl.h"
-#include "core/IManager.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
+#include "orbx/IManager.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
 #include "core/OptionalWin32Entry.h"
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CFileBlockStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

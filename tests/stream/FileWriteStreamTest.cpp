@@ -2,8 +2,8 @@
 // skipping, failures and how long they last.
 #include "StreamTestSupport.h"
 
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CFileWriteStream.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // folders, single objects, and the local time of their time stamps.
 #include "StreamTestSupport.h"
 
-#include "core/IManager.h"
-#include "core/IMultiFilesystemEnumerator.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/IMultiFilesystemEnumerator.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CWin32FilesystemEnumerator.h"
 #include "stream/LocalTime.h"
 

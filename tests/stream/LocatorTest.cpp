@@ -2,8 +2,8 @@
 // can be read as streams.
 #include "StreamTestSupport.h"
 
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CReadStreamLocatorAutoStream_Impl.h"
 #include "stream/CReadStreamLocatorMap_Impl.h"
 #include "stream/CReadStreamLocator_Impl.h"

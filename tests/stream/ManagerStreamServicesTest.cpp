@@ -4,17 +4,17 @@
 #include "TestStreams.h"
 
 #include "core/FilePathFunctions.h"
-#include "core/IEnum.h"
-#include "core/IManager.h"
-#include "core/IMultiReadStreamCreator.h"
-#include "core/IMultiWriteStreamCreator.h"
-#include "core/IMultiBlockReadStreamCreator.h"
-#include "core/IProperties.h"
-#include "core/OrbxExports.h"
+#include "orbx/IEnum.h"
+#include "orbx/IManager.h"
+#include "orbx/IMultiReadStreamCreator.h"
+#include "orbx/IMultiWriteStreamCreator.h"
+#include "orbx/IMultiBlockReadStreamCreator.h"
+#include "orbx/IProperties.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBufferReadStream.h"
-#include "stream/IReadStreamLocator.h"
-#include "stream/IReadStreamLocatorMap.h"
-#include "stream/IWriteStream.h"
+#include "orbx/IReadStreamLocator.h"
+#include "orbx/IReadStreamLocatorMap.h"
+#include "orbx/IWriteStream.h"
 
 #include <gtest/gtest.h>
 

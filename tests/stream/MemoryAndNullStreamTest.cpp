@@ -2,7 +2,7 @@
 #include "stream/CBufferReadStream.h"
 #include "stream/CNullStream.h"
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 
 #include <gtest/gtest.h>
 

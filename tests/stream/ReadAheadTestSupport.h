@@ -3,10 +3,10 @@
 // sent with its parameters (from any thread), memory byte streams, and paths that Linux
 // tools judge beside the Wine run.
 #include "core/CInterface_Impl.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "stream/CBufferReadStream.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "StreamTestSupport.h"
 #include "TestStreams.h"
 
-#include "core/OrbxExports.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBackupOnErrorStream.h"
 #include "stream/CNullStream.h"
 

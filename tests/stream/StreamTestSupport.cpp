@@ -4,8 +4,8 @@
 
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 
 #include <gtest/gtest.h>
 

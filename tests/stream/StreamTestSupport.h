@@ -2,8 +2,8 @@
 // What the stream tests share: the library's manager for the whole run (the default
 // status device and the optional entry points come with it), a temporary folder with files
 // of known bytes, and buffers aligned as uncached file reads need.
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 
 #include <windows.h>
 

@@ -3,8 +3,8 @@
 // is sent, and a byte stream that fails after a chosen number of bytes or reports a size
 // larger than what it holds.
 #include "core/CInterface_Impl.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
 #include "stream/TReadStreamImpl.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // A disc object for tests that need an orbx::ICDR: every slot answers nothing (0, false or
 // null) and changes nothing. A test derives from it and overrides the few slots it needs;
 // the reference count and QueryInterface (0, 8 and 9) are the stub's own.
-#include "disc/ICDR.h"
+#include "orbx/ICDR.h"
 
 namespace orbxtest {
 

@@ -3,9 +3,9 @@
 // chose (or fails, leaving the caller's record as it was) and counts the disc types asked;
 // every other slot answers nothing. Like the drive object it has a writer face (0, 5 and 7)
 // and an internal reader face (6 and 22), which discs hand out as their drive.
-#include "disc/ICDReader_Internal.h"
-#include "disc/ICDWriter.h"
-#include "driver/WriterCaps.h"
+#include "orbx/ICDReader_Internal.h"
+#include "orbx/ICDWriter.h"
+#include "orbx/WriterCaps.h"
 
 #include <vector>
 

@@ -8,11 +8,11 @@
 #include "core/CInterface_Impl.h"
 #include "core/CString_Impl.h"
 #include "core/DiscType.h"
-#include "core/IProperties.h"
-#include "core/IStatusDevice.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
-#include "disc/IDiscType.h"
+#include "orbx/IProperties.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
+#include "orbx/IDiscType.h"
 
 #include <string>
 #include <vector>

@@ -4,10 +4,10 @@
 // rules (the transfer buffer's size among them) and the host's options pass through it.
 #include "tests/core/OrbxDll.h"
 
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
 #include "options/COptionsFilterProvider_Impl.h"
-#include "project/IBuildOptionsFilter.h"
+#include "orbx/IBuildOptionsFilter.h"
 
 namespace orbxtest {
 

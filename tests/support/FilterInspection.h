@@ -1,7 +1,7 @@
 #pragma once
 // What an option filter says about a key, in the terms the tests compare: which of a few
 // candidate values it allows, its default, and whether it lists the key at all.
-#include "project/IOptionsFilter.h"
+#include "orbx/IOptionsFilter.h"
 
 #include <algorithm>
 #include <cstdint>

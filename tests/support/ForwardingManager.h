@@ -4,9 +4,9 @@
 // reference count and answers 0 and the manager's number itself, so that what is asked of it
 // never slips through to the other manager unseen; every other number is the other's answer.
 // It lives on the test's stack: its count only says how many references are out.
-#include "core/IManager.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Win32MacroGuard.h"
+#include "orbx/IManager.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Win32MacroGuard.h"
 
 #include <cstdint>
 #include <vector>

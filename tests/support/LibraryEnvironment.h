@@ -4,8 +4,8 @@
 // family's objects also make it that family's manager, as ORBX_Project_SetManager will.
 // Each program registers it once, from its support file:
 //     const bool gLibrary = orbxtest::registerLibraryEnvironment(orbxtest::AsProjectManager::Yes);
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "core/ProjectManager.h"
 
 #include <gtest/gtest.h>

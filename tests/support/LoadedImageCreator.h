@@ -6,11 +6,11 @@
 #include "tests/support/DllPermissiveProvider.h"
 
 #include "core/CInterface_Impl.h"
-#include "core/InterfaceNumbers.h"
-#include "core/Ref.h"
-#include "format/IURLSerializer.h"
-#include "image/IDiscImage.h"
-#include "image/IDiscImageCreator.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/Ref.h"
+#include "orbx/IURLSerializer.h"
+#include "orbx/IDiscImage.h"
+#include "orbx/IDiscImageCreator.h"
 
 #include <cstdint>
 #include <utility>

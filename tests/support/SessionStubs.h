@@ -3,9 +3,9 @@
 // test: every slot answers nothing (0, false or null) and changes nothing; a test sets the
 // few values it needs. The reference counts are the stubs' own; both live on the stack or
 // in the test's fixture and are never freed through Release.
-#include "disc/ICDR.h"
-#include "disc/ISession.h"
-#include "disc/ITrack.h"
+#include "orbx/ICDR.h"
+#include "orbx/ISession.h"
+#include "orbx/ITrack.h"
 
 namespace orbxtest {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A host's feedback that the test owns for its whole run: no count, every progress report
 // taken and no abort. A test's own record of the messages overrides OnMessage.
-#include "core/IFeedback.h"
-#include "core/InterfaceNumbers.h"
+#include "orbx/IFeedback.h"
+#include "orbx/InterfaceNumbers.h"
 
 #include <mutex>
 #include <vector>

@@ -4,9 +4,9 @@
 // there for check_dvd_layout.sh to judge against genisoimage's placement of the same folder.
 #include "core/CString_Impl.h"
 #include "core/CodePage.h"
-#include "core/IManager.h"
-#include "core/OrbxExports.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
+#include "orbx/Ref.h"
 #include "stream/CBlock2NormalReadStream.h"
 #include "stream/CFileBlockStream.h"
 #include "fs/IDVDVideoFolderLayout.h"

@@ -2,7 +2,7 @@
 // of the video manager and the title sets, and the placements a calculation leaves.
 #include "DVDVideoTestSupport.h"
 
-#include "core/MessageId.h"
+#include "orbx/MessageId.h"
 #include "fs/IDVDVideoFolderLayout.h"
 
 #include <gtest/gtest.h>

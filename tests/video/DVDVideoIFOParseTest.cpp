@@ -2,7 +2,7 @@
 // each failure leaves.
 #include "DVDVideoTestSupport.h"
 
-#include "core/MessageId.h"
+#include "orbx/MessageId.h"
 #include "fs/IDVDVideoFolderLayout.h"
 
 #include <gtest/gtest.h>

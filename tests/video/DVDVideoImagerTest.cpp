@@ -5,10 +5,10 @@
 #include "video/CDVDVideoImager.h"
 #include "fs/IDVDVideoFolderLayout.h"
 
-#include "image/ISessionData.h"
-#include "image/ISessionDescriptor.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionDescriptor.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // memory stream over them that can refuse large reads, and a diagnostic sink that keeps
 // its lines.
 #include "core/CInterface_Impl.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/TReadStreamImpl.h"
 #include "tavu/stringConv.h"
 #include "video/IDVDVideoDiagnosticSink.h"

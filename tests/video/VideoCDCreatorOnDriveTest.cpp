@@ -5,17 +5,17 @@
 #include "tests/disc/DriveObjectSupport.h"
 #include "tests/support/DiscFakes.h"
 
-#include "core/IEnum.h"
-#include "disc/ICDR.h"
-#include "disc/ICDWriter.h"
-#include "image/IDiscImageCreatorFactory.h"
-#include "image/IMediaDiscImageCreator.h"
-#include "project/IFactory.h"
-#include "project/IProject.h"
-#include "project/ISimpleVideoComponent.h"
-#include "project/ISimpleVideoSegment.h"
+#include "orbx/IEnum.h"
+#include "orbx/ICDR.h"
+#include "orbx/ICDWriter.h"
+#include "orbx/IDiscImageCreatorFactory.h"
+#include "orbx/IMediaDiscImageCreator.h"
+#include "orbx/IFactory.h"
+#include "orbx/IProject.h"
+#include "orbx/ISimpleVideoComponent.h"
+#include "orbx/ISimpleVideoSegment.h"
 #include "project/ProjectFactories.h"
-#include "video/VideoExports.h"
+#include "orbx/VideoExports.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "video/CVideoCDImager.h"
 
-#include "image/ISessionData.h"
-#include "image/ISessionDescriptor.h"
-#include "stream/IBlockReadStream.h"
+#include "orbx/ISessionData.h"
+#include "orbx/ISessionDescriptor.h"
+#include "orbx/IBlockReadStream.h"
 
 #include <gtest/gtest.h>
 

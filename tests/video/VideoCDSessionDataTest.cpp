@@ -5,9 +5,9 @@
 
 #include "video/VideoCDSessionData.h"
 
-#include "core/IManager.h"
-#include "stream/IBlockReadStream.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IBlockReadStream.h"
+#include "orbx/IReadStream.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 #include "tests/support/ForwardingManager.h"
 
 #include "video/VideoCDTrackPayload.h"
-#include "video/VideoExports.h"
+#include "orbx/VideoExports.h"
 
-#include "core/IString.h"
+#include "orbx/IString.h"
 #include "stream/CBufferReadStream.h"
-#include "video/ISimpleVideoSourceInfo.h"
+#include "orbx/ISimpleVideoSourceInfo.h"
 
 #include <gtest/gtest.h>
 

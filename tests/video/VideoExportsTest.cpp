@@ -2,13 +2,13 @@
 // keeps after a failure, the supported formats and the creator factory.
 #include "svcdmpeg/AnalyzerTestSupport.h"
 
-#include "core/IEnum.h"
-#include "core/InterfaceNumbers.h"
-#include "format/IFileFormat.h"
-#include "image/IDiscImageCreatorFactory.h"
-#include "video/ISimpleVideoSourceInfo.h"
-#include "video/IVideoCDSourceAnalyzer.h"
-#include "video/VideoExports.h"
+#include "orbx/IEnum.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IFileFormat.h"
+#include "orbx/IDiscImageCreatorFactory.h"
+#include "orbx/ISimpleVideoSourceInfo.h"
+#include "orbx/IVideoCDSourceAnalyzer.h"
+#include "orbx/VideoExports.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 
 #include <gtest/gtest.h>

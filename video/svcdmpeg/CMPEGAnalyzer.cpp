@@ -2,12 +2,12 @@
 
 #include "video/VideoCDTrackPayload.h"
 
-#include "core/IStatusDevice.h"
+#include "orbx/IStatusDevice.h"
 
-#include "core/IManager.h"
-#include "core/IReadStreamCreator.h"
-#include "core/InterfaceNumbers.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IReadStream.h"
 
 namespace svcdmpeg {
 

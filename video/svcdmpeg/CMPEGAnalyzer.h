@@ -8,8 +8,8 @@
 #include "video/svcdmpeg/CSourceSummary.h"
 #include "video/svcdmpeg/ComplianceProblems.h"
 
-#include "core/Ref.h"
-#include "core/IStatusDevice.h"
+#include "orbx/Ref.h"
+#include "orbx/IStatusDevice.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,10 +7,10 @@
 #include "fs/svcdmpeg/CStreamTable.h"
 #include "fs/svcdmpeg/CompatibilityFlags.h"
 
-#include "core/IManager.h"
-#include "core/IStatusDevice.h"
-#include "core/InterfaceNumbers.h"
-#include "stream/IReadStream.h"
+#include "orbx/IManager.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/InterfaceNumbers.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "fs/svcdmpeg/CompatibilityFlags.h"
 #include "fs/svcdmpeg/PackParsing.h"
 
-#include "stream/IReadStream.h"
+#include "orbx/IReadStream.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,11 +9,11 @@
 // Every other name
 // fails, so that the manager goes on to the decoders. Its format list: "Good" with the
 // extensions "gd" and "" (the empty one to be skipped), then "BadName" whose GetName fails.
-#include "audio/IAudioFormatDescription.h"
-#include "audio/IAudioFormatList.h"
-#include "audio/IConstFormatAudioStream.h"
-#include "audio/IProgressUpdate.h"
-#include "audio/IURLSourceAudioStreamFactory.h"
+#include "orbx/IAudioFormatDescription.h"
+#include "orbx/IAudioFormatList.h"
+#include "orbx/IConstFormatAudioStream.h"
+#include "orbx/IProgressUpdate.h"
+#include "orbx/IURLSourceAudioStreamFactory.h"
 
 #include <cstring>
 #include <cwchar>

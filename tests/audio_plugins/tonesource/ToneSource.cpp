@@ -9,11 +9,11 @@
 //   "plain"   the stream does not answer IConstFormatAudioStream
 // Prepare and RunPass report 0.5 and 1.0 through the progress object and fail when it asks
 // to stop.
-#include "audio/IAudioFormatDescription.h"
-#include "audio/IAudioFormatList.h"
-#include "audio/IConstFormatAudioStream.h"
-#include "audio/IProgressUpdate.h"
-#include "audio/IURLSourceAudioStreamFactory.h"
+#include "orbx/IAudioFormatDescription.h"
+#include "orbx/IAudioFormatList.h"
+#include "orbx/IConstFormatAudioStream.h"
+#include "orbx/IProgressUpdate.h"
+#include "orbx/IURLSourceAudioStreamFactory.h"
 
 #include <cstring>
 #include <cwchar>

@@ -4,8 +4,8 @@
 // drops its reference, so that the parent sees whether anything was torn down at exit.
 //   orbx_detach_child <feedbackMarker> <propertiesMarker>
 // Exit code 0 when the library was set up as described, 2 for bad arguments, 3 otherwise.
-#include "core/IFeedback.h"
-#include "core/IProperties.h"
+#include "orbx/IFeedback.h"
+#include "orbx/IProperties.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 // Exit code 0 when the report was written, 2 for bad arguments, 3 otherwise.
 #include <windows.h>
 
-#include "core/IManagerCallbacks.h"
+#include "orbx/IManagerCallbacks.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "../FsTestStreams.h"
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "fs/CFilesystemCorrupt.h"
 #include "fs/CReadStream2BlockSource.h"
 #include "fs/udf/DescriptorTag.h"

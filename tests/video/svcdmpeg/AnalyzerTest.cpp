@@ -3,7 +3,7 @@
 // track files as sources, and the quick scan's start and end windows.
 #include "AnalyzerTestSupport.h"
 
-#include "video/VideoExports.h"
+#include "orbx/VideoExports.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 #include "fs/svcdmpeg/CompatibilityFlags.h"
 #include "fs/svcdmpeg/CStreamTable.h"

@@ -1,9 +1,9 @@
 #include "AnalyzerTestSupport.h"
 
 #include "core/CInterface_Impl.h"
-#include "core/IMultiReadStreamCreator.h"
-#include "core/IReadStreamCreator.h"
-#include "core/OrbxExports.h"
+#include "orbx/IMultiReadStreamCreator.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBufferReadStream.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 // records progress and answers abort polls.
 #include "MpegStreamWriter.h"
 
-#include "core/IManager.h"
-#include "core/IReadStreamCreator.h"
-#include "core/IStatusDevice.h"
-#include "core/IString.h"
-#include "core/Ref.h"
+#include "orbx/IManager.h"
+#include "orbx/IReadStreamCreator.h"
+#include "orbx/IStatusDevice.h"
+#include "orbx/IString.h"
+#include "orbx/Ref.h"
 
 #include <map>
 #include <memory>

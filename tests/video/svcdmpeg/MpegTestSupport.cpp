@@ -2,7 +2,7 @@
 
 #include "fs/svcdmpeg/CPacketReader.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/CBufferReadStream.h"
 
 namespace mpegtest {

@@ -5,7 +5,7 @@
 #include "fs/svcdmpeg/CPacketReader.h"
 #include "fs/svcdmpeg/CompatibilityFlags.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/CBufferReadStream.h"
 #include "stream/TReadStreamImpl.h"
 #include "core/CThreadSafeInterface_Impl.h"

@@ -7,7 +7,7 @@
 #include "fs/svcdmpeg/PackParsing.h"
 #include "fs/svcdmpeg/StartCodes.h"
 
-#include "core/Ref.h"
+#include "orbx/Ref.h"
 #include "stream/CBufferReadStream.h"
 
 #include <gtest/gtest.h>
