@@ -8,6 +8,7 @@
 #include "orbx/Ref.h"
 #include "core/UrlFunctions.h"
 #include "orbx/IReadStreamLocator.h"
+#include "orbx/OrbxExports.h"
 
 #include <algorithm>
 #include <cstring>

@@ -65,5 +65,3 @@ BOOL IsRunningUnderWow64();
 IString* ConcatStrings(IString* a, IString* b);
 
 } // namespace orbx
-
-extern "C" std::uint64_t ORBX_GetMaximumFileSize(orbx::IString* path);

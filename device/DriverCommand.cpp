@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "orbx/DriveExports.h"
 #include "orbx/IManager.h"
 #include "orbx/IProperties.h"
 #include "orbx/IStatusDevice.h"

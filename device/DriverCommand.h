@@ -80,6 +80,3 @@ bool CanCloseTray(MediaObject* object);
 // INQUIRY of 44 bytes into out; a failure posts its report.
 bool MMCInquiry(DriverContext* context, std::uint8_t out[44]);
 
-// "%s: %s" of the key's name and the pair's description as a new library string; null
-// before the library's manager exists.
-extern "C" orbx::IString* __stdcall ORBX_SCSISenseToString(int senseKey, int asc, int ascq);

@@ -13,7 +13,7 @@
 #include "orbx/ICDReader_Internal.h"
 #include "orbx/ICDWriter.h"
 #include "disc/DriveLock.h"
-#include "disc/DriveStatus.h"
+#include "orbx/DriveStatus.h"
 #include "disc/IDriverContextGuard.h"
 #include "driver/MediaDriver.h"
 #include "orbx/ReaderCaps.h"

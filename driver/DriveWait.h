@@ -1,18 +1,11 @@
 #pragma once
 // Waiting for a drive to finish an immediate command: TEST UNIT READY polled a number of times
 // spread over a total time, with the progress of the drive's sense reported on the way.
+#include "orbx/DriveStatus.h"
+
 #include <cstdint>
 
 #include "driver/MediaDriver.h"
-
-// What a wait saw last. state: 0 ready, 1 error, 2 becoming ready; code: 0, or for an error
-// the disc-in-drive code of the sense (-89 no disc, -91 other); percent: -1 before the first
-// poll, negative while the drive reports no progress.
-struct WaitStatus {
-    std::int32_t state;
-    std::int32_t code;
-    double percent;
-};
 
 // Ends the wait early for a sense whose ASC and ASCQ match (-1 matches any). flag in: -1 ends
 // it whatever the sense key; otherwise only a sense key other than 0 does. flag out: 1 when

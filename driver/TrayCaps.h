@@ -1,17 +1,8 @@
 #pragma once
-// What a drive's tray can do: driver operation 16.
-#include <cstdint>
+// How a driver finds what a tray can do: driver operation 16.
+#include "orbx/TrayCaps.h"
 
 #include "driver/MediaDriver.h"
-
-#pragma pack(push, 1)
-struct TrayCaps {
-    std::uint8_t canCloseTray;
-    std::uint8_t canEject;
-    std::uint32_t loadingMechanism;
-};
-#pragma pack(pop)
-static_assert(sizeof(TrayCaps) == 6, "byte-packed");
 
 // canEject from the drive (the Eject bit of the Removable Medium feature, else of the
 // capabilities page 0x2A); canCloseTray only from the drive property "Caps_CloseTray". A drive

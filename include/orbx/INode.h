@@ -3,7 +3,7 @@
 // indexed 0 (carried by the directory records), 1 (the descriptors' root record, UDF
 // attribute time) and 2 (kept for the caller).
 #include "orbx/IInterface.h"
-#include "fs/ISODate.h"
+#include "orbx/ZonedTime.h"
 
 #include <cstdint>
 

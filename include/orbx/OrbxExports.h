@@ -36,6 +36,9 @@ bool ORBX_IsErrorMessage(std::int32_t code);
 
 orbx::IProperties* ORBX_CreateProperties();
 
+// The largest file the volume of the path takes, in bytes.
+std::uint64_t ORBX_GetMaximumFileSize(orbx::IString* path);
+
 // The transfer buffer, returned directly with one reference (null when the object cannot
 // be had). Without memory it is returned all the same, with -120 as the last error; the
 // caller tests HasMemory.
@@ -58,8 +61,9 @@ orbx::IEnum* ORBX_EnumDiscCapacities(std::int32_t discType);
 std::int64_t ORBX_GetMaximumDiscCapacity(std::int32_t discType, std::int64_t sizeHint);
 bool ORBX_CanDiscTypeBeFinalized(std::int32_t discType);
 bool ORBX_HasDiscTypeTracksAfterErase(std::int32_t discType);
-// Exported a second time as ORBX_IsDiscTypeRewriteable.
 bool ORBX_IsDiscTypeEraseable(std::int32_t discType);
+// The same function under a second name.
+bool ORBX_IsDiscTypeRewriteable(std::int32_t discType);
 bool ORBX_IsDiscTypeFormatable(std::int32_t discType);
 bool ORBX_IsDiscTypePreformatted(std::int32_t discType);
 bool ORBX_IsDiscTypeWriteable(std::int32_t discType);

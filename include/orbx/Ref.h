@@ -1,6 +1,6 @@
 #pragma once
-// A counted pointer to an orbx interface, for code inside the library. Ref::adopt takes
-// over the reference that a creator handed out; constructing from a raw pointer adds one.
+// A counted pointer to an orbx interface, for the library and its hosts alike. Ref::adopt
+// takes over the reference that a creator handed out; constructing from a raw pointer adds one.
 #include <cstddef>
 #include <utility>
 

@@ -17,6 +17,7 @@
 #include "orbx/InterfaceNumbers.h"
 #include "orbx/OrbxExports.h"
 #include "device/DriverCommand.h"
+#include "orbx/DriveExports.h"
 #include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"
 #include "tavu/win32/clock.h"

@@ -8,7 +8,7 @@
 #include "orbx/IFeedback.h"
 #include "orbx/IProperties.h"
 #include "orbx/InterfaceNumbers.h"
-#include "disc/DriveStatus.h"
+#include "orbx/DriveStatus.h"
 #include "orbx/WriteOptions.h"
 
 #include <mutex>

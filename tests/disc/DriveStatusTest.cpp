@@ -3,7 +3,7 @@
 // probe kept out of another thread's command by the drive's lock.
 #include "VirtualDriveAt.h"
 
-#include "disc/DriveStatus.h"
+#include "orbx/DriveStatus.h"
 #include "disc/IDriverContextGuard.h"
 #include "orbx/MechanismStatus.h"
 #include "tavu/win32/clock.h"

@@ -13,6 +13,7 @@
 #include "device/CCDInfo_Impl.h"
 #include "device/CDInfoRecord.h"
 #include "device/DriverCommand.h"
+#include "orbx/DriveExports.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
 #include "device/MmcModePages.h"
