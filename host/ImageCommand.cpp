@@ -27,7 +27,7 @@
 #include "orbx/IDataProject.h"
 #include "orbx/IProject.h"
 #include "orbx/IFilesystemCursor.h"
-#include "stream/LocalTime.h"
+#include "host/FileTimes.h"
 
 #include <windows.h>
 
@@ -59,8 +59,8 @@ struct TreeCount {
 // time is left as the node has it: no file system of the image records it.
 void takeTimes(orbx::IDataComponentNode* node, const FILETIME& lastWrite, const FILETIME& creation)
 {
-    node->SetTime(orbx::FileTimeValueOf(lastWrite), std::int32_t(orbx::NodeTime::Modification));
-    node->SetTime(orbx::FileTimeValueOf(creation), std::int32_t(orbx::NodeTime::Creation));
+    node->SetTime(fileTimeValueOf(lastWrite), std::int32_t(orbx::NodeTime::Modification));
+    node->SetTime(fileTimeValueOf(creation), std::int32_t(orbx::NodeTime::Creation));
 }
 
 // The size the listing gives, or -1 where the project must read it from the file as it will

@@ -16,7 +16,7 @@
 #include "orbx/ICDR.h"
 #include "orbx/ICDReader_Internal.h"
 #include "orbx/ITrack.h"
-#include "disc/SectorFormat.h"
+#include "orbx/SectorFormat.h"
 #include "orbx/IDiscImage.h"
 #include "orbx/IDiscImageCreator.h"
 
