@@ -14,7 +14,8 @@ function(orbx_folder_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  # Headers live beside their sources and are included as "<folder>/<Name>.h".
+  # Headers live beside their sources and are included as "<folder>/<Name>.h"; the public
+  # ones, what hosts compile against, live in include/orbx and are included as "orbx/<Name>.h".
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
