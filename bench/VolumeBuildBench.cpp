@@ -113,7 +113,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const double start = now();
-    Ref<CISOFilesystem> fs = Ref<CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(manager.get(), 0x19));
+    Ref<CISOFilesystem> fs =
+        Ref<CISOFilesystem>::adopt(static_cast<CISOFilesystem*>(ORBX_CreateIsoFilesystem(manager.get(), 0x19)));
     Ref<IVolume> volume = Ref<IVolume>::adopt(fs ? fs->CreateVolume(nullptr) : nullptr);
     if (!volume) {
         std::fprintf(stderr, "no volume\n");

@@ -12,14 +12,14 @@ using namespace orbx;
 
 extern "C" {
 
-CISOFilesystem* ORBX_CreateIsoFilesystem(IManager* manager, std::uint32_t flags)
+IFilesystem* ORBX_CreateIsoFilesystem(IManager* manager, std::uint32_t flags)
 {
-    return guarded<CISOFilesystem*>(nullptr, [&] { return new CISOFilesystem(manager, flags); });
+    return guarded<IFilesystem*>(nullptr, [&] { return new CISOFilesystem(manager, flags); });
 }
 
-CISOFilesystemEnumerator* ORBX_CreateIsoFilesystemEnumerator(IManager* manager, std::uint32_t flags)
+IISOFilesystemEnumerator* ORBX_CreateIsoFilesystemEnumerator(IManager* manager, std::uint32_t flags)
 {
-    return guarded<CISOFilesystemEnumerator*>(nullptr, [&] { return new CISOFilesystemEnumerator(manager, flags); });
+    return guarded<IISOFilesystemEnumerator*>(nullptr, [&] { return new CISOFilesystemEnumerator(manager, flags); });
 }
 
 IDataComponentNameConverter* ORBX_CreateNameConverterStandard(std::uint32_t flags)

@@ -85,7 +85,7 @@ CFilesystemCopy::CFilesystemCopy(IManager* manager, IStatusDevice* statusDevice)
         statusDevice_ = Ref<IStatusDevice>::adopt(ORBX_GetDefaultStatusDevice());
     if (manager_)
         enumerator_ = Ref<IFilesystemEnumerator>::adopt(
-            static_cast<IISOFilesystemEnumerator*>(ORBX_CreateIsoFilesystemEnumerator(manager_, kDataDiscFilesystems)));
+            ORBX_CreateIsoFilesystemEnumerator(manager_, kDataDiscFilesystems));
 }
 
 Ref<IString> CFilesystemCopy::text(const std::string& s) const

@@ -148,7 +148,8 @@ TEST(IsoAttach, DamagedVolumesFailTheAttach)
         AttachedVolumeParts parts;
         EXPECT_FALSE(ReadAttachedVolumeParts(fstest::memoryStream(c.image.bytes()).get(), 0, parts));
         EXPECT_TRUE(parts.descriptors.empty());
-        Ref<CISOFilesystem> fs = Ref<CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(fstest::manager(), 0x19));
+        Ref<CISOFilesystem> fs =
+            Ref<CISOFilesystem>::adopt(static_cast<CISOFilesystem*>(ORBX_CreateIsoFilesystem(fstest::manager(), 0x19)));
         EXPECT_EQ(fs->AttachVolume(fstest::memoryStream(c.image.bytes()).get(), nullptr), nullptr);
     }
 }

@@ -48,7 +48,8 @@ TEST(IsoRecords, SizeBoundsAddUpEverySelectedFileSystem)
 
 Ref<INameConverter> level1()
 {
-    Ref<CISOFilesystem> fs = Ref<CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(fstest::manager(), 0x19));
+    Ref<CISOFilesystem> fs =
+        Ref<CISOFilesystem>::adopt(static_cast<CISOFilesystem*>(ORBX_CreateIsoFilesystem(fstest::manager(), 0x19)));
     Ref<INameConverterFactory> f = Ref<INameConverterFactory>::adopt(fs->CreateLevel1NameConverterFactory());
     return Ref<INameConverter>::adopt(f->CreateNameConverter());
 }

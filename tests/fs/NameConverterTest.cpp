@@ -26,7 +26,8 @@ enum class Kind { Level1, Level2, Romeo, Joliet, JolietRestricted, Udf, Null };
 
 Ref<INameConverter> converter(Kind kind)
 {
-    Ref<CISOFilesystem> fs = Ref<CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(fstest::manager(), 0x19));
+    Ref<CISOFilesystem> fs =
+        Ref<CISOFilesystem>::adopt(static_cast<CISOFilesystem*>(ORBX_CreateIsoFilesystem(fstest::manager(), 0x19)));
     Ref<INameConverterFactory> factory;
     switch (kind) {
     case Kind::Level1: factory = Ref<INameConverterFactory>::adopt(fs->CreateLevel1NameConverterFactory()); break;

@@ -81,7 +81,8 @@ protected:
     // records of the last ones lie far past the root's and are read only when asked for.
     std::string manyDirectories()
     {
-        Ref<orbx::CISOFilesystem> fs = Ref<orbx::CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(manager, 0x01));
+        Ref<orbx::CISOFilesystem> fs =
+            Ref<orbx::CISOFilesystem>::adopt(static_cast<orbx::CISOFilesystem*>(ORBX_CreateIsoFilesystem(manager, 0x01)));
         Ref<orbx::IVolume> made = Ref<orbx::IVolume>::adopt(fs->CreateVolume(nullptr));
         Ref<IDirectory> top = Ref<IDirectory>::adopt(made->GetRootDirectory());
         static const char kData[] = "data";
@@ -122,7 +123,8 @@ protected:
         if (!disc)
             return {};
         track = Ref<orbx::ITrack>::adopt(disc->GetTrack(0));
-        Ref<orbx::CISOFilesystem> fs = Ref<orbx::CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(manager, 0x01));
+        Ref<orbx::CISOFilesystem> fs =
+            Ref<orbx::CISOFilesystem>::adopt(static_cast<orbx::CISOFilesystem*>(ORBX_CreateIsoFilesystem(manager, 0x01)));
         volume = track ? Ref<orbx::IVolume>::adopt(fs->AttachTrackVolume(track.get(), nullptr)) : Ref<orbx::IVolume>();
         return volume ? Ref<IDirectory>::adopt(volume->GetRootDirectory()) : Ref<IDirectory>();
     }
@@ -160,7 +162,8 @@ protected:
     // A directory of a new volume to copy into.
     Ref<IDirectory> newTarget()
     {
-        Ref<orbx::CISOFilesystem> fs = Ref<orbx::CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(manager, 0x19));
+        Ref<orbx::CISOFilesystem> fs =
+            Ref<orbx::CISOFilesystem>::adopt(static_cast<orbx::CISOFilesystem*>(ORBX_CreateIsoFilesystem(manager, 0x19)));
         targetVolumes.push_back(Ref<orbx::IVolume>::adopt(fs->CreateVolume(nullptr)));
         return Ref<IDirectory>::adopt(targetVolumes.back()->GetRootDirectory());
     }

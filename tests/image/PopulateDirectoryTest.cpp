@@ -153,7 +153,8 @@ protected:
         populate = Ref<orbx::IPopulateDirectory>::adopt(ORBX_CreatePopulateDirectory(manager.get()));
         search = Ref<orbx::ISearchDirectory>::adopt(ORBX_CreateSearchDirectory(manager.get()));
         ASSERT_TRUE(populate && search);
-        filesystem = Ref<orbx::CISOFilesystem>::adopt(ORBX_CreateIsoFilesystem(manager.get(), 0x19));
+        filesystem =
+            Ref<orbx::CISOFilesystem>::adopt(static_cast<orbx::CISOFilesystem*>(ORBX_CreateIsoFilesystem(manager.get(), 0x19)));
         volume = Ref<orbx::IVolume>::adopt(filesystem->CreateVolume(nullptr));
         root = Ref<IDirectory>::adopt(volume->GetRootDirectory());
         ASSERT_TRUE(root);
