@@ -4,6 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 #   Windows headers, so an installed copy needs nothing of the source tree;
 # - every name that DEF_FILE exports is declared in exactly one include/orbx header, so a
 #   program that declares the exports as include/orbx does links against the import library;
+# - orbx/orbx.h includes every other public header, so that it is all a host needs;
 # - orbx-host (host/) includes only include/orbx and its own files and compiles no source of
 #   the library, so it is built as any outside host would be.
 # Input: SOURCE_DIR, DEF_FILE.
@@ -35,6 +36,18 @@ foreach(file ${headers})
       endif()
     endif()
   endforeach()
+endforeach()
+
+file(STRINGS ${public}/orbx.h umbrella REGEX "^[ \t]*#[ \t]*include")
+foreach(file ${headers})
+  get_filename_component(name ${file} NAME)
+  # The macro guard has no include guard on purpose: the headers that need it include it.
+  if(NOT name STREQUAL "orbx.h" AND NOT name STREQUAL "Win32MacroGuard.h")
+    string(REGEX MATCH "\"orbx/${name}\"" found "${umbrella}")
+    if(NOT found)
+      string(APPEND problems "  include/orbx/orbx.h: does not include orbx/${name}\n")
+    endif()
+  endif()
 endforeach()
 
 # The exported names, as the import library carries them (an alias or a decorated name
