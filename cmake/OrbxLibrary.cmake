@@ -34,7 +34,7 @@ endfunction()
 # above the base. Its classes are an object library, gathered with every other folder's into
 # orbx.dll and into each test program (the subsystems call each other both ways through the
 # manager, so no folder can be linked alone). USES names the orbx folders whose headers this
-# one may include; build.FoldersIncludeOnlyWhatTheyUse holds the sources to it.
+# one includes (see orbx_folder_uses).
 function(orbx_subsystem name)
   cmake_parse_arguments(ARG "" "" "USES;SUBDIRS" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -48,6 +48,13 @@ function(orbx_subsystem name)
     target_link_libraries(${name} PUBLIC tavu chf regex tinyxml)
     set_property(GLOBAL APPEND PROPERTY ORBX_OBJECT_FOLDERS ${name})
   endif()
+  orbx_folder_uses(${name} USES ${ARG_USES})
+endfunction()
+
+# orbx_folder_uses(<name> [USES <folders...>]): the folders whose headers <name> includes, all
+# below it in ORBX_FOLDER_ORDER; build.FoldersIncludeOnlyWhatTheyUse holds the sources to it.
+function(orbx_folder_uses name)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
   string(REPLACE ";" "," uses "${ARG_USES}")
   set_property(GLOBAL APPEND PROPERTY ORBX_FOLDER_USES "${name}=${uses}")
 endfunction()
