@@ -12,7 +12,8 @@ set(sdk_dir ${CMAKE_BINARY_DIR}/sdk)
 # The copy gives each export its name alone, with the argument bytes where the DLL's own symbol
 # has them; those come from the right-hand side of the entry, which the DLL's link resolves, so
 # a size that no longer matches the function fails that link first. dlltool -k keeps them out of
-# the names the host imports.
+# the names the host imports. The copy ships beside the import library, for toolchains that make
+# their own from a .def file.
 file(READ ${CMAKE_SOURCE_DIR}/core/orbx.def orbx_def)
 string(REGEX REPLACE "([A-Za-z_][A-Za-z_0-9]*)[ \t]*=[ \t]*[A-Za-z_][A-Za-z_0-9]*(@[0-9]+)" "\\1\\2"
        import_def "${orbx_def}")
@@ -40,9 +41,7 @@ orbx_install_stripped(\"$<TARGET_FILE:${module}>\" \"${CMAKE_OBJCOPY}\")")
 endforeach()
 
 install(FILES ${sdk_dir}/liborbx.dll.a ${sdk_dir}/orbx.def DESTINATION lib)
-if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/include/orbx)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/orbx DESTINATION include)
-endif()
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/orbx DESTINATION include)
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/orbxConfig.cmake.in ${sdk_dir}/orbxConfig.cmake
   INSTALL_DESTINATION lib/cmake/orbx)
