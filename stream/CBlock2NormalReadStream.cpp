@@ -3,6 +3,7 @@
 #include "orbx/InterfaceNumbers.h"
 #include "orbx/MessageId.h"
 #include "core/Win32.h"
+#include "stream/CFileBlockStream.h"
 #include "stream/StreamMessage.h"
 #include "stream/StreamStatusDevice.h"
 
@@ -130,6 +131,9 @@ void* CBlock2NormalReadStream::face(std::int32_t interfaceNumber)
         return static_cast<IReadStream*>(this);
     if (interfaceNumber == iid::ReadStreamLocator && sourceLocator())
         return static_cast<IReadStreamLocator*>(this);
+    if (interfaceNumber == CFileBlockStream::kPrefetchableBytes && startByte_ == 0 &&
+        queryAs<IBlockReadStream>(source_.get(), CFileBlockStream::kPrefetchable))
+        return static_cast<IReadStream*>(this);
     return nullptr;
 }
 
@@ -408,7 +412,16 @@ bool CBlock2NormalReadStream::Rewind()
 bool CBlock2NormalReadStream::IsEOF() { return failed_ || atEnd(); }
 bool CBlock2NormalReadStream::HasFailed() { return failed_; }
 std::uint64_t CBlock2NormalReadStream::GetPosition() { return position_; }
-void* CBlock2NormalReadStream::QuerySource(std::int32_t) { return nullptr; }
+// A chain that prefetches finds the file under the stream here, where the stream reads it
+// from its start.
+void* CBlock2NormalReadStream::QuerySource(std::int32_t interfaceNumber)
+{
+    void* file = nullptr;
+    if (interfaceNumber == CFileBlockStream::kPrefetchable && startByte_ == 0 && source_ &&
+        source_->QueryInterface(interfaceNumber, &file))
+        return file;
+    return nullptr;
+}
 std::uint64_t CBlock2NormalReadStream::GetSize() { return length_; }
 bool CBlock2NormalReadStream::IsReadable() { return source_ && source_->IsReadable(); }
 

@@ -1,5 +1,7 @@
 #include "stream/CConcatReadStream.h"
 
+#include "stream/CFileBlockStream.h"
+#include "stream/FilePrefetch.h"
 #include "stream/StreamStatusDevice.h"
 
 #include <algorithm>
@@ -23,6 +25,76 @@ CConcatReadStream::CConcatReadStream(IStatusDevice* sd, IReadStream* const* stre
     }
 }
 
+CConcatReadStream::~CConcatReadStream()
+{
+    stopPrefetch();
+}
+
+namespace {
+
+// The local file a part reads from its start: the part's source, or its source's when the
+// part keeps a backup behind a byte stream of the file, as an image's files do.
+Ref<IBlockReadStream> fileOf(IReadStream* part)
+{
+    if (void* file = part->QuerySource(CFileBlockStream::kPrefetchable))
+        return Ref<IBlockReadStream>::adopt(static_cast<IBlockReadStream*>(file));
+    void* bytes = part->QuerySource(CFileBlockStream::kPrefetchableBytes);
+    if (!bytes)
+        return nullptr;
+    Ref<IReadStream> reader = Ref<IReadStream>::adopt(static_cast<IReadStream*>(bytes));
+    void* file = reader->QuerySource(CFileBlockStream::kPrefetchable);
+    return file ? Ref<IBlockReadStream>::adopt(static_cast<IBlockReadStream*>(file)) : nullptr;
+}
+
+} // namespace
+
+void CConcatReadStream::prefetchAhead()
+{
+    if (next_ == 0)
+        return;
+    const std::uint32_t current = next_ - 1;
+    while (!offered_.empty() && offered_.front().part < current) {
+        offered_.front().slot->finish();
+        offered_.pop_front();
+    }
+    scan_ = std::max(scan_, next_);
+    if (prefetch_ && !prefetch_->wantsMore())
+        return;
+    while (scan_ < parts_.size()) {
+        Ref<IBlockReadStream> file = fileOf(parts_[scan_].get());
+        if (!file) {
+            ++scan_;
+            continue;
+        }
+        if (!prefetch_) {
+            const std::uint32_t threads = FilePrefetchThreads();
+            if (threads == 0) {
+                scan_ = std::uint32_t(parts_.size());
+                return;
+            }
+            prefetch_ = std::make_unique<FilePrefetch>(threads);
+        }
+        std::shared_ptr<PrefetchSlot> slot;
+        const CFileBlockStream::Offered offered = static_cast<CFileBlockStream*>(file.get())->offerTo(*prefetch_, slot);
+        if (offered == CFileBlockStream::Offered::Full)
+            return;
+        if (offered == CFileBlockStream::Offered::Taken)
+            offered_.push_back({scan_, std::move(slot)});
+        ++scan_;
+    }
+}
+
+// Every slot not yet used is given up before the threads are stopped, so that none of them
+// reads a file more.
+void CConcatReadStream::stopPrefetch()
+{
+    for (Offered& offered : offered_)
+        offered.slot->finish();
+    offered_.clear();
+    prefetch_.reset();
+    scan_ = 0;
+}
+
 // The last part stays where it is: rewound, it would deliver its bytes again to a read that
 // goes on after a part ended short, once per call until the size is reached.
 bool CConcatReadStream::nextPart()
@@ -32,6 +104,9 @@ bool CConcatReadStream::nextPart()
     if (current_ && !current_->Rewind())
         return false;
     current_ = parts_[next_++].get();
+    // Only reading starts a prefetch: a Rewind alone reads nothing.
+    if (position_ > 0)
+        prefetchAhead();
     return true;
 }
 
@@ -40,10 +115,13 @@ std::uint32_t CConcatReadStream::Read(void* buffer, std::uint32_t length)
     auto* out = static_cast<unsigned char*>(buffer);
     auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, size_ - std::min(position_, size_)));
     std::uint32_t total = 0;
+    if (n > 0 && position_ == 0)
+        prefetchAhead();
     while (n > 0 && current_) {
         std::uint32_t got = current_->Read(out + total, n);
         if (current_->HasFailed()) {
             failed_ = true;
+            stopPrefetch();
             return total;
         }
         total += got;
@@ -51,8 +129,10 @@ std::uint32_t CConcatReadStream::Read(void* buffer, std::uint32_t length)
         n -= got;
         // A part delivers less than asked only at its end.
         if (n > 0 && !nextPart())
-            return total;
+            break;
     }
+    if (position_ >= size_)
+        stopPrefetch();
     return total;
 }
 
@@ -91,6 +171,7 @@ bool CConcatReadStream::Skip(std::uint32_t length)
 
 bool CConcatReadStream::Rewind()
 {
+    stopPrefetch();
     position_ = 0;
     next_ = 0;
     if (current_)

@@ -5,10 +5,12 @@
 #include "orbx/IString.h"
 #include "orbx/InterfaceNumbers.h"
 #include "orbx/OrbxExports.h"
+#include "stream/FilePrefetch.h"
 #include "stream/StreamMessage.h"
 #include "stream/StreamStatusDevice.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orbx {
 
@@ -53,13 +55,14 @@ void CFileBlockStream::measure(IString* name)
 
 CFileBlockStream::~CFileBlockStream()
 {
+    dropPrefetch();
     close();
 }
 
 void* CFileBlockStream::face(std::int32_t interfaceNumber)
 {
     if (interfaceNumber == iid::Main || interfaceNumber == iid::BlockReadStream ||
-        interfaceNumber == kBlockSourceTakesAnyBuffer)
+        interfaceNumber == kBlockSourceTakesAnyBuffer || interfaceNumber == kPrefetchable)
         return static_cast<IBlockReadStream*>(this);
     if (interfaceNumber == iid::ReadStreamLocator)
         return static_cast<IReadStreamLocator*>(this);
@@ -146,8 +149,73 @@ bool CFileBlockStream::ensureOpen()
     return !failed_;
 }
 
+CFileBlockStream::Offered CFileBlockStream::offerTo(FilePrefetch& prefetch, std::shared_ptr<PrefetchSlot>& slot)
+{
+    if (prefetch_ || failed_ || position_ != 0 || size_ == 0 || size_ > FilePrefetch::kLargestFile ||
+        file_ != INVALID_HANDLE_VALUE)
+        return Offered::Passed;
+    if (!prefetch.hasRoom(size_))
+        return Offered::Full;
+    std::wstring path;
+    if (!widePath(path))
+        return Offered::Passed;
+    slot = prefetch.offer(std::move(path), size_);
+    if (!slot)
+        return Offered::Full;
+    prefetch_ = slot;
+    prefetchTaken_ = false;
+    return Offered::Taken;
+}
+
+const void* CFileBlockStream::prefetched(std::uint32_t& length)
+{
+    if (!prefetch_ || failed_ || file_ != INVALID_HANDLE_VALUE)
+        return nullptr;
+    const PrefetchSlot::Bytes* bytes = prefetch_->take();
+    if (!bytes) {
+        prefetch_.reset();
+        return nullptr;
+    }
+    // Bytes of another length than the stream's are not the file it measured.
+    if (bytes->length != size_) {
+        dropPrefetch();
+        return nullptr;
+    }
+    // The read took its time on the prefetch's thread; it is told when its bytes are used,
+    // where the stream's own read would have told it.
+    if (!prefetchTaken_ && bytes->seconds > kSlowReadSeconds) {
+        Ref<IString> name = fileName();
+        reportMessage(statusDevice_.get(), 20, 2, StreamMessage::SlowRead,
+                      {{"FILENAME", PropertyType::Interface,
+                        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.get()))},
+                       {"SECONDS", PropertyType::Int, static_cast<std::uint32_t>(bytes->seconds)},
+                       {"LENGTH", PropertyType::Int, bytes->length}});
+    }
+    prefetchTaken_ = true;
+    length = bytes->length;
+    return bytes->data;
+}
+
+void CFileBlockStream::dropPrefetch()
+{
+    if (prefetch_)
+        prefetch_->finish();
+    prefetch_.reset();
+}
+
 std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
 {
+    // Prefetched bytes are the whole file as it was measured.
+    std::uint32_t prefetchedLength = 0;
+    if (const void* whole = prefetched(prefetchedLength)) {
+        const std::uint64_t left = prefetchedLength - std::min<std::uint64_t>(position_, prefetchedLength);
+        const std::uint64_t length = std::min(std::min(blocks, blocksUp(size_)) * kBlockSize, left);
+        std::memcpy(buffer, static_cast<const unsigned char*>(whole) + position_, static_cast<std::size_t>(length));
+        position_ += length;
+        if (atEnd())
+            dropPrefetch();
+        return length;
+    }
     if (!ensureOpen() || failed_)
         return 0;
     blocks = std::min(blocks, blocksUp(size_));
@@ -205,7 +273,8 @@ std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
 
 bool CFileBlockStream::Skip(std::uint64_t blocks)
 {
-    if (!ensureOpen() || failed_)
+    std::uint32_t prefetchedLength = 0;
+    if (!prefetched(prefetchedLength) && (!ensureOpen() || failed_))
         return false;
     std::uint64_t count = blocksUp(size_);
     if (blocks <= count && (position_ + blocks * kBlockSize) / kBlockSize <= count) {

@@ -5,25 +5,36 @@
 // is taken, and a file just written or read is not read from the disk again), and each
 // request is one blocking read at the stream's position, without an event to make, reset and
 // wait for. The file is opened on first use and closed at its end, on Rewind and after
-// IsReadable; its size is taken again at each open. The stream is also the locator of the
-// file it reads.
+// IsReadable; its size is taken again at each open. A chain that reads many files may have
+// the first bytes of this one read ahead by its prefetch (stream/FilePrefetch.h): reads take
+// them from memory, and the file is opened only for what lies past them, or when the
+// prefetch did not get them. The stream is also the locator of the file it reads.
 #include "core/CMultiInterface_Impl.h"
 #include "orbx/Ref.h"
 #include "core/Win32.h"
 #include "orbx/IBlockReadStream.h"
 #include "orbx/IReadStreamLocator.h"
 
+#include <memory>
 #include <string>
 
 
 namespace orbx {
 
+class FilePrefetch;
 class IStatusDevice;
 class IString;
+class PrefetchSlot;
 
 class CFileBlockStream final : public CMultiInterface_Impl<IBlockReadStream, IReadStreamLocator> {
 public:
     static constexpr std::uint32_t kBlockSize = 8192;
+    // So that a chain of streams finds the files it may prefetch: the stream answers
+    // kPrefetchable with itself (as its IBlockReadStream), a byte stream that reads one from
+    // its start answers kPrefetchableBytes with itself and gives the file from its
+    // QuerySource(kPrefetchable). Not interfaces of the published tables.
+    static constexpr std::int32_t kPrefetchable = -101;
+    static constexpr std::int32_t kPrefetchableBytes = -102;
 
     // file: an IString holding a local path, or an IReadStreamLocator whose full name is a
     // "file" URI. A file that can be neither measured nor opened leaves the stream failed
@@ -61,6 +72,12 @@ public:
     IString* GetName() override;
     IString* GetFullName() override;
 
+    enum class Offered { Taken, Passed, Full };
+    // Queues the file with the prefetch, unless the stream has begun reading or has
+    // failed, holds no bytes or has a prefetch of its own (Passed); Full when the prefetch's
+    // window has no room for it now. Its reads take the prefetched bytes when they come.
+    Offered offerTo(FilePrefetch& prefetch, std::shared_ptr<PrefetchSlot>& slot);
+
 private:
     // 0, 26 and kBlockSourceTakesAnyBuffer give the block stream, 31 the locator side.
     void* face(std::int32_t interfaceNumber) override;
@@ -77,6 +94,9 @@ private:
     void measure(IString* name);
     bool atEnd() const { return position_ >= size_; }
     void fail(std::uint32_t windowsError);
+    // The prefetched bytes from the file's start, or null (and no prefetch) when there are none.
+    const void* prefetched(std::uint32_t& length);
+    void dropPrefetch();
 
     std::uint64_t position_ = 0;
     // Where the handle's own file pointer stands; kNoPointer when it is not known.
@@ -87,6 +107,8 @@ private:
     std::uint64_t size_ = 0;
     Ref<IStatusDevice> statusDevice_;
     bool failed_ = false;
+    std::shared_ptr<PrefetchSlot> prefetch_;
+    bool prefetchTaken_ = false;
 };
 
 } // namespace orbx

@@ -1,4 +1,5 @@
-// ISO images read into the image model and written back, through file URLs.
+// ISO images read into the image model and written back, through file URLs; an image over
+// many files, read ahead on threads of their own.
 #include "FormatTestSupport.h"
 #include "ImageFileSupport.h"
 
@@ -24,6 +25,8 @@
 #include "orbx/IBlockReadStream.h"
 #include "orbx/IReadStream.h"
 #include "orbx/IWriteStream.h"
+#include "disc/SectorConversion.h"
+#include "stream/FilePrefetch.h"
 
 #include <gtest/gtest.h>
 
@@ -523,3 +526,89 @@ TEST(IsoGenisoimagePair, WritesBackTheImageGenisoimageMade)
 }
 
 } // namespace
+
+// An image over many small files, as a folder's image has them: the file streams in one
+// concatenation behind the pregap, read by the save as sectors. The files are 4096 bytes, so
+// the sectors are the files' bytes one after the other.
+class PrefetchedFiles {
+public:
+    explicit PrefetchedFiles(std::size_t count) : dir_(pathOf(L"prefetched_tree"))
+    {
+        CreateDirectoryW(dir_.c_str(), nullptr);
+        IManager* m = ProjectManager();
+        std::vector<Ref<IReadStream>> parts;
+        parts.push_back(Ref<IReadStream>::adopt(m->CreateNullStream(150 * 2048, nullptr)));
+        for (std::size_t i = 0; i < count; ++i) {
+            const Bytes bytes = pattern(4096, std::uint32_t(i + 7));
+            paths.push_back(dir_ + L"\\f" + std::to_wstring(i) + L".bin");
+            writeAll(paths.back(), bytes);
+            all.insert(all.end(), bytes.begin(), bytes.end());
+            parts.push_back(Ref<IReadStream>::adopt(m->CreateFileReadStream(wstr(paths.back().c_str()).get(), 0, 0, nullptr)));
+        }
+        std::vector<IReadStream*> raw;
+        for (const Ref<IReadStream>& part : parts)
+            raw.push_back(part.get());
+        Ref<IReadStream> chain = Ref<IReadStream>::adopt(m->CreateConcatReadStream(raw.data(), std::uint32_t(raw.size()), nullptr));
+        Ref<IBlockReadStream> sectors = Ref<IBlockReadStream>::adopt(m->CreateNormal2BlockStream(chain.get(), 2048, nullptr));
+        Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(
+            CreateSectorFormatConverter(sectors.get(), sector_format::Mode1, read_mode::Raw, false, nullptr));
+        image = imageOver(blocks.get(), std::int32_t(all.size() / 2048));
+    }
+    ~PrefetchedFiles()
+    {
+        image.reset();
+        for (const std::wstring& path : paths)
+            DeleteFileW(path.c_str());
+        RemoveDirectoryW(dir_.c_str());
+    }
+
+    std::vector<std::wstring> paths;
+    Bytes all;
+    Ref<ISessionedDiscImage> image;
+
+private:
+    std::wstring dir_;
+};
+
+TEST_F(IsoImage, FilesReadAheadOnThreadsGiveTheSameImageAndAnAbortLeavesNoThreadOrHandle)
+{
+    const struct {
+        int abortAt;
+        std::uint32_t prefetchThreads;
+    } cases[] = {{0, 0}, {0, 3}, {3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "abort at poll " << c.abortAt << ", " << c.prefetchThreads << " threads");
+        const std::uint32_t before = FilePrefetchThreads();
+        SetFilePrefetchThreads(c.prefetchThreads);
+        PrefetchedFiles files(3000);
+        const std::uint64_t readBefore = GetFilePrefetchCounters().filesRead;
+        Ref<CopyStatus> status = Ref<CopyStatus>::adopt(new CopyStatus(c.abortAt));
+        const bool written = write(files.image.get(), status.get());
+        SetFilePrefetchThreads(before);
+        if (c.abortAt == 0) {
+            ASSERT_TRUE(written);
+            EXPECT_EQ(readAll(out()), files.all);
+            if (c.prefetchThreads)
+                EXPECT_GT(GetFilePrefetchCounters().filesRead, readBefore);
+            EXPECT_EQ(GetFilePrefetchCounters().threads, 0u);
+        } else {
+            EXPECT_FALSE(written);
+            EXPECT_FALSE(exists(out()));
+            // The image keeps its streams, but the save's end rewinds them: the prefetch has
+            // stopped by the time the save answers.
+            EXPECT_EQ(GetFilePrefetchCounters().threads, 0u);
+            EXPECT_EQ(GetFilePrefetchCounters().heldBytes, 0u);
+            EXPECT_LT(GetFilePrefetchCounters().filesRead - readBefore, files.paths.size());
+        }
+        for (const std::wstring& path : files.paths) {
+            HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            EXPECT_NE(h, INVALID_HANDLE_VALUE);
+            if (h == INVALID_HANDLE_VALUE)
+                break;
+            CloseHandle(h);
+        }
+        files.image.reset();
+        EXPECT_EQ(GetFilePrefetchCounters().heldBytes, 0u);
+        DeleteFileW(out().c_str());
+    }
+}
