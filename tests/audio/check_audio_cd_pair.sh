@@ -9,6 +9,7 @@ for tool in cd-info bchunk sox cmp; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
 [ -f "$dir/img.cue" ] || { echo "no $dir/img.cue: skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 bad=0
 fail() { echo "$*"; bad=1; }
 work="$dir/judged"
@@ -17,7 +18,7 @@ mkdir -p "$work"
 
 # Tracks of 1 s (padded to the 300 blocks of 4 s), 5.3 s (398 blocks) and 4.5 s (338
 # blocks); track 2 follows track 1 at once, track 3 after 225 blocks of pause.
-cd-info --no-device-info --no-cddb --cue-file "$dir/img.cue" > "$work/cdinfo" 2>&1 || fail "cd-info refused img.cue"
+cd_info --no-device-info --no-cddb --cue-file "$dir/img.cue" > "$work/cdinfo" || fail "cd-info refused img.cue"
 sed -n 's/^ *\([0-9][0-9]*\): [0-9:]*  *0*\([0-9][0-9]*\) \([a-z]*\) .* \([a-z]*\) *$/\1 \2 \3 \4/p; s/^170: [0-9:]*  *0*\([0-9][0-9]*\) leadout.*/leadout \1/p' \
   "$work/cdinfo" > "$work/tracks"
 printf '1 0 audio no\n2 300 audio no\n3 923 audio no\nleadout 1261\n' | cmp -s - "$work/tracks" ||
@@ -50,4 +51,4 @@ fi
 
 rm -rf "$work"
 [ $bad = 0 ] && echo "audio CD pair: cd-info, bchunk, sox and cmp agree with the library"
-exit $bad
+judges_end $bad

@@ -6,6 +6,7 @@
 dir="$1"
 command -v sox >/dev/null 2>&1 || { echo "sox not found: skipped"; exit 77; }
 [ -f "$dir/one_second.wav" ] || { echo "no $dir/one_second.wav (sox missing at configure time): skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 bad=0
 expected="$dir/one_second.expected.raw"
 sox "$dir/one_second.wav" -t raw - > "$expected"
@@ -29,4 +30,4 @@ for name in sine_m3 sine_m20; do
   within "$dir/$name.chain_builtin.raw" -24.10 -24.07
   within "$dir/$name.chain_tonekit.raw" -20.05 -19.95
 done
-exit $bad
+judges_end $bad

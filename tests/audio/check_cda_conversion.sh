@@ -6,6 +6,7 @@
 dir="$1"
 command -v sox >/dev/null 2>&1 || { echo "sox not found: skipped"; exit 77; }
 [ -f "$dir/s16_22050_mono.wav" ] || { echo "no $dir/s16_22050_mono.wav (sox missing at configure time): skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 
 # stat_value KEY SOX-ARGS...: one value that sox's stat effect (among SOX-ARGS) reports.
 stat_value() {
@@ -58,4 +59,4 @@ if sox "$dir/s16_44100_stereo.wav" -t raw - | cmp - "$dir/s16_44100_stereo.raw";
 else
   bad=1
 fi
-exit $bad
+judges_end $bad

@@ -5,6 +5,7 @@
 dir="$1"
 command -v sox >/dev/null 2>&1 || { echo "sox not found: skipped"; exit 77; }
 [ -f "$dir/sine_m3.raw" ] || { echo "no $dir/sine_m3.raw (sox missing at configure time): skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 out="$dir/sine_m3.equalized.raw"
 [ -f "$out" ] || { echo "nothing written"; exit 1; }
 rms() {
@@ -17,3 +18,4 @@ if awk -v b="$before" -v a="$after" 'BEGIN { d = b - a; exit !(b != "" && a != "
 else
   echo "RMS lev dB '$before' -> '$after': not 6.02 (+-0.01) lower"; exit 1
 fi
+judges_end 0

@@ -5,6 +5,7 @@
 dir="$1"
 command -v sox >/dev/null 2>&1 || { echo "sox not found: skipped"; exit 77; }
 [ -f "$dir/sine_m3.raw" ] || { echo "no $dir/sine_m3.raw (sox missing at configure time): skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 bad=0
 for name in sine_m3 sine_m20; do
   out="$dir/$name.normalized.raw"
@@ -18,4 +19,4 @@ for name in sine_m3 sine_m20; do
     echo "$name: RMS lev dB '$level', not within -24.10 .. -24.07"; bad=1
   fi
 done
-exit $bad
+judges_end $bad

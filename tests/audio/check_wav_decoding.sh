@@ -4,6 +4,7 @@
 dir="$1"
 command -v sox >/dev/null 2>&1 || { echo "sox not found: skipped"; exit 77; }
 [ -f "$dir/s16.wav" ] || { echo "no $dir/s16.wav (sox missing at configure time): skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 bad=0
 for name in s16 u8 s24 s32; do
   if [ ! -f "$dir/$name.decoded" ]; then
@@ -15,4 +16,4 @@ for name in s16 u8 s24 s32; do
     bad=1
   fi
 done
-exit $bad
+judges_end $bad

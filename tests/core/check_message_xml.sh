@@ -6,6 +6,7 @@ if ! command -v xmllint >/dev/null 2>&1; then
   echo "xmllint not found: install libxml2-utils to run this check"
   exit 77
 fi
+. "$(dirname "$0")/../support/judges.sh"
 [ -f "$file" ] || { echo "missing $file"; exit 1; }
 xmllint --noout "$file" || exit 1
 value() { xmllint --xpath "$1" "$file"; }
@@ -18,4 +19,4 @@ expect "name(/*)" "error"
 expect "string(/*/*[name()='orbx:code']/@value)" "ids_file_io_error"
 expect "string(/*/*[name()='location']/@ref)" "file:///C:/a%20b.txt"
 expect "string(/*/*[name()='win32:code']/@value)" "5"
-exit $fail
+judges_end $fail

@@ -8,6 +8,7 @@ if ! command -v xmllint >/dev/null 2>&1; then
   echo "xmllint not found: install libxml2-utils to run this check"
   exit 77
 fi
+. "$(dirname "$0")/../support/judges.sh"
 fail=0
 for f in sections-0 processor os memory monitors wmi drives settings-unset settings settings-malformed; do
   [ -f "$dir/$f.xml" ] || { echo "missing $dir/$f.xml"; exit 1; }
@@ -17,12 +18,12 @@ done
 fact() { cat "$dir/$1"; }
 # expect <file> <xpath> <value>
 expect() {
-  got=$(xmllint --xpath "$2" "$dir/$1.xml" 2>/dev/null)
+  got=$(xmllint --xpath "$2" "$dir/$1.xml")
   if [ "$got" != "$3" ]; then echo "$1: $2: got '$got', expected '$3'"; fail=1; fi
 }
 # matches <file> <xpath> <extended regex>
 matches() {
-  got=$(xmllint --xpath "$2" "$dir/$1.xml" 2>/dev/null)
+  got=$(xmllint --xpath "$2" "$dir/$1.xml")
   echo "$got" | grep -Eq "$3" || { echo "$1: $2: '$got' does not match $3"; fail=1; }
 }
 trim() { sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//'; }
@@ -172,4 +173,4 @@ drv="$(el orbx:driver)"
 expect settings "count($dev[1]/$drv/$(el orbxdriver:mapping))" "1"
 expect settings "count($dev[3]/$drv/$(el orbxdriver:mapping))" "1"
 matches settings "string($dev[3]/$drv/@default-driver-name)" '.'
-exit $fail
+judges_end $fail

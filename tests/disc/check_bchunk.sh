@@ -7,6 +7,7 @@ bin="$1"; cue="$2"; reference="$3"; input="$4"
 command -v bchunk >/dev/null 2>&1 || { echo "bchunk not found"; exit 77; }
 command -v cmp >/dev/null 2>&1 || { echo "cmp not found"; exit 77; }
 [ -n "$input" ] && [ -f "$input" ] || { echo "no input '$input': skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 for f in "$bin" "$cue" "$reference"; do
   [ -f "$f" ] || { echo "missing $f"; exit 1; }
 done
@@ -15,3 +16,4 @@ trap 'rm -rf "$out"' EXIT
 bchunk "$bin" "$cue" "$out/track" || exit 1
 [ -f "$out/track01.iso" ] || { echo "bchunk wrote no track01.iso"; ls "$out"; exit 1; }
 cmp "$out/track01.iso" "$reference"
+judges_end $?

@@ -7,6 +7,7 @@
 for tool in xmllint dumpet; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
+. "$(dirname "$0")/../support/judges.sh"
 report=$1
 image=$2
 [ -f "$report" ] || { echo "missing $report: the Wine half did not run"; exit 1; }
@@ -27,7 +28,7 @@ location=$(field "Load LBA" | cut -d' ' -f1)
 eltorito='/*[name()="orbx:disc"]/*[name()="orbx:filesystem"]/*[name()="orbx:eltorito"]'
 fail=0
 expect() {
-  got=$(xmllint --xpath "string($eltorito/@$1)" "$report" 2>/dev/null)
+  got=$(xmllint --xpath "string($eltorito/@$1)" "$report")
   if [ "$got" != "$2" ]; then echo "$1: the report says '$got', dumpet '$2'"; fail=1; fi
 }
 [ "$(xmllint --xpath "count($eltorito)" "$report")" = 1 ] || { echo "no orbx:eltorito in $report"; exit 1; }
@@ -37,4 +38,4 @@ expect load-segment "$segment"
 expect load-sector-count "$sectors"
 expect location "$location"
 [ "$fail" = 0 ] && echo "the boot image agrees with dumpet: $platform, $emulation, $sectors sectors at $location"
-exit $fail
+judges_end $fail

@@ -8,12 +8,13 @@
 # Usage: check_cd_text.sh <folder of cdtext-block*.txt> <packs file>
 # Exit 77 (skipped) when cdrskin is not installed.
 command -v cdrskin >/dev/null 2>&1 || { echo "cdrskin not found: install cdrskin to run this check"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 dir=$1
 packs=$2
 [ -f "$dir/cdtext-block0.txt" ] || { echo "missing $dir/cdtext-block0.txt: the Wine half did not run"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cdrskin textfile_to_v07t="$packs" > "$work/v07t.txt" 2>/dev/null || { echo "cdrskin could not read $packs"; exit 1; }
+cdrskin textfile_to_v07t="$packs" > "$work/v07t.txt" || { echo "cdrskin could not read $packs"; exit 1; }
 # One file per block: a sheet begins at each "Input Sheet Version" line.
 awk -v out="$work/tool" '/^Input Sheet Version/ { block++ } block { print > (out "-" (block - 1) ".txt") }' "$work/v07t.txt"
 text_kinds='(Title|Performer|Songwriter|Composer|Arranger|Message)'
@@ -45,4 +46,4 @@ for block in 0 1; do
   compared=$((compared + 1))
 done
 [ "$fail" = 0 ] && echo "the texts of $compared blocks agree with cdrskin"
-exit $fail
+judges_end $fail

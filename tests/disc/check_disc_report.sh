@@ -4,6 +4,7 @@
 # Usage: check_disc_report.sh <folder of the reports>
 # Exit 77 (skipped) when xmllint is not installed.
 command -v xmllint >/dev/null 2>&1 || { echo "xmllint not found: install libxml2-utils to run this check"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 dir=$1
 fail=0
 for f in joliet-flags9 dvd-r-flags4 cd-r-flags0 album-flags1 no-text-flags1 control-text-flags1; do
@@ -12,7 +13,7 @@ for f in joliet-flags9 dvd-r-flags4 cd-r-flags0 album-flags1 no-text-flags1 cont
 done
 # expect <report> <XPath> <value>
 expect() {
-  got=$(xmllint --xpath "$2" "$dir/$1.xml" 2>/dev/null)
+  got=$(xmllint --xpath "$2" "$dir/$1.xml")
   if [ "$got" != "$3" ]; then echo "$1: $2 gave '$got', expected '$3'"; fail=1; fi
 }
 root='/*[name()="orbx:disc"]'
@@ -61,4 +62,4 @@ expect no-text-flags1 "count($cdtext)" "0"
 # as the four characters \xNN, the rest of the text as it was.
 expect control-text-flags1 "string($track[1]/title)" '\x01Lied\x1F'
 expect control-text-flags1 "string($cdtext/*[name()=\"orbx:cdtext-disc\"]/title)" "CD"
-exit $fail
+judges_end $fail

@@ -2,9 +2,10 @@
 # Reads the printed "orbx:disc" element back with xmllint: well-formed, its disc type, and the
 # attributes of every track. Usage: check_disc_report.sh <report file>
 command -v xmllint >/dev/null 2>&1 || { echo "xmllint not installed: skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 f=$1
 xmllint --noout "$f" || { echo "xmllint does not accept the report"; exit 1; }
-local_name() { xmllint --xpath "$1" "$f" 2>/dev/null; }
+local_name() { xmllint --xpath "$1" "$f"; }
 type=$(local_name 'string(/*[local-name()="disc"]/@type)')
 [ "$type" = "CD-R" ] || { echo "type: '$type'"; exit 1; }
 tracks=$(local_name 'count(//track)')
@@ -16,3 +17,4 @@ got=$(local_name 'concat(//session[1]/track[2]/@pregap, " ", //session[1]/track[
 size=$(local_name 'string(/*/@total-size)')
 [ "$size" = "702.82 MB" ] || { echo "total-size: '$size'"; exit 1; }
 echo "report accepted by xmllint: $type, $tracks tracks"
+judges_end 0

@@ -7,6 +7,7 @@ if ! command -v xmllint >/dev/null 2>&1; then
   echo "xmllint not found: install libxml2-utils to run this check"
   exit 77
 fi
+. "$(dirname "$0")/../support/judges.sh"
 [ -f "$file" ] && [ -f "$file.expected" ] || { echo "missing $file or $file.expected"; exit 1; }
 xmllint --noout "$file" || exit 1
 fail=0
@@ -20,4 +21,4 @@ expect "string($used/@revision)" "1"
 expect "string($used/@primary)" "true"
 expect "count(//*[name()=\"orbx:driver-database\"][@used=\"true\"])" "1"
 expect "string(//*[name()=\"orbx:driver-database\"][@revision=\"5\"]/@available)" "true"
-exit $fail
+judges_end $fail

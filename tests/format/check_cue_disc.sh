@@ -8,6 +8,7 @@ for tool in bchunk cmp; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
 [ -f "$dir/in.iso" ] || { echo "no $dir/in.iso: skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 [ -f "$dir/disc.cue" ] && [ -f "$dir/disc.bin" ] || { echo "FAIL: the Wine side wrote no disc.cue and disc.bin"; exit 1; }
 printf 'FILE "disc.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n' | cmp -s - "$dir/disc.cue" ||
   { echo "FAIL: disc.cue is not the sheet of one mode-1 track:"; cat "$dir/disc.cue"; exit 1; }
@@ -17,3 +18,4 @@ mkdir -p "$work"
 (cd "$work" && bchunk "$dir/disc.bin" "$dir/disc.cue" track >/dev/null) || { echo "FAIL: bchunk refused disc.cue"; exit 1; }
 cmp "$work/track01.iso" "$dir/in.iso" || { echo "FAIL: bchunk's track01.iso differs from in.iso"; exit 1; }
 echo "bchunk's track of disc.cue is in.iso"
+judges_end 0

@@ -8,6 +8,7 @@ for tool in cd-info bchunk cmp dd; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
 [ -f "$dir/saved.cue" ] || { echo "no $dir/saved.cue: skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 bad=0
 fail() { echo "$*"; bad=1; }
 work="$dir/judged"
@@ -15,7 +16,7 @@ rm -rf "$work"
 mkdir -p "$work"
 
 # Track, LSN, type and copy permission; the lead-out's LSN.
-cd-info --no-device-info --no-cddb --cue-file "$dir/saved.cue" > "$work/cdinfo" 2>&1 || fail "cd-info refused saved.cue"
+cd_info --no-device-info --no-cddb --cue-file "$dir/saved.cue" > "$work/cdinfo" || fail "cd-info refused saved.cue"
 sed -n 's/^ *\([0-9][0-9]*\): [0-9:]*  *0*\([0-9][0-9]*\) \([a-z]*\)  *[a-z]*  *\([a-z]*\) .*/\1 \2 \3 \4/p; s/^170: [0-9:]*  *0*\([0-9][0-9]*\) leadout.*/leadout \1/p' \
   "$work/cdinfo" > "$work/tracks"
 printf '1 0 data no\n2 450 audio no\n3 925 audio yes\nleadout 1250\n' | cmp -s - "$work/tracks" ||
@@ -30,4 +31,4 @@ tail -c +45 "$work/t03.wav" | cmp -s - "$work/multi-3.own" || fail "track 3: bch
 
 rm -rf "$work"
 [ $bad = 0 ] && echo "multi-file CUE pair: cd-info and bchunk agree with the sheet"
-exit $bad
+judges_end $bad

@@ -8,6 +8,7 @@ for tool in cd-info bchunk cmp xxd; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
 [ -d "$dir" ] || { echo "no $dir: skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 bad=0
 fail() { echo "$*"; bad=1; }
 work="$dir/judged"
@@ -16,7 +17,7 @@ mkdir -p "$work"
 
 # "track lsn" lines and "leadout lsn" as cd-info lists a sheet.
 tracklist() {
-  cd-info --no-device-info --no-cddb --cue-file "$1" 2>/dev/null |
+  cd_info --no-device-info --no-cddb --cue-file "$1" |
     sed -n 's/^ *\([0-9][0-9]*\): [0-9][0-9]:[0-9][0-9]:[0-9][0-9]  0*\([0-9][0-9]*\) \([a-z]*\).*/\1 \2 \3/p' |
     sed 's/^170 \([0-9]*\) leadout/leadout \1/; s/ audio$//; s/ data$//'
 }
@@ -57,7 +58,7 @@ if [ -f "$dir/in.iso" ]; then
   # it reads the sheet under a lower-case name beside the BIN.
   cp "$dir/out/MyDisc.CUE" "$work/mydisc.cue"
   ln -s "$dir/out/mydisc.bin" "$work/mydisc.bin"
-  cd-info --no-device-info --no-cddb --cue-file "$work/mydisc.cue" 2>/dev/null | grep -q "^  1: 00:02:00  000000 data" ||
+  cd_info --no-device-info --no-cddb --cue-file "$work/mydisc.cue" | grep -q "^  1: 00:02:00  000000 data" ||
     fail "cd-info does not list '1: 00:02:00  000000 data' for MyDisc.CUE"
 else
   echo "no in.iso (genisoimage missing at configure time): the ISO leg is skipped"
@@ -81,4 +82,4 @@ printf '1 0\n2 150\nleadout 227\n' | cmp -s - "$work/p1-out.cdinfo" || { fail "p
 
 rm -rf "$work"
 [ $bad = 0 ] && echo "CUE pairs: cd-info and bchunk agree with the library"
-exit $bad
+judges_end $bad

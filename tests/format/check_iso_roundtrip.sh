@@ -15,7 +15,7 @@ sectors=$(( $(wc -c < "$dir/in.iso") / 2048 ))
 info=$(isoinfo -d -i "$dir/out.iso")
 echo "$info" | grep -q "^Volume id: TESTVOL$" || { echo "isoinfo: no 'Volume id: TESTVOL'"; bad=1; }
 echo "$info" | grep -q "^Volume size is: $sectors$" || { echo "isoinfo: no 'Volume size is: $sectors'"; bad=1; }
-listing=$(7zz l -tiso "$dir/out.iso") || { echo "7zz cannot list out.iso"; bad=1; }
+listing=$(judge_7zz l -tiso "$dir/out.iso") || { echo "7zz cannot list out.iso"; bad=1; }
 for name in readme.txt payload.bin docs/deeper/notes.txt docs/empty.dat; do
   echo "$listing" | grep -q "$name\$" || { echo "7zz does not list $name"; bad=1; }
 done

@@ -41,13 +41,13 @@ the enumerator found:
 $(cat "$out/volumes.txt")"
 
 image=$images/test-udf1.iso
-listed=$(TZ=UTC 7zz l -tudf "$image" | awk '$3 ~ /^\.\.\.\.\./ {print $1, $2, $4, $6}')
+listed=$(TZ=UTC judge_7zz l -tudf "$image" | awk '$3 ~ /^\.\.\.\.\./ {print $1, $2, $4, $6}')
 [ "$listed" = "$(cat "$out/udf.list")" ] || fail "test-udf1.iso: 7zz lists:
 $listed
 the enumerator found:
 $(cat "$out/udf.list")"
 x=$out/extracted
-rm -rf "$x" && mkdir -p "$x" && 7zz x -tudf -y -o"$x" "$image" >/dev/null || fail "7zz x failed"
+rm -rf "$x" && mkdir -p "$x" && judge_7zz x -tudf -y -o"$x" "$image" >/dev/null || fail "7zz x failed"
 while read -r day time size name; do
   cmp -s "$x/$name" "$out/files/$name" || fail "$name: bytes differ"
 done < "$out/udf.list"

@@ -40,14 +40,14 @@ done
 expected=$(cd "$out/src" && find . -type f | sed 's|^\./||' | while read -r f; do
   echo "$f $(wc -c < "$f")"; done | sort)
 for image in r201 r260; do
-  listed=$(7zz l -tudf -slt "$out/$image.img" |
+  listed=$(judge_7zz l -tudf -slt "$out/$image.img" |
     awk -F' = ' '/^Path = /{p=$2; f=""} /^Folder = /{f=$2} /^Size = /{if (f == "-") print p, $2}' | sort)
   if [ "$listed" != "$expected" ]; then
     echo "$image.img: 7zz lists:"; echo "$listed"; echo "the sources are:"; echo "$expected"; status=1
   fi
   x=$out/x-$image
   rm -rf "$x" && mkdir -p "$x"
-  7zz x -tudf -y -o"$x" "$out/$image.img" >/dev/null || { echo "$image.img: 7zz x fails"; status=1; }
+  judge_7zz x -tudf -y -o"$x" "$out/$image.img" >/dev/null || { echo "$image.img: 7zz x fails"; status=1; }
   printf '%s\n' "$expected" | while read -r path size; do
     cmp -s "$x/$path" "$out/src/$path" || { echo "$image.img: $path differs"; exit 1; }
   done || status=1

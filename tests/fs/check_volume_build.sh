@@ -23,7 +23,7 @@ done
 p=$(isoinfo -p -i "$dir/small.iso")
 has "$p" "Path table starts at block 20, size 10" small.iso
 printf '%s\n' "$p" | grep -qE '^ +1: +1 13 *$' || fail "small.iso: root row is not at extent 13: $p"
-lba=$(xorriso -indev "$dir/small.iso" -find / -exec report_lba -- 2>/dev/null | grep "'/README.TXT'")
+lba=$(xorriso -indev "$dir/small.iso" -find / -exec report_lba -- | grep "'/README.TXT'")
 printf '%s\n' "$lba" | grep -qE ',\s+25 ,\s+1 ,\s+6 ,' || fail "small.iso: README.TXT not at 25, 1 block: $lba"
 [ "$(byte "$dir/small.iso" $((16 * 2048)))-$(byte "$dir/small.iso" $((17 * 2048)))-$(byte "$dir/small.iso" $((18 * 2048)))" = 1-2-255 ] \
   || fail "small.iso: sectors 16-18 are not of types 1, 2, 255"
@@ -37,7 +37,7 @@ for line in "El Torito VD version 1 found, boot catalog is in sector 20" "ID 'Vo
 done
 has "$(isoinfo -p -i "$dir/boot.iso")" "Path table starts at block 22" boot.iso
 has "$(dumpet -i "$dir/boot.iso")" "Load LBA: 258 (0x00000102)" boot.iso
-xorriso -indev "$dir/boot.iso" -report_el_torito plain 2>/dev/null | grep "img opts" | grep -q boot-info-table \
+xorriso -indev "$dir/boot.iso" -report_el_torito plain | grep "img opts" | grep -q boot-info-table \
   || fail "boot.iso: xorriso sees no boot-info table"
 
 # CD-ROM XA, cut to 2,048-byte sectors on the Wine side.
@@ -50,11 +50,11 @@ isovfy "$dir/tree.iso" 2>&1 | grep -q "No errors found" || fail "tree.iso: isovf
 [ "$(isoinfo -l -i "$dir/tree.iso" | grep -c ';1 *$')" = 360 ] || fail "tree.iso: isoinfo -l does not list 360 files"
 [ "$(isoinfo -J -l -i "$dir/tree.iso" | grep -c 'a rather long file name number [0-9][0-9]\.txt;1 *$')" = 360 ] \
   || fail "tree.iso: isoinfo -J -l does not list the 360 Joliet names"
-7zz l "$dir/tree.iso" | grep -q " 360 files, 24 folders" || fail "tree.iso: 7zz does not list 360 files in 24 folders"
+judge_7zz l "$dir/tree.iso" | grep -q " 360 files, 24 folders" || fail "tree.iso: 7zz does not list 360 files in 24 folders"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-7zz x -o"$work/7z" "$dir/tree.iso" >/dev/null || fail "tree.iso: 7zz x failed"
-osirrox -indev "$dir/tree.iso" -extract / "$work/osirrox" >/dev/null 2>&1 || fail "tree.iso: osirrox -extract failed"
+judge_7zz x -o"$work/7z" "$dir/tree.iso" >/dev/null || fail "tree.iso: 7zz x failed"
+osirrox -indev "$dir/tree.iso" -extract / "$work/osirrox" >/dev/null || fail "tree.iso: osirrox -extract failed"
 while IFS= read -r path; do
   n=${path##*number }
   n=${n%.txt}
@@ -72,10 +72,10 @@ has "$(isoinfo -d -i "$dir/continued.iso")" "Data preparer id: VOR-DIF$hex-" con
   || fail "continued.iso: no disc-information file at sector 0x$hex"
 
 # A file of 4 GiB + 1 byte: one file, two ISO 9660 records.
-[ "$(xorriso -indev "$dir/big.iso" -find / -type f 2>/dev/null | wc -l)" = 1 ] || fail "big.iso: xorriso does not find one file"
-xorriso -indev "$dir/big.iso" -find / -exec report_lba -- 2>/dev/null | grep -q "4294967297 , '/BIG.BIN'" \
+[ "$(xorriso -indev "$dir/big.iso" -find / -type f | wc -l)" = 1 ] || fail "big.iso: xorriso does not find one file"
+xorriso -indev "$dir/big.iso" -find / -exec report_lba -- | grep -q "4294967297 , '/BIG.BIN'" \
   || fail "big.iso: xorriso shows another size"
-7zz l "$dir/big.iso" | grep -qE "4294967297 +4294967297 +BIG.BIN" || fail "big.iso: 7zz shows another size"
+judge_7zz l "$dir/big.iso" | grep -qE "4294967297 +4294967297 +BIG.BIN" || fail "big.iso: 7zz shows another size"
 [ "$(isoinfo -l -i "$dir/big.iso" | grep -c 'BIG.BIN;1')" = 2 ] || fail "big.iso: isoinfo -l does not show two records"
 
 # UDF beside ISO 9660: the descriptor set, the recognition sequence after it, the revision,
@@ -89,10 +89,10 @@ for spec in "udf250 1-255 18 NSR03 2.50" "udf102 1-2-255 19 NSR02 1.02"; do
   [ "$types" = "$2" ] || fail "$1.iso: descriptor types $types, not $2"
   [ "$(id "$image" $3)/$(id "$image" $(($3 + 1)))/$(id "$image" $(($3 + 2)))" = "BEA01/$4/TEA01" ] \
     || fail "$1.iso: no BEA01/$4/TEA01 at $3"
-  has "$(udfinfo "$image" 2>/dev/null)" "udfrev=$5" "$1.iso"
-  listed=$(7zz l -tudf -slt "$image" | awk -F' = ' '/^Path = /{p=$2; f=""} /^Folder = /{f=$2} /^Size = /{if (f == "-") print p}' | sort)
+  has "$(udfinfo "$image")" "udfrev=$5" "$1.iso"
+  listed=$(judge_7zz l -tudf -slt "$image" | awk -F' = ' '/^Path = /{p=$2; f=""} /^Folder = /{f=$2} /^Size = /{if (f == "-") print p}' | sort)
   [ "$listed" = "$(sort "$dir/$1.txt")" ] || fail "$1.iso: 7zz lists another UDF tree: $listed"
-  rm -rf "$work/$1" && 7zz x -tudf -y -o"$work/$1" "$image" >/dev/null || fail "$1.iso: 7zz x -tudf failed"
+  rm -rf "$work/$1" && judge_7zz x -tudf -y -o"$work/$1" "$image" >/dev/null || fail "$1.iso: 7zz x -tudf failed"
   while IFS= read -r path; do
     n=${path##*number }
     n=$(expr "${n%.txt}" + 0)
@@ -110,7 +110,7 @@ image=$dir/udfboot.iso
 root=$(isoinfo -l -i "$image" | grep -E ';1 *$')
 [ "$(printf '%s\n' "$root" | wc -l)" = 1 ] && printf '%s\n' "$root" | grep -qE ' 141 .*README.TXT;1' \
   || fail "udfboot.iso: the ISO root is not README.TXT of 141 bytes alone: $root"
-7zz l -tudf "$image" | grep -qE '10000 +[0-9]+ +DATA.BIN' || fail "udfboot.iso: 7zz lists no DATA.BIN in UDF"
+judge_7zz l -tudf "$image" | grep -qE '10000 +[0-9]+ +DATA.BIN' || fail "udfboot.iso: 7zz lists no DATA.BIN in UDF"
 
 # Joliet and UDF 2.50 without an ISO level: a primary descriptor at 16 before the Joliet one,
 # the terminator, the recognition sequence from 19; the Level 1 tree and the Joliet tree

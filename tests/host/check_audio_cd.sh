@@ -8,6 +8,7 @@ dir="$1"; sheet="$dir/$2"; medium="${3:-}"
 for tool in cd-info bchunk sox cmp; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
+. "$(dirname "$0")/../support/judges.sh"
 [ -f "$sheet" ] || { echo "no $sheet: the Wine half did not write it"; exit 1; }
 bin="${sheet%.cue}.bin"
 bad=0
@@ -17,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Tracks of 300 blocks (1 s padded to the 4 s a track lasts at least), 398 (5.3 s) and 338
 # (4.5 s), each after the 2 s of pause the creator puts between tracks.
-cd-info --no-device-info --no-cddb --cue-file "$sheet" > "$work/cdinfo" 2>&1 || fail "cd-info refused $sheet"
+cd_info --no-device-info --no-cddb --cue-file "$sheet" > "$work/cdinfo" || fail "cd-info refused $sheet"
 sed -n 's/^ *\([0-9][0-9]*\): [0-9:]*  *0*\([0-9][0-9]*\) \([a-z]*\) .* \([a-z]*\) *$/\1 \2 \3 \4/p; s/^170: [0-9:]*  *0*\([0-9][0-9]*\) leadout.*/leadout \1/p' \
   "$work/cdinfo" > "$work/tracks"
 printf '1 0 audio no\n2 450 audio no\n3 998 audio no\nleadout 1336\n' | cmp -s - "$work/tracks" ||
@@ -46,4 +47,4 @@ if [ -n "$medium" ]; then
   [ -f "$medium" ] && { cmp "$medium" "$bin" || fail "the CD-RW's medium image differs from the BIN"; }
 fi
 [ $bad = 0 ] && echo "audio CD: cd-info, bchunk, sox and cmp agree with the WAV files"
-exit $bad
+judges_end $bad

@@ -49,7 +49,7 @@ if udfinfo "$work/udf.iso" > "$work/udfinfo" 2>&1; then
 else
   cat "$work/udfinfo"; echo "FAIL: udfinfo does not take the image"; fail=1
 fi
-if 7zz l -tudf "$work/udf.iso" > "$work/list" 2>&1; then
+if judge_7zz l -tudf "$work/udf.iso" > "$work/list" 2>&1; then
   grep -E 'big\.bin|small\.txt' "$work/list"
   grep -Eq ' 4831838208 +[0-9]* +deep/big\.bin$' "$work/list" \
     || { echo "FAIL: 7zz does not list deep/big.bin at 4831838208 bytes"; fail=1; }
@@ -60,7 +60,7 @@ fi
 if dd if="$work/udf.iso" bs=2048 skip=16 count=16 2>/dev/null | grep -aq 'CD001'; then
   echo "FAIL: the image still holds an ISO 9660 descriptor"; fail=1
 fi
-7zz e -tudf -y -o"$work/got" "$work/udf.iso" small.txt > /dev/null 2>&1
+judge_7zz e -tudf -y -o"$work/got" "$work/udf.iso" small.txt > /dev/null
 cmp "$work/tree/small.txt" "$work/got/small.txt" || { echo "FAIL: 7zz extracts another small.txt"; fail=1; }
 rm -f "$work/udf.iso"
 judges_end $fail

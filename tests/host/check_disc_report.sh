@@ -6,6 +6,7 @@
 set -u
 report="$1"; image="$2"
 command -v xmllint >/dev/null 2>&1 || { echo "xmllint not found: skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 [ -f "$report" ] || { echo "missing $report"; exit 1; }
 [ -f "$image" ] || { echo "missing $image"; exit 1; }
 xmllint --noout "$report" || exit 1
@@ -25,4 +26,4 @@ check "//track/@length" "$blocks"
 check "//*[local-name()='iso9660']/@state" present
 check "//*[local-name()='joliet']/@state" present
 [ $fail = 0 ] && echo "the report describes the DVD-ROM of $blocks blocks"
-exit $fail
+judges_end $fail

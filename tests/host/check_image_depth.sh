@@ -51,12 +51,12 @@ if ! osirrox -abort_on FAILURE -local_charset UTF-8 -joliet on -indev "$work/dee
 elif ! diff -r "$tree" "$work/osirrox"; then
   echo "FAIL: the tree of osirrox differs"; fail=1
 fi
-if ! 7zz x -y -o"$work/7zz" "$work/deep.iso" > "$work/7zz.log" 2>&1; then
+if ! judge_7zz x -y -o"$work/7zz" "$work/deep.iso" > "$work/7zz.log" 2>&1; then
   cat "$work/7zz.log"; echo "FAIL: 7zz could not extract"; fail=1
 elif ! diff -r "$tree" "$work/7zz"; then
   echo "FAIL: the tree of 7zz differs"; fail=1
 fi
-7zz l -tudf "$work/deep.iso" > "$work/udf.txt" 2>&1
+judge_7zz l -tudf "$work/deep.iso" > "$work/udf.txt" 2>&1
 grep -Fq " $deep/deep.txt" "$work/udf.txt" || { cat "$work/udf.txt"; echo "FAIL: 7zz -tudf lists no $deep/deep.txt"; fail=1; }
 
 [ $fail = 0 ] && echo "the 13 levels are in the image as they are, told once"

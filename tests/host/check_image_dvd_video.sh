@@ -32,7 +32,7 @@ grep -q 'warning' "$work/err" && { echo "FAIL: a warning about a folder the layo
 grep -q 'DVD-video layout' "$work/out" || { echo "FAIL: the summary line does not name the layout"; fail=1; }
 
 # The titles, without the disc's title, which is the label each image was given.
-titles() { lsdvd "$1" 2>&1 | grep -v '^Disc Title:' | grep -v '^libdvdread'; }
+titles() { lsdvd "$1" | grep -v '^Disc Title:'; }
 titles "$authored/dvd.iso" > "$work/theirs"
 titles "$work/dvd.iso" > "$work/ours"
 cat "$work/ours"

@@ -6,6 +6,7 @@
 set -u
 run="$1"; exe="$2"; tree="$3"; work="$4"
 command -v isoinfo >/dev/null 2>&1 || { echo "isoinfo not found: skipped"; exit 77; }
+. "$(dirname "$0")/../support/judges.sh"
 rm -rf "$work"
 mkdir -p "$work"
 label="A label of forty characters, or so it is"
@@ -21,4 +22,4 @@ fail=0
 [ -n "$volume" ] || { echo "FAIL: isoinfo finds no volume id"; fail=1; }
 [ "$said" = "$volume" ] || { echo "FAIL: the summary names '$said', the image holds '$volume'"; fail=1; }
 [ "$said" != "$label" ] || { echo "FAIL: the label went into the primary volume descriptor whole"; fail=1; }
-exit $fail
+judges_end $fail

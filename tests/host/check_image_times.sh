@@ -43,8 +43,8 @@ isoinfo -l -i "$work/times.iso" > "$work/primary.txt" || fail=1
 isoinfo -J -l -i "$work/times.iso" > "$work/joliet.txt" || fail=1
 osirrox -abort_on FAILURE -joliet on -indev "$work/times.iso" -extract / "$work/osirrox" > "$work/osirrox.log" 2>&1 \
   || { cat "$work/osirrox.log"; echo "FAIL: osirrox could not extract"; fail=1; }
-TZ=UTC 7zz l -slt "$work/times.iso" > "$work/7zz-iso.txt" 2>&1 || { cat "$work/7zz-iso.txt"; fail=1; }
-TZ=UTC 7zz l -slt -tudf "$work/times.iso" > "$work/7zz-udf.txt" 2>&1 || { cat "$work/7zz-udf.txt"; fail=1; }
+TZ=UTC judge_7zz l -slt "$work/times.iso" > "$work/7zz-iso.txt" 2>&1 || { cat "$work/7zz-iso.txt"; fail=1; }
+TZ=UTC judge_7zz l -slt -tudf "$work/times.iso" > "$work/7zz-udf.txt" 2>&1 || { cat "$work/7zz-udf.txt"; fail=1; }
 
 # The modification time 7-Zip lists for a path (its "Path = " block, times in TZ=UTC).
 modified() {

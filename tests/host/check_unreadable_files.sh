@@ -69,7 +69,7 @@ if osirrox -abort_on FAILURE -joliet on -indev "$work/out.iso" -extract / "$work
 else
   cat "$work/osirrox.log"; echo "FAIL: osirrox could not extract"; fail=1
 fi
-if 7zz x -y -o"$work/7zz" "$work/out.iso" > "$work/7zz.log" 2>&1; then
+if judge_7zz x -y -o"$work/7zz" "$work/out.iso" > "$work/7zz.log" 2>&1; then
   judge "$work/7zz" 7zz
 else
   cat "$work/7zz.log"; echo "FAIL: 7zz could not extract"; fail=1

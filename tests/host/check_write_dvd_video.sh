@@ -38,7 +38,7 @@ grep -q 'warning' "$work/err" && { echo "FAIL: a warning about a folder the layo
 medium="$work/whole/demo-dvdr.img"
 
 # The titles, without the disc's title, which is the label each image was given.
-titles() { lsdvd "$1" 2>&1 | grep -v '^Disc Title:' | grep -v '^libdvdread'; }
+titles() { lsdvd "$1" | grep -v '^Disc Title:'; }
 titles "$authored/dvd.iso" > "$work/theirs"
 titles "$medium" > "$work/ours"
 cat "$work/ours"

@@ -27,11 +27,11 @@ printf '%s\n' "$l" | grep -q 'README.TXT;1' || fail "at-session.iso: isoinfo -l 
 printf '%s\n' "$l" | grep -q 'DATA.BIN;1' || fail "at-session.iso: isoinfo -l -N $a lists no DATA.BIN"
 d=$(isoinfo -d -N $a -i "$dir/at-session.iso" 2>&1)
 printf '%s\n' "$d" | grep -q "Volume id: DISC" || fail "at-session.iso: no volume id DISC: $d"
-lbas=$(xorriso -displacement -$a -indev "$dir/at-session.iso" -find / -type f -exec report_lba -- 2>/dev/null | grep "^File data")
+lbas=$(xorriso -displacement -$a -indev "$dir/at-session.iso" -find / -type f -exec report_lba -- | grep "^File data")
 [ "$(printf '%s\n' "$lbas" | grep -c .)" = 2 ] || fail "at-session.iso: xorriso -displacement sees not two files: $lbas"
 printf '%s\n' "$lbas" | awk -v a=$a -F, '{ if ($2 + 0 <= a + 16) bad = 1 } END { exit bad }' \
   || fail "at-session.iso: an extent at or below the primary descriptor at $((a + 16)): $lbas"
-osirrox -displacement -$a -indev "$dir/at-session.iso" -extract / "$work/x" >/dev/null 2>&1 \
+osirrox -displacement -$a -indev "$dir/at-session.iso" -extract / "$work/x" >/dev/null \
   || fail "at-session.iso: osirrox -extract failed"
 for f in README.TXT DATA.BIN; do
   cmp -s "$dir/$f" "$work/x/$f" || fail "at-session.iso: $f extracted differs from its source"
@@ -66,7 +66,7 @@ for f in FIRST.BIN SECOND.BIN README.TXT; do
   printf '%s\n' "$t" | grep -q "$f;1" || fail "fragmented.img: isoinfo -T $a lists no $f: $t"
 done
 for f in FIRST.BIN SECOND.BIN; do
-  isoinfo -T $a -i "$dir/fragmented.img" -x "/$f;1" > "$work/$f" 2>/dev/null
+  isoinfo -T $a -i "$dir/fragmented.img" -x "/$f;1" > "$work/$f"
   cmp -s "$dir/$f" "$work/$f" || fail "fragmented.img: isoinfo -x /$f differs from the stream's bytes"
 done
 [ $status = 0 ] && echo "the data-disc images read as laid out"

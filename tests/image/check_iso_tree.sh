@@ -49,7 +49,7 @@ elif ! diff -r ${ignore:+-x "$ignore"} "$tree" "$work/osirrox"; then
   echo "the tree of osirrox differs"; fail=1
 fi
 
-if ! 7zz x -y -o"$work/7zz" "$iso" > "$work/7zz.log" 2>&1; then
+if ! judge_7zz x -y -o"$work/7zz" "$iso" > "$work/7zz.log" 2>&1; then
   cat "$work/7zz.log"; echo "7zz could not extract"; fail=1
 elif ! diff -r ${ignore:+-x "$ignore"} "$tree" "$work/7zz"; then
   echo "the tree of 7zz differs"; fail=1

@@ -79,7 +79,7 @@ complaints=$(printf '%s\n' "$out" | grep -i error)
 
 rip=$(mktemp -d) || exit 1
 trap 'rm -rf "$rip"' EXIT
-ripped=$(cd "$rip" && vcdxrip -c "$dir/$kind.cue" 2>&1) || { echo "$ripped"; echo "vcdxrip failed"; exit 1; }
+ripped=$(cd "$rip" && vcd_xrip -c "$dir/$kind.cue" 2>&1) || { echo "$ripped"; echo "vcdxrip failed"; exit 1; }
 cmp "$rip/avseq01.mpg" "$first" || fail=1
 cmp "$rip/avseq02.mpg" "$second" || fail=1
 [ $fail -eq 0 ] || { echo "$ripped"; exit 1; }

@@ -8,6 +8,7 @@ for tool in xmllint jq od; do
     exit 77
   fi
 done
+. "$(dirname "$0")/../../support/judges.sh"
 xml="$dir/settings-example.xml"
 names="$dir/settings-names.xml"
 json="$dir/settings-example.json"
@@ -20,9 +21,10 @@ expect() {
 }
 expect "byte-order mark" "$(head -c 3 "$xml" | od -An -tx1 | tr -d ' \n')" "efbbbf"
 xmllint --noout "$xml" || fail=1
-xmllint --noout "$names" || fail=1
+# Read from its own folder, so that xmllint names the file as judges-kept.txt keeps its lines.
+(cd "$dir" && xmllint --noout settings-names.xml) || fail=1
 expect "Data" "$(xmllint --xpath 'string(/valuestore/@Data)' "$xml")" "AQID"
 expect "encoded name" "$(xmllint --xpath 'count(/valuestore/@__L__2nd__32__key)' "$xml")" "1"
 expect "keys" "$(jq -c keys_unsorted "$json")" '["2nd key","Count","Empty","Enabled","Ratio","Size","Title","Window"]'
 jq -e '.Window.Colors.Back=="white"' "$json" >/dev/null || { echo "Window.Colors.Back is not white"; fail=1; }
-exit $fail
+judges_end $fail
