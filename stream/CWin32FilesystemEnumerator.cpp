@@ -89,16 +89,51 @@ bool servesScheme(IString* uri)
 
 } // namespace
 
+namespace {
+
+struct FirstFind {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_SUCCESS;
+    Ref<IString> path;
+};
+
+FirstFind findFirst(IString* uri, WIN32_FIND_DATAW* data)
+{
+    FirstFind find;
+    find.path = Ref<IString>::adopt(FileUriToPath(uri));
+    if (!find.path) {
+        find.error = ERROR_INVALID_NAME;
+        return find;
+    }
+    find.handle = LongPathFindFirstFile(find.path->GetW(), data);
+    if (find.handle == INVALID_HANDLE_VALUE)
+        find.error = GetLastError();
+    return find;
+}
+
+void reportFailedFind(IManager* manager, const FirstFind& find)
+{
+    Ref<IStatusDevice> device = queryAs<IStatusDevice>(manager, iid::StatusDevice);
+    reportFileError(device.get(), find.path.get(), find.error);
+}
+
+// The system says "no match" only after it has opened the folder and read it through; any
+// other failure (no such path, a file where the folder should be, a name it refuses, no
+// access) leaves nothing that could be listed, and an empty listing would pass it off as an
+// empty folder.
+bool folderHadNoMatch(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+}
+
+} // namespace
+
 HANDLE startFileSearch(IManager* manager, IString* uri, WIN32_FIND_DATAW* data)
 {
-    Ref<IString> path = Ref<IString>::adopt(FileUriToPath(uri));
-    HANDLE h = path ? LongPathFindFirstFile(path->GetW(), data) : INVALID_HANDLE_VALUE;
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        Ref<IStatusDevice> device = queryAs<IStatusDevice>(manager, iid::StatusDevice);
-        reportFileError(device.get(), path.get(), error);
-    }
-    return h;
+    FirstFind find = findFirst(uri, data);
+    if (find.handle == INVALID_HANDLE_VALUE)
+        reportFailedFind(manager, find);
+    return find.handle;
 }
 
 CWin32FilesystemEnumerator::CWin32FilesystemEnumerator(IManager* manager)
@@ -110,7 +145,19 @@ IFilesystemCursor* CWin32FilesystemEnumerator::OpenCursor(IString* uri)
 {
     if (!servesScheme(uri))
         return nullptr;
-    return guarded<IFilesystemCursor*>(nullptr, [&] { return new CFilesystemCursorW(manager_, uri, map_.get()); });
+    return guarded<IFilesystemCursor*>(nullptr, [&]() -> IFilesystemCursor* {
+        // The cursor stays before its first entry, so the search only looks whether there is
+        // a folder to list; its first Next searches again.
+        WIN32_FIND_DATAW data{};
+        FirstFind find = findFirst(uri, &data);
+        if (find.handle != INVALID_HANDLE_VALUE) {
+            FindClose(find.handle);
+        } else if (!folderHadNoMatch(find.error)) {
+            reportFailedFind(manager_, find);
+            return nullptr;
+        }
+        return new CFilesystemCursorW(manager_, uri, map_.get());
+    });
 }
 
 IFilesystemObject* CWin32FilesystemEnumerator::GetObject(IString* uri)

@@ -22,7 +22,9 @@ public:
     // each other alive. The locator map is the enumerator's own.
     explicit CWin32FilesystemEnumerator(IManager* manager);
 
-    // A cursor before its first entry; null for other schemes.
+    // A cursor before its first entry; null for other schemes and, with -19 reported, when
+    // the pattern's folder is missing, is a file or cannot be read. A folder that holds no
+    // match gets a cursor: its first Next answers false.
     IFilesystemCursor* OpenCursor(IString* uri) override;
     // Null for other schemes and, with -19 reported, when nothing is found.
     IFilesystemObject* GetObject(IString* uri) override;

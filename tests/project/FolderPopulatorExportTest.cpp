@@ -1,5 +1,6 @@
-// The folder populator as a host makes it through orbx.dll, walking a host folder that CMake
-// made on Linux with a link back up the tree (CMakeLists.txt).
+// The folder populator as a host makes it through orbx.dll: folders that are not there, and
+// a host folder that CMake made on Linux with a link back up the tree (CMakeLists.txt).
+#include "HostTree.h"
 #include "PopulatorRecorder.h"
 
 #include "tests/core/OrbxDll.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <vector>
 #include <string>
 
@@ -22,6 +24,77 @@ namespace {
 
 using orbx::Ref;
 using projecttest::Recorder;
+
+class FolderPopulatorExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dll.loaded());
+        void* made = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_CreateManager", std::int32_t(1), &made));
+        manager = Ref<orbx::IManager>::adopt(static_cast<orbx::IManager*>(made));
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_SetManager", static_cast<void*>(manager.get())));
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateFolderPopulator", static_cast<void*>(nullptr),
+                                   std::int32_t(orbx::iid::FolderPopulator), &made));
+        populator = Ref<orbx::IFolderPopulator>::adopt(static_cast<orbx::IFolderPopulator*>(made));
+    }
+
+    Ref<orbx::IDataComponentFolder> newRoot()
+    {
+        void* p = nullptr;
+        if (!dll.call<bool>("ORBX_Project_CreateDataProject", std::int32_t(orbx::iid::DataProject), &p))
+            return {};
+        auto project = Ref<orbx::IDataProject>::adopt(static_cast<orbx::IDataProject*>(p));
+        auto data = Ref<orbx::IDataComponent>::adopt(project->GetDataComponent());
+        return Ref<orbx::IDataComponentFolder>::adopt(data->GetRootFolder());
+    }
+
+    Ref<orbx::IString> url(const std::wstring& path)
+    {
+        auto wide = Ref<orbx::IString>::adopt(manager->CreateStringW(path.c_str(), -1));
+        return Ref<orbx::IString>::adopt(manager->PathToFileUrl(wide.get()));
+    }
+
+    orbxtest::OrbxDll dll;
+    Ref<orbx::IManager> manager;
+    Ref<orbx::IFolderPopulator> populator;
+};
+
+// A mistyped or vanished folder must reach the host as a failure, not as an empty image; a
+// folder that is there but holds nothing that matches is an empty tree.
+TEST_F(FolderPopulatorExport, OnlyAFolderThatIsThereIsPopulated)
+{
+    projecttest::HostTree host;
+    host.folder(L"empty");
+    host.file(L"f.txt", 3);
+    const struct {
+        const wchar_t* pattern;
+        bool populated;
+    } cases[] = {
+        {L"no-such-folder\\*", false},
+        {L"no-such-folder\\deeper\\*", false},
+        {L"f.txt\\*", false},
+        {L"empty\\*", true},
+        {L"empty\\*.iso", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern, c.pattern + std::wcslen(c.pattern)));
+        Ref<orbx::IDataComponentFolder> root = newRoot();
+        ASSERT_TRUE(root);
+        Recorder recorder;
+        dll.call<void>("ORBX_SetLastError", std::int32_t(0), static_cast<void*>(nullptr));
+        EXPECT_EQ(populator->PopulateFromURI(root.get(), url(host.path(c.pattern)).get(), &recorder,
+                                             orbx::PopulateRecursive),
+                  c.populated);
+        EXPECT_TRUE(projecttest::childNames(root.get()).empty());
+        if (c.populated) {
+            EXPECT_EQ(recorder.log, (projecttest::Log{"begin", "enter /", "end"}));
+        } else {
+            EXPECT_TRUE(recorder.log.empty()) << "a URI that opens nothing calls nothing";
+            EXPECT_EQ(dll.call<std::int32_t>("ORBX_GetLastError"), -19);
+        }
+    }
+}
 
 class FolderPopulatorLoopPair : public ::testing::Test {
 protected:

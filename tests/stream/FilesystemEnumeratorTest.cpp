@@ -144,6 +144,34 @@ TEST_F(LocalFolder, ObjectsByURIAndMissingOnes)
     EXPECT_FALSE(none->Next());
 }
 
+// An empty listing would stand for an empty folder, so a pattern whose folder cannot be listed
+// gets no cursor; a folder that holds no match is still a folder.
+TEST_F(LocalFolder, OnlyAFolderThatIsThereOpensACursor)
+{
+    const struct {
+        const char* pattern;
+        bool opens;
+    } cases[] = {
+        {"/missing/*", false},
+        {"/missing/deeper/*", false},
+        {"/a.txt/*", false},
+        {"/sub/*.none", true},
+        {"/sub/*", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        ORBX_SetLastError(0, nullptr);
+        Ref<IFilesystemCursor> opened = cursor(folderUrl + c.pattern);
+        EXPECT_EQ(bool(opened), c.opens);
+        if (opened) {
+            EXPECT_TRUE(opened->IsEnd()) << "opening does not advance";
+            EXPECT_EQ(ORBX_GetLastError(), 0) << "only the search of Next reports";
+        } else {
+            EXPECT_EQ(ORBX_GetLastError(), -19);
+        }
+    }
+}
+
 SYSTEMTIME utcAt(int year, int month, int day, int hour)
 {
     SYSTEMTIME st{};
