@@ -183,17 +183,23 @@ const void* CFileBlockStream::prefetched(std::uint32_t& length)
     }
     // The read took its time on the prefetch's thread; it is told when its bytes are used,
     // where the stream's own read would have told it.
-    if (!prefetchTaken_ && bytes->seconds > kSlowReadSeconds) {
-        Ref<IString> name = fileName();
-        reportMessage(statusDevice_.get(), 20, 2, StreamMessage::SlowRead,
-                      {{"FILENAME", PropertyType::Interface,
-                        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.get()))},
-                       {"SECONDS", PropertyType::Int, static_cast<std::uint32_t>(bytes->seconds)},
-                       {"LENGTH", PropertyType::Int, bytes->length}});
-    }
+    if (!prefetchTaken_)
+        reportIfSlow(bytes->seconds, bytes->length);
     prefetchTaken_ = true;
     length = bytes->length;
     return bytes->data;
+}
+
+void CFileBlockStream::reportIfSlow(std::int32_t seconds, std::uint32_t length)
+{
+    if (seconds <= kSlowReadSeconds)
+        return;
+    Ref<IString> name = fileName();
+    reportMessage(statusDevice_.get(), 20, 2, StreamMessage::SlowRead,
+                  {{"FILENAME", PropertyType::Interface,
+                    static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.get()))},
+                   {"SECONDS", PropertyType::Int, static_cast<std::uint32_t>(seconds)},
+                   {"LENGTH", PropertyType::Int, length}});
 }
 
 void CFileBlockStream::dropPrefetch()
@@ -246,14 +252,7 @@ std::uint64_t CFileBlockStream::Read(void* buffer, std::uint64_t blocks)
             got = 0;
         }
         const auto seconds = static_cast<std::int32_t>((GetTickCount64() - issued + 500) / 1000);
-        if (seconds > kSlowReadSeconds) {
-            Ref<IString> name = fileName();
-            reportMessage(statusDevice_.get(), 20, 2, StreamMessage::SlowRead,
-                          {{"FILENAME", PropertyType::Interface,
-                            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.get()))},
-                           {"SECONDS", PropertyType::Int, static_cast<std::uint32_t>(seconds)},
-                           {"LENGTH", PropertyType::Int, static_cast<std::uint32_t>(length)}});
-        }
+        reportIfSlow(seconds, length);
         if (got != length) {
             failed_ = true;
             Ref<IString> name = fileName();

@@ -94,6 +94,9 @@ private:
     void measure(IString* name);
     bool atEnd() const { return position_ >= size_; }
     void fail(std::uint32_t windowsError);
+    // Tells the host of a read of length bytes that took longer than a drive's or a network's
+    // hiccup would.
+    void reportIfSlow(std::int32_t seconds, std::uint32_t length);
     // The prefetched bytes from the file's start, or null (and no prefetch) when there are none.
     const void* prefetched(std::uint32_t& length);
     void dropPrefetch();
