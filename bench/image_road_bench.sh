@@ -7,7 +7,7 @@
 # peak private committed memory of the orbx-host process (bench/PeakMemoryRun.cpp, a run of
 # its own, since its walks of the child's memory slow the child down).
 #   bench/image_road_bench.sh [-n pairs] [-t "trees"] [-b build folder] [-B baseline build]
-#                             [-w work folder] [-M] [-c] [-k]
+#                             [-w work folder] [-M] [-c] [-k] [-U]
 #     -n  pairs per tree (5)
 #     -t  trees and rows, any of: 2k 2k-udf 20k 100k 3g s1k s10k s100k s200k, or "scale"
 #         for the four s* trees (all of them when not given)
@@ -19,6 +19,10 @@
 #     -c  check the memory figure first: a child that commits 256 MiB must read 256 MiB more
 #         than one that commits nothing
 #     -k  keep the images of the last pair (they are removed after each run otherwise)
+#     -U  run orbx-host beside the build's orbx.dll as it is linked, debug sections and all
+# orbx-host runs as it ships: beside a copy of orbx.dll without its debug sections (what
+# `cmake --install` puts in the SDK), in a folder of the work folder; the linked DLL is about
+# ten times its size, and mapping it costs Wine a tenth of a second at every start.
 # The trees are made once in the work folder and kept:
 #   2k    2,000 files of 550,000 bytes (1.1 GB) in 40 folders with long names
 #   20k   20,000 files of 1-8 KB in 200 folders
@@ -34,8 +38,8 @@ pairs=5
 build=$here/build
 work=${TMPDIR:-/tmp}/orbx-image-road-bench
 rows="2k 2k-udf 20k 100k 3g s1k s10k s100k s200k"
-memory=1 check=0 keep=0 baseline=
-while getopts "n:t:b:B:w:Mck" option; do
+memory=1 check=0 keep=0 baseline= shipped=1
+while getopts "n:t:b:B:w:MckU" option; do
   case $option in
     n) pairs=$OPTARG ;;
     t) rows=${OPTARG//scale/s1k s10k s100k s200k} ;;
@@ -45,7 +49,8 @@ while getopts "n:t:b:B:w:Mck" option; do
     M) memory=0 ;;
     c) check=1 ;;
     k) keep=1 ;;
-    *) sed -n '2,29p' "$0"; exit 2 ;;
+    U) shipped=0 ;;
+    *) sed -n '2,33p' "$0"; exit 2 ;;
   esac
 done
 host=$build/bin/orbx-host.exe
@@ -58,6 +63,21 @@ for program in "$host" "$launcher" "$floor" "$steps" ${base_host:+"$base_host"};
 done
 command -v genisoimage >/dev/null || { echo "genisoimage not installed"; exit 1; }
 mkdir -p "$work"
+
+# A build's orbx-host in a folder of its own beside the modules of its bin/, orbx.dll stripped
+# of its debug sections as the install strips it: prints the copy's path.
+shipped_host() { # build folder, folder name
+  local bin=$1/bin copy=$work/$2
+  rm -rf "$copy" && mkdir -p "$copy"
+  cp "$bin/orbx-host.exe" "$bin"/*.dll "$copy/"
+  i686-w64-mingw32-objcopy --strip-debug "$bin/orbx.dll" "$copy/orbx.dll"
+  echo "$copy/orbx-host.exe"
+}
+if ((shipped)); then
+  command -v i686-w64-mingw32-objcopy >/dev/null || { echo "i686-w64-mingw32-objcopy not installed"; exit 1; }
+  host=$(shipped_host "$build" shipped)
+  [ -z "$base_host" ] || base_host=$(shipped_host "$baseline" shipped-baseline)
+fi
 
 # --- the trees -------------------------------------------------------------------------
 # tree name, files, files per folder, smallest and largest size; the content is random where
