@@ -2,7 +2,11 @@
 // track written to a blank virtual DVD-R (or BD-R) of vor_spti.dll through WriteDisc (the
 // disc object's layout, the check, the transfer buffer filled from the file on the calling
 // thread, the block-write thread, one WRITE(10) per chunk, the track and session closed),
-// beside a plain CopyFile of the same image in the same folder. Each way writes a fresh medium
+// beside a plain CopyFile of the same image in the same folder. The drive is written twice a
+// round: once as the virtual drive comes, busy at the first poll after each close it was told
+// to run in the background (so the library's wait sleeps its poll period of 1 s there, as it
+// would for a real drive that takes its time to close), and once with the drive ready at the
+// first poll (ImmediatePolls=0), which leaves the data road alone. Each way writes a fresh medium
 // or file; the ways alternate for five rounds. Printed: each round's seconds with the
 // machine's load beside them, best and median rates, CPU seconds of the best runs and the
 // ratios. Run under Wine:
@@ -89,13 +93,14 @@ public:
         return ok;
     }
 
-    Run throughWriteDisc()
+    Run throughWriteDisc(bool busyAfterClose)
     {
         Run run;
         const std::string medium = folder_ + "\\medium" + std::to_string(media_++) + ".img";
         const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\nMaxTransfer=65536\n"
                                 "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH RW\nRevision=1.00\nMedium=" +
-                                medium_ + "\nStatus=blank\nImage=" + medium + "\n";
+                                medium_ + "\nStatus=blank\nImage=" + medium + "\n" +
+                                (busyAfterClose ? "" : "ImmediatePolls=0\n");
         const std::string path = folder_ + "\\scenario.ini";
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fwrite(ini.data(), 1, ini.size(), f);
@@ -194,20 +199,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the image could not be made\n");
         return 1;
     }
-    Run bestWrite, bestCopy;
-    bench::Rounds rounds({"WriteDisc", "CopyFile"});
+    Run bestWrite, bestReady, bestCopy;
+    bench::Rounds rounds({"WriteDisc", "ready at once", "CopyFile"});
     bool ok = true;
+    auto keepBest = [](Run& best, const Run& run) {
+        if (!best.ok || run.seconds < best.seconds)
+            best = run;
+    };
     for (int round = 0; ok && round < kRounds; ++round) {
         rounds.beginRound();
-        const Run w = bench.throughWriteDisc();
+        const Run w = bench.throughWriteDisc(true);
+        const Run r = bench.throughWriteDisc(false);
         const Run c = bench.plainCopyFile();
-        ok = w.ok && c.ok;
+        ok = w.ok && r.ok && c.ok;
         rounds.add(0, w.seconds);
-        rounds.add(1, c.seconds);
-        if (!bestWrite.ok || w.seconds < bestWrite.seconds)
-            bestWrite = w;
-        if (!bestCopy.ok || c.seconds < bestCopy.seconds)
-            bestCopy = c;
+        rounds.add(1, r.seconds);
+        rounds.add(2, c.seconds);
+        keepBest(bestWrite, w);
+        keepBest(bestReady, r);
+        keepBest(bestCopy, c);
     }
     bench.removeImage();
     DeleteFileA((folder + "\\scenario.ini").c_str());
@@ -219,11 +229,14 @@ int main(int argc, char** argv)
     const std::uint64_t bytes = std::uint64_t(mib) * kMiB;
     std::printf("%u MiB to a virtual %s, %d rounds\n", mib, medium.c_str(), kRounds);
     rounds.print();
-    std::printf("WriteDisc: best %8.1f MiB/s  median %8.1f MiB/s  CPU of best %7.2f s\n",
-                mibPerSecond(bytes, rounds.best(0)), mibPerSecond(bytes, rounds.median(0)), bestWrite.cpu);
-    std::printf("CopyFile:  best %8.1f MiB/s  median %8.1f MiB/s  CPU of best %7.2f s\n",
-                mibPerSecond(bytes, rounds.best(1)), mibPerSecond(bytes, rounds.median(1)), bestCopy.cpu);
-    std::printf("WriteDisc / CopyFile: best %.2f  median %.2f\n", rounds.best(0) > 0 ? rounds.best(1) / rounds.best(0) : 0,
-                rounds.median(0) > 0 ? rounds.median(1) / rounds.median(0) : 0);
+    const char* names[] = {"WriteDisc:               ", "WriteDisc, ready at once:", "CopyFile:                "};
+    const Run* best[] = {&bestWrite, &bestReady, &bestCopy};
+    for (std::size_t w = 0; w < 3; ++w)
+        std::printf("%s best %8.1f MiB/s  median %8.1f MiB/s  CPU of best %7.2f s\n", names[w],
+                    mibPerSecond(bytes, rounds.best(w)), mibPerSecond(bytes, rounds.median(w)), best[w]->cpu);
+    for (std::size_t w = 0; w < 2; ++w)
+        std::printf("%s / CopyFile: best %.2f  median %.2f\n", w == 0 ? "WriteDisc" : "WriteDisc, ready at once",
+                    rounds.best(w) > 0 ? rounds.best(2) / rounds.best(w) : 0,
+                    rounds.median(w) > 0 ? rounds.median(2) / rounds.median(w) : 0);
     return 0;
 }

@@ -4,8 +4,11 @@
 // by its WriteDisc to a virtual DVD+RW of vor_spti.dll (found by the manager's enumeration),
 // each beside a plain ReadFile/WriteFile copy of the same file in 1 MiB calls in the same run.
 // The ways alternate for five rounds, each round's seconds printed with the machine's load
-// beside them; the best and median of each way count, the rate is of the image's bytes. Run under Wine:
-//   scripts/wine-run.sh build/bin/WriterBench.exe [folder] [MiB]
+// beside them; the best and median of each way count, the rate is of the image's bytes. The
+// virtual drive is busy at the first poll after the close it is told to run in the background,
+// so WriteDisc includes one poll period (1 s) of the library's wait for it; "ready" makes the
+// drive ready at once (ImmediatePolls=0), which leaves the data road alone. Run under Wine:
+//   scripts/wine-run.sh build/bin/WriterBench.exe [folder] [MiB] [ready]
 #include <windows.h>
 
 #include "bench/BenchClock.h"
@@ -175,6 +178,7 @@ int main(int argc, char** argv)
         folder += L"\\";
     }
     const std::uint64_t size = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) << 20;
+    const bool readyAtOnce = argc > 3 && std::string(argv[3]) == "ready";
     const std::wstring source = folder + L"writer_bench_source.iso", copy = folder + L"writer_bench_copy.bin",
                        iso = folder + L"writer_bench_out", medium = folder + L"writer_bench_dvdplusrw.img",
                        scenario = folder + L"writer_bench_scenario.ini";
@@ -195,7 +199,8 @@ int main(int argc, char** argv)
         const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\nMaxTransfer=65536\n"
                                 "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH DVDRW\nRevision=1.00\n"
                                 "Medium=DVD+RW\nFormatted=1\nStatus=complete\nCapacity=" +
-                                std::to_string(capacity) + "\nImage=" + path + "\n";
+                                std::to_string(capacity) + "\nImage=" + path + "\n" +
+                                (readyAtOnce ? "ImmediatePolls=0\n" : "");
         HANDLE s = CreateFileW(scenario.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD put = 0;
         const bool saved = s != INVALID_HANDLE_VALUE && WriteFile(s, ini.data(), DWORD(ini.size()), &put, nullptr);
@@ -236,7 +241,7 @@ int main(int argc, char** argv)
     struct Way {
         const char* name;
         bool failed = false;
-    } ways[] = {{"plain ReadFile/WriteFile copy"}, {"WriteImageFile, ISO"}, {"WriteDisc, virtual DVD+RW"}};
+    } ways[] = {{"plain ReadFile/WriteFile copy"}, {"WriteImageFile, ISO"}, {readyAtOnce ? "WriteDisc, virtual DVD+RW ready at once" : "WriteDisc, virtual DVD+RW"}};
     bench::Rounds rounds({"copy", "WriteImageFile", "WriteDisc"});
     for (int round = 0; round < kRounds; ++round) {
         rounds.beginRound();
