@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,5 +56,45 @@ inline std::uint64_t fileSize(const std::wstring& path)
         return 0;
     return (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
+
+// Media files of the virtual drive that a bench writes afresh each round. The drive keeps a
+// medium's file open until another scenario replaces it, so a medium is deleted only once the
+// next scenario is loaded, and the last ones once a scenario without drives has replaced them:
+// a bench of 1 GiB a round would otherwise leave gigabytes behind in the temporary folder.
+class VirtualMedia {
+public:
+    using Load = int(__cdecl*)(const char*);
+
+    // After load() took the scenario whose medium is `current`: the earlier media go.
+    void loaded(const std::string& current)
+    {
+        dropAll();
+        names_.push_back(current);
+    }
+
+    // Loads a scenario without drives from the file `scenario` (written here) and drops every
+    // medium left; the file goes too.
+    void finish(Load load, const std::string& scenario)
+    {
+        if (FILE* f = std::fopen(scenario.c_str(), "wb")) {
+            std::fputs("[Scenario]\nAdapters=0\n", f);
+            std::fclose(f);
+            if (load)
+                load(scenario.c_str());
+        }
+        dropAll();
+        DeleteFileA(scenario.c_str());
+    }
+
+private:
+    void dropAll()
+    {
+        for (const std::string& name : names_)
+            DeleteFileA(name.c_str());
+        names_.clear();
+    }
+
+    std::vector<std::string> names_;
+};
 
 } // namespace bench

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchRounds.h"
 #include "orbx/IManager.h"
 #include "core/Library.h"
@@ -96,7 +97,7 @@ public:
     Run throughWriteDisc(bool busyAfterClose)
     {
         Run run;
-        const std::string medium = folder_ + "\\medium" + std::to_string(media_++) + ".img";
+        const std::string medium = folder_ + "\\medium" + std::to_string(mediumNumber_++) + ".img";
         const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\nMaxTransfer=65536\n"
                                 "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH RW\nRevision=1.00\nMedium=" +
                                 medium_ + "\nStatus=blank\nImage=" + medium + "\n" +
@@ -106,9 +107,11 @@ public:
             std::fwrite(ini.data(), 1, ini.size(), f);
             std::fclose(f);
         }
-        auto load = reinterpret_cast<int(__cdecl*)(const char*)>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vor_spti.dll"), "VorSpti_LoadScenario")));
-        if (!load || !load(path.c_str()) || !orbx::scsiManager().init(false))
+        const bench::VirtualMedia::Load load = loader();
+        if (!load || !load(path.c_str()))
+            return run;
+        media_.loaded(medium);
+        if (!orbx::scsiManager().init(false))
             return run;
         Ref<IProperties> properties = Ref<IProperties>::adopt(ORBX_CreateProperties());
         properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
@@ -141,7 +144,6 @@ public:
         session.reset();
         disc.reset();
         drive.reset();
-        DeleteFileA(medium.c_str());
         return run;
     }
 
@@ -159,12 +161,21 @@ public:
 
     void removeImage() { DeleteFileA(image_.c_str()); }
 
+    void removeMedia() { media_.finish(loader(), folder_ + "\\scenario.ini"); }
+
 private:
+    static bench::VirtualMedia::Load loader()
+    {
+        return reinterpret_cast<bench::VirtualMedia::Load>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vor_spti.dll"), "VorSpti_LoadScenario")));
+    }
+
     IManager* manager_;
     std::string folder_, image_;
     std::uint32_t mib_;
     std::string medium_;
-    int media_ = 0, copies_ = 0;
+    int mediumNumber_ = 0, copies_ = 0;
+    bench::VirtualMedia media_;
 };
 
 double mibPerSecond(std::uint64_t bytes, double seconds) { return seconds > 0 ? bytes / double(kMiB) / seconds : 0; }
@@ -220,7 +231,7 @@ int main(int argc, char** argv)
         keepBest(bestCopy, c);
     }
     bench.removeImage();
-    DeleteFileA((folder + "\\scenario.ini").c_str());
+    bench.removeMedia();
     RemoveDirectoryA(folder.c_str());
     if (!ok) {
         std::fprintf(stderr, "a write failed (last error %d)\n", ORBX_GetLastError());

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchRounds.h"
 #include "orbx/IManager.h"
 #include "core/Library.h"
@@ -98,7 +99,7 @@ public:
     Run throughArea(bool& standIns, bool direct)
     {
         Run run;
-        const std::string image = folder_ + "\\bdre" + std::to_string(media_++) + ".img";
+        const std::string image = folder_ + "\\bdre" + std::to_string(mediumNumber_++) + ".img";
         g_capacity = std::uint64_t(mib_) * (kCallBytes / kBlock);
         const std::string ini = "[Scenario]\nAdapters=1\n[Adapter0]\nIdentifier=VIRTUAL HA\nTargets=1\nMaxTransfer=65536\n"
                                 "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=BENCH BDRE\nRevision=1.00\n"
@@ -109,9 +110,11 @@ public:
             std::fwrite(ini.data(), 1, ini.size(), f);
             std::fclose(f);
         }
-        auto load = reinterpret_cast<int(__cdecl*)(const char*)>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vor_spti.dll"), "VorSpti_LoadScenario")));
-        if (!load || !load(path.c_str()) || !orbx::scsiManager().init(false))
+        const bench::VirtualMedia::Load load = loader();
+        if (!load || !load(path.c_str()))
+            return run;
+        media_.loaded(image);
+        if (!orbx::scsiManager().init(false))
             return run;
         Ref<IProperties> properties = Ref<IProperties>::adopt(ORBX_CreateProperties());
         properties->SetFloat("Device", std::bit_cast<std::uint32_t>(999.0f));
@@ -160,7 +163,6 @@ public:
         run.cpu = cpuSeconds() - cpu0;
         area.reset();
         drive.reset();
-        DeleteFileA(image.c_str());
         return run;
     }
 
@@ -184,11 +186,20 @@ public:
         return run;
     }
 
+    void removeMedia() { media_.finish(loader(), folder_ + "\\scenario.ini"); }
+
 private:
+    static bench::VirtualMedia::Load loader()
+    {
+        return reinterpret_cast<bench::VirtualMedia::Load>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vor_spti.dll"), "VorSpti_LoadScenario")));
+    }
+
     IManager* manager_;
     std::string folder_;
     std::uint32_t mib_;
-    int media_ = 0, files_ = 0;
+    int mediumNumber_ = 0, files_ = 0;
+    bench::VirtualMedia media_;
     std::vector<std::uint8_t> source_;
 };
 
@@ -239,7 +250,7 @@ int main(int argc, char** argv)
         if (!bestPlain.ok || p.seconds < bestPlain.seconds)
             bestPlain = p;
     }
-    DeleteFileA((folder + "\\scenario.ini").c_str());
+    bench.removeMedia();
     RemoveDirectoryA(folder.c_str());
     if (!ok) {
         std::fprintf(stderr, "a write failed (last error %d)\n", ORBX_GetLastError());
