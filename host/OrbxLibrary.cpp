@@ -36,6 +36,9 @@ OrbxLibrary::~OrbxLibrary()
         return;
     if (manager_) {
         manager_->SetFeedback(nullptr, nullptr);
+        // The manager made an empty file in the temporary folder when it started, and leaves
+        // it there for whoever uses it; nothing of the host's needs it past its end.
+        manager_->DeleteTempFile();
         manager_->Release();
     }
     // The manager ends with everything it holds before the library goes.
