@@ -71,7 +71,7 @@ static int makeIso(int argc, wchar_t** argv)
 
 int wmain(int argc, wchar_t** argv)
 {
-    // The populator would take a folder that is not there for an empty one.
+    // A mistyped folder gets the usage line, before the library is loaded.
     std::error_code error;
     if (argc < 3 || argc > 4 || !std::filesystem::is_directory(argv[1], error)) {
         std::fprintf(stderr, "usage: make_iso <folder> <image.iso> [label]\n");
