@@ -232,7 +232,7 @@ bool CISOVolume::BuildUDFTree()
                     f->SetAttributeTime(attributes);
                     if (f->GetTagIdentifier() == 266)
                         f->SetCreationTime(attributes);
-                    f->Close();
+                    w.ParkEntry(*f);
                     AdvanceProgress(1);
                 }
             }
@@ -302,7 +302,7 @@ bool CISOVolume::WriteUDFDescriptors()
                 }
                 lowest = std::min(lowest, std::int64_t(location));
                 highest = std::max(highest, std::int64_t(location + node->GetBlockCount()));
-                node->Commit();
+                w.ParkEntry(*node);
                 ++files;
             }
             progress_ = std::min(progress_ + progressStep_ * files, 100.0);

@@ -17,6 +17,7 @@
 #include "fs/IBlockSink.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace fs {
@@ -87,6 +88,9 @@ public:
     void RunCallbacks();
     void ClearCallbacks();
 
+    // An object that the buffers read (a source mapped into them), held as long as the region.
+    void KeepAlive(std::shared_ptr<void> object) { kept_.push_back(std::move(object)); }
+
     // The sink is not owned.
     void SetBlockSink(IBlockSink* sink) { sink_ = sink; }
     // Hands the written blocks (bit 4) of [first, first + count) to the sink in runs.
@@ -132,6 +136,8 @@ private:
     IBlockBuffer* main_;
     IBlockSink* sink_ = nullptr;
     std::vector<SCallback> callbacks_;
+    // Destroyed after the buffers that read them.
+    std::vector<std::shared_ptr<void>> kept_;
 };
 
 } // namespace fs

@@ -109,6 +109,9 @@ std::uint32_t CFileNode::Open(std::int32_t partition, std::uint64_t location, st
     CLayoutRegion* region = writer_->GetPartitionRegion(partition);
     if (partition < 0 || partition > 2 || !region)
         throw CInvalidICBLocation();
+    // An entry held outside its block comes back into it; none of its descriptors has been
+    // completed yet.
+    const bool restored = writer_->RestoreParkedEntry(partition, location);
     IBlockBuffer* store = region->GetBuffer();
     store->MaterializeBlocks(location, 1);
     partition_ = partition;
@@ -144,7 +147,8 @@ std::uint32_t CFileNode::Open(std::int32_t partition, std::uint64_t location, st
     if (GetExtendedAttributesLength() > blockSize_ - layout_.fixedPart ||
         GetDescriptorLength() > GetFreeEntryBytes())
         throw CFilesystemCorrupt();
-    descriptorMark_ = layout_.fixedPart + GetExtendedAttributesLength() + GetDescriptorLength();
+    descriptorMark_ = layout_.fixedPart + GetExtendedAttributesLength() + (restored ? 0 : GetDescriptorLength());
+    registered_ = false;
     // The continuation blocks that the entry already has, in chain order.
     const std::size_t d = descriptorSize();
     if (d) {
@@ -276,7 +280,7 @@ void CFileNode::AddExtents(CEnumExtents& extents)
         AddExtent(extents.PartitionOf(), extents.LocationOf(), extents.LengthBytes());
 }
 
-void CFileNode::Commit()
+void CFileNode::Seal()
 {
     if (!entry_)
         return;
@@ -291,8 +295,15 @@ void CFileNode::Commit()
     put16(2, writer_->GetDescriptorVersion());
     entry_[5] = 0;
     put16(6, writer_->GetTagSerialNumber());
-    const std::uint32_t end = layout_.fixedPart + GetExtendedAttributesLength() + GetDescriptorLength();
-    put16(10, std::uint16_t(end - 16));
+    put16(10, std::uint16_t(UsedBytes() - 16));
+}
+
+void CFileNode::Commit()
+{
+    if (!entry_)
+        return;
+    Seal();
+    const std::uint32_t end = UsedBytes();
     CLayoutRegion* region = entryRegion();
     if (keep_) {
         region->ImportExistingBlocks(location_, 1);
@@ -300,6 +311,7 @@ void CFileNode::Commit()
             writer_->GetPartitionRegion(p)->ImportExistingBlocks(b, 1);
         return;
     }
+    registered_ = true;
     const std::uint32_t type = GetAllocationType();
     CLayoutRegion::Callback step = type == 0 ? &CompleteShortAds : type == 1 ? &CompleteLongAds : nullptr;
     if (step && end > descriptorMark_)
@@ -339,6 +351,29 @@ std::int32_t partitionIndexOf(UdfVolumeWriter* writer, CLayoutRegion* region)
 
 } // namespace
 
+void CFileNode::ResolveShortAds(const UdfVolumeWriter& writer, std::int32_t partition, std::uint8_t* area,
+                                std::uint64_t length)
+{
+    for (std::uint64_t k = 0; k + 8 <= length; k += 8) {
+        std::uint8_t* d = area + k;
+        if (emptyDescriptor(d))
+            continue;
+        setLe32(d + 4, std::uint32_t(writer.ToLogicalAddress(partition, le32(d + 4)).block));
+    }
+}
+
+void CFileNode::ResolveLongAds(const UdfVolumeWriter& writer, std::uint8_t* area, std::uint64_t length)
+{
+    for (std::uint64_t k = 0; k + 16 <= length; k += 16) {
+        std::uint8_t* d = area + k;
+        if (emptyDescriptor(d))
+            continue;
+        const auto address = writer.ToLogicalAddress(std::int32_t(d[8] | d[9] << 8), le32(d + 4));
+        setLe32(d + 4, std::uint32_t(address.block));
+        setLe16(d + 8, address.reference);
+    }
+}
+
 void CFileNode::CompleteShortAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
                                  std::uint32_t offset)
 {
@@ -347,13 +382,7 @@ void CFileNode::CompleteShortAds(CLayoutRegion* region, std::uint64_t block, std
     const std::uint64_t size = region->GetBuffer()->GetBlockSize();
     if (!bytes || offset > size || length > size - offset)
         return;
-    const std::int32_t index = partitionIndexOf(w, region);
-    for (std::uint64_t k = 0; k + 8 <= length; k += 8) {
-        std::uint8_t* d = bytes + offset + k;
-        if (emptyDescriptor(d))
-            continue;
-        setLe32(d + 4, std::uint32_t(w->ToLogicalAddress(index, le32(d + 4)).block));
-    }
+    ResolveShortAds(*w, partitionIndexOf(w, region), bytes + offset, length);
 }
 
 void CFileNode::CompleteLongAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
@@ -364,14 +393,7 @@ void CFileNode::CompleteLongAds(CLayoutRegion* region, std::uint64_t block, std:
     const std::uint64_t size = region->GetBuffer()->GetBlockSize();
     if (!bytes || offset > size || length > size - offset)
         return;
-    for (std::uint64_t k = 0; k + 16 <= length; k += 16) {
-        std::uint8_t* d = bytes + offset + k;
-        if (emptyDescriptor(d))
-            continue;
-        const auto address = w->ToLogicalAddress(std::int32_t(d[8] | d[9] << 8), le32(d + 4));
-        setLe32(d + 4, std::uint32_t(address.block));
-        setLe16(d + 8, address.reference);
-    }
+    ResolveLongAds(*w, bytes + offset, length);
 }
 
 } // namespace fs::udf

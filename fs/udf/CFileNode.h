@@ -64,9 +64,23 @@ public:
     void AddExtent(std::int32_t partition, std::uint64_t block, std::uint64_t length);
     void AddExtents(CEnumExtents& extents);
     virtual void Commit();
+    // The fields Commit fills (sizes, strategy, identifier, tag header), without registering
+    // a completion step: for an entry whose completion its holder runs itself.
+    void Seal();
+    // The fixed part, extended attributes and descriptors: the bytes of the block that are
+    // not zero padding.
+    std::uint32_t UsedBytes() const
+    {
+        return layout_.fixedPart + GetExtendedAttributesLength() + GetDescriptorLength();
+    }
 
     std::uint16_t GetTagIdentifier() const { return layout_.tag; }
     bool HasEntry() const { return entry_ != nullptr; }
+    // Opened with Keep: the entry stays as the volume has it.
+    bool IsKept() const { return keep_; }
+    // A Commit registered completion steps for the entry (they run on its block in the
+    // region once the layout is final).
+    bool HasRegisteredCompletion() const { return registered_; }
     std::uint8_t* GetEntry() const { return entry_; }
     std::int32_t GetPartitionIndex() const { return partition_; }
     std::uint64_t GetLocation() const { return location_; }
@@ -134,6 +148,11 @@ public:
                                  std::uint32_t offset);
     static void CompleteLongAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
                                 std::uint32_t offset);
+    // Their work on a descriptor area of length bytes: partition indexes (short descriptors:
+    // all of the partition given) become logical blocks and references.
+    static void ResolveShortAds(const UdfVolumeWriter& writer, std::int32_t partition, std::uint8_t* area,
+                                std::uint64_t length);
+    static void ResolveLongAds(const UdfVolumeWriter& writer, std::uint8_t* area, std::uint64_t length);
 
 protected:
     std::uint32_t get32(std::uint32_t at) const;
@@ -151,6 +170,7 @@ protected:
     std::uint64_t blockSize_ = 0;
     std::uint8_t* entry_ = nullptr;
     bool keep_ = false;
+    bool registered_ = false;
     std::vector<std::uint8_t> ownedEntry_;
     // Offset in the entry of the first descriptor byte not yet handed to a completion step.
     std::uint32_t descriptorMark_ = 0;

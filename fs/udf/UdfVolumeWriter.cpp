@@ -4,6 +4,8 @@
 #include "fs/udf/CDirectoryNode.h"
 #include "fs/udf/DescriptorTag.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace fs::udf {
@@ -209,8 +211,12 @@ void UdfVolumeWriter::FinishDescriptorTag(CLayoutRegion* region, std::uint64_t b
     const std::uint64_t size = region->GetBuffer()->GetBlockSize();
     if (!bytes || offset + 16u > size)
         return;
+    FinishTag(bytes, size, offset, std::uint32_t(self->GetTagLocation(region, block)));
+}
+
+void UdfVolumeWriter::FinishTag(std::uint8_t* bytes, std::uint64_t size, std::uint32_t offset, std::uint32_t location)
+{
     std::uint8_t* tag = bytes + offset;
-    const std::uint32_t location = std::uint32_t(self->GetTagLocation(region, block));
     for (int i = 0; i < 4; ++i)
         tag[12 + i] = std::uint8_t(location >> (8 * i));
     // The CRC covers what the tag says, as far as the block holds it.
@@ -229,6 +235,93 @@ void UdfVolumeWriter::AddCompletion(CLayoutRegion* region, std::uint64_t block, 
                                     std::uint32_t offset, CLayoutRegion::Callback step)
 {
     region->AddCallback(block, length, offset, this, step);
+}
+
+namespace {
+
+// Parked entries are found by their block in the root region's buffer, which stays the same
+// only while every region above the entry's is a window onto its parent.
+bool windowedUpToRoot(const CLayoutRegion* region)
+{
+    for (; region && region->GetParent(); region = region->GetParent())
+        if (!region->IsWindowed())
+            return false;
+    return region != nullptr;
+}
+
+} // namespace
+
+void UdfVolumeWriter::resetParkedEntries()
+{
+    parked_.reset();
+    parkedCompleted_ = false;
+}
+
+void UdfVolumeWriter::ParkEntry(CFileNode& node)
+{
+    const std::int32_t partition = node.GetPartitionIndex();
+    CLayoutRegion* region = node.HasEntry() && partition >= 0 ? GetPartitionRegion(partition) : nullptr;
+    const std::uint32_t type = node.GetAllocationType();
+    if (!region || !regions_.root || parkedCompleted_ || (type != 0 && type != 1) || !node.GetAedBlocks().empty() ||
+        node.IsKept() || node.HasRegisteredCompletion() || !windowedUpToRoot(region)) {
+        node.Close();
+        return;
+    }
+    node.Seal();
+    if (!parked_) {
+        parked_ = std::make_shared<ParkedEntries>(blockSize);
+        regions_.root->KeepAlive(parked_);
+        AddCompletion(regions_.root, 0, 0, 0, &CompleteParkedEntries);
+    }
+    const std::uint64_t block = node.GetLocation();
+    const std::uint64_t key = GetAbsoluteBlock(region, block);
+    parked_->Keep(key, partition, node.GetEntry(), node.UsedBytes());
+    // The block's bytes go; it reads the parked copy from now on.
+    region->GetBuffer()->MapBlocks(parked_.get(), key, block, 1, block_state::MappedWritten);
+    node.ClearAllocation();
+}
+
+bool UdfVolumeWriter::RestoreParkedEntry(std::int32_t partition, std::uint64_t block)
+{
+    CLayoutRegion* region = GetPartitionRegion(partition);
+    if (!parked_ || parked_->Count() == 0 || !region || partition < 0)
+        return false;
+    restoreBlock_.resize(std::size_t(blockSize));
+    if (!parked_->Take(GetAbsoluteBlock(region, block), restoreBlock_.data()))
+        return false;
+    region->GetBuffer()->WriteBlocks(block, restoreBlock_.data(), 1);
+    return true;
+}
+
+std::size_t UdfVolumeWriter::GetParkedEntryCount() const
+{
+    return parked_ ? parked_->Count() : 0;
+}
+
+void UdfVolumeWriter::CompleteParkedEntries(CLayoutRegion*, std::uint64_t, std::uint64_t, void* writer, std::uint32_t)
+{
+    auto* w = static_cast<UdfVolumeWriter*>(writer);
+    if (!w->parked_)
+        return;
+    w->parked_->ForEach([&](std::uint64_t key, std::int32_t partition, std::uint8_t* bytes, std::uint32_t used) {
+        CLayoutRegion* region = w->GetPartitionRegion(partition);
+        const EntryLayout& layout = (bytes[0] | bytes[1] << 8) == kExtendedFileEntry.tag ? kExtendedFileEntry : kFileEntry;
+        auto le32 = [&](std::uint32_t at) {
+            return std::uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) | std::uint32_t(bytes[at + 3]) << 24;
+        };
+        const std::uint64_t areaStart = std::uint64_t(layout.fixedPart) + le32(layout.lengthOfExtendedAttributes);
+        const std::uint64_t areaLength = le32(layout.lengthOfDescriptors);
+        if (areaStart <= used && areaLength <= used - areaStart) {
+            const std::uint32_t type = bytes[34] & 7u;
+            if (type == 0)
+                CFileNode::ResolveShortAds(*w, partition, bytes + areaStart, areaLength);
+            else if (type == 1)
+                CFileNode::ResolveLongAds(*w, bytes + areaStart, areaLength);
+        }
+        const std::uint64_t block = key - w->GetAbsoluteBlock(region, 0);
+        FinishTag(bytes, used, 0, std::uint32_t(w->GetTagLocation(region, block)));
+    });
+    w->parkedCompleted_ = true;
 }
 
 } // namespace fs::udf

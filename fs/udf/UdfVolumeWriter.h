@@ -10,6 +10,7 @@
 #include "fs/CLayoutRegion.h"
 #include "fs/udf/CEnumExtentsVector.h"
 #include "fs/udf/FileIdentifier.h"
+#include "fs/udf/ParkedEntries.h"
 #include "fs/udf/UdfVolumeReader.h"
 
 #include <array>
@@ -160,6 +161,19 @@ public:
     // with their sector.
     std::uint64_t GetTagLocation(const CLayoutRegion* region, std::uint64_t block) const;
 
+    // Ends the node's work on its entry, as Close does, but holds a file entry of a partition
+    // region as the bytes it uses instead of a whole block; its block then reads those bytes,
+    // completed once the layout is final. Entries with continuation blocks, embedded data or
+    // kept from the volume, those whose completion a Commit registered, and entries closed
+    // after the completion ran, are closed as before.
+    void ParkEntry(CFileNode& node);
+    // Puts a parked entry back into its block, to be edited in place again; false when the
+    // block holds no parked entry.
+    bool RestoreParkedEntry(std::int32_t partition, std::uint64_t block);
+    std::size_t GetParkedEntryCount() const;
+
+    // Tag location, CRC and checksum of the descriptor at offset in a block of size bytes.
+    static void FinishTag(std::uint8_t* bytes, std::uint64_t size, std::uint32_t offset, std::uint32_t location);
     // Completion step: tag location, CRC and checksum of the descriptor at offset in block.
     static void FinishDescriptorTag(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
                                     std::uint32_t offset);
@@ -225,6 +239,11 @@ private:
     };
     PartitionBounds partitionBounds() const;
 
+    // Completion step of every parked entry: descriptors resolved, tag finished.
+    static void CompleteParkedEntries(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
+                                      std::uint32_t offset);
+    void resetParkedEntries();
+
     struct ThreadEntry {
         std::shared_ptr<std::vector<std::uint8_t>> buffer;
         HANDLE thread = nullptr;
@@ -243,6 +262,10 @@ private:
     bool layoutPrepared_ = false;
     std::uint8_t recordingTime_[12] = {};
     std::unique_ptr<CDirectoryNode> rootDirectory_;
+    // Owned by the root region too, whose buffer reads it after the writer has gone.
+    std::shared_ptr<ParkedEntries> parked_;
+    bool parkedCompleted_ = false;
+    std::vector<std::uint8_t> restoreBlock_;
     CLayoutRegion* volume_ = nullptr;
     std::array<CLayoutRegion*, 3> partitions_{};
     std::mutex threadLock_;

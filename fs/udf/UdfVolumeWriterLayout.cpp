@@ -71,6 +71,7 @@ void UdfVolumeWriter::PlanVolumeLayout(CLayoutRegion* root, std::uint64_t volume
         rootDirectory_.reset();
     }
     regions_ = PlannedRegions{};
+    resetParkedEntries();
     partitions_ = {};
     volume_ = nullptr;
     fileSetLocation_ = rootLocation_ = metadataFileLocation_ = mirrorLocation_ = {-1, kNoBlock};

@@ -401,6 +401,89 @@ TEST(UdfVolumeStructures, RoundTripThroughTheReaderAtEveryRevision)
     }
 }
 
+// An entry parked as the bytes it uses reads, once the structures are written, exactly as
+// the same entry closed in its block: each kind of file entry the volume builder makes (made
+// and closed at once, or reopened for its extents as the builder does once the data is
+// placed), at the revisions of each entry kind and of the metadata partition. An entry that
+// needs continuation blocks stays in its block.
+TEST(UdfVolumeStructures, AParkedEntryReadsAsTheSameEntryClosedInItsBlock)
+{
+    struct Kind {
+        const wchar_t* name;
+        bool reopened;
+        std::vector<std::uint64_t> extents;  // bytes each
+        bool parks;
+    };
+    const std::uint64_t longest = 0x40000000u - kBs;
+    const std::vector<Kind> kinds = {
+        {L"new and empty", false, {}, true},
+        {L"reopened, empty", true, {}, true},
+        {L"\u00E9t\u00E9 \u03A9 small", true, {5000}, true},
+        {L"3 GiB", true, {longest, longest, longest, 6144}, true},
+        {L"300 extents", true, std::vector<std::uint64_t>(300, kBs), false},
+    };
+    const std::uint8_t when[12] = {0x3C, 0x10, 0xEA, 0x07, 6, 30, 12, 5, 9, 0, 0, 0};
+    for (const std::uint16_t revision : {0x102, 0x201, 0x250}) {
+        SCOPED_TRACE(revision);
+        auto build = [&](Volume& v, bool park, std::vector<UdfVolumeWriter::Location>& entries) {
+            const std::int32_t data = v.writer.HasMetadataPartition() ? 2 : 1;
+            auto finish = [&](CFileNode& f) { park ? v.writer.ParkEntry(f) : f.Close(); };
+            std::uint64_t at = 4000;
+            for (const Kind& k : kinds) {
+                const auto entry = v.newEntry();
+                entries.push_back(entry);
+                std::unique_ptr<CFileNode> f(v.writer.CreateFile());
+                f->Open(entry.partition, entry.block, CFileNode::Create);
+                f->SetAccessTime(when);
+                f->SetModificationTime(when);
+                f->SetAttributeTime(when);
+                if (f->GetTagIdentifier() == 266)
+                    f->SetCreationTime(when);
+                v.writer.GetRootDirectory()->AddFileFid(k.name, entry.partition, entry.block, f->GetUniqueId(), 16);
+                finish(*f);
+                if (!k.reopened)
+                    continue;
+                std::unique_ptr<CFileNode> again(v.writer.CreateFile());
+                again->Open(entry.partition, entry.block, 0);
+                for (const std::uint64_t bytes : k.extents) {
+                    again->AddExtent(data, at, bytes);
+                    at += (bytes + kBs - 1) / kBs + 1;
+                }
+                finish(*again);
+            }
+            return v.build();
+        };
+        Volume closed(revision), parked(revision);
+        std::vector<UdfVolumeWriter::Location> closedEntries, parkedEntries;
+        const Bytes want = build(closed, false, closedEntries);
+        const Bytes got = build(parked, true, parkedEntries);
+        ASSERT_EQ(closedEntries.size(), parkedEntries.size());
+        CLayoutRegion* region = parked.writer.GetPartitionRegion(1);
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            SCOPED_TRACE(narrow(kinds[i].name));
+            const std::uint64_t b = parked.writer.GetAbsoluteBlock(region, parkedEntries[i].block);
+            ASSERT_EQ(b, closed.writer.GetAbsoluteBlock(closed.writer.GetPartitionRegion(1), closedEntries[i].block));
+            ASSERT_LE((b + 1) * kBs, got.size());
+            EXPECT_EQ(Bytes(blockAt(got, b), blockAt(got, b + 1)), Bytes(blockAt(want, b), blockAt(want, b + 1)));
+            EXPECT_TRUE(CheckDescriptorTag(blockAt(got, b), int(kBs)));
+            EXPECT_EQ((region->GetBuffer()->GetBlockState(parkedEntries[i].block) & block_state::Mapped) != 0,
+                      kinds[i].parks);
+        }
+        // The reader finds every entry by its identifier, with its size.
+        Opened o(got);
+        std::map<std::wstring, std::uint64_t> sizes, expected;
+        for (CNodeIterator& root = *o.reader.GetRoot(); root.HasCurrent(); root.MoveNext())
+            sizes[root.GetName()] = root.GetInformationLength();
+        for (const Kind& k : kinds) {
+            std::uint64_t size = 0;
+            for (const std::uint64_t bytes : k.extents)
+                size += bytes;
+            expected[k.name] = size;
+        }
+        EXPECT_EQ(sizes, expected);
+    }
+}
+
 TEST(UdfVolumeStructures, RevisionDecidesVersionsSerialsAndContents)
 {
     struct Case {
