@@ -114,93 +114,92 @@ void CISOVolume::CISODirectoryRecordTable::SetEntryLocation(CISONode* node, std:
         e->location = block;
 }
 
-bool CISOVolume::CISODirectoryRecordTable::CollectEntries(INameConverter* converter, std::vector<Entry>& entries,
+bool CISOVolume::CISODirectoryRecordTable::CollectEntries(INameConverter* converter, Entries& entries,
                                                           bool directoriesOnly)
 {
-    entries.clear();
-    Ref<IEnum> e = Ref<IEnum>::adopt(directory_->directoryFace()->EnumChildren(directoriesOnly ? 1 : 3));
-    if (!e)
+    if (!collectIdentifiers(converter, entries, directoriesOnly, true))
         return false;
-    const std::int32_t count = e->GetCount();
-    for (std::int32_t i = 0; i < count && e->HasMore(); ++i) {
-        Ref<IInterface> child = Ref<IInterface>::adopt(e->Next(iid::Node));
-        CISONode* node = NodeOf(child.get());
-        if (!node)
-            continue;
-        Entry entry;
-        entry.node = Ref<CISONode>(node);
-        entry.isFile = FileOf(node) != nullptr;
-        Ref<IString> name = Ref<IString>::adopt(node->GetName());
-        const std::int32_t mode = entry.isFile ? 0 : 1;
-        const std::uint32_t n = converter->GetConvertedLength(keyOf(node), name.get(), mode);
-        if (n == 0xFFFFFFFFu || n > 255)
-            return false;
-        entry.identifier.resize(n);
-        if (!converter->ConvertName(keyOf(node), entry.identifier.data(), name.get(), mode))
-            return false;
-        const std::int32_t base = GetIdentifierBase(entry.identifier.data(), n, nullptr);
-        const std::int32_t extension = GetIdentifierExtension(entry.identifier.data(), n, nullptr);
-        entry.name.resize(std::size_t(std::max(base, 0)));
-        entry.extension.resize(std::size_t(std::max(extension, 0)));
-        GetIdentifierBase(entry.identifier.data(), n, entry.name.data());
-        GetIdentifierExtension(entry.identifier.data(), n, entry.extension.data());
-        std::uint8_t version[256] = {};
-        const std::int32_t versionLength = GetIdentifierVersion(entry.identifier.data(), n, version);
-        for (std::int32_t k = 0; k < versionLength; ++k)
-            if (version[k] >= '0' && version[k] <= '9')
-                entry.version = entry.version * 10 + std::uint32_t(version[k] - '0');
-        entries.push_back(std::move(entry));
+    for (Entry& entry : entries.list) {
+        const std::uint8_t* id = entries.identifier(entry);
+        const std::uint32_t n = entry.length;
+        const std::int32_t base = std::max(GetIdentifierBase(id, n, nullptr), 0);
+        const std::int32_t extension = std::max(GetIdentifierExtension(id, n, nullptr), 0);
+        const std::int32_t versionLength = std::max(GetIdentifierVersion(id, n, nullptr), 0);
+        entry.baseEnd = std::uint16_t(base);
+        // The extension starts at the dot that ends the name.
+        entry.extensionBegin = std::uint16_t(base);
+        entry.extensionEnd = std::uint16_t(base + extension);
+        for (std::uint32_t k = n - std::uint32_t(versionLength); k < n; ++k)
+            if (id[k] >= '0' && id[k] <= '9')
+                entry.version = entry.version * 10 + std::uint32_t(id[k] - '0');
     }
     // Name parts, then extensions, as NUL-terminated unsigned bytes (a proper prefix first);
     // then the higher version. Compared in place: a sort makes n log n comparisons.
-    auto order = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-        const auto aEnd = std::find(a.begin(), a.end(), std::uint8_t(0));
-        const auto bEnd = std::find(b.begin(), b.end(), std::uint8_t(0));
-        const auto [x, y] = std::mismatch(a.begin(), aEnd, b.begin(), bEnd);
+    const std::uint8_t* bytes = entries.bytes.data();
+    auto order = [](const std::uint8_t* a, std::size_t aLength, const std::uint8_t* b, std::size_t bLength) {
+        const std::uint8_t* aEnd = std::find(a, a + aLength, std::uint8_t(0));
+        const std::uint8_t* bEnd = std::find(b, b + bLength, std::uint8_t(0));
+        const auto [x, y] = std::mismatch(a, aEnd, b, bEnd);
         if (x == aEnd)
             return y == bEnd ? 0 : -1;
         if (y == bEnd)
             return 1;
         return *x < *y ? -1 : 1;
     };
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (const int names = order(a.name, b.name))
+    std::stable_sort(entries.list.begin(), entries.list.end(), [&](const Entry& a, const Entry& b) {
+        if (const int names = order(bytes + a.at, a.baseEnd, bytes + b.at, b.baseEnd))
             return names < 0;
-        if (const int extensions = order(a.extension, b.extension))
+        if (const int extensions = order(bytes + a.at + a.extensionBegin, a.extensionEnd - a.extensionBegin,
+                                         bytes + b.at + b.extensionBegin, b.extensionEnd - b.extensionBegin))
             return extensions < 0;
         return a.version > b.version;
     });
     return true;
 }
 
-bool CISOVolume::CISOJolietDirectoryRecordTable::CollectEntries(INameConverter* converter,
-                                                                std::vector<Entry>& entries, bool directoriesOnly)
+bool CISOVolume::CISODirectoryRecordTable::collectIdentifiers(INameConverter* converter, Entries& entries,
+                                                              bool directoriesOnly, bool counted)
 {
     entries.clear();
-    Ref<IEnum> e = Ref<IEnum>::adopt(GetDirectory()->directoryFace()->EnumChildren(directoriesOnly ? 1 : 3));
+    Ref<IEnum> e = Ref<IEnum>::adopt(directory_->directoryFace()->EnumChildren(directoriesOnly ? 1 : 3));
     if (!e)
         return false;
-    while (e->HasMore()) {
+    const std::int32_t count = e->GetCount();
+    entries.list.reserve(std::size_t(std::max(count, 0)));
+    for (std::int32_t i = 0; (!counted || i < count) && e->HasMore(); ++i) {
         Ref<IInterface> child = Ref<IInterface>::adopt(e->Next(iid::Node));
         CISONode* node = NodeOf(child.get());
         if (!node)
             continue;
         Entry entry;
-        entry.node = Ref<CISONode>(node);
+        entry.node = node;
         entry.isFile = FileOf(node) != nullptr;
         Ref<IString> name = Ref<IString>::adopt(node->GetName());
         const std::int32_t mode = entry.isFile ? 0 : 1;
         const std::uint32_t n = converter->GetConvertedLength(keyOf(node), name.get(), mode);
         if (n == 0xFFFFFFFFu || n > 255)
             return false;
-        entry.identifier.resize(n);
-        if (!converter->ConvertName(keyOf(node), entry.identifier.data(), name.get(), mode))
+        entry.at = std::uint32_t(entries.bytes.size());
+        entry.length = std::uint16_t(n);
+        entries.bytes.resize(entries.bytes.size() + n);
+        if (!converter->ConvertName(keyOf(node), entries.bytes.data() + entry.at, name.get(), mode))
             return false;
-        entries.push_back(std::move(entry));
+        entries.list.push_back(entry);
     }
+    return true;
+}
+
+bool CISOVolume::CISOJolietDirectoryRecordTable::CollectEntries(INameConverter* converter, Entries& entries,
+                                                                bool directoriesOnly)
+{
+    if (!collectIdentifiers(converter, entries, directoriesOnly, false))
+        return false;
     // Unsigned bytes (big-endian UCS-2: code-unit order); a proper prefix first.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.identifier < b.identifier; });
+    const std::uint8_t* bytes = entries.bytes.data();
+    std::stable_sort(entries.list.begin(), entries.list.end(), [bytes](const Entry& a, const Entry& b) {
+        return std::lexicographical_compare(bytes + a.at, bytes + a.at + a.length, bytes + b.at,
+                                            bytes + b.at + b.length);
+    });
     return true;
 }
 
@@ -223,12 +222,13 @@ bool CISOVolume::CISODirectoryRecordTable::Build(IManager* manager, CISOFilesyst
     Ref<INameConverter> converter = Ref<INameConverter>::adopt(factory->CreateNameConverter());
     if (!converter)
         return false;
-    std::vector<Entry> entries;
+    Entries entries;
     if (!CollectEntries(converter.get(), entries, false))
         return false;
     children_.clear();
-    for (const Entry& entry : entries) {
-        const std::uint32_t length = recordLength(std::uint32_t(entry.identifier.size()), systemUse);
+    children_.reserve(entries.list.size());
+    for (const Entry& entry : entries.list) {
+        const std::uint32_t length = recordLength(entry.length, systemUse);
         const std::uint32_t records = entry.isFile ? SectionCount(entry.node->GetSize()) : 1;
         for (std::uint32_t k = 0; k < records; ++k) {
             // A record that would cross a sector end starts the next sector.
@@ -236,12 +236,12 @@ bool CISOVolume::CISODirectoryRecordTable::Build(IManager* manager, CISOFilesyst
                 size += kIsoBlockSize - size % kIsoBlockSize;
             size += length;
         }
-        children_.push_back({entry.node.get(), 0});
+        children_.push_back({entry.node, 0});
     }
 
     if (!CollectEntries(converter.get(), entries, true))
         return false;
-    for (const Entry& entry : entries) {
+    for (const Entry& entry : entries.list) {
         void* p = nullptr;
         if (!entry.node->QueryInterface(kCISODirectoryIdentity, &p))
             continue;
@@ -251,7 +251,7 @@ bool CISOVolume::CISODirectoryRecordTable::Build(IManager* manager, CISOFilesyst
         if (!table)
             return false;
         hierarchy->SetRecordTable(child, table);
-        table->SetIdentifier(entry.identifier.data(), std::int32_t(entry.identifier.size()));
+        table->SetIdentifier(entries.identifier(entry), entry.length);
         pending.push_back(child);
     }
 
@@ -308,15 +308,15 @@ IReadStream* CISOVolume::CISODirectoryRecordTable::writeRecords()
         fillXA(out + at, 1, parentNode);
     at += out[at];
 
-    std::vector<Entry> entries;
+    Entries entries;
     if (!CollectEntries(converter.get(), entries, false))
         return nullptr;
-    for (const Entry& entry : entries) {
-        CISONode* node = entry.node.get();
+    for (const Entry& entry : entries.list) {
+        CISONode* node = entry.node;
         const ChildEntry* place = findEntry(node);
         const std::uint32_t location = place ? place->location : 0;
         Ref<IString> name = Ref<IString>::adopt(node->GetName());
-        const std::uint32_t length = recordLength(std::uint32_t(entry.identifier.size()), systemUse);
+        const std::uint32_t length = recordLength(entry.length, systemUse);
         CISODirectoryRecordTable* childTable = entry.isFile ? nullptr : hierarchy_->FindRecordTable(node);
         const std::uint64_t fileSize = entry.isFile ? node->GetSize() : 0;
         const std::uint32_t sections = entry.isFile ? SectionCount(fileSize) : 1;

@@ -22,13 +22,29 @@ class CISOFilesystem;
 
 class CISOVolume::CISODirectoryRecordTable {
 public:
-    // A sort entry: the child with its converted identifier, split for the primary order.
+    // A sort entry: the child with where its converted identifier lies in the list's bytes,
+    // split for the primary order.
     struct Entry {
-        Ref<CISONode> node;
+        CISONode* node = nullptr;  // the directory holds it
         bool isFile = false;
-        std::vector<std::uint8_t> identifier;
-        std::vector<std::uint8_t> name, extension;  // primary tree
-        std::uint32_t version = 0;
+        std::uint32_t at = 0;       // the identifier's first byte in Entries::bytes
+        std::uint16_t length = 0;
+        std::uint16_t baseEnd = 0;  // [0, baseEnd) name, [extensionBegin, extensionEnd) extension
+        std::uint16_t extensionBegin = 0, extensionEnd = 0;
+        std::uint32_t version = 0;  // primary tree
+    };
+    // The children's identifiers share one buffer: a folder of n children costs a few
+    // allocations rather than several per child, and a build converts every name of every
+    // tree twice.
+    struct Entries {
+        std::vector<Entry> list;
+        std::vector<std::uint8_t> bytes;
+        const std::uint8_t* identifier(const Entry& e) const { return bytes.data() + e.at; }
+        void clear()
+        {
+            list.clear();
+            bytes.clear();
+        }
     };
 
     CISODirectoryRecordTable() = default;
@@ -43,7 +59,7 @@ public:
                        std::int32_t dateKind, std::uint16_t directoryNumber, std::deque<CISODirectory*>& pending);
     // The children (or only the directories), each converted with converter, in the tree's
     // order. False when a name cannot be converted.
-    virtual bool CollectEntries(INameConverter* converter, std::vector<Entry>& entries, bool directoriesOnly);
+    virtual bool CollectEntries(INameConverter* converter, Entries& entries, bool directoriesOnly);
 
     // With a reference.
     IReadStream* GetDataStream();
@@ -61,6 +77,11 @@ public:
 
     // The records of a file of size bytes: one, or one per 0xFFFFF800-byte section.
     static std::uint32_t SectionCount(std::uint64_t size);
+
+protected:
+    // The children's converted identifiers in the directory's order, unsorted; counted stops
+    // at the enumerator's count.
+    bool collectIdentifiers(INameConverter* converter, Entries& entries, bool directoriesOnly, bool counted);
 
 private:
     struct ChildEntry {
@@ -92,7 +113,7 @@ private:
 class CISOVolume::CISOJolietDirectoryRecordTable final : public CISOVolume::CISODirectoryRecordTable {
 public:
     // Joliet order: converted bytes, a proper prefix first.
-    bool CollectEntries(INameConverter* converter, std::vector<Entry>& entries, bool directoriesOnly) override;
+    bool CollectEntries(INameConverter* converter, Entries& entries, bool directoriesOnly) override;
 };
 
 } // namespace orbx

@@ -209,28 +209,30 @@ void CISOVolumeBuilder::walk(IDataComponentFolder* root, std::int32_t kinds, boo
                 }
                 continue;
             }
-            if (namesProjectPath(nodeFace(child.get()).get()))
+            // The source is asked once: the project makes its text afresh at every call.
+            Ref<IDataComponentNode> node = nodeFace(child.get());
+            Ref<IString> source = node ? Ref<IString>::adopt(node->GetSource()) : Ref<IString>();
+            if (namesProjectPath(source.get()))
                 sharing.push_back(child);
             else
-                enterChild(child.get());
+                enterChild(child.get(), source.get());
         }
     }
     for (const Ref<IInterface>& child : sharing)
-        enterChild(child.get());
+        enterChild(child.get(), nullptr);
 }
 
-bool CISOVolumeBuilder::namesProjectPath(IDataComponentNode* node)
+bool CISOVolumeBuilder::namesProjectPath(IString* source)
 {
-    Ref<IString> source = node ? Ref<IString>::adopt(node->GetSource()) : Ref<IString>();
     return source && source->GetA() && !std::strchr(source->GetA(), ':');
 }
 
-void CISOVolumeBuilder::enterChild(IInterface* child)
+void CISOVolumeBuilder::enterChild(IInterface* child, IString* source)
 {
     if (Ref<IDataComponentFile> file = queryAs<IDataComponentFile>(child, iid::DataComponentFile))
-        fileAdded(component_.get(), file.get());
+        fileAdded(component_.get(), file.get(), source);
     else if (Ref<IDataComponentLink> link = queryAs<IDataComponentLink>(child, iid::DataComponentLink))
-        linkAdded(component_.get(), link.get());
+        linkAdded(component_.get(), link.get(), source);
 }
 
 // ---- Flags and boot settings ----
@@ -449,7 +451,7 @@ void CISOVolumeBuilder::OnFileAdded(IDataComponent* component, IDataComponentFil
     });
 }
 
-void CISOVolumeBuilder::fileAdded(IDataComponent* component, IDataComponentFile* file)
+void CISOVolumeBuilder::fileAdded(IDataComponent* component, IDataComponentFile* file, IString* knownSource)
 {
     if (!file || refresh() != Refreshed::Same)
         return;
@@ -460,7 +462,7 @@ void CISOVolumeBuilder::fileAdded(IDataComponent* component, IDataComponentFile*
     if (!directory)
         return;
     Ref<IString> name = discName(node.get());
-    Ref<IString> source = Ref<IString>::adopt(node->GetSource());
+    Ref<IString> source = knownSource ? Ref<IString>(knownSource) : Ref<IString>::adopt(node->GetSource());
     Ref<IFile> made;
     Ref<IInterface> attached = Ref<IInterface>::adopt(file->GetAttachedObject());
     if (Ref<IReadStreamCreator> creator = queryAs<IReadStreamCreator>(attached.get(), iid::ReadStreamCreator)) {
@@ -489,7 +491,7 @@ void CISOVolumeBuilder::OnLinkAdded(IDataComponent* component, IDataComponentLin
     });
 }
 
-void CISOVolumeBuilder::linkAdded(IDataComponent* component, IDataComponentLink* link)
+void CISOVolumeBuilder::linkAdded(IDataComponent* component, IDataComponentLink* link, IString* knownSource)
 {
     if (!link || refresh() != Refreshed::Same)
         return;
@@ -499,7 +501,7 @@ void CISOVolumeBuilder::linkAdded(IDataComponent* component, IDataComponentLink*
     Ref<CISODirectory> directory = queryAs<CISODirectory>(parent.get(), kCISODirectoryIdentity);
     if (!directory)
         return;
-    Ref<IString> source = Ref<IString>::adopt(node->GetSource());
+    Ref<IString> source = knownSource ? Ref<IString>(knownSource) : Ref<IString>::adopt(node->GetSource());
     Ref<IFile> made = Ref<IFile>::adopt(
         CreateVolumeFile(this, component, directory.get(), discName(node.get()).get(), source.get()));
     if (!made)

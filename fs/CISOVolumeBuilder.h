@@ -160,8 +160,9 @@ private:
     void forget(IDataComponentNode* node);
     void removeFolderTree(IDataComponentNode* folder);
     void walk(IDataComponentFolder* root, std::int32_t kinds, bool relink);
-    static bool namesProjectPath(IDataComponentNode* node);
-    void enterChild(IInterface* child);
+    static bool namesProjectPath(IString* source);
+    // source: the child's source as the walk asked it, or null to ask it here.
+    void enterChild(IInterface* child, IString* source);
     void detachComponent();
     // A failure of the flags provider during a slot becomes the thread's last error when
     // the slot ends.
@@ -169,8 +170,9 @@ private:
 
     void folderAdded(IDataComponentFolder* folder);
     bool canAddFile(IDataComponentFile* file);
-    void fileAdded(IDataComponent* component, IDataComponentFile* file);
-    void linkAdded(IDataComponent* component, IDataComponentLink* link);
+    // knownSource: the node's source when the caller asked it already, or null.
+    void fileAdded(IDataComponent* component, IDataComponentFile* file, IString* knownSource = nullptr);
+    void linkAdded(IDataComponent* component, IDataComponentLink* link, IString* knownSource = nullptr);
     void nodeRemoved(IDataComponentFolder* parent, IDataComponentNode* node);
     void paramsChanging();
     void bootImageChanging(IString* url);

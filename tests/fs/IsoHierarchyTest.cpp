@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -256,6 +257,47 @@ TEST(IsoHierarchy, PrimaryAndJolietOrder)
         narrow.push_back(s);
     }
     EXPECT_EQ(narrow, (std::vector<std::string>{"a", "aB", "ab", "b"}));
+}
+
+// A folder of hundreds of children: their identifiers outgrow every buffer a few would
+// fit in, and the order must still be the one a folder of five gets.
+TEST(IsoHierarchy, AFolderOfManyChildrenSortsAsAFewDo)
+{
+    // By construction in order: per base name the version-only records, higher version
+    // first, then the extensions.
+    std::vector<std::string> sorted;
+    for (int i = 0; i < 150; ++i) {
+        char base[8];
+        std::snprintf(base, sizeof base, "A%03d", i);
+        for (const char* tail : {";2", ";1", ".B;1", ".C;12", ".C;3"})
+            sorted.push_back(base + std::string(tail));
+    }
+    // Inserted in a fixed scramble: 7 is prime to the count, so every one comes once.
+    const std::size_t n = sorted.size();
+    ASSERT_NE(n % 7, 0u);
+    Build b(0x02);
+    for (std::size_t k = 0; k < n; ++k)
+        b.file(b.root.get(), sorted[k * 7 % n].c_str());
+    Ref<INameConverterFactory> narrow = Ref<INameConverterFactory>::adopt(new IdentityFactory(false));
+    ASSERT_TRUE(b.layOut(narrow.get()));
+    EXPECT_EQ(ids(walk(recordsOf(b.h->GetRecordTable(0)))), sorted);
+
+    Build j(0x09);
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back("d" + std::to_string(1000 + i));
+    for (std::size_t k = 0; k < names.size(); ++k)
+        Ref<IDirectory>::adopt(j.root->AddDirectory(fstest::str(names[k * 7 % names.size()].c_str()).get()));
+    Ref<INameConverterFactory> wide = Ref<INameConverterFactory>::adopt(new IdentityFactory(true));
+    ASSERT_TRUE(j.layOut(wide.get(), true));
+    std::vector<std::string> got;
+    for (const std::string& id : ids(walk(recordsOf(j.h->GetRecordTable(0))))) {
+        std::string s;
+        for (std::size_t k = 1; k < id.size(); k += 2)
+            s += id[k];
+        got.push_back(s);
+    }
+    EXPECT_EQ(got, names);
 }
 
 TEST(IsoHierarchy, CollidingNamesAgreeInSizesAndRecords)
