@@ -31,20 +31,26 @@ CString_Impl* CString_Impl::fromNarrow(const char* text, std::uint32_t codePage,
         length = static_cast<std::uint32_t>(std::strlen(text));
     if (length > kMaxLength)
         return nullptr;
-    int n = length ? MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), nullptr, 0) : 0;
-    if (n == 0 && length) {
-        codePage = CP_ACP;
-        n = MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), nullptr, 0);
-    }
+    // No byte of any code page makes more than one UTF-16 unit: the text is converted once,
+    // straight into room for as many units as it has bytes, and the room it did not need
+    // is given back. Every project node's name and source pass through here.
     std::size_t offset = wideOffset(length);
-    char* block = static_cast<char*>(std::malloc(offset + (std::size_t(n) + 1) * sizeof(wchar_t)));
+    char* block = static_cast<char*>(std::malloc(offset + (std::size_t(length) + 1) * sizeof(wchar_t)));
     if (!block)
         return nullptr;
     std::memcpy(block, text, length);
     block[length] = 0;
     wchar_t* wide = reinterpret_cast<wchar_t*>(block + offset);
-    int written = n ? MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), wide, n) : 0;
+    const int room = static_cast<int>(length);
+    int written = length ? MultiByteToWideChar(codePage, 0, text, room, wide, room) : 0;
+    if (written == 0 && length)
+        written = MultiByteToWideChar(CP_ACP, 0, text, room, wide, room);
     wide[written] = 0;
+    if (std::uint32_t(written) < length) {
+        if (char* fitted = static_cast<char*>(std::realloc(block, offset + (std::size_t(written) + 1) * sizeof(wchar_t))))
+            block = fitted;
+        wide = reinterpret_cast<wchar_t*>(block + offset);
+    }
     CString_Impl* s = new (std::nothrow) CString_Impl(block, block, wide, static_cast<std::uint32_t>(written));
     if (!s)
         std::free(block);

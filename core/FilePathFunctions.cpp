@@ -60,13 +60,14 @@ std::wstring resolveDots(const std::wstring& root, const std::wstring& rest)
 
 std::wstring wideOf(const std::string& utf8OrAnsi)
 {
+    // No byte of either code page makes more than one UTF-16 unit, so one call into a
+    // buffer of the text's length does what a measuring call and a converting one would.
+    std::wstring w(utf8OrAnsi.size() + 1, L'\0');
     for (UINT codePage : {UINT(CP_UTF8), UINT(CP_ACP)}) {
         DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        int n = MultiByteToWideChar(codePage, flags, utf8OrAnsi.c_str(), -1, nullptr, 0);
+        int n = MultiByteToWideChar(codePage, flags, utf8OrAnsi.c_str(), -1, w.data(), int(w.size()));
         if (n > 0) {
-            std::wstring w(std::size_t(n), L'\0');
-            MultiByteToWideChar(codePage, flags, utf8OrAnsi.c_str(), -1, w.data(), n);
-            w.pop_back();
+            w.resize(std::size_t(n) - 1);
             return w;
         }
     }
@@ -278,18 +279,17 @@ bool FileUriToWidePath(const char* text, std::wstring& wide)
     return guarded(false, [&] {
         if (!text || !UrlHasScheme(text, "file"))
             return false;
-        std::string host(std::size_t(std::max(UrlGetHost(text, nullptr), 1)), '\0');
-        if (UrlGetHost(text, host.data()) == 0)
-            host.assign(1, '\0');
-        host.pop_back();
-        std::string path;
-        if (std::int32_t n = UrlGetPath(text, nullptr)) {
-            path.assign(std::size_t(n), '\0');
-            UrlGetPath(text, path.data());
-            path.pop_back();
-        }
-        std::string whole = host.empty() ? path : "\\\\" + host + "\\" + path;
-        std::string decoded(std::size_t(UrlUnescape(whole.c_str(), nullptr)), '\0');
+        // Each part is found once, as a view of the text: a build turns the URI of every
+        // file it holds into a path.
+        std::string_view host, path;
+        UrlHostView(text, host);
+        UrlPathView(text, path);
+        std::string whole;
+        if (!host.empty())
+            whole.append("\\\\").append(host).append("\\");
+        whole.append(path);
+        // Unescaping never lengthens the text.
+        std::string decoded(whole.size() + 1, '\0');
         UrlUnescape(whole.c_str(), decoded.data());
         decoded.resize(std::strlen(decoded.c_str()));
         std::replace(decoded.begin(), decoded.end(), '/', '\\');

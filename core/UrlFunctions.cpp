@@ -135,19 +135,30 @@ bool UrlHasScheme(const char* text, const char* scheme)
     return true;
 }
 
-std::int32_t UrlGetHost(const char* text, char* out)
+bool UrlHostView(const char* text, std::string_view& view)
 {
     const char* authority = authorityOf(text);
     if (!authority)
-        return 0;
+        return false;
     const char* host = skipUser(authority);
     const char* slash = std::strchr(host, '/');
-    if (!slash)
-        return emit(host, out);
+    if (!slash) {
+        view = host;
+        return true;
+    }
     const char* colon = std::strchr(host, ':');
     const char* end = (colon && colon < slash) ? colon : slash;
-    return emit(std::string_view(host, std::size_t(end - host)), out);
+    view = std::string_view(host, std::size_t(end - host));
+    return true;
 }
+
+std::int32_t UrlGetHost(const char* text, char* out)
+{
+    std::string_view host;
+    return UrlHostView(text, host) ? emit(host, out) : 0;
+}
+
+bool UrlPathView(const char* text, std::string_view& path) { return pathOf(text, path); }
 
 std::int32_t UrlGetPath(const char* text, char* out)
 {

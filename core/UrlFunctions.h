@@ -3,6 +3,7 @@
 // UrlEscape.h). Each function that produces text writes nothing when out is null and
 // returns the size needed, terminator included; the caller's buffer has that size.
 #include <cstdint>
+#include <string_view>
 
 namespace orbx {
 
@@ -21,6 +22,10 @@ bool UrlHasScheme(const char* text, const char* scheme);
 // The host after "//" and an optional user part, up to a ':' before the first '/', else
 // to the first '/' or the end; 0 when the text has no ':' followed by "//".
 std::int32_t UrlGetHost(const char* text, char* out);
+// The host and the path that UrlGetHost and UrlGetPath copy out, as views of text; false
+// where they would answer 0.
+bool UrlHostView(const char* text, std::string_view& host);
+bool UrlPathView(const char* text, std::string_view& path);
 // From UrlFindPath up to the first '?'; 0 when UrlFindPath gives null.
 std::int32_t UrlGetPath(const char* text, char* out);
 // The path up to and including its last '/' or '\' (empty without one); 0 as UrlGetPath.

@@ -11,7 +11,16 @@ namespace orbx {
 
 namespace {
 
-constexpr char kSeparators[] = "\\/#?";
+// The characters that end a part; a loop of our own, since the C library's strcspn (Wine's
+// in particular) goes through its set for every character, and a build asks this of every
+// file's URI.
+std::size_t partLength(const char* p)
+{
+    const char* q = p;
+    while (*q && *q != '\\' && *q != '/' && *q != '#' && *q != '?')
+        ++q;
+    return std::size_t(q - p);
+}
 
 // The first part runs to the first separator; every later one starts with the separator
 // that ended the part before it. Each part is a view of the URI, so that a walk over nodes
@@ -19,10 +28,10 @@ constexpr char kSeparators[] = "\\/#?";
 template <class Visit>
 void forEachPart(const char* uri, Visit&& visit)
 {
-    std::size_t n = std::strcspn(uri, kSeparators);
+    std::size_t n = partLength(uri);
     visit(std::string_view(uri, n));
     for (const char* p = uri + n; *p; p += n) {
-        n = 1 + std::strcspn(p + 1, kSeparators);
+        n = 1 + partLength(p + 1);
         visit(std::string_view(p, n));
     }
 }

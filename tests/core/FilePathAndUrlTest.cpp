@@ -146,6 +146,12 @@ TEST(FileUriToPath, PathsOfFileUrisAndNullForOthers)
         {"file://server/share/b.iso", "\\\\server\\share\\b.iso"},
         {"file:C:/x", ""},
         {"file:///C:/%c3%a9.iso", "C:\\\xc3\xa9.iso"},
+        // Bytes that are no UTF-8 are read in the ANSI code page.
+        {"file:///C:/caf%e9.iso", "C:\\caf\xc3\xa9.iso"},
+        {"file:///C:/%f0%9f%98%80.iso", "C:\\\xf0\x9f\x98\x80.iso"},
+        {"file:///C:/a%00b.iso", "C:\\a"},
+        {"file:///C:/a.iso?x=1", "C:\\a.iso"},
+        {"file://user@server:8080/share/%41.iso", "\\\\server\\share\\A.iso"},
         {"http://x/y", "<null>"},
         {"filex:///C:/a", "<null>"},
         {"C:\\a.iso", "<null>"},

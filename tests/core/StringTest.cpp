@@ -26,6 +26,11 @@ TEST(StringObject, NarrowTextKeepsItsBytesAndGainsAWideForm)
         {"", 0, L"", 0},
         {"abc", 0, L"abc", 3},
         {"\xC3\xA9", 65001, L"\u00e9", 1},
+        // Fewer units than bytes: the wide form must end where the units do.
+        {"a\xE2\x82\xAC", 65001, L"a\u20ac", 2},
+        {"\xF0\x9F\x98\x80!", 65001, L"\U0001F600!", 3},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 65001,
+         L"\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac", 6},
         // A code page the system does not know converts with the ANSI code page.
         {"abc", 12345, L"abc", 3},
     };
