@@ -408,6 +408,53 @@ void CBlockBuffer::MapBlocks(IBlockSource* source, std::uint64_t sourceFirst, st
         }
         setState(it, state);
     }
+    // The range may now read on from its neighbours, or they from it.
+    if (!source)
+        return;
+    auto at = slices_.find(SSliceKey{first, first});
+    if (at != slices_.begin()) {
+        auto before = std::prev(at);
+        if (before->first.last + 1 == first)
+            at = joinWithNext(before);
+    }
+    const std::uint64_t last = first + count - 1;
+    while (at != slices_.end()) {
+        const std::uint64_t end = at->first.last;
+        auto joined = joinWithNext(at);
+        if (end >= last)
+            break;
+        at = joined->first.last == end ? std::next(joined) : joined;
+    }
+}
+
+CBlockBuffer::SliceMap::iterator CBlockBuffer::joinWithNext(SliceMap::iterator it)
+{
+    if (it == slices_.end())
+        return it;
+    auto next = std::next(it);
+    if (next == slices_.end())
+        return it;
+    SSliceValue* a = it->second;
+    SSliceValue* b = next->second;
+    const SSliceKey head = it->first, tail = next->first;
+    if (a->kind != SliceKind::Reference || b->kind != SliceKind::Reference || !a->source || a->source != b->source ||
+        a->owner != b->owner || a->state != b->state || head.last + 1 != tail.first ||
+        a->sourceStart + (head.last - head.first + 1) != b->sourceStart)
+        return it;
+    const SSliceKey whole{head.first, tail.last};
+    auto rejoin = [&](SliceMap& map) {
+        map.erase(tail);
+        auto node = map.extract(head);
+        node.key() = whole;
+        return map.insert(std::move(node)).position;
+    };
+    if (a->state & block_state::Written)
+        rejoin(written_);
+    if (a->state & block_state::Free)
+        rejoin(free_);
+    auto joined = rejoin(slices_);
+    SSliceValue::destroy(b);
+    return joined;
 }
 
 std::unique_ptr<IBlockBuffer::IEnum> CBlockBuffer::CreateEnum(BlockOwner owner, std::uint32_t stateMask)

@@ -5,9 +5,12 @@
 //
 // The slices sit in an ordered map keyed by their block interval; two indexes over the same
 // descriptors hold the free slices (state bit 1, walked in block order by Allocate) and the
-// written ones (bit 4, walked by CreateEnum(4)). Slices are cut, never merged again. A data
-// slice is always one block with its bytes right behind its descriptor, so the address that
-// GetBlockPointer hands out survives every later cut.
+// written ones (bit 4, walked by CreateEnum(4)). A data slice is always one block with its
+// bytes right behind its descriptor, so the address that GetBlockPointer hands out survives
+// every later cut. Data slices are never joined; a range mapped onto a source joins the
+// reference slices beside it that read on from the same source for the same owner in the
+// same state, so that blocks mapped one at a time, such as the entries of a volume's files,
+// do not keep a slice each.
 #include "fs/IBlockBuffer.h"
 
 #include <cstdint>
@@ -95,6 +98,9 @@ private:
     SRange materialize(std::uint64_t first, std::uint64_t count);
     void setState(SliceMap::iterator it, std::uint32_t state);
     void claim(std::uint64_t first, std::uint64_t count, BlockOwner owner, std::uint32_t state);
+    // Joins the slice with the one after it when both read one source on; answers the slice
+    // that holds the first one's blocks.
+    SliceMap::iterator joinWithNext(SliceMap::iterator it);
 
     SliceMap slices_;
     SliceMap written_;

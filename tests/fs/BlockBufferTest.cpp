@@ -175,6 +175,59 @@ TEST_F(BlockBufferTest, AMappedFileOfFourGibibytesIsOneSlice)
     EXPECT_EQ(buffer.Allocate(1), blocks);
 }
 
+// Blocks written one at a time and then mapped one at a time onto a source that reads on
+// stand in one slice, as long as each reads on from the one before: same source, the next
+// source block, same owner and state. Writing a block again cuts it out; mapping it back
+// joins it again. What every block reads never changes.
+TEST_F(BlockBufferTest, BlocksMappedOneAtATimeJoinOnlyWhereTheyReadOnFromTheSameSource)
+{
+    PatternSource source, other;
+    const int owner = 0;
+    struct Case {
+        const char* what;
+        std::uint64_t sourceBlock;  // the source block of block 14
+        fs::IBlockSource* source;
+        fs::BlockOwner owner;
+        std::uint32_t state;
+        std::vector<Slice> slices;
+    } cases[] = {
+        {"reads on", 1014, &source, &buffer, state::MappedWritten, {{10, 8, 20}}},
+        {"a gap in the source", 1015, &source, &buffer, state::MappedWritten, {{10, 4, 20}, {14, 1, 20}, {15, 3, 20}}},
+        {"another source", 1014, &other, &buffer, state::MappedWritten, {{10, 4, 20}, {14, 1, 20}, {15, 3, 20}}},
+        {"another owner", 1014, &source, &owner, state::MappedWritten, {{10, 4, 20}, {14, 1, 20}, {15, 3, 20}}},
+        {"another state", 1014, &source, &buffer, state::Mapped, {{10, 4, 20}, {14, 1, 16}, {15, 3, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        buffer.Reset(0, kRegionBlocks, state::Free);
+        Bytes block(kBs, 0x11);
+        for (std::uint64_t b = 10; b < 18; ++b) {
+            ASSERT_TRUE(buffer.Reserve(b, 1));
+            buffer.WriteBlocks(b, block.data(), 1);
+        }
+        // Mapped out of order: the join looks both ways.
+        for (const std::uint64_t b : {10, 11, 13, 12, 15, 17, 16})
+            buffer.MapBlocks(&source, 1000 + b, b, 1, &buffer, state::MappedWritten);
+        buffer.MapBlocks(c.source, c.sourceBlock, 14, 1, c.owner, c.state);
+        EXPECT_EQ(slices(buffer, state::Used), c.slices);
+        Bytes want = fstest::patternBlocks(1010, 4, kBs);
+        const Bytes middle = fstest::patternBlocks(c.sourceBlock, 1, kBs);
+        const Bytes tail = fstest::patternBlocks(1015, 3, kBs);
+        want.insert(want.end(), middle.begin(), middle.end());
+        want.insert(want.end(), tail.begin(), tail.end());
+        EXPECT_EQ(read(buffer, 10, 8), want);
+    }
+    buffer.Reset(0, kRegionBlocks, state::Free);
+    buffer.MapBlocks(&source, 1000, 0, 8, &buffer, state::MappedWritten);
+    Bytes data(kBs, 0x5A);
+    buffer.WriteBlocks(3, data.data(), 1);
+    EXPECT_EQ(slices(buffer, state::Used), (std::vector<Slice>{{0, 3, 20}, {3, 1, 4}, {4, 4, 20}}));
+    buffer.MapBlocks(&source, 1003, 3, 1, &buffer, state::MappedWritten);
+    EXPECT_EQ(slices(buffer, state::Used), (std::vector<Slice>{{0, 8, 20}}));
+    EXPECT_EQ(slices(buffer, state::Written), (std::vector<Slice>{{0, 8, 20}}));
+    EXPECT_EQ(read(buffer, 0, 8), fstest::patternBlocks(1000, 8, kBs));
+}
+
 TEST_F(BlockBufferTest, WritingOverAMappedRangeReplacesItsBlocks)
 {
     PatternSource source;
