@@ -134,13 +134,9 @@ CISODirectory* directoryOf(CISONode* node)
 void CISOVolume::MarkAllocations()
 {
     fs::IBlockBuffer* store = udfRoot_->GetBuffer();
-    for (std::int32_t i = 0; i < allocator_->GetAllocationCount(); ++i) {
-        if (allocator_->IsReservation(i) || allocator_->GetAllocationLength(i) <= 0)
-            continue;
-        const auto start = std::uint64_t(allocator_->GetAllocationStart(i));
-        const auto length = std::uint64_t(allocator_->GetAllocationLength(i));
+    auto mark = [store](std::uint64_t start, std::uint64_t length) {
         if (store->Reserve(start, length))
-            continue;
+            return;
         // Part of the run was marked by an earlier pass: only its free blocks are taken.
         std::vector<std::pair<std::uint64_t, std::uint64_t>> free;
         for (auto e = store->CreateEnum(fs::block_state::Free); e->IsValid(); e->Next()) {
@@ -153,7 +149,26 @@ void CISOVolume::MarkAllocations()
         }
         for (const auto& [first, count] : free)
             store->Reserve(first, count);
+    };
+    // Runs that touch are marked as one: files lie end to end, and a slice of the store for
+    // each would cost the UDF side about as much as the file's entry.
+    std::uint64_t start = 0, length = 0;
+    for (std::int32_t i = 0; i < allocator_->GetAllocationCount(); ++i) {
+        if (allocator_->IsReservation(i) || allocator_->GetAllocationLength(i) <= 0)
+            continue;
+        const auto first = std::uint64_t(allocator_->GetAllocationStart(i));
+        const auto count = std::uint64_t(allocator_->GetAllocationLength(i));
+        if (length > 0 && first == start + length) {
+            length += count;
+            continue;
+        }
+        if (length > 0)
+            mark(start, length);
+        start = first;
+        length = count;
     }
+    if (length > 0)
+        mark(start, length);
 }
 
 void CISOVolume::RaiseUDFDataStart()
@@ -255,14 +270,25 @@ bool CISOVolume::BuildUDFTree()
     }
     // The UDF structures placed so far take their sectors in the volume; the ISO side's own
     // runs, marked above, are held there already.
+    // Written blocks that touch are held as one run: every file's entry stands in a slice of
+    // its own, and a run each would cost the volume a reservation, and the save a stream, per
+    // file. The ISO side's runs are never written here, and the anchor keeps its own kind.
     fs::IBlockBuffer* store = udfRoot_->GetBuffer();
+    const std::uint64_t anchor = baseSector_ + 256;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
-    for (auto e = store->CreateEnum(fs::block_state::Used); e->IsValid(); e->Next())
-        runs.push_back({e->GetFirst(), e->GetCount()});
+    bool joinable = false;
+    for (auto e = store->CreateEnum(fs::block_state::Used); e->IsValid(); e->Next()) {
+        const std::uint64_t first = e->GetFirst(), count = e->GetCount();
+        const bool written = (e->GetState() & fs::block_state::Written) != 0 && first != anchor;
+        if (written && joinable && runs.back().first + runs.back().second == first)
+            runs.back().second += count;
+        else
+            runs.push_back({first, count});
+        joinable = written;
+    }
     for (const auto& [first, count] : runs)
         allocator_->Reserve(std::int32_t(first), std::int32_t(count),
-                            first == baseSector_ + 256 ? CSectorSpaceAllocator::Structures
-                                                       : CSectorSpaceAllocator::FileData);
+                            first == anchor ? CSectorSpaceAllocator::Structures : CSectorSpaceAllocator::FileData);
     return true;
 }
 
