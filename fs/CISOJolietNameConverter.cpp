@@ -59,7 +59,7 @@ const std::wstring* CISOJolietNameConverter::identifierFor(std::uint32_t key, IS
     if (!name || !name->GetW())
         return nullptr;
     WideRules rules(*this);
-    names::Pipeline<wchar_t> pipeline(limits_, rules, used_, &resume_);
+    names::Pipeline<wchar_t, std::unordered_set<std::wstring>> pipeline(limits_, rules, used_, &resume_);
     std::optional<std::wstring> identifier = pipeline.convert(sourceOf(name->GetW()), names::modeOf(mode));
     if (!identifier)
         return nullptr;
@@ -135,8 +135,16 @@ std::wstring CISOJolietNameConverter::buildFileNameW(const std::wstring& name)
 
 wchar_t CISOJolietNameConverter::mapCharacterW(wchar_t c, std::size_t position, std::size_t last)
 {
-    if (c > 0x20 && !std::wcschr(L"*\\:;?/", c)) {
-        if (restricted_ && std::wcschr(L"<>|\"", c))
+    // A switch rather than a search of the sets: every character of every name comes here.
+    const auto forbidden = [](wchar_t x) {
+        switch (x) {
+        case L'*': case L'\\': case L':': case L';': case L'?': case L'/': return true;
+        default: return false;
+        }
+    };
+    const auto restricted = [](wchar_t x) { return x == L'<' || x == L'>' || x == L'|' || x == L'"'; };
+    if (c > 0x20 && !forbidden(c)) {
+        if (restricted_ && restricted(c))
             return L'_';
         return c;
     }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <string>
 
 namespace orbx {
@@ -51,7 +52,7 @@ private:
     const bool restricted_;
     const bool keepsSupplementary_;
     std::map<std::uint32_t, std::wstring> converted_;
-    std::set<std::wstring> used_;
+    std::unordered_set<std::wstring> used_;
     names::Pipeline<wchar_t>::ResumePoints resume_;
 };
 

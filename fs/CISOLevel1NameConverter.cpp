@@ -47,7 +47,7 @@ const std::string* CISOLevel1NameConverter::identifierFor(std::uint32_t key, ISt
         return &hit->second;
     if (!name || !name->GetA())
         return nullptr;
-    names::Pipeline<char> pipeline(limits_, *this, used_, &resume_);
+    names::Pipeline<char, std::unordered_set<std::string>> pipeline(limits_, *this, used_, &resume_);
     std::optional<std::string> identifier = pipeline.convert(name->GetA(), names::modeOf(mode));
     if (!identifier)
         return nullptr;

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <string>
 
 namespace orbx {
@@ -50,7 +51,7 @@ private:
 
     Ref<IManager> manager_;
     std::map<std::uint32_t, std::string> converted_;
-    std::set<std::string> used_;
+    std::unordered_set<std::string> used_;
     names::Pipeline<char>::ResumePoints resume_;
 };
 

@@ -45,31 +45,37 @@ inline int counterDigits(std::uint64_t counter)
     return d;
 }
 
-template <class Char> class Pipeline {
+// The file-name rule and the character rule of one converter.
+template <class Char> struct RulesOf {
+    using Str = std::basic_string<Char>;
+    virtual Str buildFileName(const Str& name) = 0;
+    virtual Char mapCharacter(Char c, std::size_t position, std::size_t last) = 0;
+
+protected:
+    ~RulesOf() = default;
+};
+
+// Where the search for a template left off, for each mode (a file's template grows
+// otherwise than a directory's): the template as grown so far and the counter it stopped
+// at. Only templates that needed more than their first candidate are kept.
+template <class Char> struct ResumePointsOf {
+    using Str = std::basic_string<Char>;
+    std::map<Str, std::pair<Str, std::uint64_t>> byMode[3];
+};
+
+// Used: the identifiers taken, any set that answers count(); the converters keep theirs
+// hashed, since every candidate of every name is looked up there.
+template <class Char, class Used = std::set<std::basic_string<Char>>> class Pipeline {
 public:
     using Str = std::basic_string<Char>;
-
-    // The file-name rule and the character rule of one converter.
-    struct Rules {
-        virtual Str buildFileName(const Str& name) = 0;
-        virtual Char mapCharacter(Char c, std::size_t position, std::size_t last) = 0;
-
-    protected:
-        ~Rules() = default;
-    };
-
-    // Where the search for a template left off, for each mode (a file's template grows
-    // otherwise than a directory's): the template as grown so far and the counter it stopped
-    // at. Only templates that needed more than their first candidate are kept.
-    struct ResumePoints {
-        std::map<Str, std::pair<Str, std::uint64_t>> byMode[3];
-    };
+    using Rules = RulesOf<Char>;
+    using ResumePoints = ResumePointsOf<Char>;
 
     // With resume points, a template met again goes on from where its last search stopped
     // instead of trying every counter from 1: the used identifiers only ever grow, so every
     // candidate before that point is still taken and the answer is the same. Without them a
     // folder of n names that share a template costs n^2 / 2 lookups.
-    Pipeline(const Limits& limits, Rules& rules, const std::set<Str>& used, ResumePoints* resume = nullptr)
+    Pipeline(const Limits& limits, Rules& rules, const Used& used, ResumePoints* resume = nullptr)
         : limits_(limits), rules_(rules), used_(used), resume_(resume) {}
 
     // The identifier for name in mode, or nothing when no counter fits the template.
@@ -271,7 +277,7 @@ private:
 
     const Limits& limits_;
     Rules& rules_;
-    const std::set<Str>& used_;
+    const Used& used_;
     ResumePoints* resume_;
 };
 
