@@ -123,8 +123,18 @@ ZonedTime CurrentZonedTime()
 {
     const std::int64_t micros = tavu::win32::currentTimeMicros();
     const std::uint64_t utc = std::uint64_t(micros + kDays1601To1900 * 86'400'000'000ll) * 1000;
-    const std::uint64_t local = UtcToLocalNanoseconds(utc, false);
-    return {std::int64_t(local - utc), utc};
+    // Every node of a new volume starts with "now", and the system's zone conversion is a
+    // good part of making one. The offset it gives is a whole number of minutes and changes
+    // only at a whole minute (the zones' rules name their changes by hour and minute), so it
+    // is asked once a minute on each thread.
+    thread_local std::uint64_t minuteAsked = ~std::uint64_t(0);
+    thread_local std::int64_t offset = 0;
+    const std::uint64_t minute = utc / 60'000'000'000ull;
+    if (minute != minuteAsked) {
+        offset = std::int64_t(UtcToLocalNanoseconds(utc, false) - utc);
+        minuteAsked = minute;
+    }
+    return {offset, utc};
 }
 
 void FormatVolumeDate(std::uint8_t out[17], const ZonedTime& time)
