@@ -300,7 +300,8 @@ TEST(FileBlockStream, APassOverAFileOpensItOnceAndReadsEachPieceOnce)
     Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
     for (const Case& c : cases) {
         std::wstring path = dir.write(L"piece.bin", c.size);
-        std::vector<unsigned char> memory(c.size + 8192);
+        // Room for the rounding up to 8 KiB and for the offset behind it.
+        std::vector<unsigned char> memory(c.size + 8192 + c.memoryOffset);
         auto* out = reinterpret_cast<unsigned char*>(
             (reinterpret_cast<std::uintptr_t>(memory.data()) + 8191) / 8192 * 8192 + c.memoryOffset);
         for (int pass = 0; pass < 2; ++pass) {
