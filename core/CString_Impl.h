@@ -1,10 +1,12 @@
 #pragma once
-// The library's IString: both forms in one block, the narrow bytes with their terminator
-// directly followed by the wide units with theirs.
+// The library's IString: one block that holds the object, then the narrow bytes with their
+// terminator, then the wide units with theirs.
 #include "core/CThreadSafeInterface_Impl.h"
 #include "orbx/IString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace orbx {
 
@@ -23,15 +25,20 @@ public:
     const wchar_t* GetW() override { return wide_; }                         // slot 5
     void DeletingDestructor(std::uint32_t flags) override;                   // slot 6
 
+    // The object and its text, in one block; null without memory.
+    static void* operator new(std::size_t size, std::size_t text, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block);
+
 private:
-    CString_Impl(char* block, char* narrow, wchar_t* wide, std::uint32_t wideLength)
-        : block_(block), narrow_(narrow), wide_(wide), wideLength_(wideLength) {}
+    // narrowBytes and wideUnits without their terminators; the object's text is left to
+    // the maker, which sets the wide length it wrote.
+    static CString_Impl* make(std::size_t narrowBytes, std::size_t wideUnits);
+    CString_Impl(char* narrow, wchar_t* wide) noexcept : narrow_(narrow), wide_(wide) {}
     ~CString_Impl() override;
 
-    char* block_;
-    const char* narrow_;
-    const wchar_t* wide_;
-    std::uint32_t wideLength_;
+    char* narrow_;
+    wchar_t* wide_;
+    std::uint32_t wideLength_ = 0;
 };
 
 } // namespace orbx

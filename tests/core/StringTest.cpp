@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +61,77 @@ TEST(StringObject, WideTextGainsANarrowForm)
     Ref<IString> cut = Ref<IString>::adopt(CString_Impl::fromWide(L"abcdef", 0, 2));
     EXPECT_STREQ(cut->GetA(), "ab");
     EXPECT_STREQ(cut->GetW(), L"ab");
+}
+
+// What the system's conversions give, with the maker's fallback to the ANSI code page.
+std::wstring systemWide(const std::string& narrow, std::uint32_t codePage)
+{
+    if (narrow.empty())
+        return {};
+    int n = MultiByteToWideChar(codePage, 0, narrow.data(), int(narrow.size()), nullptr, 0);
+    if (n == 0)
+        codePage = CP_ACP, n = MultiByteToWideChar(codePage, 0, narrow.data(), int(narrow.size()), nullptr, 0);
+    std::wstring wide(std::size_t(n), L'\0');
+    MultiByteToWideChar(codePage, 0, narrow.data(), int(narrow.size()), wide.data(), n);
+    return wide;
+}
+
+std::string systemNarrow(const std::wstring& wide, std::uint32_t codePage)
+{
+    if (wide.empty())
+        return {};
+    int n = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    if (n == 0)
+        codePage = CP_ACP, n = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(std::size_t(n), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), narrow.data(), n, nullptr, nullptr);
+    return narrow;
+}
+
+// Plain ASCII skips the system's conversions in the code pages that keep it; every text in
+// every code page must still carry what the conversions give, to the last unit.
+TEST(StringObject, BothFormsAreWhatTheSystemConvertsForAnyTextAndCodePage)
+{
+    const std::string longAscii(300, 'n');
+    const std::string narrows[] = {
+        "",
+        "File with a long descriptive name 12345 of folder 123.dat",
+        longAscii,
+        longAscii + "\xC3\xA9",    // one high byte at the end
+        "\xE9t\xE9",               // é in the ANSI code page, not UTF-8
+        "d\xC3\xA9j\xC3\xA0 vu",
+        std::string("a\0b", 3),
+        "a+-b+AGEAYgBj-",          // UTF-7 reads the + runs
+    };
+    const std::wstring wides[] = {
+        L"",
+        L"File with a long descriptive name 12345 of folder 123.dat",
+        std::wstring(300, L'n'),
+        std::wstring(300, L'n') + L"\u00e9",
+        L"\u65e5\u672c\u8a9e.txt",
+        std::wstring(L"a\0b", 3),
+        L"a+b",
+        std::wstring(1, wchar_t(0xD800)) + L"x",  // an unpaired surrogate
+    };
+    for (std::uint32_t codePage : {0u, 65001u, 1252u, 65000u, 12345u}) {
+        for (const std::string& n : narrows) {
+            Ref<IString> s = narrow(n.data(), codePage, std::uint32_t(n.size()));
+            ASSERT_TRUE(s);
+            EXPECT_EQ(std::string(s->GetA(), n.size() + 1), n + '\0') << "code page " << codePage;
+            const std::wstring want = systemWide(n, codePage);
+            EXPECT_EQ(s->GetLength(), want.size()) << n << ", code page " << codePage;
+            EXPECT_EQ(std::wstring(s->GetW(), want.size() + 1), want + L'\0') << n << ", code page " << codePage;
+        }
+        for (const std::wstring& w : wides) {
+            Ref<IString> s = Ref<IString>::adopt(CString_Impl::fromWide(w.data(), codePage, std::int32_t(w.size())));
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->GetLength(), w.size());
+            EXPECT_EQ(std::wstring(s->GetW(), w.size() + 1), w + L'\0') << "code page " << codePage;
+            const std::string want = systemNarrow(w, codePage);
+            EXPECT_EQ(std::string(s->GetA(), want.size() + 1), want + '\0') << w.size() << " units, code page " << codePage;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s->GetW()) % alignof(wchar_t), 0u);
+        }
+    }
 }
 
 TEST(U16Routines, CopyAndAppendWithLimits)
