@@ -5,7 +5,10 @@
 #include "core/ErrorBoundary.h"
 #include "orbx/IString.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace orbx {
 
@@ -36,16 +39,16 @@ void forEachPart(const char* uri, Visit&& visit)
     }
 }
 
-IString* utf8String(const std::string& text)
+IString* utf8String(std::string_view text)
 {
-    return CString_Impl::fromNarrow(text.c_str(), static_cast<std::uint32_t>(CodePage::Utf8),
+    return CString_Impl::fromNarrow(text.data(), static_cast<std::uint32_t>(CodePage::Utf8),
                                     static_cast<std::uint32_t>(text.size()));
 }
 
 } // namespace
 
 CReadStreamLocatorMap_Impl::CReadStreamLocatorMap_Impl(IInterface* owner)
-    : owner_(owner), lock_(std::make_shared<std::mutex>()), root_(new CLocNode(lock_, nullptr, std::string()))
+    : owner_(owner), root_(CLocNode::makeRoot())
 {
 }
 
@@ -61,7 +64,7 @@ IReadStreamLocator* CReadStreamLocatorMap_Impl::GetLocator(IString* uri)
 {
     return guarded<IReadStreamLocator*>(nullptr, [&]() -> IReadStreamLocator* {
         const char* text = uri && uri->GetA() ? uri->GetA() : "";
-        std::lock_guard<std::mutex> hold(*lock_);
+        std::lock_guard<std::mutex> hold(root_->lock());
         CLocNode* node = root_;
         bool walked = false;
         forEachPart(text, [&](std::string_view part) {
@@ -77,42 +80,96 @@ IReadStreamLocator* CReadStreamLocatorMap_Impl::GetLocator(IString* uri)
     });
 }
 
-CReadStreamLocatorMap_Impl::CLocNode::CLocNode(std::shared_ptr<std::mutex> lock, CLocNode* parent, std::string part)
-    : lock_(std::move(lock)), parent_(parent), part_(std::move(part))
+void* CReadStreamLocatorMap_Impl::CLocNode::operator new(std::size_t size, std::size_t partLength)
 {
+    if (void* block = std::malloc(size + partLength))
+        return block;
+    throw std::bad_alloc();
+}
+
+void CReadStreamLocatorMap_Impl::CLocNode::operator delete(void* block)
+{
+    std::free(block);
+}
+
+CReadStreamLocatorMap_Impl::CLocNode* CReadStreamLocatorMap_Impl::CLocNode::makeRoot()
+{
+    auto lock = std::make_unique<std::mutex>();
+    auto children = std::make_unique<Children>(lock.get());
+    CLocNode* root = new (0) CLocNode(nullptr, std::string_view());
+    root->children_ = std::move(children);
+    lock.release();
+    return root;
+}
+
+CReadStreamLocatorMap_Impl::CLocNode::CLocNode(CLocNode* parent, std::string_view part) noexcept
+    : parent_(parent), length_(static_cast<std::uint32_t>(part.size()))
+{
+    if (!part.empty())
+        std::memcpy(reinterpret_cast<char*>(this + 1), part.data(), part.size());
 }
 
 CReadStreamLocatorMap_Impl::CLocNode::~CLocNode()
 {
-    if (!parent_)
+    if (!parent_) {
+        delete children_->lock;
         return;
+    }
     {
-        std::lock_guard<std::mutex> hold(*lock_);
-        auto it = parent_->children_.find(part_);
-        if (it != parent_->children_.end() && it->second == this)
-            parent_->children_.erase(it);
+        Children& siblings = *parent_->children_;
+        std::lock_guard<std::mutex> hold(*siblings.lock);
+        for (CLocNode** at = &siblings.bucketOf(part()); *at; at = &(*at)->nextSibling_) {
+            if (*at == this) {
+                *at = nextSibling_;
+                --siblings.count;
+                break;
+            }
+        }
     }
     parent_->Release();
 }
 
+CReadStreamLocatorMap_Impl::CLocNode*& CReadStreamLocatorMap_Impl::CLocNode::Children::bucketOf(std::string_view part)
+{
+    // FNV-1a: parts of one folder differ mostly in a few bytes near their end.
+    std::uint32_t hash = 2166136261u;
+    for (char c : part)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return buckets[hash & (buckets.size() - 1)];
+}
+
+void CReadStreamLocatorMap_Impl::CLocNode::Children::makeRoomForOneMore()
+{
+    if (count < buckets.size())
+        return;
+    std::vector<CLocNode*> previous(buckets.empty() ? 8 : 2 * buckets.size(), nullptr);
+    previous.swap(buckets);
+    for (CLocNode* chain : previous) {
+        while (chain) {
+            CLocNode* next = chain->nextSibling_;
+            CLocNode*& bucket = bucketOf(chain->part());
+            chain->nextSibling_ = bucket;
+            bucket = chain;
+            chain = next;
+        }
+    }
+}
+
 CReadStreamLocatorMap_Impl::CLocNode* CReadStreamLocatorMap_Impl::CLocNode::child(std::string_view part)
 {
-    auto it = children_.find(part);
-    if (it != children_.end() && it->second->addRefUnlessEnding())
-        return it->second;
-    // The place first, so that nothing is left to undo once the node exists: the node's
-    // destructor takes the lock, which is held here.
-    if (it == children_.end())
-        it = children_.emplace(std::string(part), nullptr).first;
-    CLocNode* node = nullptr;
-    try {
-        node = new CLocNode(lock_, this, std::string(part));
-    } catch (...) {
-        if (!it->second)
-            children_.erase(it);
-        throw;
-    }
-    it->second = node;
+    if (!children_)
+        children_ = std::make_unique<Children>(parent_->children_->lock);
+    Children& children = *children_;
+    if (!children.buckets.empty())
+        for (CLocNode* n = children.bucketOf(part); n; n = n->nextSibling_)
+            if (n->part() == part && n->addRefUnlessEnding())
+                return n;
+    children.makeRoomForOneMore();
+    CLocNode* node = new (part.size()) CLocNode(this, part);
+    CLocNode*& bucket = children.bucketOf(part);
+    node->nextSibling_ = bucket;
+    bucket = node;
+    ++children.count;
     AddRef();  // the child's reference on this node
     return node;
 }
@@ -126,7 +183,7 @@ IReadStreamLocator* CReadStreamLocatorMap_Impl::CLocNode::GetParent()
 
 IString* CReadStreamLocatorMap_Impl::CLocNode::GetName()
 {
-    return guarded<IString*>(nullptr, [&] { return utf8String(part_); });
+    return guarded<IString*>(nullptr, [&] { return utf8String(part()); });
 }
 
 // Every node of the chain is the map's own, with parts that never change: the full name is
@@ -137,11 +194,11 @@ IString* CReadStreamLocatorMap_Impl::CLocNode::GetFullName()
     return guarded<IString*>(nullptr, [&] {
         std::size_t length = 0;
         for (const CLocNode* node = this; node; node = node->parent_)
-            length += node->part_.size();
+            length += node->length_;
         std::string full(length, '\0');
         for (const CLocNode* node = this; node; node = node->parent_) {
-            length -= node->part_.size();
-            full.replace(length, node->part_.size(), node->part_);
+            length -= node->length_;
+            std::memcpy(full.data() + length, node->text(), node->length_);
         }
         return utf8String(full);
     });

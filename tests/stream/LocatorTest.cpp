@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,29 @@ TEST(LocatorMap, ReleasingTheOnlyHolderFreesTheUnsharedBranch)
     EXPECT_EQ(up.get(), keep.get());
     map->SetFlags(4);
     EXPECT_EQ(map->GetFlags(), 5u);
+}
+
+// A folder of many files: each URI gives its own node again while held, a released one
+// leaves its siblings as they were, and the same URI then gives a node of the same name.
+TEST(LocatorMap, ManySiblingsAreEachFoundAgainAndLeaveAloneWhenReleased)
+{
+    Ref<IReadStreamLocatorMap> map = newMap();
+    auto uri = [](int i) { return "file:///C:/many/File " + std::to_string(i) + ".dat"; };
+    std::vector<Ref<IReadStreamLocator>> held;
+    for (int i = 0; i < 3000; ++i)
+        held.push_back(locate(map.get(), uri(i).c_str()));
+    for (int i = 0; i < 3000; i += 3)
+        held[i].reset();
+    for (int i = 0; i < 3000; ++i) {
+        Ref<IReadStreamLocator> again = locate(map.get(), uri(i).c_str());
+        if (held[i]) {
+            EXPECT_EQ(again.get(), held[i].get()) << uri(i);
+        }
+        Ref<IString> full = Ref<IString>::adopt(again->GetFullName());
+        EXPECT_EQ(narrow(full.get()), uri(i));
+    }
+    Ref<IReadStreamLocator> folder = Ref<IReadStreamLocator>::adopt(held[1]->GetParent());
+    EXPECT_EQ(partsOf(folder.get()), (std::vector<std::string>{"file:", "/", "/", "/C:", "/many"}));
 }
 
 TEST(LocatorMap, NodesOutliveTheirMap)
