@@ -12,6 +12,7 @@
 #include "project/DataNameOrder.h"
 #include "core/ProjectManager.h"
 
+#include <cwchar>
 #include <new>
 #include <utility>
 
@@ -37,6 +38,15 @@ inline KeyText keyOf(const CDataNode* n, DataChildOrder::Key key)
 inline std::uint64_t tieOf(const CDataNode* n, bool byInsertion)
 {
     return byInsertion ? n->sequence() : n->identity();
+}
+
+// Whether the node's converted name sorts and matches as its name does.
+inline bool convertedIsName(const CDataNode* n)
+{
+    if (!n->hasConvertedName() || n->convertedLength() != n->nameLength())
+        return false;
+    return n->convertedText() == n->nameText()
+           || std::wmemcmp(n->convertedText(), n->nameText(), n->nameLength()) == 0;
 }
 
 } // namespace
@@ -111,16 +121,34 @@ CDataFolder::~CDataFolder()
 
 // ---- the lists
 
+void CDataFolder::setConvertedApart()
+{
+    // Every child so far has its name as its converted name: the name set's order is the
+    // converted set's.
+    DataChildSet& converted = nameOrdered_ ? byConverted_ : convertedIndex_;
+    try {
+        for (CDataNode* child : nameOrdered_ ? byName_ : nameIndex_)
+            converted.insert(converted.end(), child);
+    } catch (...) {
+        converted.clear();
+        throw;
+    }
+    convertedApart_ = true;
+}
+
 void CDataFolder::insertIntoSets(CDataNode* node)
 {
+    if (!convertedApart_ && !convertedIsName(node))
+        setConvertedApart();
     DataChildSet* sets[3];
     int count = 0;
     sets[count++] = &byName_;
     if (nameOrdered_) {
-        sets[count++] = &byConverted_;
+        if (convertedApart_)
+            sets[count++] = &byConverted_;
     } else {
         sets[count++] = &nameIndex_;
-        if (node->hasConvertedName())
+        if (convertedApart_ && node->hasConvertedName())
             sets[count++] = &convertedIndex_;
     }
     int done = 0;
@@ -139,10 +167,11 @@ void CDataFolder::eraseFromSets(CDataNode* node)
 {
     byName_.erase(node);
     if (nameOrdered_) {
-        byConverted_.erase(node);
+        if (convertedApart_)
+            byConverted_.erase(node);
     } else {
         nameIndex_.erase(node);
-        if (node->hasConvertedName())
+        if (convertedApart_ && node->hasConvertedName())
             convertedIndex_.erase(node);
     }
     ++generation_;
@@ -292,9 +321,10 @@ IEnum* CDataFolder::EnumChildren(std::int32_t mask)
 
 const DataChildSet& CDataFolder::lookupSet(bool byConvertedName) const
 {
+    const bool converted = byConvertedName && convertedApart_;
     if (nameOrdered_)
-        return byConvertedName ? byConverted_ : byName_;
-    return byConvertedName ? convertedIndex_ : nameIndex_;
+        return converted ? byConverted_ : byName_;
+    return converted ? convertedIndex_ : nameIndex_;
 }
 
 CDataNode* CDataFolder::findChild(const wchar_t* segment, std::uint32_t length, bool byConvertedName,

@@ -68,7 +68,10 @@ public:
 
     bool nameOrdered() const { return nameOrdered_; }
     const DataChildSet& nameList() const { return byName_; }
-    const DataChildSet& convertedNameList() const { return nameOrdered_ ? byConverted_ : byName_; }
+    const DataChildSet& convertedNameList() const
+    {
+        return nameOrdered_ && convertedApart_ ? byConverted_ : byName_;
+    }
     std::size_t childCount() const { return byName_.size(); }
     // Changes whenever a child enters or leaves the lists.
     std::uint64_t generation() const { return generation_; }
@@ -95,8 +98,15 @@ private:
     void eraseChild(CDataNode* node);
     void insertIntoSets(CDataNode* node);
     void eraseFromSets(CDataNode* node);
+    // The set of converted names a lookup uses, and the name-ordered list, as a set of their
+    // own; until then the name sets stand for them. Throws std::bad_alloc with nothing changed.
+    void setConvertedApart();
 
     bool nameOrdered_;
+    // Most trees give every node its name as the converted name too; the converted sets
+    // would then hold the same order as the name sets, so they are kept only once a child's
+    // converted name is another text (or, in an insertion-ordered folder, missing).
+    bool convertedApart_ = false;
     DataChildSet byName_;
     DataChildSet byConverted_;   // name-ordered folders only
     DataChildSet nameIndex_;     // insertion-ordered folders only

@@ -18,6 +18,9 @@ int compareFoldedNames(const wchar_t* a, std::uint32_t aLength, const wchar_t* b
 {
     std::uint32_t n = aLength < bLength ? aLength : bLength;
     for (std::uint32_t i = 0; i < n; ++i) {
+        // The names of one folder often share a long front, which needs no folding.
+        if (a[i] == b[i])
+            continue;
         std::uint32_t x = fold(a[i]), y = fold(b[i]);
         if (x != y)
             return x < y ? -1 : 1;

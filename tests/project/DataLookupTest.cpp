@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
+#include <string>
 
 using namespace projecttest;
 using orbx::IDataComponentFolder;
@@ -102,6 +104,72 @@ TEST(DataLookup, ConvertedNameLookups)
     EXPECT_EQ(nameOf(t.root->FindNodeByConvertedName(str("docs/file.txt").get())), "file.txt");
     EXPECT_EQ(nameOf(t.root->FindNodeByConvertedNameExact(str("DOCS/FILE.TXT").get())), "file.txt");
     EXPECT_EQ(t.root->FindNodeByConvertedNameExact(str("docs/FILE.TXT").get()), nullptr);
+}
+
+// A host mostly gives a node its name as its converted name, often as the same object. The
+// lookups by either name must find the same nodes whether the folder's children all have
+// such names, or one comes (or is renamed) with another converted name, or without one.
+TEST(DataLookup, ConvertedNamesThatAreTheNamesUntilOneIsNot)
+{
+    for (bool nameOrdered : {true, false}) {
+        auto c = newDataComponent(nameOrdered);
+        auto root = adopt(c->GetRootFolder());
+        auto source = str("null:");
+        // converted: "=" for the name's own object, nullptr for none, else a text of its own.
+        auto add = [&](const char* name, const char* converted) {
+            auto n = str(name);
+            Ref<orbx::IString> other = converted && std::string(converted) != "=" ? str(converted) : nullptr;
+            orbx::IString* given = converted && std::string(converted) == "=" ? n.get() : other.get();
+            return adopt(root->CreateFile(n.get(), given, source.get(), 1, nullptr));
+        };
+        struct Look {
+            bool converted;
+            bool exact;
+            const char* path;
+            const char* found;
+        };
+        auto check = [&](const char* step, std::initializer_list<Look> looks) {
+            for (const Look& l : looks) {
+                auto p = str(l.path);
+                orbx::IDataComponentNode* node =
+                    l.converted ? (l.exact ? root->FindNodeByConvertedNameExact(p.get()) : root->FindNodeByConvertedName(p.get()))
+                                : (l.exact ? root->FindNodeExact(p.get()) : root->FindNode(p.get()));
+                EXPECT_EQ(nameOf(node), l.found) << step << ": " << (l.converted ? "converted " : "name ")
+                                                 << (l.exact ? "exact " : "") << l.path << ", name ordered " << nameOrdered;
+            }
+        };
+        auto beta = add("beta", "=");
+        add("Alpha", "Alpha");  // the same text in another object
+        add("gamma", "=");
+        check("names only", {{true, false, "ALPHA", "Alpha"},
+                             {true, true, "alpha", "<null>"},
+                             {true, true, "gamma", "gamma"},
+                             {false, false, "BETA", "beta"}});
+        add("delta", "D1");
+        check("one converted name differs", {{true, true, "D1", "delta"},
+                                             {true, false, "delta", "<null>"},
+                                             {false, true, "delta", "delta"},
+                                             {true, false, "BETA", "beta"},
+                                             {true, true, "Alpha", "Alpha"},
+                                             {true, true, "gamma", "gamma"}});
+        ASSERT_TRUE(beta->SetNames(str("beta").get(), str("B2").get()));
+        check("renamed", {{true, true, "B2", "beta"},
+                          {true, false, "beta", "<null>"},
+                          {false, true, "beta", "beta"},
+                          {true, true, "D1", "delta"}});
+        if (!nameOrdered) {
+            // Only an insertion-ordered folder takes a child without a converted name.
+            auto other = newDataComponent(false);
+            root = adopt(other->GetRootFolder());
+            add("one", "=");
+            add("two", nullptr);
+            add("three", "=");
+            check("one without a converted name", {{true, true, "one", "one"},
+                                                  {true, false, "TWO", "<null>"},
+                                                  {false, true, "two", "two"},
+                                                  {true, true, "three", "three"}});
+        }
+    }
 }
 
 TEST(DataLookup, InsertionOrderedFolderFindsEveryChild)
