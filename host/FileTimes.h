@@ -6,8 +6,22 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace host {
 
-orbx::FileTimeValue fileTimeValueOf(const FILETIME& utc);
+// The system's conversion costs about 2 µs under Wine, twice a file, and the files of a tree
+// mostly share a few minutes: the offset is kept for the minute last asked. A minute counts as
+// one offset when its first and last milliseconds have the same one; one that holds a change
+// of offset is left to the system, file by file.
+class FileTimeValues {
+public:
+    orbx::FileTimeValue of(const FILETIME& utc);
+
+private:
+    std::uint64_t minute_ = ~std::uint64_t(0);
+    std::int64_t offsetNs_ = 0;
+    bool steady_ = false;
+};
 
 } // namespace host

@@ -48,6 +48,7 @@ constexpr const char* kIsoFormat = "fileformat.discimage.iso";
 constexpr std::uint64_t kIsoFileLimit = std::uint64_t(1) << 32;
 
 struct TreeCount {
+    FileTimeValues times;
     std::uint64_t files = 0;
     std::uint64_t folders = 0;
     std::wstring firstBig;  // the first file the walk met that ISO 9660 and Joliet cannot hold
@@ -57,10 +58,11 @@ struct TreeCount {
 // The source's last write and creation times, each with the zone offset of its own date, so
 // that a reader turns the recorded local time back into the source's UTC time. The access
 // time is left as the node has it: no file system of the image records it.
-void takeTimes(orbx::IDataComponentNode* node, const FILETIME& lastWrite, const FILETIME& creation)
+void takeTimes(orbx::IDataComponentNode* node, FileTimeValues& times, const FILETIME& lastWrite,
+               const FILETIME& creation)
 {
-    node->SetTime(fileTimeValueOf(lastWrite), std::int32_t(orbx::NodeTime::Modification));
-    node->SetTime(fileTimeValueOf(creation), std::int32_t(orbx::NodeTime::Creation));
+    node->SetTime(times.of(lastWrite), std::int32_t(orbx::NodeTime::Modification));
+    node->SetTime(times.of(creation), std::int32_t(orbx::NodeTime::Creation));
 }
 
 // The size the listing gives, or -1 where the project must read it from the file as it will
@@ -128,7 +130,7 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
                 entered = false;
                 break;
             }
-            takeTimes(folder.get(), found.ftLastWriteTime, found.ftCreationTime);
+            takeTimes(folder.get(), count.times, found.ftLastWriteTime, found.ftCreationTime);
             ++count.folders;
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                 && !enterFolder(library, folder.get(), path, count, error)) {
@@ -143,7 +145,7 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
                 entered = false;
                 break;
             }
-            takeTimes(file.get(), found.ftLastWriteTime, found.ftCreationTime);
+            takeTimes(file.get(), count.times, found.ftLastWriteTime, found.ftCreationTime);
             ++count.files;
             const std::uint64_t size = std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
             if (size >= kIsoFileLimit && count.firstBig.empty()) {
@@ -307,7 +309,7 @@ int imageCommand(const Arguments& args)
     std::string walkError;
     WIN32_FILE_ATTRIBUTE_DATA top{};
     if (root && GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &top))
-        takeTimes(root.get(), top.ftLastWriteTime, top.ftCreationTime);
+        takeTimes(root.get(), count.times, top.ftLastWriteTime, top.ftCreationTime);
     std::wstring walked = folder;
     if (!root || !enterFolder(library, root.get(), walked, count, walkError))
         return complainOfStep(report, walkError.empty() ? "no root folder" : walkError);

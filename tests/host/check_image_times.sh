@@ -2,6 +2,8 @@
 # `orbx-host image --joliet --udf` over a tree whose files and folders were last written in
 # 1970, 1999 (in winter and in summer time), 2038 and 2100, each with its seconds, imaged by a
 # Wine whose zone is Europe/Berlin, so that every record carries a local time and its offset.
+# Two files written an hour and a half before midnight UTC, one in winter and one in summer,
+# each listed after entries of the other season, fall on another local day with its offset.
 # Judged on Linux against the sources' times: isoinfo -l and -J -l show each entry's local
 # date, osirrox extracts every file and folder with its UTC time, and 7-Zip lists the Joliet and
 # the UDF tree with each entry's UTC time to the second.
@@ -22,7 +24,9 @@ mkdir -p "$tree/d2038/d1999" "$tree/d2100"
 stamps="f1970.txt|1970-01-02 03:04:05
 f1999.txt|1999-12-31 23:59:58
 d2038/summer.txt|1999-07-15 10:20:30
+d2038/winter.txt|2031-01-15 22:30:00
 d2038/f2100.txt|2100-03-01 12:34:56
+d2100/summer.txt|2030-07-01 22:30:00
 d2038/d1999/f2038.txt|2038-01-19 03:14:09
 d2038/d1999|1999-07-04 05:06:07
 d2038|2038-06-30 21:43:17
