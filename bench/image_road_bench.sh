@@ -9,8 +9,9 @@
 #   bench/image_road_bench.sh [-n pairs] [-t "trees"] [-b build folder] [-B baseline build]
 #                             [-w work folder] [-M] [-c] [-k] [-U]
 #     -n  pairs per tree (5)
-#     -t  trees and rows, any of: 2k 2k-udf 20k 100k 3g s1k s10k s100k s200k, or "scale"
-#         for the four s* trees (all of them when not given)
+#     -t  trees and rows, any of: 2k 20k 100k 3g s1k s10k s100k s200k, each also with -udf
+#         (2k-udf, 100k-udf, ...), or "scale" for the four s* trees (when not given: 2k
+#         2k-udf 20k 100k 3g and the four s* trees)
 #     -B  also time the orbx-host of another build (an unchanged one) in each round, beside
 #         this build's (the two take turns at going first), and print its best and median and
 #         the median of the rounds' ratios this/baseline; on a loaded machine only such pairs
@@ -30,7 +31,7 @@
 #   3g    one file of 3,000,000,000 bytes
 #   s*    1,000 / 10,000 / 100,000 / 200,000 one-byte files, 500 to a folder: the scaling
 #         table, whose µs per file must not grow with the count
-# "-udf" rows image the 2k tree with --udf and genisoimage -udf.
+# A "-udf" row images its tree with --udf and genisoimage -udf.
 # The build folder is the one of the default preset (an optimised build, as shipped).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,7 +51,7 @@ while getopts "n:t:b:B:w:MckU" option; do
     c) check=1 ;;
     k) keep=1 ;;
     U) shipped=0 ;;
-    *) sed -n '2,33p' "$0"; exit 2 ;;
+    *) sed -n '2,34p' "$0"; exit 2 ;;
   esac
 done
 host=$build/bin/orbx-host.exe
