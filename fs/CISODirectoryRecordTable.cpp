@@ -125,9 +125,8 @@ bool CISOVolume::CISODirectoryRecordTable::CollectEntries(INameConverter* conver
         const std::int32_t base = std::max(GetIdentifierBase(id, n, nullptr), 0);
         const std::int32_t extension = std::max(GetIdentifierExtension(id, n, nullptr), 0);
         const std::int32_t versionLength = std::max(GetIdentifierVersion(id, n, nullptr), 0);
-        entry.baseEnd = std::uint16_t(base);
         // The extension starts at the dot that ends the name.
-        entry.extensionBegin = std::uint16_t(base);
+        entry.baseEnd = std::uint16_t(base);
         entry.extensionEnd = std::uint16_t(base + extension);
         for (std::uint32_t k = n - std::uint32_t(versionLength); k < n; ++k)
             if (id[k] >= '0' && id[k] <= '9')
@@ -149,8 +148,8 @@ bool CISOVolume::CISODirectoryRecordTable::CollectEntries(INameConverter* conver
     std::stable_sort(entries.list.begin(), entries.list.end(), [&](const Entry& a, const Entry& b) {
         if (const int names = order(bytes + a.at, a.baseEnd, bytes + b.at, b.baseEnd))
             return names < 0;
-        if (const int extensions = order(bytes + a.at + a.extensionBegin, a.extensionEnd - a.extensionBegin,
-                                         bytes + b.at + b.extensionBegin, b.extensionEnd - b.extensionBegin))
+        if (const int extensions = order(bytes + a.at + a.baseEnd, a.extensionEnd - a.baseEnd,
+                                         bytes + b.at + b.baseEnd, b.extensionEnd - b.baseEnd))
             return extensions < 0;
         return a.version > b.version;
     });

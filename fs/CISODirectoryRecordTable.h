@@ -29,8 +29,8 @@ public:
         bool isFile = false;
         std::uint32_t at = 0;       // the identifier's first byte in Entries::bytes
         std::uint16_t length = 0;
-        std::uint16_t baseEnd = 0;  // [0, baseEnd) name, [extensionBegin, extensionEnd) extension
-        std::uint16_t extensionBegin = 0, extensionEnd = 0;
+        // [0, baseEnd) name, [baseEnd, extensionEnd) extension (from its dot; empty without one)
+        std::uint16_t baseEnd = 0, extensionEnd = 0;
         std::uint32_t version = 0;  // primary tree
     };
     // The children's identifiers share one buffer: a folder of n children costs a few

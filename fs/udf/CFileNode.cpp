@@ -374,6 +374,22 @@ void CFileNode::ResolveLongAds(const UdfVolumeWriter& writer, std::uint8_t* area
     }
 }
 
+void CFileNode::ResolveEntryAds(const UdfVolumeWriter& writer, std::int32_t partition, std::uint8_t* entry,
+                                std::uint32_t used)
+{
+    const EntryLayout& layout =
+        (entry[0] | entry[1] << 8) == kExtendedFileEntry.tag ? kExtendedFileEntry : kFileEntry;
+    const std::uint64_t areaStart = std::uint64_t(layout.fixedPart) + le32(entry + layout.lengthOfExtendedAttributes);
+    const std::uint64_t areaLength = le32(entry + layout.lengthOfDescriptors);
+    if (areaStart > used || areaLength > used - areaStart)
+        return;
+    const std::uint32_t type = entry[kIcbFlags] & 7u;
+    if (type == 0)
+        ResolveShortAds(writer, partition, entry + areaStart, areaLength);
+    else if (type == 1)
+        ResolveLongAds(writer, entry + areaStart, areaLength);
+}
+
 void CFileNode::CompleteShortAds(CLayoutRegion* region, std::uint64_t block, std::uint64_t length, void* writer,
                                  std::uint32_t offset)
 {

@@ -153,6 +153,10 @@ public:
     static void ResolveShortAds(const UdfVolumeWriter& writer, std::int32_t partition, std::uint8_t* area,
                                 std::uint64_t length);
     static void ResolveLongAds(const UdfVolumeWriter& writer, std::uint8_t* area, std::uint64_t length);
+    // The same for the descriptors inside a file entry (or extended one) of used bytes that
+    // stood in partition; an entry whose lengths reach past used is left as it is.
+    static void ResolveEntryAds(const UdfVolumeWriter& writer, std::int32_t partition, std::uint8_t* entry,
+                                std::uint32_t used);
 
 protected:
     std::uint32_t get32(std::uint32_t at) const;

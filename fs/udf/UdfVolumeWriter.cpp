@@ -305,19 +305,7 @@ void UdfVolumeWriter::CompleteParkedEntries(CLayoutRegion*, std::uint64_t, std::
         return;
     w->parked_->ForEach([&](std::uint64_t key, std::int32_t partition, std::uint8_t* bytes, std::uint32_t used) {
         CLayoutRegion* region = w->GetPartitionRegion(partition);
-        const EntryLayout& layout = (bytes[0] | bytes[1] << 8) == kExtendedFileEntry.tag ? kExtendedFileEntry : kFileEntry;
-        auto le32 = [&](std::uint32_t at) {
-            return std::uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) | std::uint32_t(bytes[at + 3]) << 24;
-        };
-        const std::uint64_t areaStart = std::uint64_t(layout.fixedPart) + le32(layout.lengthOfExtendedAttributes);
-        const std::uint64_t areaLength = le32(layout.lengthOfDescriptors);
-        if (areaStart <= used && areaLength <= used - areaStart) {
-            const std::uint32_t type = bytes[34] & 7u;
-            if (type == 0)
-                CFileNode::ResolveShortAds(*w, partition, bytes + areaStart, areaLength);
-            else if (type == 1)
-                CFileNode::ResolveLongAds(*w, bytes + areaStart, areaLength);
-        }
+        CFileNode::ResolveEntryAds(*w, partition, bytes, used);
         const std::uint64_t block = key - w->GetAbsoluteBlock(region, 0);
         FinishTag(bytes, used, 0, std::uint32_t(w->GetTagLocation(region, block)));
     });

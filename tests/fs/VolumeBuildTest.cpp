@@ -776,8 +776,9 @@ TEST(VolumeBuild, UdfVolumesCarryTheTreeBesideTheIsoTrees)
             }
             ++s;
         }
-        if (c.types.front() == 1)
+        if (c.types.front() == 1) {
             EXPECT_EQ(primaryRootNames(image), c.primaryRoot) << std::hex << c.flags << " boot " << c.boot;
+        }
         const UdfFound found = readUdf(vol);
         EXPECT_EQ(found.description, c.description);
         const std::map<std::string, std::uint64_t> expected{{"README.TXT", 6}, {"Folder/data.bin", 5000}};
