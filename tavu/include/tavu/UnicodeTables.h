@@ -57,7 +57,8 @@ private:
 // Fills a holder from the library's packed data (characters of Unicode 4.0).
 bool unpackUnicodeData(UnicodeTables& tables);
 
-// The string code's tables, unpacked on first use from the library's own data.
+// The string code's tables, unpacked once from the library's own data while the library loads
+// (the registry makes them first, so that they outlive its tear-down).
 const UnicodeTables& unicodeTables();
 
 // Simple case mappings through unicodeTables(); code points outside the tables map to themselves.

@@ -1,6 +1,7 @@
 #pragma once
-// The encoding singletons, made on first use and alive until the process ends. The returned
-// pointer is the holder's own: copy it to keep a reference.
+// The encoding singletons, made on first use (the registry makes them while the library loads)
+// and alive until the process ends. The returned pointer is the holder's own: copy it to keep a
+// reference.
 #include "tavu/ICharEncoding.h"
 #include "tavu/P.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// The shared null strings, one per string class, made on first use and alive until the
-// process ends. The returned pointer is the holder's own: copy it to keep a reference.
+// The shared null strings, one per string class, made on first use (the registry makes them while
+// the library loads) and alive until the process ends. The returned pointer is the holder's own:
+// copy it to keep a reference.
 #include "tavu/IString.h"
 #include "tavu/P.h"
 

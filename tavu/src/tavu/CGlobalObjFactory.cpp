@@ -3,6 +3,9 @@
 #include "tavu/CError.h"
 #include "tavu/IMutex.h"
 #include "tavu/String.h"
+#include "tavu/UnicodeTables.h"
+#include "tavu/charEncodings.h"
+#include "tavu/emptyStrings.h"
 #include "tavu/mutex.h"
 #include "tavu/win32/CLiveThreads.h"
 
@@ -21,6 +24,31 @@ void setWords(std::uint32_t (&words)[2], const std::uint32_t (&value)[2])
     __atomic_store_n(&words[0], value[0], __ATOMIC_SEQ_CST);
     __atomic_store_n(&words[1], value[1], __ATOMIC_SEQ_CST);
 }
+
+// Text is made everywhere, also by the threads that the registry's tear-down waits for and by
+// a late caller's error, but the singletons it stands on (encodings, shared empty strings,
+// Unicode tables) are function-local statics, as a default or moved String fetches one every
+// time. Made while the library loads, before anything registers a tear-down of its own, each
+// is destroyed after every such tear-down; made on first use after the registry, each would
+// be gone while the registry's tear-down still waits for those threads.
+void makeTextSingletons()
+{
+    getCPCharEncoding();
+    getLatin1CharEncoding();
+    getUTF16CharEncoding();
+    getUTF32CharEncoding();
+    getUTF8CharEncoding();
+    getEmptyCPString();
+    getEmptyLatin1String();
+    getEmptyUTF16String();
+    getEmptyUTF32String();
+    getEmptyUTF8String();
+    getEmptyWCharString();
+    getEmptyNonNullUTF8String();
+    unicodeTables();
+}
+
+[[maybe_unused]] const bool g_textSingletonsMade = (makeTextSingletons(), true);
 
 // Its construction is the holder's one-time build; its destruction at process end is the
 // tear-down. The global lock and the mutex factory are made during the build and so are

@@ -14,9 +14,13 @@ TEST(RegistryTearDownTest, AccessorAfterTearDownThrowsInsteadOfHanging)
 
 TEST(RegistryTearDownTest, ProcessEndWaitsForAThreadThatStillUsesSingletons)
 {
-    HelperProcess helper(L"thread-at-exit");
-    ASSERT_TRUE(helper.started());
-    EXPECT_EQ(helper.wait(30000), static_cast<int>(HelperExit::ok));
+    // The text's own singletons (encodings, empty strings, Unicode tables) must outlive the
+    // wait as the registry's do, also when the process made its first text after the registry.
+    for (const wchar_t* mode : {L"thread-at-exit", L"text-at-exit"}) {
+        HelperProcess helper(mode);
+        ASSERT_TRUE(helper.started());
+        EXPECT_EQ(helper.wait(30000), static_cast<int>(HelperExit::ok)) << mode;
+    }
 }
 
 } // namespace
