@@ -137,27 +137,35 @@ double parseDouble(const String& text)
         else s += bytes[i];
     }
 
-    // Measure the accepted syntax on the text that will be converted.
+    // Measure the accepted syntax on the text that will be converted, in its bytes (p) and in
+    // the caller's characters (consumed): the code-page form leaves out what the code page
+    // cannot hold, so "1", a character beyond it and "5" must not read as 15.
     std::size_t p = 0;
-    if (p < s.size() && (s[p] == '-' || s[p] == '+')) ++p;
+    std::int32_t consumed = 0;
+    auto take = [&](std::size_t bytes, std::int32_t characters) {
+        p += bytes;
+        consumed += characters;
+    };
+    if (p < s.size() && (s[p] == '-' || s[p] == '+')) take(1, 1);
     std::size_t intDigits = digitRun(s, p);
-    p += intDigits;
+    take(intDigits, static_cast<std::int32_t>(intDigits));
     std::size_t fracDigits = 0;
     if (s.compare(p, point.size(), point) == 0) {
-        p += point.size();
+        take(point.size(), 1);
         fracDigits = digitRun(s, p);
-        p += fracDigits;
+        take(fracDigits, static_cast<std::int32_t>(fracDigits));
     }
     if (intDigits == 0 && fracDigits == 0) throw CParseError(String(DoubleError));
     if (p < s.size() && (s[p] == 'e' || s[p] == 'E' || s[p] == 'd' || s[p] == 'D')) {
         // The run-time conversion knows only e and E; a d exponent must not end the number.
         s[p] = 'e';
-        ++p;
-        if (p < s.size() && (s[p] == '-' || s[p] == '+')) ++p;
-        p += digitRun(s, p);
+        take(1, 1);
+        if (p < s.size() && (s[p] == '-' || s[p] == '+')) take(1, 1);
+        std::size_t exponentDigits = digitRun(s, p);
+        take(exponentDigits, static_cast<std::int32_t>(exponentDigits));
     }
     // An embedded zero character ends the measure early, so it is refused here too.
-    if (p != s.size()) throw CParseError(String(DoubleError));
+    if (p != s.size() || consumed != text.length()) throw CParseError(String(DoubleError));
 
     return std::strtod(s.c_str(), nullptr);
 }

@@ -138,6 +138,10 @@ TEST(NumberParseTest, Doubles)
     for (const char* text : bad) EXPECT_EQ(parseErrorOf([&] { parseDouble(String(text)); }), DoubleError) << text;
     const wchar_t withZero[] = {L'1', 0, L'5'};
     EXPECT_EQ(parseErrorOf([&] { parseDouble(fromWChar(withZero, 3)); }), DoubleError);
+    // Characters that the code page cannot hold (a full-width digit, one beyond the BMP) are
+    // part of the text, not gaps in a number.
+    for (const wchar_t* text : {L"1\xFF11" L"5", L"1\U0001F600.5", L"2.5\U0001F600"})
+        EXPECT_EQ(parseErrorOf([&] { parseDouble(String(text)); }), DoubleError) << text;
 }
 
 // The decimal point of the process locale is read as well as ".".
