@@ -164,6 +164,14 @@ TEST(StringTest, FromFunctionsWithLengths)
     EXPECT_EQ(s.length(), 1);
     EXPECT_EQ(s.byteLength(), 4);
     EXPECT_EQ(fromUTF16AsWChar(pair, 4).length(), 1);
+    // A byte length that ends inside a unit: the dangling byte is no text, and the copy's
+    // terminator follows the last whole unit, where a wide reader of the data looks for it.
+    const std::uint8_t oddLength[] = {0x41, 0x00, 0x42};
+    String odd = fromUTF16(oddLength, 3);
+    EXPECT_EQ(odd.length(), 1);
+    EXPECT_EQ(odd.byteLength(), 2);
+    EXPECT_STREQ(wideText(toWChar(odd)), L"A");
+    EXPECT_EQ(fromUTF16AsWChar(oddLength, 3), L"A");
 
     char* heap = new char[3]{'h', 'i', 0};
     String adopted = adoptCodePage(heap);

@@ -63,6 +63,10 @@ CString::CString(const void* data, std::int32_t byteLength, std::int32_t charCou
         terminated_ = terminated;
     } else {
         const std::int32_t terminator = encoding->getEncodedSize(0);
+        // The terminator is one unit (UTF-16, UTF-32): a byte length that ends inside a unit
+        // keeps its whole units only, so that the terminator stands where a reader of units
+        // (a wide platform call) looks for it. The dangling bytes are no character anyway.
+        if (terminator > 1) byteLength -= byteLength % terminator;
         std::uint8_t* buffer = new std::uint8_t[static_cast<std::size_t>(byteLength) + terminator];
         std::memcpy(buffer, bytes, static_cast<std::size_t>(byteLength));
         encoding->encode(0, buffer, byteLength + terminator, byteLength);
