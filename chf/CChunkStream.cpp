@@ -29,17 +29,23 @@ void CChunkStream::addRef()
 void CChunkStream::release()
 {
     if (--refCount_ != 0) return;
+    // Every step runs whatever an earlier one threw (a holder closing with this last reference
+    // may fail to write its own size), so that no object, reference or handle is left behind;
+    // the first failure is the one the caller sees.
     std::exception_ptr failure;
-    try {
-        close();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto step = [&failure](auto&& action) {
+        try {
+            action();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    step([this] { close(); });
     if (holder_) {
         holder_->childClosed(this);
-        holder_->release();
+        step([this] { holder_->release(); });
     }
-    underlying_->release();
+    step([this] { underlying_->release(); });
     delete this;
     if (failure) std::rethrow_exception(failure);
 }

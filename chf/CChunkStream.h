@@ -31,7 +31,8 @@ public:
     void addRef() override;
     // The release that ends the last reference writes a changed size back into the header,
     // unlinks the chunk from its holder and drops its references. When writing the size fails,
-    // the object is still closed and the failure is thrown to the caller.
+    // here or in a holder this release closes, the object is still freed with every reference
+    // it held, and the first failure is thrown to the caller.
     void release() override;
 
     std::int64_t tell() override { return position_; }

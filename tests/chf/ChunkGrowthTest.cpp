@@ -286,6 +286,11 @@ TEST_P(ChunkGrowth, NestingIsLimited)
 class FailingMemStream : public chf::CMemStream {
 public:
     bool failWrites = false;
+    bool* destroyed = nullptr;
+    ~FailingMemStream() override
+    {
+        if (destroyed) *destroyed = true;
+    }
     void write(const void* source, std::int32_t length) override
     {
         if (failWrites) raiseError(chf::StreamErrorCode::Write);
@@ -314,6 +319,24 @@ TEST(ChunkClose, AFailedSizeWriteIsThrownAndTheChunkStillCloses)
     raw->failWrites = true;
     EXPECT_THROW(file->release(), chf::CStreamError);
     raw->release();
+}
+
+// The caller let go of the file first, so the child's release closes the file too: the file's
+// size write fails, and the child must still be freed with its reference on the raw stream
+// (for a file stream, the handle).
+TEST(ChunkClose, AChildWhoseHolderFailsToCloseIsStillFreedWithItsRawStream)
+{
+    bool destroyed = false;
+    auto* raw = new FailingMemStream;
+    raw->destroyed = &destroyed;
+    CChunkFile* file = CChunkFile::create(raw, "vordisc");
+    CChunkIterator* a = file->appendChunk(idA, 4);  // reserved, so a itself writes nothing back
+    file->release();
+
+    raw->failWrites = true;
+    EXPECT_THROW(a->release(), chf::CStreamError);
+    raw->release();
+    EXPECT_TRUE(destroyed) << "no chunk object holds the raw stream any more";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStreams, ChunkGrowth,
