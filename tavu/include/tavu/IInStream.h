@@ -12,7 +12,8 @@ public:
     // Copies the rest of this stream to target in pieces of at most bufferSize bytes, through
     // the caller's buffer or, when it is null, one of the call's own. Stops at the end of this
     // stream or once stop is set (the end is tested first). Flushes nothing. Errors of either
-    // stream pass through; what was written stays written.
+    // stream pass through; what was written stays written. A source that has nothing yet
+    // makes the thread yield between tries; a negative count ends the copy with a CException.
     virtual void copyTo(IOutStream* target, void* buffer, std::int32_t bufferSize,
                         ISignal* stop);                                   // slot 0
     // Reads exactly count bytes. When fewer remain it throws CEndOfStreamError; the bytes

@@ -1,8 +1,10 @@
 #include "tavu/IInStream.h"
 
+#include "tavu/CException.h"
 #include "tavu/CInvalidArgError.h"
 #include "tavu/IOutStream.h"
 #include "tavu/ISignal.h"
+#include "tavu/IThreadManager.h"
 
 #include <memory>
 
@@ -20,7 +22,14 @@ void IInStream::copyTo(IOutStream* target, void* buffer, std::int32_t bufferSize
     }
     while (!isEndOfStream() && !(stop && stop->isSet())) {
         std::int32_t n = read(buffer, bufferSize);
-        target->write(buffer, n);
+        if (n > 0) {
+            target->write(buffer, n);
+        } else if (n == 0) {
+            // Not at its end but nothing yet: give the thread away instead of spinning.
+            getThreadManager()->yield(true);
+        } else {
+            throw CException(String("Input stream read error"), String::emptyUTF8());
+        }
     }
 }
 

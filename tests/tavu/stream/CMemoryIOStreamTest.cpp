@@ -10,6 +10,8 @@
 #include "tavu/CURI.h"
 #include "tavu/ISignal.h"
 #include "tavu/ISignalFactory.h"
+#include "tavu/IThread.h"
+#include "tavu/IThreadManager.h"
 
 #include <gtest/gtest.h>
 
@@ -339,26 +341,75 @@ private:
     bool fails_;
 };
 
-TEST(StreamCopy, CopyFromWaitsOutEmptyReadsAndStopsOnAFailure)
+// Counts the yields of the copy operations; everything else goes to the registry's manager,
+// which it stands in for while it lives.
+class CountingThreadManager : public tavu::CObject, public virtual tavu::IThreadManager {
+public:
+    CountingThreadManager() : slot_(tavu::getThreadManager()), real_(slot_) {}
+    ~CountingThreadManager() override = default;
+    void install() { slot_ = this; }
+    void uninstall() { slot_ = real_; }
+    P<tavu::IThread> createThread(const tavu::ThreadRoutine& routine) override { return real_->createThread(routine); }
+    void yield(bool atLeastOneMillisecond) override
+    {
+        ++yields;
+        real_->yield(atLeastOneMillisecond);
+    }
+    void sleep(std::uint32_t milliseconds) override { real_->sleep(milliseconds); }
+    std::uint64_t getCurrentThreadId() override { return real_->getCurrentThreadId(); }
+    bool isMainThread() override { return real_->isMainThread(); }
+    int yields = 0;
+
+private:
+    P<tavu::IThreadManager>& slot_;
+    P<tavu::IThreadManager> real_;
+};
+
+// Both copy directions over a source that has nothing the first times it is asked: the
+// thread yields instead of spinning, no empty write reaches the target, and a negative count
+// ends the copy with its error.
+TEST(StreamCopy, CopiesWaitOutEmptyReadsAndStopOnAFailure)
 {
+    using Copy = void (*)(HesitantSource& source, RecordingOutStream& target);
+    const struct {
+        const char* name;
+        Copy copy;
+    } directions[] = {
+        {"copyTo", [](HesitantSource& s, RecordingOutStream& t) { s.copyTo(&t, nullptr, 64, nullptr); }},
+        {"copyFrom", [](HesitantSource& s, RecordingOutStream& t) { t.copyFrom(&s, nullptr, 64, nullptr); }},
+    };
     Bytes data = iota(100);
     P<tavu::IMemoryBlock> block =
         P<tavu::IMemoryBlock>::adopt(new tavu::CMemoryBlock(static_cast<std::int32_t>(data.size()), data.data()));
-    P<HesitantSource> slow = P<HesitantSource>::adopt(new HesitantSource(block.get(), 3, false));
-    CMemoryIOStream target;
-    target.copyFrom(slow.get(), nullptr, 64, nullptr);
-    EXPECT_EQ(contents(target), data);
-    EXPECT_EQ(slow->reads, 5);
+    P<CountingThreadManager> manager = P<CountingThreadManager>::adopt(new CountingThreadManager);
+    for (const auto& direction : directions) {
+        SCOPED_TRACE(direction.name);
+        manager->yields = 0;
+        P<HesitantSource> slow = P<HesitantSource>::adopt(new HesitantSource(block.get(), 3, false));
+        P<RecordingOutStream> target = P<RecordingOutStream>::adopt(new RecordingOutStream);
+        manager->install();
+        direction.copy(*slow, *target);
+        manager->uninstall();
+        EXPECT_EQ(contents(*target), data);
+        EXPECT_EQ(target->pieces, (std::vector<std::int32_t>{64, 36}));
+        EXPECT_EQ(slow->reads, 5);
+        EXPECT_EQ(manager->yields, 3);
 
-    P<HesitantSource> broken = P<HesitantSource>::adopt(new HesitantSource(block.get(), 0, true));
-    try {
-        target.copyFrom(broken.get(), nullptr, 64, nullptr);
-        FAIL() << "a failing source was copied";
-    } catch (const tavu::CException& e) {
-        EXPECT_EQ(e.getMessage(), tavu::String("Input stream read error"));
-        EXPECT_TRUE(e.getTypeName().isEmpty());
+        P<HesitantSource> broken = P<HesitantSource>::adopt(new HesitantSource(block.get(), 0, true));
+        P<RecordingOutStream> untouched = P<RecordingOutStream>::adopt(new RecordingOutStream);
+        try {
+            direction.copy(*broken, *untouched);
+            ADD_FAILURE() << "a failing source was copied";
+        } catch (const tavu::CException& e) {
+            EXPECT_EQ(e.getMessage(), tavu::String("Input stream read error"));
+            EXPECT_TRUE(e.getTypeName().isEmpty());
+        }
+        EXPECT_TRUE(untouched->pieces.empty());
     }
+    CMemoryIOStream target;
+    P<HesitantSource> slow = P<HesitantSource>::adopt(new HesitantSource(block.get(), 0, false));
     EXPECT_THROW(target.copyFrom(slow.get(), nullptr, 0, nullptr), tavu::CInvalidArgError);
+    EXPECT_THROW(slow->copyTo(&target, nullptr, 0, nullptr), tavu::CInvalidArgError);
 }
 
 } // namespace
