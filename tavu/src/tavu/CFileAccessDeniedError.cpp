@@ -11,7 +11,7 @@ CFileAccessDeniedError::CFileAccessDeniedError(const IURI* uri) : CFileError(Str
                    .replaceAll(String("%FILE%"), displayText(uri));
 }
 
-CFileAccessDeniedError::CFileAccessDeniedError(const String& message) : CFileError(message, nullptr)
+CFileAccessDeniedError::CFileAccessDeniedError(const String& message, const IURI* uri) : CFileError(message, uri)
 {
     typeName_ = String("FileAccessDeniedError");
 }

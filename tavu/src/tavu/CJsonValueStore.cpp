@@ -53,14 +53,14 @@ CJsonValueStore::CJsonValueStore(const P<CVariantMap>& map, StoreAccess flags) :
 
 void CJsonValueStore::needWrite() const
 {
-    if (!allows(flags_, StoreAccess::Write)) throw CFileAccessDeniedError(String("No write access"));
+    if (!allows(flags_, StoreAccess::Write)) throw CFileAccessDeniedError(String("No write access"), uri_.get());
 }
 
 void CJsonValueStore::needRead() const { needRead(flags_, uri_.get()); }
 
-void CJsonValueStore::needRead(StoreAccess flags, const IURI*)
+void CJsonValueStore::needRead(StoreAccess flags, const IURI* uri)
 {
-    if (!allows(flags, StoreAccess::Read)) throw CFileAccessDeniedError(String("No read access"));
+    if (!allows(flags, StoreAccess::Read)) throw CFileAccessDeniedError(String("No read access"), uri);
 }
 
 void CJsonValueStore::loadFile()

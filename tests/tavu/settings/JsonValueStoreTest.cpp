@@ -49,6 +49,17 @@ std::wstring accessError(const std::function<void()>& call)
     return L"no error";
 }
 
+// The text of the URI an access error names, or "none".
+std::wstring accessErrorFile(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const CFileAccessDeniedError& e) {
+        return e.getURI() ? wide(e.getURI()->toString()) : L"none";
+    }
+    return L"no error";
+}
+
 } // namespace
 
 TEST_F(JsonValueStoreTest, WritesTheExampleAsOneObjectInKeyOrder)
@@ -173,6 +184,13 @@ TEST_F(JsonValueStoreTest, AccessFlagsAreEnforced)
     writing->storeInt(String("b"), 2);
     writing->flush();
     EXPECT_EQ(file(), "{\n\t\"b\": 2\n}");
+
+    // The error names the store's file; a sub-store object has none of its own.
+    const std::wstring path = wide(folder.uri(L"settings.json")->toString());
+    EXPECT_EQ(accessErrorFile([&] { reading->storeString(String("a"), String("x")); }), path);
+    EXPECT_EQ(accessErrorFile([&] { writing->loadInt(String("a"), 0, nullptr); }), path);
+    EXPECT_EQ(accessErrorFile([&] { writing->getSubStore(String("new"), StoreAccess::Write)->loadInt(String("a"), 0, nullptr); }),
+              L"none");
 }
 
 TEST_F(JsonValueStoreTest, OddFilesGiveEmptyStores)
