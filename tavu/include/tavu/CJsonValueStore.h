@@ -19,6 +19,7 @@ public:
     CJsonValueStore(const IURI& uri, StoreAccess flags);
 
     // Detaches the store from its file; the content is replaced only when the text parses.
+    // A sub-store object's content is replaced in its parent's tree.
     void load(IInStream* source) override;
     void store(IOutStream* target) override;
     StoreAccess getFlags() const override;
@@ -46,13 +47,22 @@ public:
     void removeValue(const String& name) override;
     void removeSubStore(const String& name) override;
     void flush() override;
-    // Keeps the content when the file does not parse.
+    // Keeps the content when the file does not parse. Sub-store objects made before a reload
+    // or a load are detached: they read as empty and refuse changes.
     void reload() override;
     void assignTo(IValueStore* target) override;
 
 private:
-    CJsonValueStore(const P<CVariantMap>& map, StoreAccess flags);
+    // A sub-store object over the map its parent holds under name.
+    CJsonValueStore(CJsonValueStore* parent, const String& name, const P<CVariantMap>& map, StoreAccess flags);
 
+    // The map this object stands on; null for a sub-store object whose map has left its
+    // parent's tree (removed, replaced, or dropped by a reload or load of the top-level store).
+    CVariantMap* liveMap() const;
+    // The live map; a detached sub-store object throws CInvalidObjectStateError.
+    CVariantMap& changeableMap();
+    // The entry under name in the live map; null when it is missing or the object detached.
+    P<IVariant> entry(const String& name) const;
     void loadFile();
     void writeFile();
     void needWrite() const;
@@ -63,6 +73,9 @@ private:
     const StoreAccess flags_;
     P<IURI> uri_;
     P<CVariantMap> map_;
+    // Null in the top-level store.
+    P<CJsonValueStore> parent_;
+    String name_;
 };
 
 } // namespace tavu

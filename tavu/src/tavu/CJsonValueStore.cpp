@@ -4,6 +4,7 @@
 #include "tavu/CException.h"
 #include "tavu/CFileAccessDeniedError.h"
 #include "tavu/CFileNotFoundError.h"
+#include "tavu/CInvalidObjectStateError.h"
 #include "tavu/CJsonParser.h"
 #include "tavu/CJsonPrinter.h"
 #include "tavu/CMethodNotImplementedError.h"
@@ -49,7 +50,31 @@ CJsonValueStore::CJsonValueStore(const IURI& uri, StoreAccess flags) : flags_(fl
     loadFile();
 }
 
-CJsonValueStore::CJsonValueStore(const P<CVariantMap>& map, StoreAccess flags) : flags_(flags), map_(map) {}
+CJsonValueStore::CJsonValueStore(CJsonValueStore* parent, const String& name, const P<CVariantMap>& map, StoreAccess flags)
+    : flags_(flags), map_(map), parent_(parent), name_(name)
+{
+}
+
+CVariantMap* CJsonValueStore::liveMap() const
+{
+    if (!parent_) return map_.get();
+    CVariantMap* parentMap = parent_->liveMap();
+    if (!parentMap) return nullptr;
+    return parentMap->getMap(name_, nullptr).get() == map_.get() ? map_.get() : nullptr;
+}
+
+CVariantMap& CJsonValueStore::changeableMap()
+{
+    CVariantMap* map = liveMap();
+    if (!map) throw CInvalidObjectStateError(String("the settings sub-store was removed or reloaded"), this);
+    return *map;
+}
+
+P<IVariant> CJsonValueStore::entry(const String& name) const
+{
+    CVariantMap* map = liveMap();
+    return map ? map->get(name) : P<IVariant>();
+}
 
 void CJsonValueStore::needWrite() const
 {
@@ -80,17 +105,23 @@ void CJsonValueStore::loadFile()
 
 void CJsonValueStore::load(IInStream* source)
 {
+    // A sub-store object's content is an entry of its parent's map, and is replaced there.
+    CVariantMap* parentMap = parent_ ? &parent_->changeableMap() : nullptr;
     uri_ = nullptr;
     P<CTextFileReader> reader = P<CTextFileReader>::adopt(new CTextFileReader(P<IInStream>(source), TextEncoding::UTF8));
     CJsonParser parser;
     P<CVariantMap> map = rootMap(parser.parse(reader->getText()));
-    map_ = map ? map : newMap();
+    if (!map) map = newMap();
+    if (parentMap) parentMap->set(name_, P<IVariant>(map));
+    map_ = map;
 }
 
 void CJsonValueStore::store(IOutStream* target)
 {
     CJsonPrinter printer(pretty_);
-    String utf8 = toUTF8(printer.print(map_.get()));
+    CVariantMap empty;
+    CVariantMap* map = liveMap();
+    String utf8 = toUTF8(printer.print(map ? map : &empty));
     target->write(utf8.data(), utf8.byteLength());
     target->flush();
 }
@@ -100,31 +131,31 @@ StoreAccess CJsonValueStore::getFlags() const { return flags_; }
 void CJsonValueStore::storeString(const String& name, const String& value)
 {
     needWrite();
-    map_->set(name, value);
+    changeableMap().set(name, value);
 }
 
 void CJsonValueStore::storeInt(const String& name, std::int32_t value)
 {
     needWrite();
-    map_->set(name, static_cast<std::int64_t>(value));
+    changeableMap().set(name, static_cast<std::int64_t>(value));
 }
 
 void CJsonValueStore::storeInt64(const String& name, std::int64_t value)
 {
     needWrite();
-    map_->set(name, value);
+    changeableMap().set(name, value);
 }
 
 void CJsonValueStore::storeBool(const String& name, bool value)
 {
     needWrite();
-    map_->set(name, value);
+    changeableMap().set(name, value);
 }
 
 void CJsonValueStore::storeDouble(const String& name, double value)
 {
     needWrite();
-    map_->set(name, value);
+    changeableMap().set(name, value);
 }
 
 void CJsonValueStore::storeBinary(const String&, IMemoryBlock*)
@@ -141,7 +172,7 @@ void CJsonValueStore::storeBinary(const String&, const void*, std::int32_t)
 
 String CJsonValueStore::loadString(const String& name, const String& fallback, bool* found)
 {
-    P<IVariant> entry = map_->get(name);
+    P<IVariant> entry = this->entry(name);
     CVariantString* text = dynamicCast<CVariantString>(entry.get());
     if (found) *found = text != nullptr;
     return text ? text->getValue() : fallback;
@@ -150,7 +181,7 @@ String CJsonValueStore::loadString(const String& name, const String& fallback, b
 std::int32_t CJsonValueStore::loadInt(const String& name, std::int32_t fallback, bool* found)
 {
     needRead();
-    P<IVariant> entry = map_->get(name);
+    P<IVariant> entry = this->entry(name);
     CVariantInt64* integer = dynamicCast<CVariantInt64>(entry.get());
     const bool fits = integer && integer->getValue() >= std::numeric_limits<std::int32_t>::min() &&
                       integer->getValue() <= std::numeric_limits<std::int32_t>::max();
@@ -161,7 +192,7 @@ std::int32_t CJsonValueStore::loadInt(const String& name, std::int32_t fallback,
 std::int64_t CJsonValueStore::loadInt64(const String& name, std::int64_t fallback, bool* found)
 {
     needRead();
-    P<IVariant> entry = map_->get(name);
+    P<IVariant> entry = this->entry(name);
     CVariantInt64* integer = dynamicCast<CVariantInt64>(entry.get());
     if (found) *found = integer != nullptr;
     return integer ? integer->getValue() : fallback;
@@ -170,7 +201,7 @@ std::int64_t CJsonValueStore::loadInt64(const String& name, std::int64_t fallbac
 bool CJsonValueStore::loadBool(const String& name, bool fallback, bool* found)
 {
     needRead();
-    P<IVariant> entry = map_->get(name);
+    P<IVariant> entry = this->entry(name);
     if (CVariantBoolean* flag = dynamicCast<CVariantBoolean>(entry.get())) {
         if (found) *found = true;
         return flag->getValue();
@@ -184,7 +215,7 @@ bool CJsonValueStore::loadBool(const String& name, bool fallback, bool* found)
 double CJsonValueStore::loadDouble(const String& name, double fallback, bool* found)
 {
     needRead();
-    P<IVariant> entry = map_->get(name);
+    P<IVariant> entry = this->entry(name);
     if (CVariantDouble* number = dynamicCast<CVariantDouble>(entry.get())) {
         if (found) *found = true;
         return number->getValue();
@@ -202,37 +233,43 @@ P<IMemoryBlock> CJsonValueStore::loadBinary(const String&, IMemoryBlock*, bool*)
 
 P<IValueStore> CJsonValueStore::getSubStore(const String& name, StoreAccess flags)
 {
-    P<CVariantMap> sub = map_->getMap(name, nullptr);
+    CVariantMap* map = liveMap();
+    if (!map) return nullptr;
+    P<CVariantMap> sub = map->getMap(name, nullptr);
     if (!sub) {
         if (!allows(flags, StoreAccess::Write)) return nullptr;
         needWrite();
         sub = newMap();
-        map_->set(name, P<IVariant>(sub));
-        return P<IValueStore>::adopt(new CJsonValueStore(sub, flags));
+        map->set(name, P<IVariant>(sub));
+        return P<IValueStore>::adopt(new CJsonValueStore(this, name, sub, flags));
     }
     needRead(flags, uri_.get());
-    return P<IValueStore>::adopt(new CJsonValueStore(sub, flags));
+    return P<IValueStore>::adopt(new CJsonValueStore(this, name, sub, flags));
 }
 
-bool CJsonValueStore::hasValue(const String& name) { return map_->has(name); }
+bool CJsonValueStore::hasValue(const String& name) { return entry(name) != nullptr; }
 
-bool CJsonValueStore::hasSubStore(const String& name) { return map_->getMap(name, nullptr) != nullptr; }
+bool CJsonValueStore::hasSubStore(const String& name) { return dynamicCast<CVariantMap>(entry(name).get()) != nullptr; }
 
 P<IConstEnum> CJsonValueStore::enumValues()
 {
     P<CConstArray> names = P<CConstArray>::adopt(new CConstArray);
-    P<CArray> keys = map_->keys();
-    for (std::int32_t i = 0; i < keys->size(); ++i) names->append(keys->get(i));
+    if (CVariantMap* map = liveMap()) {
+        P<CArray> keys = map->keys();
+        for (std::int32_t i = 0; i < keys->size(); ++i) names->append(keys->get(i));
+    }
     return names->getConstEnum();
 }
 
 P<IConstEnum> CJsonValueStore::enumSubStores()
 {
     P<CConstArray> names = P<CConstArray>::adopt(new CConstArray);
-    P<CArray> keys = map_->keys();
-    for (std::int32_t i = 0; i < keys->size(); ++i) {
-        String key(dynamicCast<IString>(keys->get(i)));
-        if (map_->getMap(key, nullptr)) names->append(key.get());
+    if (CVariantMap* map = liveMap()) {
+        P<CArray> keys = map->keys();
+        for (std::int32_t i = 0; i < keys->size(); ++i) {
+            String key(dynamicCast<IString>(keys->get(i)));
+            if (map->getMap(key, nullptr)) names->append(key.get());
+        }
     }
     return names->getConstEnum();
 }
@@ -240,13 +277,13 @@ P<IConstEnum> CJsonValueStore::enumSubStores()
 void CJsonValueStore::removeValue(const String& name)
 {
     needWrite();
-    map_->remove(name);
+    changeableMap().remove(name);
 }
 
 void CJsonValueStore::removeSubStore(const String& name)
 {
     needWrite();
-    map_->remove(name);
+    changeableMap().remove(name);
 }
 
 void CJsonValueStore::writeFile()
@@ -281,10 +318,12 @@ void CJsonValueStore::reload() { loadFile(); }
 
 void CJsonValueStore::assignTo(IValueStore* target)
 {
-    P<CArray> keys = map_->keys();
+    CVariantMap* map = liveMap();
+    if (!map) return;
+    P<CArray> keys = map->keys();
     for (std::int32_t i = 0; i < keys->size(); ++i) {
         String key(dynamicCast<IString>(keys->get(i)));
-        P<IVariant> entry = map_->get(key);
+        P<IVariant> entry = map->get(key);
         if (CVariantInt64* integer = dynamicCast<CVariantInt64>(entry.get())) {
             target->storeInt64(key, integer->getValue());
         } else if (CVariantString* text = dynamicCast<CVariantString>(entry.get())) {

@@ -5,6 +5,7 @@
 
 #include "tavu/CException.h"
 #include "tavu/CFileAccessDeniedError.h"
+#include "tavu/CInvalidObjectStateError.h"
 #include "tavu/CJsonParser.h"
 #include "tavu/CJsonValueStore.h"
 #include "tavu/CJsonValueStoreFactory.h"
@@ -261,4 +262,50 @@ TEST_F(JsonValueStoreTest, AssignToCopiesEveryKindRecursively)
     EXPECT_EQ(namesOf(to->enumValues()), (std::vector<std::wstring>{L"b", L"d", L"i", L"s", L"sub"}));
     EXPECT_EQ(to->getSubStore(String("sub"), StoreAccess::Read)->getSubStore(String("deep"), StoreAccess::Read)->loadInt(String("v"), 0, nullptr), 1);
     EXPECT_EQ(to->loadDouble(String("d"), 0, nullptr), 0.5);
+}
+
+// A sub-store object stands on the map its parent held under its name when it was made; once
+// that map has left the tree (removed, replaced by a value or by a reload), a change through
+// the object would reach no file, so it is refused and the object reads as empty.
+TEST_F(JsonValueStoreTest, SubStoresOfRemovedReplacedOrReloadedEntriesAreDetached)
+{
+    P<IValueStore> store = open();
+    P<IValueStore> a = store->getSubStore(String("a"), StoreAccess::ReadWrite);
+    P<IValueStore> deep = a->getSubStore(String("deep"), StoreAccess::ReadWrite);
+    P<IValueStore> replaced = store->getSubStore(String("replaced"), StoreAccess::ReadWrite);
+    P<IValueStore> other = store->getSubStore(String("other"), StoreAccess::ReadWrite);
+    deep->storeInt(String("v"), 1);
+    replaced->storeInt(String("v"), 1);
+    other->storeInt(String("v"), 3);
+    store->flush();
+
+    store->removeSubStore(String("a"));
+    store->storeInt(String("replaced"), 5);
+    for (IValueStore* detached : {deep.get(), a.get(), replaced.get()}) {
+        EXPECT_THROW(detached->storeInt(String("v"), 2), CInvalidObjectStateError);
+        EXPECT_THROW(detached->removeValue(String("v")), CInvalidObjectStateError);
+        EXPECT_EQ(detached->loadInt(String("v"), 7, nullptr), 7);
+        EXPECT_TRUE(namesOf(detached->enumValues()).empty());
+        EXPECT_EQ(detached->getSubStore(String("deep"), StoreAccess::ReadWrite), nullptr);
+    }
+    other->storeInt(String("v"), 4);
+    EXPECT_EQ(store->getSubStore(String("other"), StoreAccess::Read)->loadInt(String("v"), 0, nullptr), 4);
+
+    store->reload();
+    EXPECT_THROW(other->storeInt(String("v"), 5), CInvalidObjectStateError);
+    P<IValueStore> again = store->getSubStore(String("other"), StoreAccess::ReadWrite);
+    EXPECT_EQ(again->loadInt(String("v"), 0, nullptr), 3);
+    again->storeInt(String("v"), 6);
+    store->flush();
+    EXPECT_EQ(open()->getSubStore(String("other"), StoreAccess::Read)->loadInt(String("v"), 0, nullptr), 6);
+
+    // A sub-store object's load replaces its entry in the tree, which the next flush writes.
+    P<CMemoryIOStream> source = P<CMemoryIOStream>::adopt(new CMemoryIOStream);
+    source->write("{\"w\":9}", 7);
+    source->seek(0);
+    again->load(source.get());
+    again->storeInt(String("x"), 1);
+    store->flush();
+    EXPECT_EQ(namesOf(open()->getSubStore(String("other"), StoreAccess::Read)->enumValues()),
+              (std::vector<std::wstring>{L"w", L"x"}));
 }
