@@ -51,13 +51,14 @@ public:
     virtual void storeBinary(const String& name, IMemoryBlock* block) = 0;              // slot 8
     virtual void storeBinary(const String& name, const void* data, std::int32_t count) = 0;  // slot 9
     // Each load answers the default when the value is missing; found, when given, says
-    // whether it was there (the JSON store leaves it as the caller set it).
+    // whether a value the load could read was there.
     virtual String loadString(const String& name, const String& fallback, bool* found) = 0;  // slot 10
     virtual std::int32_t loadInt(const String& name, std::int32_t fallback, bool* found) = 0;  // slot 11
     virtual std::int64_t loadInt64(const String& name, std::int64_t fallback, bool* found) = 0;  // slot 12
     virtual bool loadBool(const String& name, bool fallback, bool* found) = 0;          // slot 13
     virtual double loadDouble(const String& name, double fallback, bool* found) = 0;    // slot 14
-    // The default block (a reference added, or null) when the value is missing.
+    // The default block (a reference added, or null) when the value is missing. The XML
+    // store leaves found as the caller set it.
     virtual P<IMemoryBlock> loadBinary(const String& name, IMemoryBlock* fallback, bool* found) = 0;  // slot 15
     // Null when the sub-store is missing and flags lack Write; the object carries the flags
     // given here.
