@@ -11,6 +11,7 @@
 #include "host/OutputFiles.h"
 #include "host/Report.h"
 #include "host/SourceDisc.h"
+#include "host/WavSampleRate.h"
 #include "host/WriteCommandMessages.h"
 
 #include "orbx/IEnum.h"
@@ -36,6 +37,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace host {
@@ -151,6 +153,8 @@ int writeOnto(const OrbxLibrary& library, Report& report, HostStatusDevice& stat
         return complainOfStep(report, "no disc-image writer");
     options->SetValue(orbx::keyNumber(orbx::OptionKey::WriteDisc), 1);
     options->SetValue(orbx::keyNumber(orbx::OptionKey::EjectAfterWrite), 0);
+    // The writer, too, would put zeros on the disc where a track cannot be read.
+    options->SetValue(orbx::keyNumber(orbx::OptionKey::ZeroFillOnReadError), 0);
     writer->SetStatusDevice(&status);
     if (!writer->SetCreator(creator) || !writer->SetTarget(disc.get(), 0))
         return complainOfStep(report, "the disc does not take the audio CD");
@@ -231,6 +235,20 @@ int audioCommand(const Arguments& args)
     for (const std::wstring& source : sources)
         if (!decodable(library, source))
             return complain(BadInput, utf8(source) + " is no audio file the decoders read (WAV of integer PCM)");
+    // The library would make a track of such a file all the same, of zeros: each is named,
+    // so that one command shows every file to convert first.
+    bool outOfRange = false;
+    for (const std::wstring& source : sources) {
+        const std::optional<std::uint32_t> rate = wavSampleRate(source);
+        if (rate && (*rate < kLeastConvertedRate || *rate > kMostConvertedRate)) {
+            complain(BadInput, utf8(source) + " holds sound of " + std::to_string(*rate) + " Hz: an audio CD is made of "
+                                   + std::to_string(kLeastConvertedRate) + " to " + std::to_string(kMostConvertedRate)
+                                   + " Hz (resample it first)");
+            outOfRange = true;
+        }
+    }
+    if (outOfRange)
+        return BadInput;
 
     Ref<orbx::IProject> project = library.make<orbx::IProject>("ORBX_Project_CreateAudioProject", orbx::iid::Project);
     Ref<orbx::IEnum> components =
@@ -251,6 +269,9 @@ int audioCommand(const Arguments& args)
                             : nullptr;
     if (!creator)
         return complainOfStep(report, "no audio-CD creator");
+    // Bit 0: a track whose sound cannot be read fails the image instead of going on as
+    // silence.
+    creator->SetImageKind(1);
     Ref<orbx::IMediaDiscImageCreator> media =
         orbx::queryAs<orbx::IMediaDiscImageCreator>(creator.get(), orbx::iid::MediaDiscImageCreator);
     const std::string summary = std::to_string(sources.size()) + (sources.size() == 1 ? " track" : " tracks")
