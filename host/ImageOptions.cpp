@@ -36,6 +36,59 @@ constexpr Word kLevels[] = {{L"1", 0, "level 1"}, {L"2", 1, "level 2"}, {L"romeo
 constexpr Word kRevisions[] = {{L"1.02", 0x102, "1.02"}, {L"1.50", 0x150, "1.50"}, {L"2.00", 0x200, "2.00"},
                                {L"2.01", 0x201, "2.01"}, {L"2.50", 0x250, "2.50"}, {L"2.60", 0x260, "2.60"}};
 
+// A floppy emulation presents the image as that floppy, whose size the BIOS takes from the
+// emulation: an image of another size boots as a disk that is cut short or runs over.
+struct FloppySize {
+    const char* emulation;
+    std::uint64_t bytes;
+    const char* shown;
+};
+constexpr FloppySize kFloppySizes[] = {
+    {"120disk", 1228800, "1.2 MB"}, {"144disk", 1474560, "1.44 MB"}, {"288disk", 2949120, "2.88 MB"}};
+
+// A hard-disk emulation presents the image as a disk, booted through its master boot record,
+// which must hold the one partition the BIOS then takes as the drive.
+constexpr DWORD kMbrBytes = 512;
+constexpr std::size_t kPartitionTable = 446, kPartitionEntries = 4, kPartitionEntryBytes = 16, kSystemType = 4;
+
+// Empty when the image fits the emulation, else why not.
+std::string bootImageMisfit(const std::wstring& path, const std::string& emulation)
+{
+    const std::string name = utf8(path);
+    for (const FloppySize& floppy : kFloppySizes) {
+        if (emulation != floppy.emulation)
+            continue;
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+            return "cannot read the boot image " + name;
+        const std::uint64_t bytes = std::uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        if (bytes == floppy.bytes)
+            return {};
+        return name + " holds " + std::to_string(bytes) + " bytes: " + emulation + " emulation takes the image of a "
+               + floppy.shown + " floppy, exactly " + std::to_string(floppy.bytes) + " bytes";
+    }
+    if (emulation != "harddisk")
+        return {};
+    unsigned char mbr[kMbrBytes];
+    DWORD got = 0;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "cannot read the boot image " + name;
+    const bool read = ReadFile(file, mbr, kMbrBytes, &got, nullptr) && got == kMbrBytes;
+    CloseHandle(file);
+    const std::string wanted = ": harddisk emulation takes the image of a disk whose master boot record holds one partition";
+    if (!read || mbr[510] != 0x55 || mbr[511] != 0xAA)
+        return name + " has no master boot record (a first sector that ends in 55 AA)" + wanted;
+    std::size_t partitions = 0;
+    for (std::size_t entry = 0; entry < kPartitionEntries; ++entry)
+        if (mbr[kPartitionTable + entry * kPartitionEntryBytes + kSystemType] != 0)
+            ++partitions;
+    if (partitions == 1)
+        return {};
+    return name + "'s master boot record holds " + std::to_string(partitions) + " partitions" + wanted;
+}
+
 // With no emulation the BIOS loads this many 512-byte sectors at its default segment (0),
 // as boot loaders of that kind expect.
 constexpr std::uint32_t kLoadSectors = 4;
@@ -88,6 +141,8 @@ std::string ImageOptions::read(const CommandWords& words, const std::wstring& fo
             return "there is no boot image " + utf8(*boot);
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return utf8(*boot) + " is a folder, not a boot image";
+        if (const std::string misfit = bootImageMisfit(*boot, emulation_); !misfit.empty())
+            return misfit;
         bootImage_ = *boot;
     }
     if (const std::wstring* level = value(L"--level")) {

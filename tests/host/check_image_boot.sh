@@ -4,7 +4,8 @@
 # platforms other than x86), with no emulation 4 load sectors, and with hard disk emulation
 # the system type of the image's partition; the sectors from the catalogue's load LBA hold
 # the boot image given, whole; isoinfo reads the volume beside the boot record without a
-# word on standard error.
+# word on standard error. Images that do not fit their emulation are refused (the second
+# table).
 # Arguments: wine-run.sh, orbx-host.exe, the tree to image, a work folder (made anew).
 set -u
 run="$1"; exe="$2"; tree="$3"; work="$4"
@@ -16,13 +17,22 @@ rm -rf "$work"
 mkdir -p "$work"
 
 # A hard disk image is a disc with a partition table: one partition of type 0x83 from
-# sector 1, and the signature.
+# sector 1, and the signature. harddisk FILE [PARTITIONS [SIGNATURE]]: as many such entries
+# (0 to 4, 1 by default), the signature unless the third argument is "none".
 harddisk() {
   head -c 1048576 /dev/urandom > "$1"
-  printf '\200\000\002\000\203\000\000\000\001\000\000\000\377\007\000\000' |
-    dd of="$1" bs=1 seek=446 conv=notrunc 2>/dev/null
-  dd if=/dev/zero of="$1" bs=1 seek=462 count=48 conv=notrunc 2>/dev/null
-  printf '\125\252' | dd of="$1" bs=1 seek=510 conv=notrunc 2>/dev/null
+  dd if=/dev/zero of="$1" bs=1 seek=446 count=64 conv=notrunc 2>/dev/null
+  entry=0
+  while [ $entry -lt "${2:-1}" ]; do
+    printf '\200\000\002\000\203\000\000\000\001\000\000\000\377\007\000\000' |
+      dd of="$1" bs=1 seek=$((446 + 16 * entry)) conv=notrunc 2>/dev/null
+    entry=$((entry + 1))
+  done
+  if [ "${3:-}" = none ]; then
+    printf '\000\000' | dd of="$1" bs=1 seek=510 conv=notrunc 2>/dev/null
+  else
+    printf '\125\252' | dd of="$1" bs=1 seek=510 conv=notrunc 2>/dev/null
+  fi
 }
 
 fail=0
@@ -69,5 +79,39 @@ done <<EOF
 288disk ppc 2949120 2.88MB_floppy_diskette_emulation 0x01
 harddisk x86 - hard_disk_emulation 0x00
 EOF
-[ $fail = 0 ] && echo "every boot record as asked"
+# Images that do not fit their emulation: a floppy's of another size than that floppy's (a
+# sector short, a byte over, another floppy's), a hard disk's without a master boot record or
+# without exactly one partition in it. Each is refused with exit code 2 in one line that names
+# what the image holds, and no image is made.
+# emulation, the image (bytes, or partitions for harddisk, "nosignature" for none), what the
+# line says after the image's name.
+while read -r emulation image said; do
+  img="$work/misfit.img"
+  case "$emulation:$image" in
+    harddisk:nosignature) harddisk "$img" 1 none ;;
+    harddisk:*) harddisk "$img" "$image" ;;
+    *) head -c "$image" /dev/urandom > "$img" ;;
+  esac
+  rm -f "$work/misfit.iso"
+  "$run" "$exe" image "$tree" "$work/misfit.iso" --boot "$img" --emulation "$emulation" < /dev/null \
+    > "$work/out" 2> "$work/err"
+  code=$?
+  grep -v -e '^wine: ' -e ':fixme:' -e ':err:' "$work/err" | tr -d '\r' > "$work/said"
+  said=$(echo "$said" | tr _ ' ')
+  echo "$emulation $image: exit $code: $(cat "$work/said")"
+  [ "$code" = 2 ] || { echo "FAIL: $emulation $image: exit code $code, expected 2"; fail=1; }
+  [ "$(wc -l < "$work/said")" = 1 ] && grep -qxF "orbx-host: $img$said" "$work/said" \
+    || { echo "FAIL: $emulation $image: not the one line \"$img$said\""; fail=1; }
+  [ -s "$work/out" ] && { echo "FAIL: $emulation $image: something went to standard output"; fail=1; }
+  [ -e "$work/misfit.iso" ] && { echo "FAIL: $emulation $image: an image was made"; fail=1; }
+done <<EOF
+120disk 1228288 _holds_1228288_bytes:_120disk_emulation_takes_the_image_of_a_1.2_MB_floppy,_exactly_1228800_bytes
+144disk 4096 _holds_4096_bytes:_144disk_emulation_takes_the_image_of_a_1.44_MB_floppy,_exactly_1474560_bytes
+144disk 1474561 _holds_1474561_bytes:_144disk_emulation_takes_the_image_of_a_1.44_MB_floppy,_exactly_1474560_bytes
+288disk 1474560 _holds_1474560_bytes:_288disk_emulation_takes_the_image_of_a_2.88_MB_floppy,_exactly_2949120_bytes
+harddisk nosignature _has_no_master_boot_record_(a_first_sector_that_ends_in_55_AA):_harddisk_emulation_takes_the_image_of_a_disk_whose_master_boot_record_holds_one_partition
+harddisk 0 's_master_boot_record_holds_0_partitions:_harddisk_emulation_takes_the_image_of_a_disk_whose_master_boot_record_holds_one_partition
+harddisk 2 's_master_boot_record_holds_2_partitions:_harddisk_emulation_takes_the_image_of_a_disk_whose_master_boot_record_holds_one_partition
+EOF
+[ $fail = 0 ] && echo "every boot record as asked, every misfit refused"
 judges_end $fail
