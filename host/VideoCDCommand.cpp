@@ -55,6 +55,9 @@ constexpr VideoTarget kTargets[] = {
     {L"--svcd", "video.supervcd", "super video CD", false},
     {L"--dvd", "video.dvd-video", "DVD-video disc", true},
 };
+constexpr const VideoTarget& kVideoCD20 = kTargets[0];
+constexpr const VideoTarget& kSuperVideoCD = kTargets[2];
+constexpr const VideoTarget& kDvdVideo = kTargets[3];
 
 // The analysis's worst severity: the source cannot be used for the target.
 constexpr std::int32_t kUnusable = 4;
@@ -73,6 +76,12 @@ constexpr struct {
     {0x40, "audio stream format or layout"},
     {0x80, "multiplex structure (packs, packets, streams or length)"},
 };
+
+// The problems of a video CD's picture and sound themselves, which its players cannot
+// decode whatever the imager makes of the packs. The bits of the layout and multiplex are
+// left out: the imager places streams that show them, ffmpeg's own super-video-CD streams
+// and any of fewer than 300 packs among them, and players play the discs.
+constexpr std::uint64_t kUncarried = 0x01 | 0x02 | 0x04 | 0x08 | 0x10;
 
 std::string problemText(std::uint64_t bits)
 {
@@ -114,43 +123,64 @@ private:
     SetManagerFn setManager_;
 };
 
-// BadInput with the line to show when a source is no MPEG program stream, or for a DVD-video
-// disc no DVD video object: the DVD imager takes the streams as they are and writes no video
-// of its own, so a stream without navigation packs would make a disc that no player plays.
-// A video CD's imager analyses its tracks itself and refuses what it cannot place.
+// Whether the analysis found the source fit for the target: a DVD-video disc takes its
+// streams as they are, so any unusable verdict rules one out; for a video CD only what its
+// players decode counts.
+bool fits(orbx::IVideoCDSourceAnalyzer* analyzer, const VideoTarget& target)
+{
+    return target.dvd ? analyzer->GetSeverity() < kUnusable : (analyzer->GetProblems() & kUncarried) == 0;
+}
+
+// BadInput with the line to show when a source is no MPEG program stream or one the target
+// cannot carry, by the analysis's verdict: for a DVD-video disc no DVD video object (the DVD
+// imager writes no video of its own, so a stream without navigation packs would make a disc
+// that no player plays); for a video CD a picture or sound its players do not decode, which
+// the video CD imager would write all the same. Such a source is named with its reason and
+// with the disc the command makes that does carry it, when there is one.
 int judgeSources(const OrbxLibrary& library, Report& report, HostStatusDevice& status,
                  const std::vector<std::wstring>& sources, const VideoTarget& target)
 {
     using AnalyzerFn = orbx::IVideoCDSourceAnalyzer* (*)();
-    using SourceInfoFn = orbx::ISimpleVideoSourceInfo* (*)(orbx::IString*, orbx::IStatusDevice*);
     auto makeAnalyzer = library.exported<AnalyzerFn>("ORBX_Video_CreateVideoCDSourceAnalyzer");
-    auto sourceInfo = library.exported<SourceInfoFn>("ORBX_Video_GetSimpleVideoSourceInfo");
     Ref<orbx::IVideoCDSourceAnalyzer> analyzer =
         Ref<orbx::IVideoCDSourceAnalyzer>::adopt(makeAnalyzer ? makeAnalyzer() : nullptr);
-    if (!analyzer || !sourceInfo)
+    if (!analyzer)
         return complainOfStep(report, "orbx.dll has no video source analyser");
+    const auto analyse = [&](const Ref<orbx::IString>& url, const VideoTarget& t) {
+        const bool analysed = analyzer->Analyze(url.get(), library.text(std::string(t.id)).get(), &status);
+        report.line().finish();
+        return analysed;
+    };
     for (const std::wstring& source : sources) {
         Ref<orbx::IString> url = library.fileUrl(source);
-        Ref<orbx::ISimpleVideoSourceInfo> info;
-        bool analysed = false;
-        if (target.dvd) {
-            analysed = analyzer->Analyze(url.get(), library.text(std::string(target.id)).get(), &status);
-            info = Ref<orbx::ISimpleVideoSourceInfo>::adopt(analyzer->GetSourceInfo());
-        } else {
-            info = Ref<orbx::ISimpleVideoSourceInfo>::adopt(sourceInfo(url.get(), &status));
-        }
-        report.line().finish();
+        const bool analysed = analyse(url, target);
+        Ref<orbx::ISimpleVideoSourceInfo> info = Ref<orbx::ISimpleVideoSourceInfo>::adopt(analyzer->GetSourceInfo());
         if (Interruption::requested())
             return endAborted(report);
         if (!info)
             return complain(BadInput, utf8(source) + " is no MPEG program stream");
-        if (!target.dvd)
-            continue;
         if (!analysed)
             return complainOfStep(report, "cannot analyse " + utf8(source));
-        if (analyzer->GetSeverity() >= kUnusable)
+        if (fits(analyzer.get(), target))
+            continue;
+        if (target.dvd)
             return complain(BadInput, utf8(source) + " is no DVD video object: " + problemText(analyzer->GetProblems())
                                           + "; a DVD-video disc takes its streams as they are");
+        const std::string why = problemText(analyzer->GetProblems() & kUncarried);
+        // Both video CDs are judged alike: the other disc to name is the super video CD or,
+        // for that, the video CD; else the DVD-video disc.
+        std::string other;
+        for (const VideoTarget* t : {&target == &kSuperVideoCD ? &kVideoCD20 : &kSuperVideoCD, &kDvdVideo}) {
+            const bool done = analyse(url, *t);
+            if (Interruption::requested())
+                return endAborted(report);
+            if (done && fits(analyzer.get(), *t)) {
+                other = std::string("; it fits a ") + t->name + " (" + (t->flag ? utf8(t->flag) : "the default")
+                        + ")";
+                break;
+            }
+        }
+        return complain(BadInput, utf8(source) + " cannot go on a " + target.name + ": " + why + other);
     }
     return Done;
 }
