@@ -182,4 +182,16 @@ TEST(MemoryManagerTest, ThreadsSharingAClassNeverShareABlock)
     EXPECT_NE(first.get(), second.get());
 }
 
+TEST(MemoryManagerTest, AskedForMoreClassesAManagerKeepsThirty)
+{
+    // A class above 29 would need buffers of 2 GiB, whose size no 32-bit count holds: a
+    // request of 1 GiB then asked the heap for a buffer of "1 << 31" bytes.
+    struct Case { int asked; int kept; };
+    const Case cases[] = {{-3, 0}, {0, 0}, {4, 4}, {30, 30}, {31, 30}, {64, 30}};
+    for (const Case& c : cases) {
+        P<CMemoryManager> manager = P<CMemoryManager>::adopt(new CMemoryManager(c.asked));
+        EXPECT_EQ(manager->getClassCount(), c.kept) << c.asked;
+    }
+}
+
 } // namespace

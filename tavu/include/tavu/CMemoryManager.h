@@ -17,7 +17,9 @@ class IMutex;
 class CMemoryManager : public CObject, public virtual IMemoryManager {
 public:
     static constexpr int DefaultClassCount = 30;
+    static constexpr int MaxClassCount = 30;
 
+    // A count above MaxClassCount is taken as MaxClassCount: larger requests get plain blocks.
     explicit CMemoryManager(int classCount);
     ~CMemoryManager() override;
     CMemoryManager(const CMemoryManager&) = delete;
@@ -31,6 +33,7 @@ public:
     void giveBack(CCachedMemoryBlock* block);
 
     static int sizeClassOf(std::int32_t size);
+    int getClassCount() const { return classCount_; }
 
 private:
     struct SizeClass {

@@ -6,11 +6,23 @@
 #include "tavu/atomic.h"
 #include "tavu/mutex.h"
 
+#include <algorithm>
+
 namespace tavu {
 
+namespace {
+
+// Class 29 holds buffers of 1 GiB; the next would need 2 GiB, a size no 32-bit count holds.
+int keptClassCount(int asked)
+{
+    return std::clamp(asked, 0, CMemoryManager::MaxClassCount);
+}
+
+} // namespace
+
 CMemoryManager::CMemoryManager(int classCount)
-    : sizeClasses_(new SizeClass[static_cast<std::size_t>(classCount > 0 ? classCount : 0)]),
-      classCount_(classCount > 0 ? classCount : 0)
+    : sizeClasses_(new SizeClass[static_cast<std::size_t>(keptClassCount(classCount))]),
+      classCount_(keptClassCount(classCount))
 {
     for (int k = 0; k < classCount_; ++k) sizeClasses_[k].mutex = createMutex();
 }
