@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 using namespace tavu;
 
 namespace {
@@ -107,4 +110,17 @@ TEST(StringTransformTest, CaseMapping)
     EXPECT_EQ(String(String(L"stra\u00DFe")->toUpperCase()), L"STRA\u00DFE");
     String latinY = fromLatin1("\xFF");
     EXPECT_EQ(String(latinY->toUpperCase()), "?");
+}
+
+TEST(StringTransformTest, AResultBeyondWhatA32BitCountHoldsIsRefused)
+{
+    // 2^20 matches of 4,096 bytes each make 2^32 bytes, which a 32-bit sum wraps to 0.
+    std::string text;
+    for (int i = 0; i < 1 << 20; ++i) text += "ab";
+    String s = fromUTF8(text.c_str());
+    String longText(std::string(4096, 'x').c_str());
+    EXPECT_THROW(s->replaceAll(String("a").get(), longText.get()), std::bad_alloc);
+    EXPECT_THROW(s->replaceChars(Latin1Set{'a'}, longText.get()), std::bad_alloc);
+    // The same replacement with a short text still fits.
+    EXPECT_EQ(String(s->replaceAll("a", "")).length(), 1 << 20);
 }

@@ -7,7 +7,9 @@
 #include "tavu/charEncodings.h"
 
 #include <cstring>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace tavu {
@@ -19,12 +21,20 @@ struct Range {
     StringPosition end;
 };
 
+// A result's byte or character count, refused as an allocation would be when no 32-bit count
+// holds it: many matches of a long text multiply past 2^31.
+std::int32_t fitted(std::int64_t count)
+{
+    if (count > INT32_MAX) throw std::bad_alloc();
+    return static_cast<std::int32_t>(count);
+}
+
 // Bytes and characters of text in encoding; false when a character cannot be stored. With
 // dropping, such characters are left out instead (encode writes nothing for them).
 bool measure(const ICharEncoding* encoding, StringReader& text, std::int32_t& bytes, std::int32_t& chars,
              bool dropping = false)
 {
-    bytes = 0;
+    std::int64_t total = 0;
     chars = 0;
     text.rewind();
     std::uint32_t c;
@@ -34,9 +44,10 @@ bool measure(const ICharEncoding* encoding, StringReader& text, std::int32_t& by
             if (dropping) continue;
             return false;
         }
-        bytes += size;
+        total += size;
         ++chars;
     }
+    bytes = fitted(total);
     return true;
 }
 
@@ -142,8 +153,8 @@ P<IString> StringTransform::splice(const CString& s, StringPosition place, std::
     }
     StringPosition end = s.movePosition(place, count);
     const std::int32_t tail = s.byteLength() - end.offset;
-    const std::int32_t bytes = place.offset + textBytes + tail;
-    const std::int32_t chars = place.index + textChars + (s.length() - end.index);
+    const std::int32_t bytes = fitted(std::int64_t{place.offset} + textBytes + tail);
+    const std::int32_t chars = fitted(std::int64_t{place.index} + textChars + (s.length() - end.index));
     auto buffer = allocate(encoding, bytes);
     std::memcpy(buffer.get(), s.data(), static_cast<std::size_t>(place.offset));
     std::int32_t pos = encodeAll(encoding, text, buffer.get(), bytes, place.offset);
@@ -175,8 +186,8 @@ P<IString> StringTransform::replaceMatches(const CString& s, const MatchFinder& 
         return replaceMatches(*utf8, finder, text);
     }
     const std::int32_t n = static_cast<std::int32_t>(matches.size());
-    const std::int32_t bytes = s.byteLength() - matchedBytes + n * textBytes;
-    const std::int32_t chars = s.length() - matchedChars + n * textChars;
+    const std::int32_t bytes = fitted(std::int64_t{s.byteLength()} - matchedBytes + std::int64_t{n} * textBytes);
+    const std::int32_t chars = fitted(std::int64_t{s.length()} - matchedChars + std::int64_t{n} * textChars);
     auto buffer = allocate(encoding, bytes);
     std::int32_t pos = 0;
     std::int32_t copied = 0;
