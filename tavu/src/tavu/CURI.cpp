@@ -266,12 +266,10 @@ Wide mergePathsWide(const OptWide& base, const OptWide& reference)
     return merged;
 }
 
-bool equalsIgnoreCase(const Wide& a, const Wide& b)
+// Folded as every string folds, whatever the C library's locale knows of letters.
+bool equalsIgnoreCase(const String& a, const String& b)
 {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
+    return a->equalsIgnoreCase(b.get(), 0, -1);
 }
 
 // Splits at every separator; an empty field between two separators is kept, nothing after
@@ -715,7 +713,7 @@ bool CURI::hasScheme() const { return !scheme_.isNull(); }
 bool CURI::isScheme(const String& scheme) const
 {
     if (scheme_.isNull()) return false;
-    return equalsIgnoreCase(wideOrEmpty(scheme_), wideOrEmpty(scheme));
+    return equalsIgnoreCase(scheme_, scheme);
 }
 
 String CURI::getScheme() const { return scheme_; }
@@ -745,7 +743,7 @@ String CURI::getRawName() const { return rawName_; }
 bool CURI::isExtension(const String& extension) const
 {
     if (extension_.isNull()) return extension.length() == 0;
-    return equalsIgnoreCase(wideOrEmpty(extension_), wideOrEmpty(extension));
+    return equalsIgnoreCase(extension_, extension);
 }
 
 bool CURI::hasExtension() const { return !extension_.isNull(); }
@@ -788,12 +786,11 @@ P<IEnum> CURI::getQueryParameterNames() const
 String CURI::getQueryParameter(const String& name) const
 {
     if (rawQuery_.isNull()) return String();
-    Wide wanted = wideOrEmpty(name);
     for (const Wide& field : splitFields(wideOrEmpty(rawQuery_), L'&')) {
         std::size_t equal = field.find(L'=');
         if (equal == npos) continue;
-        Wide fieldName = wideOrEmpty(unescapeString(present(field.substr(0, equal))));
-        if (equalsIgnoreCase(fieldName, wanted)) return unescapeString(present(field.substr(equal + 1)));
+        if (equalsIgnoreCase(unescapeString(present(field.substr(0, equal))), name))
+            return unescapeString(present(field.substr(equal + 1)));
     }
     return String();
 }

@@ -148,6 +148,10 @@ TEST(UriEquality, SchemesAndExtensionsIgnoreCase)
     EXPECT_TRUE(parse(L"x:/a.xml")->isExtension(String(L".XML")));
     EXPECT_FALSE(parse(L"x:/a.xml")->isExtension(String(L"")));
     EXPECT_TRUE(parse(L"x:/a")->isExtension(String(L"")));
+    // Letters beyond ASCII fold as the strings fold them, not by the C library's locale.
+    EXPECT_TRUE(parse(L"x:/a.\u00e4\u0434")->isExtension(String(L".\u00c4\u0414")));
+    EXPECT_TRUE(parse(L"\u00e4x:/a")->isScheme(String(L"\u00c4X")));
+    EXPECT_FALSE(parse(L"x:/a.ab")->isExtension(String(L".a")));
 }
 
 TEST(UriTextForms, AsciiFormEscapesNonAscii)
