@@ -824,8 +824,10 @@ void CURI::resolve(const IURI& base)
         if (rawAuthority_.isNull()) {
             rawAuthority_ = base.getRawAuthority();
             OptWide path = wide(rawPath_);
-            if (!path || path->empty() || (*path)[0] != L'/')
-                rawPath_ = present(mergePathsWide(wide(base.getRawPath()), path));
+            OptWide basePath = wide(base.getRawPath());
+            // Neither path: the reference stays without one (a query alone against x://h).
+            if ((!path || path->empty() || (*path)[0] != L'/') && (path || basePath))
+                rawPath_ = present(mergePathsWide(basePath, path));
         }
         rebuildSchemeSpecificPart();
         splitAuthority();

@@ -136,6 +136,16 @@ TEST(UriResolve, AgainstAHierarchicalBase)
     }
 }
 
+TEST(UriResolve, AQueryAgainstABaseWithoutPathHasNoPath)
+{
+    CURI resolved(*parse(L"x://h"), *parse(L"?y"));
+    EXPECT_EQ(form(resolved), L"x://h?y");
+    EXPECT_FALSE(resolved.hasPath());
+    EXPECT_FALSE(resolved.hasFileName());
+    EXPECT_FALSE(resolved.hasName());
+    EXPECT_EQ(text(resolved.getQuery()), L"y");
+}
+
 TEST(UriResolve, TakesTheBaseAuthorityApart)
 {
     P<CURI> u = parse(L"g");
