@@ -4,6 +4,7 @@
 #include "tavu/CConstArray.h"
 #include "tavu/CFileNotFoundError.h"
 #include "tavu/CFileTimes.h"
+#include "tavu/CURI.h"
 #include "tavu/CInvalidArgError.h"
 #include "tavu/CInvalidVolumeIDError.h"
 #include "tavu/CMethodNotImplementedError.h"
@@ -73,6 +74,21 @@ bool overlapping(const IURI& first, const IURI& second)
     const std::wstring a = lowerPath(first);
     const std::wstring b = lowerPath(second);
     return a.compare(0, b.size(), b) == 0 || b.compare(0, a.size(), a) == 0;
+}
+
+// Whether uri names a place below folder: the same scheme and authority, and a path that,
+// dot segments taken out of both, runs on from the folder's.
+bool isBelow(const IURI& uri, const IURI& folder)
+{
+    if (!uri.hasScheme() || !folder.hasScheme() || !uri.isScheme(folder.getScheme())) return false;
+    if (uri.hasAuthority() != folder.hasAuthority()) return false;
+    if (uri.hasAuthority() && !uri.getRawAuthority()->equals(folder.getRawAuthority().get(), 0, -1)) return false;
+    String inner = uri.getRawPath();
+    String outer = folder.getRawPath();
+    if (inner.isNull() || outer.isNull()) return false;
+    CURI::removeDotSegments(inner);
+    CURI::removeDotSegments(outer);
+    return inner.length() > outer.length() && inner->startsWith(outer.get(), 0);
 }
 
 // Whether the stream manager opens the URI for reading: a missing file is no error here.
@@ -420,6 +436,12 @@ void CFileSystemManager::copyFolderTree(const IURI& src, const IURI& dest, bool 
         P<IURI> target = item->clone();
         target->makeRelative(src);
         target->resolve(dest);
+        // An entry whose URI is not written below src as src is (src with dot segments, which
+        // the entries have resolved) is made relative into a climb out of dest.
+        if (!isBelow(*target, dest))
+            throw CFileError(fileMessage("tavu.CFileSystemManager.MoveFolderFailed", "Error moving folder '%SRC%' to '%DEST%'.",
+                                         src, dest),
+                             nullptr);
         if (cursor->isFolder()) {
             copyFolderTree(*item, *target, overwrite);
             continue;

@@ -143,4 +143,17 @@ TEST_F(ManagerCopyMoveTest, FolderMovesCopyTheTreeAndRefuseOverlaps)
     EXPECT_FALSE(isFolder(path(L"tree")));
 }
 
+TEST_F(ManagerCopyMoveTest, AFolderMoveWritesNothingOutsideItsDestination)
+{
+    // The folder's entries come back with its dot segments resolved, so made relative to the
+    // folder as written they climb out of it: w/x/a/../s/f.txt became ../../../s/f.txt, which
+    // went to the scratch folder's own s instead of w/x/d, and the source was then deleted.
+    for (const wchar_t* folder : {L"s", L"w", L"w\\x", L"w\\x\\a", L"w\\x\\s"})
+        CreateDirectoryW(path(folder).c_str(), nullptr);
+    writeFile(path(L"w\\x\\s\\f.txt"), "f");
+    EXPECT_THROW(manager->moveFolder(*uri(fileURI(L"w/x/a/../s/")), *uri(fileURI(L"w/x/d/")), false), CFileError);
+    EXPECT_FALSE(isFile(path(L"s\\f.txt")));
+    EXPECT_EQ(readFile(path(L"w\\x\\s\\f.txt")), "f");
+}
+
 } // namespace
