@@ -19,12 +19,14 @@
 #include "tavu/IMutex.h"
 #include "tavu/IURI.h"
 #include "tavu/CError.h"
+#include "tavu/CException.h"
 #include "tavu/CFileError.h"
 #include "tavu/CreationMode.h"
 #include "tavu/ICopyProgressListener.h"
 #include "tavu/IInStream.h"
 #include "tavu/IOutStream.h"
 #include "tavu/IStreamManager.h"
+#include "tavu/IThreadManager.h"
 #include "tavu/ShareMode.h"
 #include "tavu/cast.h"
 #include "tavu/localize.h"
@@ -294,11 +296,17 @@ bool CFileSystemManager::copyThroughStreams(const IURI& src, const IURI& dest, b
     bool completed = true;
     while (!in->isEndOfStream()) {
         std::int32_t n = in->read(buffer.get(), StreamCopyBufferSize);
+        // A failed read must not pass for the end of a complete copy.
+        if (n < 0) throw CException(String("Input stream read error"), String::emptyUTF8());
         if (progress && !progress->progress(static_cast<std::uint64_t>(in->getPosition()), total)) {
             completed = false;
             break;
         }
-        if (n > 0) out->write(buffer.get(), n);
+        if (n > 0)
+            out->write(buffer.get(), n);
+        else
+            // A source that has nothing yet: give the thread away instead of spinning.
+            getThreadManager()->yield(true);
     }
     in->close();
     out->close();

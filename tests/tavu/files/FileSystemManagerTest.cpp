@@ -4,6 +4,9 @@
 #include "FilesTestSupport.h"
 
 #include "tavu/CConstArray.h"
+#include "tavu/CException.h"
+#include "tavu/CMemoryBlock.h"
+#include "tavu/CMemoryIOStream.h"
 #include "tavu/CFileNotFoundError.h"
 #include "tavu/CInvalidArgError.h"
 #include "tavu/CInvalidVolumeIDError.h"
@@ -16,8 +19,19 @@
 #include "tavu/IFileSystemVolume.h"
 #include "tavu/IFileTimes.h"
 #include "tavu/IIcon.h"
+#include "tavu/IIOStream.h"
+#include "tavu/IInStream.h"
+#include "tavu/IOutStream.h"
+#include "tavu/IResetableIOStream.h"
+#include "tavu/IResetableInStream.h"
+#include "tavu/IResetableOutStream.h"
+#include "tavu/ISeekableIOStream.h"
+#include "tavu/ISeekableInStream.h"
+#include "tavu/ISeekableOutStream.h"
+#include "tavu/IStreamManager.h"
 #include "tavu/win32/fileTime.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -283,6 +297,91 @@ TEST(FileSystemManager, CopyingAndMovingWithoutAFileSystemAreRefusedPlainly)
     // The stand-ins do not copy: the interface's own copyFile answers.
     EXPECT_THROW(fs.manager->copyFile(*files::uri("other:/a"), *files::uri("test:/b"), false, nullptr),
                  tavu::CMethodNotImplementedError);
+}
+
+// A source whose reads answer what a script says (a count of -1 a failure, 0 nothing yet), and
+// the streams of the scheme "scripted" that the copy through streams opens: "in" reads the
+// script, "out" writes into a block the test reads.
+class ScriptedSource : public tavu::CMemoryIOStream {
+public:
+    explicit ScriptedSource(std::vector<std::int32_t> script)
+        : CMemoryIOStream(P<tavu::IMemoryBlock>::adopt(new tavu::CMemoryBlock(8, nullptr)).get()), script_(std::move(script)) {}
+    std::int32_t read(void* buffer, std::int32_t count) override
+    {
+        if (next_ == script_.size()) return CMemoryIOStream::read(buffer, count);
+        std::int32_t n = script_[next_++];
+        if (n > 0) std::memset(buffer, 'x', static_cast<std::size_t>(n));
+        return n;
+    }
+
+private:
+    std::vector<std::int32_t> script_;
+    std::size_t next_ = 0;
+};
+
+class ScriptedStreams : public tavu::CObject, public virtual tavu::IStreamFactory {
+public:
+    ScriptedStreams(std::vector<std::int32_t> script) : script_(std::move(script)) {}
+    P<tavu::IMemoryBlock> written = P<tavu::IMemoryBlock>::adopt(new tavu::CMemoryBlock(0, nullptr));
+
+    P<tavu::IInStream> tryOpenInStream(const tavu::IURI& uri, tavu::ShareMode) override
+    {
+        if (!ours(uri, "in")) return nullptr;
+        return P<tavu::IInStream>::adopt(new ScriptedSource(script_));
+    }
+    P<tavu::IInStream> openInStream(const tavu::IURI& uri, tavu::ShareMode m) override { return tryOpenInStream(uri, m); }
+    P<tavu::IResetableInStream> tryOpenResetableInStream(const tavu::IURI&, tavu::ShareMode) override { return nullptr; }
+    P<tavu::IResetableInStream> openResetableInStream(const tavu::IURI&, tavu::ShareMode) override { return nullptr; }
+    P<tavu::ISeekableInStream> tryOpenSeekableInStream(const tavu::IURI&, tavu::ShareMode) override { return nullptr; }
+    P<tavu::ISeekableInStream> openSeekableInStream(const tavu::IURI&, tavu::ShareMode) override { return nullptr; }
+    P<tavu::IOutStream> tryOpenOutStream(const tavu::IURI& uri, tavu::ShareMode, tavu::CreationMode, bool) override
+    {
+        if (!ours(uri, "out")) return nullptr;
+        return P<tavu::IOutStream>::adopt(new tavu::CMemoryIOStream(written.get()));
+    }
+    P<tavu::IOutStream> openOutStream(const tavu::IURI& uri, tavu::ShareMode m, tavu::CreationMode c, bool d) override
+    {
+        return tryOpenOutStream(uri, m, c, d);
+    }
+    P<tavu::IResetableOutStream> tryOpenResetableOutStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::IResetableOutStream> openResetableOutStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::ISeekableOutStream> tryOpenSeekableOutStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::ISeekableOutStream> openSeekableOutStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::IIOStream> tryOpenIOStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::IIOStream> openIOStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::IResetableIOStream> tryOpenResetableIOStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::IResetableIOStream> openResetableIOStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::ISeekableIOStream> tryOpenSeekableIOStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+    P<tavu::ISeekableIOStream> openSeekableIOStream(const tavu::IURI&, tavu::ShareMode, tavu::CreationMode, bool) override { return nullptr; }
+
+private:
+    static bool ours(const tavu::IURI& uri, const char* name)
+    {
+        return uri.isScheme(String("scripted")) && uri.getFileName() == String(name);
+    }
+    std::vector<std::int32_t> script_;
+};
+
+TEST(FileSystemManager, TheCopyThroughStreamsEndsOnAFailedReadAndWaitsOutAnEmptyOne)
+{
+    P<tavu::CFileSystemManager> manager = P<tavu::CFileSystemManager>::adopt(new tavu::CFileSystemManager);
+    struct Case { std::vector<std::int32_t> script; bool fails; std::int32_t written; };
+    // The source holds 8 bytes: after its script it reads them as a memory stream does.
+    const Case cases[] = {{{-1}, true, 0}, {{3, -7}, true, 3}, {{0, 0, 2}, false, 8 + 2}, {{}, false, 8}};
+    for (const Case& c : cases) {
+        P<ScriptedStreams> streams = P<ScriptedStreams>::adopt(new ScriptedStreams(c.script));
+        tavu::getStreamManager()->registerFactory(streams.get());
+        try {
+            bool completed = manager->copyFile(*files::uri("scripted:/in"), *files::uri("scripted:/out"), true, nullptr);
+            EXPECT_FALSE(c.fails) << c.script.size();
+            EXPECT_TRUE(completed);
+        } catch (const tavu::CException& e) {
+            EXPECT_TRUE(c.fails) << files::narrow(e.getMessage());
+            EXPECT_EQ(e.getMessage(), String("Input stream read error"));
+        }
+        EXPECT_EQ(streams->written->getSize(), c.written) << c.script.size();
+        tavu::getStreamManager()->unregisterFactory(streams.get());
+    }
 }
 
 TEST(FileSystemManager, TheLibrarysManagerServesFileURIs)
