@@ -3,6 +3,7 @@
 #include "tavu/CArray.h"
 #include "tavu/CParseError.h"
 #include "tavu/IEnum.h"
+#include "tavu/numberConv.h"
 #include "tavu/stringConv.h"
 
 #include <cwctype>
@@ -538,9 +539,8 @@ void CURI::splitAuthority()
         bool digits = !portText->empty();
         for (wchar_t c : *portText) digits = digits && std::iswdigit(c);
         if (!digits) return;  // the whole text stays in the raw authority only
-        std::uint32_t value = 0;
-        for (wchar_t c : *portText) value = value * 10 + static_cast<std::uint32_t>(c - L'0');
-        port_ = static_cast<std::int32_t>(value);
+        // Digits of other scripts pass the test above; only the number parser knows them for none.
+        port_ = tryParseInt32(present(*portText), NoPort, 10);
     }
     rawUserInfo_ = fromOpt(userInfo);
     host_ = fromOpt(host);

@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, UriSplit, ::testing::Values(
     // An empty port text leaves the authority unsplit.
     SplitCase{L"x://h:/p", L"x", L"h:", none, none, none, -1, L"/p", L"p", none, L"/", none, none, true},
     SplitCase{L"x://h:8a/p", L"x", L"h:8a", none, none, none, -1, L"/p", L"p", none, L"/", none, none, true},
+    // Digits of other scripts pass the C library's digit test but are no number: no port.
+    SplitCase{L"x://h:\u0661\u0662/p", L"x", L"h:\u0661\u0662", none, L"h", L"\u0661\u0662", -1, L"/p", L"p", none,
+              L"/", none, none, true},
     SplitCase{L"x://[::1]:81/", L"x", L"[::1]:81", none, L"[::1]", L"81", 81, L"/", none, none, L"/", none, none, true},
     SplitCase{L"x://[::1]/", L"x", L"[::1]", none, L"[::1]", none, -1, L"/", none, none, L"/", none, none, true},
     SplitCase{L"x://a:b@h/", L"x", L"a:b@h", L"a:b", L"h", none, -1, L"/", none, none, L"/", none, none, true},
