@@ -89,4 +89,29 @@ TEST_F(SystemFileMovesTest, SystemObjectMovesCopiesDeletesAndCreates)
     EXPECT_EQ(wide(same->toString()), fileURI(L"nowhere.txt"));
 }
 
+// The parent of a root is the root itself; the walk up must end there and make nothing, not
+// recurse for ever.
+TEST_F(SystemFileMovesTest, CreateFolderPathBelowNoExistingAncestorMakesNothing)
+{
+    wchar_t missing = 0;
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Q'; letter <= L'Y' && !missing; ++letter)
+        if (!(drives & (1u << (letter - L'A')))) missing = letter;
+    ASSERT_NE(missing, 0) << "no free drive letter";
+
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(root_.c_str()));
+    const std::wstring folders[] = {
+        std::wstring(L"file:///") + missing + L":/a/b/",
+        L"file:///a/b/",
+        L"/a/b/",
+    };
+    for (const std::wstring& folder : folders) {
+        system.createFolderPath(*uri(folder), false);
+        EXPECT_TRUE(listFolder(root_).empty()) << testing::PrintToString(folder);
+    }
+    SetCurrentDirectoryW(previous);
+}
+
 } // namespace

@@ -694,7 +694,9 @@ bool CSystem::createFolder(const IURI& folder, bool failIfExists)
 void CSystem::createFolderPath(const IURI& folder, bool failIfExists)
 {
     P<IURI> parent = folder.getParent();
-    if (!parent) return;
+    // A root ("file:///", a server, a scheme's "/") is its own parent: there is nothing above
+    // it to make, and asking again would never end.
+    if (!parent || parent->toString() == folder.toString()) return;
     auto exists = [this](const IURI& uri) {
         return isLocal(uri) ? win32::folderExists(*pathes_, uri) : getFileSystemManager()->folderExists(uri);
     };
