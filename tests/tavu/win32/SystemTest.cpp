@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -298,6 +299,41 @@ TEST(SystemTest, TimerTicksRunTheWorkersInsideTheLoop)
     EXPECT_EQ(ranOn, loopThread);
     system->removeWorker(worker.get());
     EXPECT_EQ(worker->runs, runsAtReturn);
+}
+
+// A tick pumps the waiting messages; a worker slower than the timer leaves a tick of that
+// same timer among them, which must merge into the running tick, not start one inside it:
+// nested ticks grow the stack for as long as the worker stays slow.
+class TickDepthSystem : public CSystem {
+public:
+    void work() override
+    {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        CSystem::work();
+        --depth;
+    }
+    int depth = 0;
+    int deepest = 0;
+};
+
+TEST(SystemTest, TicksThatFallDueDuringATickMergeIntoIt)
+{
+    P<TickDepthSystem> system = P<TickDepthSystem>::adopt(new TickDepthSystem);
+    Watchdog watchdog(system.get());
+    P<FakeWorker> worker = P<FakeWorker>::adopt(new FakeWorker(20));
+    worker->onWork = [&] {
+        if (worker->runs > 5) return;
+        Sleep(60);
+        if (worker->runs == 5) system->requestStop();
+    };
+    system->addWorker(worker.get());
+    system->workerChanged(worker.get());
+    system->runMessageLoop();
+    system->removeWorker(worker.get());
+    EXPECT_FALSE(watchdog.fired);
+    EXPECT_GE(worker->runs, 5);
+    EXPECT_EQ(system->deepest, 1);
 }
 
 TEST(SystemTest, StopFromAnotherThreadWakesTheWaitingLoop)

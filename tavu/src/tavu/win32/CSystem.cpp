@@ -87,6 +87,25 @@ private:
     IMutex* lock_;
 };
 
+// Set while a work tick pumps the waiting messages on this thread. A timer tick that fell
+// due meanwhile (of this system or of another on the thread) is merged into the running
+// tick: run there, it would start a tick inside it, and workers slower than their timer
+// would nest ticks until the stack runs out.
+class PumpingInATick {
+public:
+    PumpingInATick() : outer_(active_) { active_ = true; }
+    ~PumpingInATick() { active_ = outer_; }
+    PumpingInATick(const PumpingInATick&) = delete;
+    PumpingInATick& operator=(const PumpingInATick&) = delete;
+    static bool now() { return active_; }
+
+private:
+    static thread_local bool active_;
+    bool outer_;
+};
+
+thread_local bool PumpingInATick::active_ = false;
+
 std::uint32_t packVersion(std::uint32_t major, std::uint32_t minor)
 {
     return (major << 16) | (minor & 0xFFFFu);
@@ -244,6 +263,7 @@ void CSystem::work()
     std::int32_t handled = 0;
     {
         Unlocked open(lock_.get());
+        PumpingInATick pumping;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) requestStop();
@@ -306,6 +326,7 @@ void CSystem::workerChanged(IWorker* worker)
 
 void CSystem::onTimer()
 {
+    if (PumpingInATick::now()) return;
     work();
 }
 
