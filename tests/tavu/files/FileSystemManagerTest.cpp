@@ -29,6 +29,7 @@
 #include "tavu/ISeekableInStream.h"
 #include "tavu/ISeekableOutStream.h"
 #include "tavu/IStreamManager.h"
+#include "tavu/ISystem.h"
 #include "tavu/win32/fileTime.h"
 
 #include <cstring>
@@ -401,6 +402,36 @@ TEST(FileSystemManager, TheLibrarysManagerServesFileURIs)
     SetFileTime(h, nullptr, nullptr, &y2000);
     CloseHandle(h);
     EXPECT_EQ(manager->getFileTimes(*files::fileURI(dir / L"big.bin"))->getLastWriteTimeValue(), 3155673600000LL);
+}
+
+// The system object answers "file" URIs itself and hands every other URI to the process-wide
+// manager, which asks the file system that serves it.
+TEST(FileSystemManager, TheSystemHandsOtherSchemesToTheLibrarysManager)
+{
+    Log log;
+    P<StubFileSystem> stub = P<StubFileSystem>::adopt(new StubFileSystem("stub", "test", log));
+    P<tavu::IFileSystemManager>& manager = tavu::getFileSystemManager();
+    manager->registerFileSystem(stub.get());
+    struct Unregister {
+        tavu::IFileSystemManager* manager;
+        tavu::IFileSystem* fileSystem;
+        ~Unregister() { manager->unregisterFileSystem(fileSystem); }
+    } unregister{manager.get(), stub.get()};
+
+    tavu::ISystem& system = *tavu::getSystem();
+    P<tavu::IURI> u = files::uri("test:/a");
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"stub.getFileInformation", [&] { system.getFileInformation(*u); }},
+        {"stub.getFileObject", [&] { EXPECT_TRUE(system.fileExists(*u)); }},
+        {"stub.getFileObject", [&] { EXPECT_EQ(system.getFileSize(*u), 7u); }},
+        {"stub.deleteFile", [&] { system.deleteFile(*u); }},
+        {"stub.createFolder", [&] { system.createFolder(*u, false); }},
+    };
+    for (const auto& [expected, call] : cases) {
+        log.clear();
+        call();
+        EXPECT_EQ(log, Log{expected});
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "tavu/CArray.h"
 #include "tavu/CException.h"
+#include "tavu/IFileSystemManager.h"
 #include "tavu/IPathes.h"
 #include "tavu/stringConv.h"
 #include "tavu/win32/CDisplayInformation.h"
@@ -241,6 +242,7 @@ P<IURI> CSystem::getOpeningProgram(const IURI& file)
 
 P<IFileInformation> CSystem::getFileInformation(const IURI& file)
 {
+    if (!file.isScheme(String("file"))) return getFileSystemManager()->getFileInformation(file);
     return P<IFileInformation>::adopt(new CFileInformation(file));
 }
 
