@@ -207,6 +207,86 @@ TEST_F(FileOperationsTest, TreeDeletionRemovesLinksWithoutFollowingThem)
     }
 }
 
+// The current folder for the length of a test.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder)
+    {
+        wchar_t previous[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, previous);
+        previous_ = previous;
+        wchar_t now[MAX_PATH] = {};
+        entered_ = SetCurrentDirectoryW(folder.c_str()) && GetCurrentDirectoryW(MAX_PATH, now) && folder == now;
+    }
+    ~CurrentFolder() { SetCurrentDirectoryW(previous_.c_str()); }
+    bool entered() const { return entered_; }
+
+private:
+    std::wstring previous_;
+    bool entered_ = false;
+};
+
+// Paths Windows would read as another item than the URI names: an empty one (the current
+// drive's root once the walk adds its "\"), a relative one (the current folder), and for the
+// tree and the recycle bin a root, also one that only Windows' reading makes a root ("Q:\ .").
+// A drive and the current folder both on the fixture keep a deletion that goes astray inside it.
+TEST_F(FileOperationsTest, DeletionsAndFolderCreationRefusePathsThatNameAnotherItem)
+{
+    CreateDirectoryW(path(L"drive").c_str(), nullptr);
+    CreateDirectoryW(path(L"drive\\sub").c_str(), nullptr);
+    writeFile(path(L"drive\\marker.txt"), "m");
+    writeFile(path(L"drive\\sub\\inner.txt"), "i");
+    MappedDrive drive(path(L"drive"), L"marker.txt");
+    if (!drive.ok()) GTEST_SKIP() << "no drive letter can be mapped onto a folder here";
+    CurrentFolder here(drive.root());
+    // Elsewhere the current drive's root could be the machine's own.
+    ASSERT_TRUE(here.entered());
+    const std::wstring root = L"file:///" + std::wstring(1, drive.letter()) + L":/";
+    auto untouched = [&] {
+        return readFile(path(L"drive\\marker.txt")) == "m" && readFile(path(L"drive\\sub\\inner.txt")) == "i";
+    };
+
+    struct Case {
+        std::wstring uri;
+        bool rootOnly;  // a root: only a tree or the shell would take what lies below it
+    };
+    const Case cases[] = {
+        {L"file:///", false}, {L"file:", false}, {L"/", false}, {L"sub/", false},
+        {root, true}, {root + L"%20.", true}, {L"file://server/share/", true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = testing::PrintToString(c.uri);
+        bool deleted = true;
+        EXPECT_NO_THROW(deleted = ops.deleteFolderTree(*uri(c.uri), false)) << label;
+        EXPECT_FALSE(deleted) << label;
+        if (!c.rootOnly) {
+            deleted = true;
+            EXPECT_NO_THROW(deleted = ops.deleteFile(*uri(c.uri), false)) << label;
+            EXPECT_FALSE(deleted) << label;
+            deleted = true;
+            EXPECT_NO_THROW(deleted = ops.deleteFolder(*uri(c.uri), false)) << label;
+            EXPECT_FALSE(deleted) << label;
+        }
+        EXPECT_TRUE(untouched()) << label;
+    }
+    for (const std::wstring& text : {root, root + L"%20."}) {
+        EXPECT_THROW(ops.deleteFolderTree(*uri(text), true), CInvalidArgError) << testing::PrintToString(text);
+        EXPECT_THROW(ops.deleteFile(*uri(text), true), CInvalidArgError) << testing::PrintToString(text);
+    }
+    EXPECT_TRUE(untouched());
+
+    for (const std::wstring& text : {std::wstring(L"file:///"), std::wstring(L"/"), std::wstring(L"fresh/"),
+                                     std::wstring(L"sub/")}) {
+        try {
+            ops.createFolder(*uri(text), false);
+            ADD_FAILURE() << "accepted " << testing::PrintToString(text);
+        } catch (const CError& e) {
+            EXPECT_NE(message(e).find(errorText(ERROR_INVALID_NAME)), std::wstring::npos) << message(e);
+        }
+    }
+    EXPECT_FALSE(isFolder(path(L"drive\\fresh")));
+}
+
 TEST_F(FileOperationsTest, CreateFolderMakesTheChainAndNamesWhatIsInTheWay)
 {
     EXPECT_TRUE(ops.createFolder(*uri(fileURI(L"a/b/c/")), false));

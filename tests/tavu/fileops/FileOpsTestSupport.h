@@ -105,6 +105,38 @@ inline bool isLink(const std::wstring& path)
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// The host's path of a Windows path under Wine, or empty elsewhere.
+inline std::string hostPath(const std::wstring& path)
+{
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const char* unixPath = toUnix ? toUnix(path.c_str()) : nullptr;
+    return unixPath ? std::string(unixPath) : std::string();
+}
+
+// Starts one of the host's tools under Wine (/bin/ln, /bin/rm); false when none starts. Wine
+// hands out no waitable handle for a host process: callers watch for what it makes.
+inline bool startHostTool(const wchar_t* tool, const std::string& commandLine)
+{
+    std::wstring command(commandLine.begin(), commandLine.end());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(tool, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    return true;
+}
+
+inline bool waitFor(const std::wstring& path, bool present)
+{
+    for (int tries = 0; tries < 200 && (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) != present; ++tries)
+        Sleep(25);
+    return (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == present;
+}
+
 enum class LinkKind { none, system, host };
 
 // A symbolic link at `link` to `target`. Windows makes it itself; under Wine, whose own calls
@@ -114,26 +146,52 @@ inline LinkKind makeLink(const std::wstring& link, const std::wstring& target, b
 {
     CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
     if (isLink(link)) return LinkKind::system;
-    using ToUnix = char*(CDECL*)(const wchar_t*);
-    auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) return LinkKind::none;
-    const char* unixLink = toUnix(link.c_str());
-    const char* unixTarget = toUnix(target.c_str());
-    if (!unixLink || !unixTarget) return LinkKind::none;
-    std::string narrow = std::string("ln -s \"") + unixTarget + "\" \"" + unixLink + "\"";
-    std::wstring command(narrow.begin(), narrow.end());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"Z:\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return LinkKind::none;
-    // Wine hands out no waitable handle for a host process: watch for the link instead.
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (process.hThread) CloseHandle(process.hThread);
-    for (int tries = 0; tries < 200 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++tries) Sleep(25);
-    return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES ? LinkKind::host : LinkKind::none;
+    const std::string unixLink = hostPath(link);
+    const std::string unixTarget = hostPath(target);
+    if (unixLink.empty() || unixTarget.empty()) return LinkKind::none;
+    if (!startHostTool(L"Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\"")) return LinkKind::none;
+    return waitFor(link, true) ? LinkKind::host : LinkKind::none;
 }
+
+// A drive letter of the Wine prefix mapped onto a folder, for the length of a test: a root that
+// a test may see emptied without harm. Wine's drives are links in the prefix's "dosdevices"
+// folder; elsewhere ok() is false.
+class MappedDrive {
+public:
+    // `folder` must hold `marker`, by which the mapping is seen to work.
+    MappedDrive(const std::wstring& folder, const std::wstring& marker)
+    {
+        const std::string drives = hostPath(L"C:\\");  // <prefix>/dosdevices/c:/
+        const std::string target = hostPath(folder);
+        if (drives.size() < 3 || target.empty()) return;
+        for (wchar_t letter = L'Q'; letter <= L'Y' && !letter_; ++letter) {
+            const std::wstring root = std::wstring(1, letter) + L":\\";
+            if (GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+            const std::string link = drives.substr(0, drives.size() - 3) + static_cast<char>(letter - L'A' + 'a') + ":";
+            if (!startHostTool(L"Z:\\bin\\ln", "ln -s \"" + target + "\" \"" + link + "\"")) return;
+            if (waitFor(root + marker, true)) {
+                letter_ = letter;
+                link_ = link;
+            }
+        }
+    }
+    ~MappedDrive()
+    {
+        if (!letter_) return;
+        startHostTool(L"Z:\\bin\\rm", "rm -f \"" + link_ + "\"");
+        waitFor(root(), false);
+    }
+    MappedDrive(const MappedDrive&) = delete;
+    MappedDrive& operator=(const MappedDrive&) = delete;
+
+    bool ok() const { return letter_ != 0; }
+    wchar_t letter() const { return letter_; }
+    std::wstring root() const { return std::wstring(1, letter_) + L":\\"; }
+
+private:
+    wchar_t letter_ = 0;
+    std::string link_;
+};
 
 class ScratchFolder : public ::testing::Test {
 protected:

@@ -30,18 +30,23 @@ public:
     bool copyFile(const IURI& source, const IURI& target, bool overwrite, ICopyProgressListener* listener,
                   const std::int32_t* cancelFlag);
 
-    // False for an empty URI, another scheme or a missing item; other failures throw CError.
+    // False for an empty URI, another scheme or a missing item, and, touching nothing, for an
+    // empty or relative path (Windows would act on the current drive's root or on the current
+    // folder); deleteFolderTree also refuses a drive, share or volume root. Other failures
+    // throw CError.
     bool deleteFile(const IURI& file, bool toRecycleBin);
     bool deleteFolder(const IURI& folder, bool toRecycleBin);
     bool deleteFolderTree(const IURI& folder, bool toRecycleBin);
 
     // True when the folder exists afterwards; false only for a drive root that does not exist.
-    // An existing file, or an existing folder with failIfExists, throws CError.
+    // An existing file, or an existing folder with failIfExists, throws CError; so does an empty
+    // or relative path (with ERROR_INVALID_NAME), before anything is made.
     bool createFolder(const IURI& folder, bool failIfExists);
 
     // Hands the item to the shell's recycle bin without asking the user. Only an absolute path
-    // without wildcards is handed on (CInvalidArgError otherwise): the shell would expand "*"
-    // and "?" and resolve a relative name against the current folder. False when the shell
+    // without wildcards that is no root is handed on (CInvalidArgError otherwise): the shell
+    // would expand "*" and "?", resolve a relative name against the current folder, and take a
+    // root with the whole volume below it. False when the shell
     // fails and the item is gone; CError when it fails and the item is still there.
     bool shellDeleteUndoable(const IURI& item);
 

@@ -182,11 +182,48 @@ int shellDeleteAnsi(const std::wstring& path)
     return SHFileOperationA(&operation);
 }
 
+// Only such a path names the item itself: Windows reads an empty path, made "\" by a walk,
+// as the current drive's root and a relative one against the current folder.
 bool isAbsolutePath(const std::wstring& path)
 {
     if (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'))
         return (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
     return path.size() > 2 && path[0] == L'\\' && path[1] == L'\\';
+}
+
+// A drive, share or volume root, judged on the path as Windows reads it ("." and ".." resolved,
+// trailing dots and blanks dropped): deleting one as a tree would empty the whole volume.
+bool isRootPath(const std::wstring& path)
+{
+    std::wstring full = path;
+    if (DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr)) {
+        std::wstring buffer(needed, L'\0');
+        DWORD got = GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
+        if (got > 0 && got < needed) full.assign(buffer.data(), got);
+    }
+    std::size_t at = 0;
+    bool share = false;
+    if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) {
+        at = 4;
+        if (full.size() >= 8 && CompareStringOrdinal(full.c_str() + 4, 4, L"UNC\\", 4, TRUE) == CSTR_EQUAL) {
+            at = 8;
+            share = true;
+        }
+    } else if (full.compare(0, 2, L"\\\\") == 0) {
+        at = 2;
+        share = true;
+    }
+    std::size_t names = 0;
+    while (at < full.size()) {
+        std::size_t end = full.find_first_of(L"\\/", at);
+        if (end == std::wstring::npos) end = full.size();
+        const std::wstring name = full.substr(at, end - at);
+        if (name == L"..") names -= names > 0 ? 1 : 0;
+        else if (!name.empty() && name != L".") ++names;
+        at = end + 1;
+    }
+    // A server and its share, or a drive or volume name, are the root itself.
+    return names <= (share ? 2u : 1u);
 }
 
 bool hasShellWildcard(const std::wstring& path)
@@ -267,21 +304,24 @@ bool CFileOperations::deleteFile(const IURI& file, bool toRecycleBin)
 {
     if (!isDeletable(file)) return false;
     if (toRecycleBin) return shellDeleteUndoable(file);
-    return deleteFileAtPath(pathOf(file));
+    const std::wstring path = pathOf(file);
+    return isAbsolutePath(path) && deleteFileAtPath(path);
 }
 
 bool CFileOperations::deleteFolder(const IURI& folder, bool toRecycleBin)
 {
     if (!isDeletable(folder)) return false;
     if (toRecycleBin) return shellDeleteUndoable(folder);
-    return removeFolderAtPath(pathOf(folder));
+    const std::wstring path = pathOf(folder);
+    return isAbsolutePath(path) && removeFolderAtPath(path);
 }
 
 bool CFileOperations::deleteFolderTree(const IURI& folder, bool toRecycleBin)
 {
     if (!isDeletable(folder)) return false;
     if (toRecycleBin) return shellDeleteUndoable(folder);
-    return deleteTreeAtPath(pathOf(folder));
+    const std::wstring path = pathOf(folder);
+    return isAbsolutePath(path) && !isRootPath(path) && deleteTreeAtPath(path);
 }
 
 bool CFileOperations::deleteFileAtPath(const std::wstring& path)
@@ -343,7 +383,13 @@ bool CFileOperations::deleteTreeAtPath(const std::wstring& path)
 bool CFileOperations::createFolder(const IURI& folder, bool failIfExists)
 {
     const String uriText = folder.toString();
-    const DWORD existing = attributesOf(pathOf(folder));
+    std::wstring folderText = wide(uriText);
+    if (folderText.empty() || (folderText.back() != L'/' && folderText.back() != L'\\')) folderText += L'/';
+    const String folderURIText = fromWide(folderText);
+    std::wstring path = pathOf(folder);
+    if (!isAbsolutePath(path)) throwCreateFolderError(folderURIText, ERROR_INVALID_NAME);
+
+    const DWORD existing = attributesOf(path);
     if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY))
         throw CError(message("tavu.CFileSystem.CreateFolderFailed.FolderIsFile",
                              "Error creating folder '%DIR%' - the URI specified is not a folder.")
@@ -355,12 +401,8 @@ bool CFileOperations::createFolder(const IURI& folder, bool failIfExists)
                          .replaceAll(String("%MSG%"), getWin32ErrorText(ERROR_ALREADY_EXISTS)));
     }
 
-    std::wstring folderText = wide(uriText);
-    if (folderText.empty() || (folderText.back() != L'/' && folderText.back() != L'\\')) folderText += L'/';
-    const String folderURIText = fromWide(folderText);
-    std::wstring path = withSeparator(pathOf(folder));
-    std::size_t first = path.find_first_of(L"/\\");
-    if (first == std::wstring::npos) throwCreateFolderError(folderURIText, ERROR_INVALID_NAME);
+    path = withSeparator(path);
+    const std::size_t first = path.find_first_of(L"/\\");
     if (path.find_first_of(L"/\\", first + 1) == std::wstring::npos) {
         // A drive root: it exists or it does not; nothing here can make it.
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
@@ -379,7 +421,8 @@ bool CFileOperations::createFolder(const IURI& folder, bool failIfExists)
 bool CFileOperations::shellDeleteUndoable(const IURI& item)
 {
     const std::wstring path = pathOf(item);
-    if (path.empty() || !isAbsolutePath(path) || hasShellWildcard(path))
+    // The shell takes a folder with everything in it, so a root would cost the whole volume.
+    if (!isAbsolutePath(path) || hasShellWildcard(path) || isRootPath(path))
         throw CInvalidArgError(String("uri"), String("CFileSystem::shellDeleteUndoable"));
 
     // The shell wants the item's own name, not a folder path with a separator at its end.
