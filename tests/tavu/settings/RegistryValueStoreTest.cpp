@@ -217,3 +217,88 @@ TEST_F(RegistryValueStoreTest, AssignToCopiesEveryTypeAsItIs)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(copied->getConstData()), 3), "\x09\x08\x07");
     EXPECT_EQ(to->getSubStore(String("sub"), StoreAccess::Read)->loadInt(String("v"), 0, nullptr), 5);
 }
+
+namespace {
+
+// A target that, when the first value arrives, deletes every other value of the source: the
+// copy finds them gone once it gets to them.
+class TargetThatEmptiesTheSource : public CRegistryValueStore {
+public:
+    TargetThatEmptiesTheSource(const std::wstring& key, const std::wstring& sourceKey)
+        : CRegistryValueStore(HKEY_CURRENT_USER, String(key.c_str()), StoreAccess::ReadWrite, 0), source_(sourceKey)
+    {
+    }
+    void storeString(const String& name, const String& value) override
+    {
+        emptySource(name);
+        CRegistryValueStore::storeString(name, value);
+    }
+    void storeInt(const String& name, std::int32_t value) override
+    {
+        emptySource(name);
+        CRegistryValueStore::storeInt(name, value);
+    }
+    void storeInt64(const String& name, std::int64_t value) override
+    {
+        emptySource(name);
+        CRegistryValueStore::storeInt64(name, value);
+    }
+    void storeBinary(const String& name, IMemoryBlock* block) override
+    {
+        emptySource(name);
+        CRegistryValueStore::storeBinary(name, block);
+    }
+
+private:
+    void emptySource(const String& keep)
+    {
+        if (emptied_) return;
+        emptied_ = true;
+        for (const wchar_t* name : {L"s", L"i", L"q", L"b"})
+            if (wide(keep) != name) RegDeleteKeyValueW(HKEY_CURRENT_USER, source_.c_str(), name);
+    }
+
+    std::wstring source_;
+    bool emptied_ = false;
+};
+
+} // namespace
+
+// A copy writes what the source holds, never what a load answers for a value that is not
+// there: a text too short for its terminator is empty text, a number of a size its kind does
+// not have is left out, and so is a value gone since the listing.
+TEST_F(RegistryValueStoreTest, AssignToCopiesOnlyWhatIsThere)
+{
+    const std::wstring fromKey = key(L"from");
+    const std::uint64_t eight = 0x1122334455667788ULL;
+    struct Raw {
+        const wchar_t* name;
+        DWORD type;
+        const void* data;
+        DWORD size;
+    };
+    for (const Raw& raw : {Raw{L"noText", REG_SZ, "", 0}, Raw{L"oneByteText", REG_SZ, "x", 1},
+                           Raw{L"shortNumber", REG_DWORD, &eight, 2}, Raw{L"longNumber", REG_DWORD, &eight, 8},
+                           Raw{L"shortBig", REG_QWORD, &eight, 4}, Raw{L"longBigEndian", REG_DWORD_BIG_ENDIAN, &eight, 8}})
+        setRaw(fromKey.c_str(), raw.name, raw.type, raw.data, raw.size);
+    P<IValueStore> from = openURI(uri(L"from").c_str(), StoreAccess::Read);
+    P<IValueStore> to = openURI(uri(L"to").c_str(), StoreAccess::ReadWrite);
+    ASSERT_NO_THROW(from->assignTo(to.get()));
+    for (const wchar_t* text : {L"noText", L"oneByteText"}) {
+        bool found = false;
+        EXPECT_EQ(wide(to->loadString(String(text), String("default"), &found)), L"") << testing::PrintToString(text);
+        EXPECT_TRUE(found) << testing::PrintToString(text);
+    }
+    EXPECT_EQ(namesOf(to->enumValues()).size(), 2u);
+
+    const std::wstring goneKey = key(L"gone");
+    const std::uint8_t bytes[] = {1, 2};
+    P<IValueStore> source = openURI(uri(L"gone").c_str(), StoreAccess::ReadWrite);
+    source->storeString(String("s"), String("text"));
+    source->storeInt(String("i"), 7);
+    source->storeInt64(String("q"), 8);
+    source->storeBinary(String("b"), bytes, 2);
+    P<IValueStore> target = P<IValueStore>::adopt(new TargetThatEmptiesTheSource(key(L"copy"), goneKey));
+    ASSERT_NO_THROW(source->assignTo(target.get()));
+    EXPECT_EQ(namesOf(target->enumValues()).size(), 1u);
+}

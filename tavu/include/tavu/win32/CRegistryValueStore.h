@@ -57,7 +57,8 @@ public:
     void flush() override;
     void reload() override;
     // REG_EXPAND_SZ values arrive as their unexpanded text, REG_DWORD_BIG_ENDIAN values as
-    // the number they hold.
+    // the number they hold, a REG_SZ too short for its terminator as empty text. A value of
+    // another type, a number of another size and a value deleted meanwhile are left out.
     void assignTo(IValueStore* target) override;
 
 private:

@@ -291,39 +291,45 @@ void CRegistryValueStore::assignTo(IValueStore* target)
         String wideName = toWChar(name);
         DWORD type = 0;
         const LONG result = RegQueryValueExW(key_, w(wideName), nullptr, &type, nullptr, nullptr);
+        // Deleted since the listing: there is nothing to copy.
+        if (result == ERROR_FILE_NOT_FOUND) continue;
         if (result != ERROR_SUCCESS) {
             CStringFormat message(String("CRegistryValueStore::assignTo failed with '%d'"));
             message.addInt32(static_cast<std::int32_t>(result));
             throw CException(message.str(), String(""));
         }
+        if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_BINARY && type != REG_DWORD &&
+            type != REG_DWORD_BIG_ENDIAN && type != REG_QWORD)
+            continue;
+        // Read once, as it is: a value gone or retyped by then, or a number of a size its kind
+        // does not have, is left out; the typed loads would answer their defaults, and the
+        // target would keep those as data.
+        P<IMemoryBlock> data = readVariable(name, type);
+        if (!data) continue;
+        const std::int32_t size = data->getSize();
         switch (type) {
         case REG_SZ:
-            target->storeString(name, loadString(name, String("failed"), nullptr));
+        case REG_EXPAND_SZ:
+            target->storeString(name, textOf(data));
             break;
-        case REG_EXPAND_SZ: {
-            P<IMemoryBlock> raw = readVariable(name, REG_EXPAND_SZ);
-            target->storeString(name, raw && raw->getSize() >= 2 ? textOf(raw) : String::emptyUTF8());
-            break;
-        }
-        case REG_BINARY: {
-            P<IMemoryBlock> fallback = P<IMemoryBlock>::adopt(new CMemoryBlock(1024, nullptr));
-            P<IMemoryBlock> data = loadBinary(name, fallback.get(), nullptr);
+        case REG_BINARY:
             target->storeBinary(name, data.get());
             break;
-        }
         case REG_DWORD:
-            target->storeInt(name, loadInt(name, -1, nullptr));
+        case REG_DWORD_BIG_ENDIAN:
+            if (size == 4) {
+                std::uint32_t number = 0;
+                std::memcpy(&number, data->getConstData(), sizeof number);
+                if (type == REG_DWORD_BIG_ENDIAN) number = __builtin_bswap32(number);
+                target->storeInt(name, static_cast<std::int32_t>(number));
+            }
             break;
-        case REG_DWORD_BIG_ENDIAN: {
-            std::uint32_t raw = 0;
-            if (readFixed(name, REG_DWORD_BIG_ENDIAN, &raw, sizeof raw))
-                target->storeInt(name, static_cast<std::int32_t>(__builtin_bswap32(raw)));
-            break;
-        }
         case REG_QWORD:
-            target->storeInt64(name, loadInt64(name, -1, nullptr));
-            break;
-        default:
+            if (size == 8) {
+                std::int64_t number = 0;
+                std::memcpy(&number, data->getConstData(), sizeof number);
+                target->storeInt64(name, number);
+            }
             break;
         }
     }
