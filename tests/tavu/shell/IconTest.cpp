@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace tavu;
@@ -55,6 +56,9 @@ HICON handleOf(IIcon* icon)
 {
     return dynamicCast<IWin32Icon>(icon)->getHandle();
 }
+
+// An icon object that owns its handle destroys it: a copy would destroy the same icon again.
+static_assert(!std::is_copy_constructible_v<CIcon> && !std::is_copy_assignable_v<CIcon>);
 
 // A 32x32 icon made here, so that handle tests need no file.
 HICON makeIcon()

@@ -9,6 +9,8 @@ class CIcon : public CObject, public virtual IWin32Icon {
 public:
     CIcon(HICON handle, bool owns);
     ~CIcon() override;
+    CIcon(const CIcon&) = delete;
+    CIcon& operator=(const CIcon&) = delete;
 
     // From the colour bitmap, or half the mask's height for a monochrome icon; 0 by 0 when
     // the bitmaps cannot be read.
