@@ -86,7 +86,8 @@ public:
     // Device changes: a volume that arrived or went away tells every listener.
     void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Tells every listener, the last added first, of the volume at a root path such as
-    // "E:\\"; false for an empty path or one that gives no URI.
+    // "E:\\"; false for an empty path or one that gives no URI. Listeners may be added and
+    // removed on other threads meanwhile; none is called with the list's lock held.
     bool notifyVolumeListeners(const String& rootPath, bool arrived);
 
 private:

@@ -153,7 +153,11 @@ HWND CFileSystem::getNotificationWindow()
 
 void CFileSystem::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_DEVICECHANGE || volumeListeners_.isEmpty()) return;
+    if (message != WM_DEVICECHANGE) return;
+    {
+        MutexLock hold(lock_.get());
+        if (volumeListeners_.isEmpty()) return;
+    }
     if (wParam != DBT_DEVICEARRIVAL && wParam != DBT_DEVICEREMOVECOMPLETE) return;
     const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
     if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME) return;
@@ -170,10 +174,20 @@ bool CFileSystem::notifyVolumeListeners(const String& rootPath, bool arrived)
     if (rootPath.isNull() || rootPath.isEmpty()) return false;
     P<IURI> volume = pathes_->toURI(rootPath);
     if (!volume) return false;
-    // From the last to the first, so that a listener may remove itself during its call.
-    for (std::int32_t i = volumeListeners_.getCount() - 1; i >= 0; --i) {
-        if (i >= volumeListeners_.getCount()) continue;
-        P<IFileSystemVolumeListener> listener(volumeListeners_.get(i));
+    std::int32_t count = 0;
+    {
+        MutexLock hold(lock_.get());
+        count = volumeListeners_.getCount();
+    }
+    // From the last to the first, so that a listener may remove itself during its call. Other
+    // threads add and remove listeners meanwhile: each entry is taken, with a reference, under
+    // the lock, and called without it.
+    for (std::int32_t i = count - 1; i >= 0; --i) {
+        P<IFileSystemVolumeListener> listener;
+        {
+            MutexLock hold(lock_.get());
+            if (i < volumeListeners_.getCount()) listener = volumeListeners_.get(i);
+        }
         if (!listener) continue;
         if (arrived) listener->volumeArrived(this, volume.get());
         else listener->volumeRemoved(this, volume.get());
