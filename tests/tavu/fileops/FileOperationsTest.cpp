@@ -335,6 +335,29 @@ TEST_F(FileOperationsTest, RecycleBinRefusesWildcardsAndRelativePaths)
     EXPECT_EQ(readFile(path(L"a2.txt")), "2");
 }
 
+// Off the NT family the shell gets the name in the code page, which may lack a character of
+// it: left out or made "?", the name names another file or a pattern of files.
+TEST_F(FileOperationsTest, RecycleBinRefusesANameTheCodePageCannotCarry)
+{
+    writeFile(path(L"a\u4E2D.txt"), "named");
+    for (const wchar_t* beside : {L"a.txt", L"ab.txt"}) writeFile(path(beside), "beside");
+    win32::VersionProvider previous = win32::setVersionProvider([](win32::WindowsVersion& out) {
+        out.platformId = 1;
+        out.major = 4;
+        return true;
+    });
+    bool threw = false;
+    try {
+        ops.deleteFile(*uri(fileURI(L"a%E4%B8%AD.txt")), true);
+    } catch (const CInvalidArgError&) {
+        threw = true;
+    }
+    win32::setVersionProvider(previous);
+    EXPECT_TRUE(threw);
+    for (const wchar_t* beside : {L"a.txt", L"ab.txt"}) EXPECT_EQ(readFile(path(beside)), "beside");
+    EXPECT_EQ(readFile(path(L"a\u4E2D.txt")), "named");
+}
+
 TEST_F(FileOperationsTest, RecycleBinTakesFilesAndWholeFolders)
 {
     writeFile(path(L"bin.txt"), "x");

@@ -46,8 +46,9 @@ public:
     // Hands the item to the shell's recycle bin without asking the user. Only an absolute path
     // without wildcards that is no root is handed on (CInvalidArgError otherwise): the shell
     // would expand "*" and "?", resolve a relative name against the current folder, and take a
-    // root with the whole volume below it. False when the shell
-    // fails and the item is gone; CError when it fails and the item is still there.
+    // root with the whole volume below it. Where the shell takes names in the code page, a
+    // name the code page cannot carry is refused alike. False when the shell fails and the item
+    // is gone; CError when it fails and the item is still there.
     bool shellDeleteUndoable(const IURI& item);
 
     // Deletes one file, clearing its read-only attribute first and putting it back on failure.

@@ -170,9 +170,8 @@ int shellDelete(std::wstring list)
 }
 
 // Systems outside the NT family have only the code-page form.
-int shellDeleteAnsi(const std::wstring& path)
+int shellDeleteAnsi(const String& narrow)
 {
-    String narrow = toCodePage(fromWide(path));
     std::string list(narrowText(narrow), static_cast<std::size_t>(narrow.byteLength()));
     list += '\0';
     SHFILEOPSTRUCTA operation{};
@@ -427,7 +426,16 @@ bool CFileOperations::shellDeleteUndoable(const IURI& item)
 
     // The shell wants the item's own name, not a folder path with a separator at its end.
     std::wstring list = path.size() > 3 ? withoutTrailingSeparators(path) : path;
-    const int result = getWindowsVersion().isNT() ? shellDelete(list) : shellDeleteAnsi(list);
+    int result = 0;
+    if (getWindowsVersion().isNT()) {
+        result = shellDelete(list);
+    } else {
+        // A character the code page lacks is left out or made "?": the shell would be handed
+        // another file's name or a pattern.
+        String narrow = toCodePage(fromWide(list));
+        if (wide(narrow) != list) throw CInvalidArgError(String("uri"), String("CFileSystem::shellDeleteUndoable"));
+        result = shellDeleteAnsi(narrow);
+    }
     if (result == 0) return true;
     if (attributesOf(path) == INVALID_FILE_ATTRIBUTES) return false;
     throw CError(message("tavu.CFileSystem.shellDeleteUndoable", "Error deleting file '%FILE%' (%MSG%).")
