@@ -9,6 +9,7 @@
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/OutputFiles.h"
+#include "host/RecordedVolumes.h"
 #include "host/Report.h"
 #include "host/SourceDisc.h"
 #include "host/WriteCommandMessages.h"
@@ -122,7 +123,7 @@ Ref<orbx::ICDReader_Internal> targetDrive(const OrbxLibrary& library, const std:
 }
 
 int copyOnto(const OrbxLibrary& library, Report& report, HostStatusDevice& status, orbx::ICDR* source,
-             orbx::ICDReader_Internal* drive)
+             orbx::ICDReader_Internal* drive, const std::wstring& driveName)
 {
     WriteTarget target;
     target.drive = driveTitle(drive);
@@ -141,6 +142,13 @@ int copyOnto(const OrbxLibrary& library, Report& report, HostStatusDevice& statu
     // another kind of disc), with the disc's type in its message.
     if (!creator->CheckTarget(disc.get()))
         return complainOfStep(report, "the " + target.medium + " in " + target.drive + " cannot take the copy");
+    // A copy goes onto a disc whose data the user gave up: a rewritable disc that holds data,
+    // one the creator would need erased or one written in place that holds a volume, is erased
+    // first by the user's own command.
+    if (creator->NeedsErase(disc.get())
+        || (writtenInPlace(library, disc->GetDiscType()) && RecordedVolumes(disc.get()).found()))
+        return complain(BadInput, "the " + target.medium + " in " + target.drive
+                                      + " holds data: erase it first (orbx-host erase " + utf8(driveName) + ")");
     std::printf("%s (%lld blocks) onto the %s in %s\n", discInDrive(library, source).c_str(),
                 static_cast<long long>(creator->GetImageSizeInBlocks()), target.medium.c_str(), target.drive.c_str());
     std::fflush(stdout);
@@ -224,7 +232,7 @@ int copyCommand(const Arguments& args)
     if (source->IsBlank())
         return complain(BadInput, discInDrive(library, source.get()) + " is blank: there is nothing to copy");
     return file ? dumpInto(library, report, status, source.get(), to, *file)
-                : copyOnto(library, report, status, source.get(), target.get());
+                : copyOnto(library, report, status, source.get(), target.get(), to);
 }
 
 } // namespace host

@@ -5,6 +5,7 @@
 #include "host/HostStatusDevice.h"
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
+#include "host/RecordedVolumes.h"
 #include "host/Report.h"
 
 #include "orbx/InterfaceNumbers.h"
@@ -35,6 +36,7 @@ int DiscRecorder::chooseDrive(const std::wstring& name)
 {
     std::string error;
     drive_ = host::chooseDrive(library_, name, error);
+    driveName_ = name;
     if (!drive_)
         return complain(BadInput, error);
     target_.drive = driveTitle(drive_.get());
@@ -107,17 +109,43 @@ int DiscRecorder::erase(bool full)
     std::fflush(stdout);
     if (Interruption::requested())
         return endAborted(report_);
+    // The writer's own test asks whether the medium reads blank, which a medium written in
+    // place never does: it stays formatted, one complete track over its capacity.
+    const bool inPlace = writtenInPlace(library_, target->GetDiscType());
     bool notBlank = true;
-    if (!writer->Erase(&notBlank))
+    if (!writer->Erase(inPlace ? nullptr : &notBlank))
         return complainOfStep(report_, "the erase failed");
     report_.line().finish();
     // The erase is one drive command that nothing polls: a Ctrl+C during it ends the command
     // once it is done, before anything is written.
     if (Interruption::requested())
         return endAborted(report_);
+    if (inPlace) {
+        std::int32_t status = 0;
+        Ref<orbx::ICDR> erased = Ref<orbx::ICDR>::adopt(drive_->CreateDisc(0, &status));
+        if (!erased)
+            return complainOfStep(report_, "no disc in the drive " + target_.drive + " after the erase");
+        if (RecordedVolumes(erased.get()).found())
+            return complain(Failed, "the " + target_.medium + " in " + target_.drive + " still holds a volume after the erase");
+        return Done;
+    }
     if (notBlank)
         return complain(Failed, "the " + target_.medium + " in " + target_.drive + " is not blank after the erase");
     return Done;
+}
+
+int DiscRecorder::refuseHeldData(orbx::IDiscImageWriter& writer, orbx::ICDR* disc, bool eraseOffered)
+{
+    // Erasing is the user's choice, never the command's: a disc the creator would need
+    // erased, and a medium written in place that holds a volume, are written over only when
+    // the user says so.
+    const bool held = writer.ShouldErase()
+                      || (writtenInPlace(library_, disc->GetDiscType()) && RecordedVolumes(disc).found());
+    if (!held)
+        return Done;
+    return complain(BadInput, "the " + target_.medium + " in " + target_.drive + " holds data: "
+                                  + (eraseOffered ? "--erase erases it before the write"
+                                                  : "erase it first (orbx-host erase " + utf8(driveName_) + ")"));
 }
 
 int DiscRecorder::write(orbx::IDiscImageCreator* creator, const Settings& settings, orbx::ICDR* given)
@@ -140,11 +168,21 @@ int DiscRecorder::write(orbx::IDiscImageCreator* creator, const Settings& settin
     if (settings.simulate && !(filter && filter->IsValid(key(orbx::OptionKey::Simulate), 1)))
         return complain(BadInput, "--simulate: the " + target_.medium + " in " + target_.drive
                                       + " has no test write; a simulation would write the disc");
-    // A rewritable disc that holds data takes nothing until it is erased; erasing is the
-    // user's choice, never the command's.
-    if (writer->ShouldErase())
-        return complain(BadInput, "the " + target_.medium + " in " + target_.drive
-                                    + " holds data: --erase erases it before the write");
+    if (settings.erase == Erase::No) {
+        if (int refused = refuseHeldData(*writer, target.get(), settings.eraseOffered))
+            return refused;
+    } else {
+        // Everything the creator and the disc could refuse was asked above, on the disc as it
+        // is: the erase runs only for a write that goes ahead. The creator then judges the
+        // erased disc, on which the write is planned.
+        if (int failed = erase(settings.erase == Erase::Whole))
+            return failed;
+        if (!(target = disc()))
+            return Failed;
+        if (!writer->SetTarget(target.get(), 0))
+            return complainOfStep(report_, "the disc does not take the image");
+        filter = filterOf(*writer);
+    }
     // Only a write that will start is announced: a refusal is the one line of its reason.
     std::printf("%s onto the %s in %s\n", settings.source.c_str(), target_.medium.c_str(), target_.drive.c_str());
     std::fflush(stdout);

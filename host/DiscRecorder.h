@@ -43,30 +43,41 @@ public:
     int refusePressed(orbx::ICDR* disc);
     orbx::Ref<orbx::IDiscImageCreator> creatorOf(orbx::IProject* project);
 
-    // An erase project written to the disc through the writer: quick, or the whole disc.
+    // An erase project written to the disc through the writer: quick, or the whole disc. A
+    // sequential medium (CD-RW, DVD-RW) must read blank afterwards; one written in place, which
+    // reads as complete whatever it holds, must hold no volume but the erase's empty one.
     int erase(bool full);
 
+    enum class Erase { No, Quick, Whole };
     struct Settings {
         std::int32_t speed = 0;      // a factor of the base speed; 0: the drive's own
         bool simulate = false;
         bool verify = true;          // when the drive reads and the image has data to compare
         int finalise = -1;           // 1 finalise, 0 leave open, -1 as the image asks
+        Erase erase = Erase::No;     // the user's choice to erase the disc before the write
+        bool eraseOffered = false;   // whether the command takes --erase, for the refusal's words
         std::string source;          // what is written, for the line "<source> onto the DVD-R in ..."
     };
     // The creator's image onto the disc (the one given, which the creator may have read, or
-    // the drive's disc as it is now), then verified; the last line says what was done.
+    // the drive's disc as it is now), then verified; the last line says what was done. A disc
+    // that holds data is written only when the settings erase it, and every refusal of the
+    // creator or of the disc comes before that erase.
     int write(orbx::IDiscImageCreator* creator, const Settings& settings, orbx::ICDR* given = nullptr);
 
     orbx::ICDReader_Internal* drive() const { return drive_.get(); }
 
 private:
     orbx::Ref<orbx::IOptionsFilter> filterOf(orbx::IDiscImageWriter& writer) const;
+    // BadInput, told, when the disc holds data that the write would replace: a disc the
+    // creator must have erased first, or a medium written in place that holds a volume.
+    int refuseHeldData(orbx::IDiscImageWriter& writer, orbx::ICDR* disc, bool eraseOffered);
 
     const OrbxLibrary& library_;
     Report& report_;
     HostStatusDevice& status_;
     WriteTarget& target_;
     orbx::Ref<orbx::ICDReader_Internal> drive_;
+    std::wstring driveName_;  // as the user named it
 };
 
 } // namespace host

@@ -152,10 +152,10 @@ int writeCommand(const Arguments& args)
 
     if (int refused = recorder.chooseDrive(words.operands[1]))
         return refused;
-    if (erase)
-        if (int failed = recorder.erase(words.flags.count(L"--full") != 0))
-            return failed;
     DiscRecorder::Settings settings;
+    settings.eraseOffered = true;
+    if (erase)
+        settings.erase = words.flags.count(L"--full") ? DiscRecorder::Erase::Whole : DiscRecorder::Erase::Quick;
     settings.speed = speed;
     settings.simulate = simulate;
     settings.verify = words.flags.count(L"--no-verify") == 0;
