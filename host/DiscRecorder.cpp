@@ -126,7 +126,8 @@ int DiscRecorder::erase(bool full)
         if (!erased)
             return complainOfStep(report_, "no disc in the drive " + target_.drive + " after the erase");
         if (RecordedVolumes(erased.get()).found())
-            return complain(Failed, "the " + target_.medium + " in " + target_.drive + " still holds a volume after the erase");
+            return complain(Failed, "the " + target_.medium + " in " + target_.drive
+                                        + " still holds a volume after the erase");
         return Done;
     }
     if (notBlank)

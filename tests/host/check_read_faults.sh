@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs `orbx-host read`, `copy` and `extract` of a virtual DVD-ROM whose drive fails every
-# READ from block 100 on with an unrecovered read error, row by row (the reader's image has
-# its folders below block 100 and media/noise.bin across it): each row must end with exit
-# code 1, the step and the library's reason in the last line, no line claiming the output was
-# made, and no file of it left behind (nor the serializers' temporary files). The copy onto a
+# READ from block 100 on with an unrecovered read error, and `read` of a DVD+RW holding the
+# same image whose drive fails alike, row by row (the image has its folders below block 100
+# and media/noise.bin across it): each row must end with exit code 1, the step and the
+# library's reason in the last line, no line claiming the output was made, and no file of it
+# left behind (nor the serializers' temporary files). The copy onto a
 # disc fails in its write, before any verification: the writer is not to put zeros in place
 # of the blocks it cannot read.
 # Arguments: the Wine wrapper, orbx-host.exe, the work folder (made anew), and the reader's
@@ -17,7 +18,7 @@ cat > "$work/faulty.ini" <<'INI'
 Adapters=1
 
 [Adapter0]
-Targets=2
+Targets=3
 MaxTransfer=65536
 
 [Adapter0.Target0]
@@ -42,11 +43,29 @@ DriveLetter=E
 Medium=DVD-R
 Status=blank
 Image=copy-dvdr.img
+
+[Adapter0.Target2]
+Vendor=EMUDRV
+Product=FAULTY DVD+RW
+Revision=1.00
+DriveLetter=F
+Medium=DVD+RW
+Formatted=1
+Status=complete
+Capacity=8192
+Image=source-plusrw.img
+
+[Adapter0.Target2.Fault0]
+Opcode=0x28
+LbaFirst=100
+Count=0
+Sense=03/11/00
 INI
+cp "$work/source.iso" "$work/source-plusrw.img" || exit 1
 export VOR_SPTI_SCENARIO="$work/faulty.ini"
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
-listing() { (cd "$work" && ls -A | grep -v -x -e faulty.ini -e source.iso -e copy-dvdr.img | sort); }
+listing() { (cd "$work" && ls -A | grep -v -x -e faulty.ini -e source.iso -e copy-dvdr.img -e source-plusrw.img | sort); }
 
 fail=0
 row() {
@@ -65,6 +84,7 @@ row() {
 }
 
 row "read into an ISO image" "cannot write .*out\.iso" read D: "$work/out.iso"
+row "read of a DVD+RW up to the end of its volume" "cannot write .*out\.iso" read F: "$work/out.iso"
 row "copy into a CUE sheet" "cannot write .*out\.cue" copy D: "$work/out.cue"
 row "copy into a .vordisc file" "cannot write .*out\.vordisc" copy D: "$work/out.vordisc"
 row "copy onto a blank DVD-R" "the write failed" copy D: E:
