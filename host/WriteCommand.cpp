@@ -7,6 +7,7 @@
 #include "host/DiscRecorder.h"
 #include "host/HostFeedback.h"
 #include "host/HostStatusDevice.h"
+#include "host/ImageVolumeSize.h"
 #include "host/OrbxLibrary.h"
 #include "host/OutputFiles.h"
 #include "host/Report.h"
@@ -50,8 +51,9 @@ constexpr std::uint64_t kIsoSectorBytes = 2048;
 
 // Why the file is no image the serializers can write from, or nothing when its format's probe
 // takes it. The registry judges by the name first; the ISO reader takes any file it is given,
-// so an ISO name gets the ISO probe's test of the size here, while the other readers refuse on
-// their own what their format's probe refuses.
+// so an ISO name gets the ISO probe's test of the size here, and the file is held against the
+// length its volume claims, while the other readers refuse on their own what their format's
+// probe refuses.
 std::optional<std::string> notAnImage(orbx::IURLSerializer& serializer, orbx::IString* url, const std::wstring& path,
                                       std::uint64_t bytes)
 {
@@ -67,6 +69,13 @@ std::optional<std::string> notAnImage(orbx::IURLSerializer& serializer, orbx::IS
         if (bytes % kIsoSectorBytes != 0)
             return utf8(path) + " is no ISO image: " + std::to_string(bytes) + " bytes are no whole number of "
                    + std::to_string(kIsoSectorBytes) + "-byte sectors";
+        // The reader takes the file's blocks as the image: what its volume claims beyond them
+        // would be missing on the disc, which a write-once disc keeps.
+        const ImageVolumeSize volume = imageVolumeSize(path);
+        if (volume.blocks * kIsoSectorBytes > bytes)
+            return utf8(path) + " is shorter than its volume: " + volume.claimedBy + " claims "
+                   + std::to_string(volume.blocks * kIsoSectorBytes) + " bytes (" + std::to_string(volume.blocks)
+                   + " blocks), the file holds " + std::to_string(bytes) + " bytes";
     }
     return std::nullopt;
 }
