@@ -162,7 +162,7 @@ bool CDiscWriter_Impl::SetCreator(IDiscImageCreator* creator)
     if (workingDisc_ && creator && !creator->CheckTarget(workingDisc_.get()))
         return false;
     creator_ = Ref<IDiscImageCreator>(creator);
-    filterProvider_->SetTarget(creator_.get(), workingDisc_.get());
+    filterProvider_->SetTarget(creator_.get(), pristineDisc_.get());
     return true;
 }
 
@@ -186,7 +186,10 @@ bool CDiscWriter_Impl::SetTarget(ICDR* disc, std::uint32_t flags)
     pristineDisc_ = Ref<ICDR>::adopt(workingDisc_->Clone());
     Ref<ICDReader_Internal> reader = Ref<ICDReader_Internal>::adopt(workingDisc_->GetDrive());
     drive_ = queryAs<ICDWriter>(reader.get(), iid::CDWriter);
-    filterProvider_->SetTarget(creator_.get(), workingDisc_.get());
+    // The options are judged on the disc as it is in the drive: the working disc gets the
+    // image's sessions planned on it, and an erasable disc that holds them reads as one to
+    // erase first, which would hold back a test write of a blank CD-RW.
+    filterProvider_->SetTarget(creator_.get(), pristineDisc_.get());
     return true;
 }
 

@@ -65,6 +65,8 @@ row() {
 
 # The CD-R road is the one the drive class chooses, session at once.
 row "CD-R" CD-R 0
+# Erasable, but blank: nothing to erase before the test write.
+row "CD-RW" CD-RW 0
 row "DVD-R" DVD-R 0
 row "DVD+R, no test write" DVD+R 2
 row "BD-R, no test write" BD-R 2

@@ -1,18 +1,21 @@
 // A simulated write as a host asks for it through orbx.dll, over a virtual recorder of
-// vor_spti.dll: on a medium with a test write every WRITE goes out under a write parameters
-// page that sets Test Write and the disc stays blank; on a medium without one (DVD+R, BD-R,
-// the media written in place) the writer refuses before any WRITE, with its own message, and
-// the medium is left as it was.
+// vor_spti.dll, of an ISO image that the creators' registry makes a creator for: on a medium
+// with a test write every WRITE goes out under a write parameters page that sets Test Write
+// and the disc stays blank; on a medium without one (DVD+R, BD-R, the media written in place)
+// the writer refuses before any WRITE, with its own message, and the medium is left as it was.
 #include "tests/support/HostOnVirtualDrives.h"
-#include "tests/support/LoadedImageCreator.h"
 #include "tests/support/UncountedFeedback.h"
 
 #include "orbx/IString.h"
 #include "orbx/InterfaceNumbers.h"
 #include "orbx/Ref.h"
 #include "orbx/ICDR.h"
-#include "orbx/IURLSerializer.h"
 #include "orbx/IDiscImage.h"
+#include "orbx/IDiscImageComponent.h"
+#include "orbx/IDiscImageCreator.h"
+#include "orbx/IDiscImageProject.h"
+#include "orbx/IMultiDiscImageCreatorFactory.h"
+#include "orbx/IProject.h"
 #include "orbx/OptionKey.h"
 #include "orbx/IDiscImageWriter.h"
 
@@ -27,7 +30,6 @@
 namespace {
 
 using orbx::Ref;
-using orbxtest::LoadedImageCreator;
 
 constexpr std::uint32_t kBlock = 2048;
 constexpr std::uint32_t kImageBlocks = 300;
@@ -45,6 +47,9 @@ struct Medium {
 
 const Medium kMedia[] = {
     {"CD-R", "Medium=CD-R\nStatus=blank\n", false, true},
+    // Erasable: the test write is judged on the blank disc in the drive, not on the one the
+    // writer has planned the image on, which no longer reads blank.
+    {"CD-RW", "Medium=CD-RW\nStatus=blank\n", false, true},
     {"DVD-R", "Medium=DVD-R\nStatus=blank\n", false, true},
     {"DVD+R", "Medium=DVD+R\nStatus=blank\n", false, false},
     {"BD-R", "Medium=BD-R\nStatus=blank\n", false, false},
@@ -67,14 +72,22 @@ protected:
         useTargets({target(kMedia[0], "first.img")});
         ASSERT_NO_FATAL_FAILURE(createManager(&errors));
         ASSERT_NO_FATAL_FAILURE(enumerate(1));
-        ASSERT_NO_FATAL_FAILURE(globalSerializer(serializer));
-        creator = orbxtest::loadedImageCreator(serializer.get(), url(sourcePath).get(), text("fileformat.discimage.iso").get(), dll);
-        ASSERT_TRUE(creator) << "the source through the ISO reader";
+        void* made = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_CreateDiscImageProject", orbx::iid::Project, &made));
+        auto project = Ref<orbx::IProject>::adopt(static_cast<orbx::IProject*>(made));
+        auto imageProject = orbx::queryAs<orbx::IDiscImageProject>(project.get(), orbx::iid::DiscImageProject);
+        ASSERT_TRUE(imageProject);
+        Ref<orbx::IDiscImageComponent>::adopt(imageProject->GetDiscImageComponent())->SetImageURL(url(sourcePath).get());
+        made = nullptr;
+        ASSERT_TRUE(dll.call<bool>("ORBX_Project_GetGlobalDiscImageCreatorFactory",
+                                   orbx::iid::MultiDiscImageCreatorFactory, &made));
+        auto registry = Ref<orbx::IMultiDiscImageCreatorFactory>::adopt(static_cast<orbx::IMultiDiscImageCreatorFactory*>(made));
+        creator = Ref<orbx::IDiscImageCreator>::adopt(registry->Create(project.get(), nullptr));
+        ASSERT_TRUE(creator) << "the registry's creator of the image";
     }
     void TearDown() override
     {
         creator.reset();
-        serializer.reset();
         HostOnVirtualDrives::TearDown();
     }
 
@@ -126,8 +139,7 @@ protected:
     }
 
     orbxtest::ErrorIds errors;
-    Ref<orbx::IURLSerializer> serializer;
-    Ref<LoadedImageCreator> creator;
+    Ref<orbx::IDiscImageCreator> creator;
 };
 
 TEST_F(SimulationThroughTheDllPair, OnlyAMediumWithATestWriteIsSimulatedAndNoOtherIsWritten)
