@@ -6,8 +6,10 @@
 #include "orbx/IManager.h"
 #include "orbx/ICDReader_Internal.h"
 #include "orbx/DriveInfo.h"
+#include "orbx/IString.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 
@@ -24,7 +26,73 @@ std::string trimmed(const char* text, std::size_t size)
     return first == std::string::npos ? std::string() : s.substr(first);
 }
 
+// The section of the manager's system report that carries the pass-through module's start-up
+// log, beside the modules and settings.
+constexpr std::uint32_t kSettingsSection = 0x40;
+
+// The text of an XML attribute value, its entities resolved.
+std::string unescaped(const std::string& value)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::size_t end = value[i] == '&' ? value.find(';', i) : std::string::npos;
+        if (end == std::string::npos) {
+            out += value[i];
+            continue;
+        }
+        const std::string name = value.substr(i + 1, end - i - 1);
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.size() > 1 && name[0] == '#')
+            out += char(std::strtoul(name.c_str() + (name[1] == 'x' ? 2 : 1), nullptr, name[1] == 'x' ? 16 : 10));
+        else
+            out += value.substr(i, end - i + 1);
+        i = end;
+    }
+    return out;
+}
+
+// The value of one attribute of an element's start tag; empty when it has none.
+std::string attribute(const std::string& tag, const char* name)
+{
+    const std::string key = std::string(" ") + name + "=";
+    const std::size_t at = tag.find(key);
+    if (at == std::string::npos || at + key.size() >= tag.size())
+        return {};
+    const char quote = tag[at + key.size()];
+    const std::size_t start = at + key.size() + 1;
+    const std::size_t end = tag.find(quote, start);
+    return end == std::string::npos ? std::string() : unescaped(tag.substr(start, end - start));
+}
+
+// Why the pass-through module offers no drives, when it refused the scenario it was given (a
+// file that is not there, a setting it cannot take): the library's system report carries the
+// module's own start-up log. Empty when the module started as asked.
+std::string refusedScenario(const OrbxLibrary& library)
+{
+    const std::string report = take(library.manager()->CreateSystemInfoReport(kSettingsSection));
+    const std::size_t at = report.find("<scenario ");
+    if (at == std::string::npos)
+        return {};
+    const std::string tag = report.substr(at, report.find('>', at) - at);
+    const std::string why = attribute(tag, "error");
+    return why.empty() ? std::string() : "no drives: the scenario " + attribute(tag, "path") + " was refused: " + why;
+}
+
 } // namespace
+
+std::string noDrivesReason(const OrbxLibrary& library)
+{
+    return library.manager()->GetDriveCount() == 0 ? refusedScenario(library) : std::string();
+}
 
 int enumerateDrives(const OrbxLibrary& library)
 {
@@ -77,6 +145,10 @@ orbx::Ref<orbx::ICDReader_Internal> findDrive(const OrbxLibrary& library, const 
             if (drive && driveLetter(drive.get()) == letter)
                 return drive;
         }
+    }
+    if (const std::string why = noDrivesReason(library); !why.empty()) {
+        error = why;
+        return {};
     }
     error = "there is no drive " + utf8(name) + " (" + std::to_string(count) + (count == 1 ? " drive" : " drives")
             + "; orbx-host drives lists them)";

@@ -16,6 +16,9 @@ class OrbxLibrary;
 
 // Runs the enumeration; answers the number of drives.
 int enumerateDrives(const OrbxLibrary& library);
+// Why the enumeration found no drive, when the pass-through module refused the scenario it
+// was given ("no drives: the scenario ... was refused: <its reason>"); empty otherwise.
+std::string noDrivesReason(const OrbxLibrary& library);
 // Null, with the line to show in error, when no drive answers to the name.
 orbx::Ref<orbx::ICDReader_Internal> chooseDrive(const OrbxLibrary& library, const std::wstring& name, std::string& error);
 // The same among the drives of the enumeration already run, which a second drive of one

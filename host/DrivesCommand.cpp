@@ -66,6 +66,8 @@ int drivesCommand(const Arguments& args)
     if (Interruption::requested())
         return endAborted(report);
     if (count == 0) {
+        if (const std::string why = noDrivesReason(library); !why.empty())
+            return complain(BadInput, why);
         std::printf("no drives\n");
         return Done;
     }

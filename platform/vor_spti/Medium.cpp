@@ -66,6 +66,9 @@ Medium::Medium(const MediumConfig& config) : config_(config) {
       appendInvisible(last.session, last.start + last.size);
     }
   }
+  // A blank disc holds nothing. Bytes that an earlier disc left in the image would stay behind
+  // whatever the next recording writes, and the image would then be no copy of the disc.
+  if (config_.status == DiscStatus::Blank && lastRecordedLba() < 0 && image_.size() > 0) image_.truncate(0);
 }
 
 TrackConfig* Medium::invisibleTrack() {

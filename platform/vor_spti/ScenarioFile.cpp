@@ -74,6 +74,72 @@ bool isAbsolute(const std::string& p) {
   return (p.size() > 2 && p[1] == ':') || (!p.empty() && (p[0] == '\\' || p[0] == '/'));
 }
 
+// The path made whole against the current folder. The profile functions look for a name that
+// is not a whole path in the Windows folder, so every file they are given must be whole.
+std::string wholePath(const std::string& path) {
+  char buf[MAX_PATH * 2];
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, nullptr);
+  return n > 0 && n < sizeof buf ? std::string(buf, n) : path;
+}
+
+// Two names of one file: the same whole path, or else the same file of the same volume (a
+// short name, another drive letter for the same folder).
+bool sameFile(const std::string& a, const std::string& b) {
+  if (!strcasecmp(wholePath(a).c_str(), wholePath(b).c_str())) return true;
+  auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, info) != 0;
+    CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return identity(a, &x) && identity(b, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// The names of a path, without the "." and ".." steps.
+std::vector<std::string> pathNames(const std::string& path) {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : path + "/") {
+    if (c != '/' && c != '\\') {
+      name += c;
+      continue;
+    }
+    if (!name.empty() && name != "." && name != "..") names.push_back(name);
+    name.clear();
+  }
+  return names;
+}
+
+// Whether a state file's Image key names the image. State files of earlier versions hold the
+// path as the scenario gave it, relative to the folder their process ran in, which is the
+// state file's own folder or one above it: such a key names the image whose whole path ends
+// with the key's names.
+bool namesImage(const std::string& key, const std::string& image) {
+  if (key.empty()) return false;
+  if (isAbsolute(key)) return sameFile(key, image);
+  const std::vector<std::string> tail = pathNames(key);
+  const std::vector<std::string> whole = pathNames(wholePath(image));
+  if (tail.empty() || tail.size() > whole.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (strcasecmp(tail[i].c_str(), whole[whole.size() - tail.size() + i].c_str())) return false;
+  return true;
+}
+
+// DVD-RW is one medium in two modes, sequential and restricted overwrite: formatting and
+// blanking switch it from one to the other, so a drive records either for the other.
+bool sameMedium(const MediumProfile* recorded, const MediumProfile* given) {
+  if (!recorded || !given) return false;
+  if (recorded == given) return true;
+  auto isDvdRw = [](const MediumProfile* p) {
+    return p->number == profile::DvdRwSequential || p->number == profile::DvdRwOverwrite;
+  };
+  return isDvdRw(recorded) && isDvdRw(given);
+}
+
 bool parseHex(const std::string& text, std::vector<uint8_t>* out) {
   out->clear();
   int nibble = -1;
@@ -601,7 +667,8 @@ bool readCdRoms(const Ini& ini, ScenarioConfig& config, std::string* error) {
 
 }  // namespace
 
-std::optional<ScenarioConfig> ScenarioFile::read(const std::string& path, std::string* error) {
+std::optional<ScenarioConfig> ScenarioFile::read(const std::string& given, std::string* error) {
+  const std::string path = wholePath(given);
   if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
     *error = "scenario not found: " + path;
     return std::nullopt;
@@ -665,13 +732,14 @@ bool ScenarioFile::readState(const std::string& path, MediumConfig* medium) {
   if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ||
       GetFileAttributesA(medium->imagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
     return false;
-  const Ini ini(path);
-  if (strcasecmp(ini.get(kStateSection, "Medium").c_str(), medium->profile->name) ||
-      strcasecmp(ini.get(kStateSection, "Image").c_str(), medium->imagePath.c_str()))
+  const Ini ini(wholePath(path));
+  const MediumProfile* recordedMedium = MediumProfile::byName(ini.get(kStateSection, "Medium"));
+  if (!sameMedium(recordedMedium, medium->profile) || !namesImage(ini.get(kStateSection, "Image"), medium->imagePath))
     return false;
   MediumConfig recorded = *medium;
   std::string ignored;
   if (!readMediumState(ini, kStateSection, recorded, &ignored)) return false;
+  recorded.profile = recordedMedium;
   *medium = std::move(recorded);
   return true;
 }
@@ -681,15 +749,16 @@ bool ScenarioFile::writeState(const std::string& path, const MediumConfig& mediu
   // have seen, deleted or not, and those of an earlier disc must not come back. The move over
   // the old file leaves either the old state or the new one, never a half-written file.
   static std::atomic<uint32_t> writes{0};
+  const std::string whole = wholePath(path);
   const std::string temporary =
-      path + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(writes++) + ".new";
+      whole + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(writes++) + ".new";
   DeleteFileA(temporary.c_str());
   const Ini ini(temporary);
   ini.put(kStateSection, "Medium", medium.profile->name);
-  ini.put(kStateSection, "Image", medium.imagePath);
+  ini.put(kStateSection, "Image", wholePath(medium.imagePath));
   putMediumState(ini, kStateSection, medium);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, temporary.c_str());
-  if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  if (MoveFileExA(temporary.c_str(), whole.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   DeleteFileA(temporary.c_str());
   return false;
 }

@@ -16,6 +16,7 @@ printf 'RIFF\050\000\000\000WAVEfmt \020\000\000\000\001\000\002\000\104\254\000
   > "$work/tone.wav"
 printf 'too short' > "$work/demo.ini.short"
 printf 'too short' > "$work/short.iso"
+printf '[Scenario]\nAdapters=9\n' > "$work/refused.ini"
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
 state() { (cd "$work" && find . -printf '%p %s %T@\n' | sort); }
@@ -37,6 +38,14 @@ check_row() {
   [ "$before" = "$(state)" ] || { echo "FAIL: $what: the work folder changed"; fail=1; }
 }
 row() { check_row 2 "$@"; }
+# scenario_row <scenario> <what the line must say> <row>: the row under another scenario.
+scenario_row() {
+  scenario="$1"; reason="$2"; shift 2
+  VOR_SPTI_SCENARIO="$scenario"
+  row "$@"
+  VOR_SPTI_SCENARIO="$work/demo.ini"
+  tr -d '\r' < "$out/said" | grep -Eq -- "$reason" || { echo "FAIL: $1: the line does not say: $reason"; fail=1; }
+}
 refused() { check_row 1 "$@"; }
 
 row "an unknown command" frobnicate
@@ -47,6 +56,10 @@ row "an output that is a folder" image "$tree" "$work"
 row "an unknown option" image "$tree" "$work/out.iso" --rockridge
 row "a label without its text" image "$tree" "$work/out.iso" --label
 row "an unknown drive by number" disc 7
+scenario_row "$work/demo.in" "^orbx-host: no drives: the scenario .*demo\.in was refused: scenario not found: .*demo\.in$" \
+  "a misspelt scenario" drives
+scenario_row "$work/refused.ini" "^orbx-host: no drives: the scenario .*refused\.ini was refused: Scenario: Adapters must be 0\.\.8$" \
+  "a scenario the virtual drives refuse" disc E:
 row "an unknown drive by letter" disc Q:
 row "a report in a missing folder" disc D: --xml "$work/missing/disc.xml"
 row "a missing image" write "$work/missing.iso" E:

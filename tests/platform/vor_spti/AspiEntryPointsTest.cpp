@@ -318,6 +318,26 @@ TEST_F(AspiEntryPoints, DefaultLookupTakesTheScenarioNamedByTheEnvironment) {
   EXPECT_EQ(o.asc, 0x3A);
 }
 
+// A scenario named without its folder, by the variable or by the test entry point, is the
+// current folder's file, as any program opens a file so named.
+TEST_F(AspiEntryPoints, AScenarioNamedWithoutItsFolderIsTheCurrentFolders) {
+  folder.write("here.ini", "[Scenario]\nAdapters=2\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nMedium=none\n"
+                           "[Adapter1]\nTargets=0\n");
+  char before[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof before, before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.path().c_str()));
+  ASSERT_TRUE(SetEnvironmentVariableA("VOR_SPTI_SCENARIO", "here.ini"));
+  auto load = reinterpret_cast<int(__cdecl*)(const char*)>(reinterpret_cast<void*>(aspi.proc("VorSpti_LoadScenario")));
+  EXPECT_EQ(load(nullptr), 1) << aspi.lastError();
+  SetEnvironmentVariableA("VOR_SPTI_SCENARIO", nullptr);
+  EXPECT_EQ(aspi.supportInfo(), 0x0102u);
+  EXPECT_TRUE(aspi.loadScenario(".\\here.ini")) << aspi.lastError();
+  EXPECT_EQ(aspi.supportInfo(), 0x0102u);
+  EXPECT_FALSE(aspi.loadScenario("missing.ini"));
+  EXPECT_NE(aspi.lastError().find(folder.file("missing.ini")), std::string::npos) << aspi.lastError();
+  SetCurrentDirectoryA(before);
+}
+
 // The scenario may give another support status, an old manager's say, beside the adapter count;
 // a saved scenario keeps it.
 TEST_F(AspiEntryPoints, TheScenarioGivesTheSupportStatus) {

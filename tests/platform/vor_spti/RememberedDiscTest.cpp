@@ -2,6 +2,7 @@
 // module, as a new process makes) finds, through the state file beside the image.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,8 +161,19 @@ TEST_F(RememberedDisc, StateFileThatDoesNotFitTheDriveIsIgnored) {
     bool imageThere;
     int status;  // as READ DISC INFORMATION gives it
   };
+  // The folder's own name: earlier versions wrote the key relative to the folder their
+  // process ran in, here the one above.
+  const std::string own = folder.path().substr(folder.path().find_last_of('\\') + 1);
+  std::string otherSpelling = image;
+  for (char& c : otherSpelling) c = c == '\\' ? '/' : char(toupper(static_cast<unsigned char>(c)));
   const Case cases[] = {
       {"one that fits", "[Medium]\nMedium=DVD-R\nImage=" + image + "\n" + recorded + track, true, 2},
+      {"its image by another spelling", "[Medium]\nMedium=DVD-R\nImage=" + otherSpelling + "\n" + recorded + track,
+       true, 2},
+      {"an earlier version's relative key", "[Medium]\nMedium=DVD-R\nImage=" + own + "\\dvd.img\n" + recorded + track,
+       true, 2},
+      {"a relative key of another image", "[Medium]\nMedium=DVD-R\nImage=" + own + "\\other.img\n" + recorded + track,
+       true, 0},
       {"another medium", "[Medium]\nMedium=CD-R\nImage=" + image + "\n" + recorded + track, true, 0},
       {"another image", "[Medium]\nMedium=DVD-R\nImage=" + folder.file("other.img") + "\n" + recorded + track, true, 0},
       {"a malformed one", "[Medium]\nMedium=DVD-R\nImage=" + image + "\nStatus=burnt\nTracks=1\n" + track, true, 0},
@@ -175,6 +187,106 @@ TEST_F(RememberedDisc, StateFileThatDoesNotFitTheDriveIsIgnored) {
     startRun();
     EXPECT_EQ(discInformation(0)[2] & 0x03, c.status);
     aspi.reset();
+  }
+}
+
+// The state file holds the image's whole path, and a scenario named another way (relative to
+// the current folder, through "..") still finds the disc it recorded.
+TEST_F(RememberedDisc, TheDiscComesBackHoweverTheScenarioIsNamed) {
+  recordFinalised(0, blocksOf(16, 3));
+  char whole[MAX_PATH];
+  ASSERT_GT(GetFullPathNameA(folder.file("dvd.img").c_str(), sizeof whole, whole, nullptr), 0u);
+  EXPECT_EQ(stateKey(folder.file("dvd.img.state"), "Medium", "Image"), whole);
+
+  char before[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof before, before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.path().c_str()));
+  const std::string own = folder.path().substr(folder.path().find_last_of('\\') + 1);
+  for (const std::string& named : {std::string("scenario.ini"), "..\\" + own + "\\.\\scenario.ini"}) {
+    SCOPED_TRACE(named);
+    scenario = named;
+    startRun();
+    EXPECT_EQ(discInformation(0)[2] & 0x03, 2) << "disc status complete";
+    EXPECT_EQ(nextWritable(0), -1);
+  }
+  SetCurrentDirectoryA(before);
+}
+
+// Once its state is gone the disc is blank, and so is its image: bytes of the earlier disc
+// behind what the next recording writes would make the image no copy of the disc.
+TEST_F(RememberedDisc, ABlankDiscStartsWithAnEmptyImage) {
+  recordFinalised(0, blocksOf(16, 3));
+  recordFinalised(2, blocksOf(16, 4));
+  ASSERT_TRUE(DeleteFileA(folder.file("dvd.img.state").c_str()));
+  startRun();
+  for (uint8_t target : {0, 2}) {
+    SCOPED_TRACE(int(target));
+    EXPECT_EQ(discInformation(target)[2] & 0x03, 0) << "disc status blank";
+    EXPECT_EQ(ScenarioFolder::readBytes(folder.file(target == 0 ? "dvd.img" : "plain.img")).size(), 0u);
+  }
+  const auto data = blocksOf(4, 6);
+  recordFinalised(0, data);
+  EXPECT_TRUE(ScenarioFolder::readBytes(folder.file("dvd.img")) == data);
+}
+
+// Every medium a drive records comes back in the next run as the drive left it: the disc's
+// profile, its disc and track information, its capacity and its blocks. A DVD-RW that the
+// drive formatted is recorded as restricted overwrite and still belongs to the scenario's
+// DVD-RW.
+TEST_F(RememberedDisc, EveryRecordedMediumComesBackAsTheDriveLeftIt) {
+  struct Case {
+    const char* medium;
+    int formatType;  // FORMAT UNIT of this type first (written in place), or -1: written in sequence
+  };
+  const Case cases[] = {
+      {"CD-R", -1},     {"CD-RW", -1},     {"DVD-R", -1},    {"DVD-R-DL", -1},   {"DVD-RW", -1},
+      {"DVD+R", -1},    {"DVD+R-DL", -1},  {"BD-R", -1},     {"DVD-RW", 0x15},   {"DVD-RW-RO", 0x00},
+      {"DVD+RW", 0x26}, {"DVD-RAM", 0x00}, {"BD-RE", 0x00},
+  };
+  struct View {
+    std::vector<std::vector<uint8_t>> replies;
+    bool operator==(const View& other) const { return replies == other.replies; }
+  };
+  auto view = [&] {
+    View v;
+    auto ask = [&](const std::vector<uint8_t>& cdb, uint32_t length) {
+      std::vector<uint8_t> reply(length);
+      EXPECT_TRUE(run(0, cdb, Dir::In, reply.data(), length).good()) << "opcode " << int(cdb[0]);
+      v.replies.push_back(reply);
+    };
+    ask({0x46, 0x02, 0, 0, 0, 0, 0, 0, 8, 0}, 8);  // the current profile
+    ask({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 8);
+    const auto di = discInformation(0);
+    v.replies.push_back(di);
+    for (uint8_t track = 1; track <= di[6]; ++track) ask({0x52, 0x01, 0, 0, 0, track, 0, 0, 40, 0}, 40);
+    v.replies.push_back(read(0, 0, 16));
+    return v;
+  };
+  const auto data = blocksOf(16, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.medium) + (c.formatType < 0 ? " in sequence" : " in place"));
+    aspi.reset();
+    DeleteFileA(folder.file("m.img").c_str());
+    DeleteFileA(folder.file("m.img.state").c_str());
+    scenario = folder.write("media.ini", std::string("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+                                                     "[Adapter0.Target0]\nImage=m.img\nPersist=1\nCapacity=4096\n"
+                                                     "ImmediatePolls=0\nMedium=") + c.medium + "\n");
+    startRun();
+    if (c.formatType < 0) {
+      ASSERT_TRUE(write(0, 0, data).good());
+      ASSERT_TRUE(run(0, {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+      ASSERT_TRUE(run(0, {0x5B, 0, 1, 0, 0, 1, 0, 0, 0, 0}).good());
+      ASSERT_TRUE(run(0, {0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}).good());
+    } else {
+      std::vector<uint8_t> format = {0, 0x02, 0, 8, 0, 0, 0x10, 0, uint8_t(c.formatType << 2), 0, 0, 0};
+      ASSERT_TRUE(run(0, {0x04, 0x11, 0, 0, 0, 0}, Dir::Out, format.data(), uint32_t(format.size())).good());
+      ASSERT_TRUE(write(0, 0, data).good());
+      ASSERT_TRUE(run(0, {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}).good());
+    }
+    const View before = view();
+    startRun();
+    EXPECT_TRUE(view() == before);
+    EXPECT_TRUE(read(0, 0, 16) == data);
   }
 }
 
