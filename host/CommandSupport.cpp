@@ -97,6 +97,34 @@ std::string cannotWrite(const std::wstring& path)
     return {};
 }
 
+std::string windowsCause(unsigned long code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "not found";
+    case ERROR_ACCESS_DENIED: return "access is denied";
+    case ERROR_WRITE_PROTECT: return "the disk is write-protected";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return "another program holds it open";
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return "a file of that name is there already";
+    case ERROR_FILENAME_EXCED_RANGE: return "the name is too long";
+    default: break;
+    }
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring said = length && text ? std::wstring(text, length) : std::wstring();
+    if (text)
+        LocalFree(text);
+    while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' ' || said.back() == L'.'))
+        said.pop_back();
+    return "Windows error " + std::to_string(code) + (said.empty() ? "" : ": " + utf8(said));
+}
+
 } // namespace host
 
 namespace host {

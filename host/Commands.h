@@ -65,5 +65,8 @@ std::wstring parentFolder(const std::wstring& path);
 bool isFolder(const std::wstring& path);
 // Why a new file at path cannot be made, or empty when it can be tried.
 std::string cannotWrite(const std::wstring& path);
+// What a Windows error of a file operation means, in a few words ("the disk is full",
+// "access is denied", "not found"), else the system's own text with the error's number.
+std::string windowsCause(unsigned long code);
 
 } // namespace host

@@ -80,16 +80,17 @@ Ref<orbx::IFilesystemCursor> find(Ref<orbx::IFilesystemCursor> cursor, const std
     return cursor;
 }
 
-// The file is written beside its place, as out.tmp, and moved there once whole, so that a
-// failed or stopped extraction leaves a file of that name as it was, or none.
+// The file is written beside its place, under the part name of Interruption, and moved there
+// once whole, so that a failed or stopped extraction leaves a file of that name as it was, or
+// none.
 class OutputFile {
 public:
-    explicit OutputFile(std::wstring path) : path_(std::move(path)), part_(path_ + L".tmp") {}
+    explicit OutputFile(std::wstring part) : part_(std::move(part)) {}
     ~OutputFile()
     {
         if (handle_ != INVALID_HANDLE_VALUE)
             CloseHandle(handle_);
-        if (made_ && !kept_)
+        if (made_ && !placed_)
             DeleteFileW(part_.c_str());
     }
     // Refuses a file of that name that is there already: it is not ours to replace.
@@ -104,25 +105,26 @@ public:
         DWORD written = 0;
         return WriteFile(handle_, bytes, size, &written, nullptr) && written == size;
     }
-    // Closes the file and puts it in its place; false when either fails.
-    bool keep()
+    // Lets go of the file, so that it may be moved or deleted.
+    bool close()
     {
+        if (handle_ == INVALID_HANDLE_VALUE)
+            return true;
         const bool closed = CloseHandle(handle_) != 0;
         handle_ = INVALID_HANDLE_VALUE;
-        kept_ = closed && MoveFileExW(part_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
-        return kept_;
+        return closed;
     }
-    const std::wstring& part() const { return part_; }
+    // The file is in its place: it is no longer ours to delete.
+    void placed() { placed_ = true; }
 
 private:
-    std::wstring path_;
     std::wstring part_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     bool made_ = false;
-    bool kept_ = false;
+    bool placed_ = false;
 };
 
-std::string windowsError() { return " (Windows error " + std::to_string(GetLastError()) + ")"; }
+std::string windowsError() { return ": " + windowsCause(GetLastError()); }
 
 bool samePath(const std::wstring& a, const std::wstring& b)
 {
@@ -185,35 +187,47 @@ int extractCommand(const Arguments& args)
     if (!bytes)
         return complainOfStep(report, "cannot read " + named + " in " + source.title());
     // A second Ctrl+C, which ends the process at once, takes the part file with it.
-    Interruption::making(out);
-    OutputFile written(out);
+    const std::wstring part = Interruption::partName(out);
+    Interruption::making(part);
+    OutputFile written(part);
     if (!written.create())
-        return complain(Failed, "cannot write " + utf8(written.part()) + windowsError());
+        return complain(Failed, "cannot write " + utf8(out) + windowsError());
     report.line().setTotalBytes(size);
     report.line().progress(kSaving, 0);
     std::vector<std::uint8_t> chunk(kChunk);
     for (std::uint64_t done = 0; done < size;) {
-        if (Interruption::requested())
+        if (Interruption::requested()) {
+            written.close();
             return endAborted(report);
+        }
         const std::uint32_t want = std::uint32_t(std::min<std::uint64_t>(kChunk, size - done));
         const std::uint32_t got = bytes->Read(chunk.data(), want);
-        if (got != want)
+        if (got != want) {
+            written.close();
             return complainOfStep(report, "cannot read " + named + " in " + source.title() + " past byte "
                                               + std::to_string(done + got));
+        }
         if (!written.write(chunk.data(), got)) {
+            const std::string why = windowsError();
             report.line().finish();
-            return complain(Failed, "cannot write " + utf8(out) + windowsError());
+            return complain(Failed, "cannot write " + utf8(out) + why);
         }
         done += got;
         report.line().progress(kSaving, int(done * 100 / size));
     }
     report.line().progress(kSaving, 100);
     report.line().finish();
-    if (Interruption::requested())
-        return endAborted(report);
-    Interruption::making({});
-    if (!written.keep())
+    if (!written.close())
         return complain(Failed, "cannot write " + utf8(out) + windowsError());
+    switch (Interruption::putInPlace(part, out)) {
+    case Interruption::Placing::Stopped:
+        return endAborted(report);
+    case Interruption::Placing::Failed:
+        return complain(Failed, "cannot write " + utf8(out) + windowsError());
+    case Interruption::Placing::Placed:
+        written.placed();
+        break;
+    }
     std::printf("%s: %llu bytes of %s in %s\n", utf8(out).c_str(), static_cast<unsigned long long>(size), named.c_str(),
                 source.title().c_str());
     return Done;

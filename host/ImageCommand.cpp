@@ -373,16 +373,29 @@ int imageCommand(const Arguments& args)
         return complainOfStep(report, "no serializer");
     if (Interruption::requested())
         return endAborted(report);
-    Ref<orbx::IString> url = library.fileUrl(out);
-    Interruption::making(out);
+    // The save goes to a name of our own, and the whole image into its place only while no
+    // Ctrl+C has asked to stop: the library moves its file into place at its end, after its
+    // last poll of the status device, where a press would be told "stopping" and not heeded.
+    const std::wstring part = Interruption::partName(out);
+    Ref<orbx::IString> url = library.fileUrl(part);
+    Interruption::making(part);
     if (!serializer->Save(image.get(), url.get(), library.text(std::string(kIsoFormat)).get(), &status)) {
         report.line().finish();
         tellUnreadable(report.unreadable());
         return complainOfStep(report, "cannot write " + utf8(out));
     }
-    // The image is whole: a Ctrl+C after the save's last poll leaves it.
-    Interruption::making({});
     report.line().finish();
+    switch (Interruption::putInPlace(part, out)) {
+    case Interruption::Placing::Stopped:
+        return endAborted(report);
+    case Interruption::Placing::Failed: {
+        const DWORD why = GetLastError();
+        Interruption::removeOutput();
+        return complain(Failed, "cannot write " + utf8(out) + ": " + windowsCause(why));
+    }
+    case Interruption::Placing::Placed:
+        break;
+    }
     for (const std::string& warning : report.warnings())
         complain(Done, "warning: " + warning);
     const std::vector<Report::Unreadable> missing = report.unreadable();

@@ -14,6 +14,9 @@ namespace host {
 namespace {
 
 std::atomic<int> presses{0};
+// Set by the first press that asks the command to stop: not by one after its output was put
+// in place, since there is nothing left to stop.
+std::atomic<bool> stopping{false};
 // Guards the followed line and the output against the handler's thread, which Windows
 // starts for each press beside the command's own.
 std::mutex lock;
@@ -21,6 +24,7 @@ ProgressLine* followed = nullptr;
 std::wstring outputPath;  // empty when there is no output of the command's own to remove
 // The file beside the output that the library writes and moves over it once it is whole.
 std::wstring partialPath;
+std::wstring placedPath;  // the output once it is whole and in its place
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -41,6 +45,12 @@ BOOL WINAPI onControl(DWORD event)
     const char* key = event == CTRL_C_EVENT ? "Ctrl+C" : "Ctrl+Break";
     std::lock_guard<std::mutex> hold(lock);
     if (presses.fetch_add(1) == 0) {
+        if (!placedPath.empty()) {
+            tell(std::string("orbx-host: ") + key + ": " + utf8(placedPath)
+                 + " is complete and in place; finishing (press it again to end at once)");
+            return TRUE;
+        }
+        stopping = true;
         const std::string busy = followed ? followed->unstoppableStep() : std::string();
         if (busy.empty())
             tell(std::string("orbx-host: ") + key + ": stopping (press it again to end at once)");
@@ -63,7 +73,7 @@ BOOL WINAPI onControl(DWORD event)
 
 void Interruption::install() { SetConsoleCtrlHandler(onControl, TRUE); }
 
-bool Interruption::requested() { return presses.load() != 0; }
+bool Interruption::requested() { return stopping.load(); }
 
 void Interruption::follow(ProgressLine* line)
 {
@@ -92,6 +102,24 @@ bool Interruption::removeOutput()
         return true;
     }
     return false;
+}
+
+std::wstring Interruption::partName(const std::wstring& output)
+{
+    return output + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
+}
+
+Interruption::Placing Interruption::putInPlace(const std::wstring& part, const std::wstring& output)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (stopping.load())
+        return Placing::Stopped;
+    if (!MoveFileExW(part.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return Placing::Failed;
+    outputPath.clear();
+    partialPath.clear();
+    placedPath = output;
+    return Placing::Placed;
 }
 
 } // namespace host

@@ -31,6 +31,17 @@ public:
     // Removes the output file if the command created it; true when no part of the output is
     // left. Only once the library has let go of it: Windows keeps an open file.
     static bool removeOutput();
+
+    // The name a command makes its output under, beside it, until the output is whole: a
+    // name of this process's own, so that no file of the user's is taken for it.
+    static std::wstring partName(const std::wstring& output);
+    enum class Placing { Placed, Stopped, Failed };
+    // Moves the whole output made under its part name into its place, unless Ctrl+C was
+    // pressed before: once "stopping" is said the command ends as aborted (Stopped: the part
+    // stays for removeOutput, and a file that stood in the place is left as it was). After the
+    // move a press says that the output is complete and in place, and stops nothing. Failed
+    // when the move fails (GetLastError says why).
+    static Placing putInPlace(const std::wstring& part, const std::wstring& output);
 };
 
 } // namespace host

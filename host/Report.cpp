@@ -1,5 +1,6 @@
 #include "host/Report.h"
 
+#include "host/Commands.h"
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 
@@ -137,7 +138,7 @@ void Report::message(std::int32_t id, orbx::IProperties* parameters)
     } else {
         if (!library_.manager()->IsErrorCode(id) || keptAsUnreadable(id, parameters))
             return;
-        text = wording_ ? wording_(id, parameters) : std::string();
+        text = worded(id, parameters);
         if (text.empty())
             text = library_.messageText(id, parameters);
     }
@@ -165,7 +166,7 @@ bool Report::keptAsUnreadable(std::int32_t id, orbx::IProperties* parameters)
 
     std::lock_guard<std::mutex> hold(lock_);
     if (sources_.empty() || key.size() <= sources_.size() || key.compare(0, sources_.size(), sources_) != 0
-        || key == output_)
+        || isOutput(key))
         return false;
     auto [at, fresh] = unreadableIndex_.emplace(std::move(key), unreadable_.size());
     if (fresh)
@@ -182,20 +183,44 @@ std::string Report::failure() const
         if (!firstError_.empty())
             return firstError_;
     }
-    if (wording_) {
-        using LastErrorFn = std::int32_t (*)();
-        using LastErrorPropertiesFn = orbx::IProperties* (*)();
-        auto code = library_.exported<LastErrorFn>("ORBX_GetLastError");
-        auto properties = library_.exported<LastErrorPropertiesFn>("ORBX_GetLastErrorProperties");
-        if (const std::int32_t id = code ? code() : 0) {
-            orbx::Ref<orbx::IProperties> parameters =
-                orbx::Ref<orbx::IProperties>::adopt(properties ? properties() : nullptr);
-            std::string text = wording_(id, parameters.get());
-            if (!text.empty())
-                return text;
-        }
+    using LastErrorFn = std::int32_t (*)();
+    using LastErrorPropertiesFn = orbx::IProperties* (*)();
+    auto code = library_.exported<LastErrorFn>("ORBX_GetLastError");
+    auto properties = library_.exported<LastErrorPropertiesFn>("ORBX_GetLastErrorProperties");
+    if (const std::int32_t id = code ? code() : 0) {
+        orbx::Ref<orbx::IProperties> parameters = orbx::Ref<orbx::IProperties>::adopt(properties ? properties() : nullptr);
+        std::string text = worded(id, parameters.get());
+        if (!text.empty())
+            return text;
     }
     return library_.lastErrorText();
+}
+
+std::string Report::worded(std::int32_t id, orbx::IProperties* parameters) const
+{
+    if (wording_)
+        if (std::string text = wording_(id, parameters); !text.empty())
+            return text;
+    // The library's file error names the file and the system's error code; its text says
+    // neither.
+    std::int32_t windowsError = 0;
+    if (id != kFileError || !parameters || !parameters->GetIntA("LASTERROR", &windowsError))
+        return {};
+    const std::string cause = windowsCause(static_cast<unsigned long>(windowsError));
+    orbx::IInterface* named = nullptr;
+    if (!parameters->GetInterfaceA("FILENAME", &named) || !named)
+        return cause;
+    orbx::Ref<orbx::IInterface> held = orbx::Ref<orbx::IInterface>::adopt(named);
+    orbx::Ref<orbx::IString> name = orbx::queryAs<orbx::IString>(named, orbx::iid::String);
+    if (!name || !name->GetW())
+        return cause;
+    std::lock_guard<std::mutex> hold(lock_);
+    return isOutput(upper(wholePath(name->GetW()))) ? cause : utf8(name->GetW()) + ": " + cause;
+}
+
+bool Report::isOutput(const std::wstring& key) const
+{
+    return !output_.empty() && key.compare(0, output_.size(), output_) == 0;
 }
 
 std::vector<std::string> Report::warnings() const

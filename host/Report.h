@@ -57,6 +57,12 @@ public:
 private:
     // Whether the message named a source file; it is then kept.
     bool keptAsUnreadable(std::int32_t id, orbx::IProperties* parameters);
+    // The command's own text for a message, else the report's for a file error ("<file>: the
+    // disk is full", the cause alone for the command's output, which its line names); empty
+    // when the library's text stands.
+    std::string worded(std::int32_t id, orbx::IProperties* parameters) const;
+    // Whether the path is the output or a file named after it (its part files).
+    bool isOutput(const std::wstring& key) const;
 
     const OrbxLibrary& library_;
     ProgressLine line_;
@@ -66,7 +72,7 @@ private:
     std::vector<std::int32_t> warningIds_;
     std::vector<std::string> warnings_;
     std::wstring sources_;  // the watched folder, whole, upper-case, ending in '\'; empty when none
-    std::wstring output_;   // the output file, whole and upper-case
+    std::wstring output_;   // the output file, whole and upper-case; empty when none is watched
     std::vector<Unreadable> unreadable_;
     std::map<std::wstring, std::size_t> unreadableIndex_;  // by the upper-case path
 };

@@ -61,6 +61,12 @@ std::string writeMessageText(std::int32_t id, orbx::IProperties* parameters, con
     case -81: return disc + " cannot be erased";
     case -82: return "the image is not compatible with " + disc;
     case -58: return "the drive does not write " + disc + " session at once";
+    // The verification compares the disc with the image a piece at a time and names the
+    // piece's first block, not the block that differs; how long a piece is, the library's
+    // reading of the disc decides.
+    case -87:
+        return "they differ in the piece that the verification compared from block "
+               + std::to_string(number(parameters, "LBA"));
     default: return {};
     }
 }

@@ -33,15 +33,25 @@ mkdir -p "$WINEPREFIX"
     wineboot >/dev/null 2>&1 </dev/null 9>&-
   fi
 ) 9>"$WINEPREFIX.lock"
-# The program's output goes through files of our own, not straight to our caller's pipes: a
-# process that Wine starts on the program's behalf and keeps for the server's whole life (the
-# desktop's explorer.exe, started by the first program that needs a window) inherits the
-# program's standard handles, and a test runner waits for the end of a pipe that such a process
-# holds, long after the program ended.
-out=$(mktemp); err=$(mktemp)
-hand_on() { cat "$out"; cat "$err" >&2; rm -f "$out" "$err"; }
-trap hand_on EXIT
-trap 'exit 143' TERM INT
+# Ctrl+C reaches Wine, which hands it to the program as the console's Ctrl+C; this script
+# waits for the program's end and gives its exit code (130 when Ctrl+C stopped it). The trap
+# runs a command, so that Wine inherits Ctrl+C's own action: an empty one would be inherited
+# as an ignored signal, and Wine would never see it.
+trap : INT
+trap 'exit 143' TERM
 set +e
-wine "$@" >"$out" 2>"$err"
+if [ -p /dev/stdout ] || [ -p /dev/stderr ]; then
+  # Into a pipe, the program's output goes through files of our own, handed on at its end: a
+  # process that Wine starts on the program's behalf and keeps for the server's whole life
+  # (the desktop's explorer.exe, started by the first program that needs a window) inherits
+  # the program's standard handles, and the reader of a pipe (a test runner) waits for the
+  # end of a pipe that such a process holds, long after the program ended.
+  out=$(mktemp); err=$(mktemp)
+  hand_on() { cat "$out"; cat "$err" >&2; rm -f "$out" "$err"; }
+  trap hand_on EXIT
+  wine "$@" >"$out" 2>"$err"
+else
+  # A terminal or a file: the output passes as it comes, progress included.
+  wine "$@"
+fi
 exit $?

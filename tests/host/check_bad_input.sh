@@ -17,6 +17,7 @@ printf 'RIFF\050\000\000\000WAVEfmt \020\000\000\000\001\000\002\000\104\254\000
 printf 'too short' > "$work/demo.ini.short"
 printf 'too short' > "$work/short.iso"
 printf '[Scenario]\nAdapters=9\n' > "$work/refused.ini"
+printf 'FILE "missing.bin" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n' > "$work/missing.cue"
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
 state() { (cd "$work" && find . -printf '%p %s %T@\n' | sort); }
@@ -38,6 +39,12 @@ check_row() {
   [ "$before" = "$(state)" ] || { echo "FAIL: $what: the work folder changed"; fail=1; }
 }
 row() { check_row 2 "$@"; }
+# row_saying <what the line must say> <row>
+row_saying() {
+  reason="$1"; shift
+  row "$@"
+  tr -d '\r' < "$out/said" | grep -Eq -- "$reason" || { echo "FAIL: $1: the line does not say: $reason"; fail=1; }
+}
 # scenario_row <scenario> <what the line must say> <row>: the row under another scenario.
 scenario_row() {
   scenario="$1"; reason="$2"; shift 2
@@ -70,6 +77,8 @@ row "an unknown option of write" write "$work/demo.iso" E: --burnproof
 row "write without a drive" write "$work/demo.iso"
 row "writing a file of no image format" write "$work/demo.ini" E:
 row "an ISO image of no whole sectors" write "$work/short.iso" E:
+row_saying "^orbx-host: cannot read the image .*missing\.cue: missing\.bin: not found$" \
+  "a CUE sheet whose BIN is missing" write "$work/missing.cue" E:
 row "a simulation on a disc with no test write" write "$work/demo.iso" G: --simulate
 row "a missing MPEG file" videocd "$work/out.cue" "$work/missing.mpg"
 row "a file that is no MPEG" videocd "$work/out.cue" "$work/demo.iso"

@@ -1,8 +1,9 @@
 #!/bin/sh
-# `orbx-host image` into a file system too small for the image: a tmpfs of 1 MiB for an image
-# of over 3 MiB. The command must end with exit code 1 and the file error in its last line,
-# never print the image's size as written, and leave nothing in the folder. Mounting needs
-# root (CI runs as root); elsewhere the test skips.
+# `orbx-host image` and `extract` into file systems that take no output: a tmpfs of 1 MiB for
+# an image of over 3 MiB, and a read-only tmpfs. Each command must end with exit code 1 and
+# the file error's cause in its last line ("the disk is full", "access is denied"), never
+# print the output's size as written, and leave nothing in the folder. Mounting needs root (CI
+# runs as root); elsewhere the test skips.
 # Arguments: wine-run.sh, orbx-host.exe, a work folder (made anew).
 set -u
 run="$1"; exe="$2"; work="$3"
@@ -15,24 +16,43 @@ rm -rf "$work"
 mkdir -p "$work/tree/sub" "$work/small"
 head -c 1500000 /dev/urandom > "$work/tree/one.bin"
 head -c 1700001 /dev/urandom > "$work/tree/sub/two.bin"
+mkdir -p "$work/read-only"
 if ! mount -t tmpfs -o size=1m orbx-host-full-disk "$work/small"; then
   echo "SKIP: no tmpfs can be mounted here"
   exit 77
 fi
-trap 'umount "$work/small"' EXIT
-"$run" "$exe" image "$work/tree" "$work/small/out.iso" > "$work/raw" 2>&1
-code=$?
-tr -d '\r' < "$work/raw" > "$work/said"
-cat "$work/said"
-fail=0
-[ "$code" = 1 ] || { echo "FAIL: exit code $code, expected 1"; fail=1; }
-last=$(grep -v '^ *$' "$work/said" | tail -n 1)
-echo "$last" | grep -Eq 'cannot write .*out\.iso: .*FileIO Error' \
-  || { echo "FAIL: the last line does not name the file error: $last"; fail=1; }
-if grep -Eq 'out\.iso: [0-9]+ bytes' "$work/said"; then
-  echo "FAIL: the image is reported as written"
-  fail=1
+if ! mount -t tmpfs -o ro orbx-host-read-only "$work/read-only"; then
+  umount "$work/small"
+  echo "SKIP: no read-only tmpfs can be mounted here"
+  exit 77
 fi
-left=$(ls -A "$work/small")
-[ -z "$left" ] || { echo "FAIL: the failed save left files behind: $left"; fail=1; }
+trap 'umount "$work/small" "$work/read-only"' EXIT
+fail=0
+# refused <what> <folder> <output> <cause> <orbx-host's arguments>
+refused() {
+  what="$1"; folder="$2"; output="$3"; cause="$4"; shift 4
+  "$run" "$exe" "$@" > "$work/raw" 2>&1
+  code=$?
+  tr -d '\r' < "$work/raw" > "$work/said"
+  echo "$what: exit $code"
+  sed 's/^/    /' "$work/said"
+  [ "$code" = 1 ] || { echo "FAIL: $what: exit code $code, expected 1"; fail=1; }
+  last=$(grep -v '^ *$' "$work/said" | tail -n 1)
+  echo "$last" | grep -Eq "^orbx-host: cannot write .*$output: $cause\$" \
+    || { echo "FAIL: $what: the last line does not give the cause: $last"; fail=1; }
+  if grep -Eq "$output: [0-9]+ bytes" "$work/said"; then
+    echo "FAIL: $what: the output is reported as written"
+    fail=1
+  fi
+  left=$(ls -A "$folder")
+  [ -z "$left" ] || { echo "FAIL: $what: the failed command left files behind: $left"; fail=1; }
+}
+refused "an image onto a full disk" "$work/small" 'out\.iso' "the disk is full" image "$work/tree" "$work/small/out.iso"
+refused "an image into a read-only folder" "$work/read-only" 'out\.iso' "access is denied" \
+  image "$work/tree" "$work/read-only/out.iso"
+"$run" "$exe" image "$work/tree" "$work/source.iso" > /dev/null 2>&1 || { echo "FAIL: no image to extract from"; fail=1; }
+refused "a file extracted onto a full disk" "$work/small" 'two\.bin' "the disk is full" \
+  extract "$work/source.iso" sub/two.bin "$work/small/two.bin"
+refused "a file extracted into a read-only folder" "$work/read-only" 'two\.bin' "access is denied" \
+  extract "$work/source.iso" sub/two.bin "$work/read-only/two.bin"
 exit $fail

@@ -3,9 +3,14 @@
 # under Wine in a terminal of its own (script), so that its progress line shows, and once the
 # line names the step, its Wine process gets SIGINT, which Wine hands to it as CTRL_C_EVENT.
 #   image   saving a tree of 3 GiB: exit code 130, "aborted", and neither the image nor a
-#           part of it is left
+#           part of it is left; the same through the wrapper, in a terminal (whose Ctrl+C
+#           reaches the whole foreground group, and where the progress shows while it runs)
+#           and into a pipe: the wrapper's exit code 130
 #   extract copying a file of 1 GiB out of an image: exit code 130, "aborted", and neither
 #           the output nor its part file is left
+#   late    image and extract of 300 MiB with Ctrl+C once the save shows 100 %, an earlier
+#           file in the output's place: once "stopping" is said the command ends aborted and
+#           the earlier file stays, else the output is whole and in place
 #   write   writing an image of 1.5 GiB to a virtual DVD+RW that remembers its disc: exit code
 #           130 and "aborted"; a fresh process then writes and verifies an image on the same
 #           drive, whose disc holds it
@@ -161,8 +166,52 @@ truncate -s 1536M "$work/tree/one.bin" "$work/tree/two.bin" || exit 1
 interrupt image saving 1 image "$work/tree" "$work/out.iso"
 judge image 130 '^orbx-host: aborted$'
 grep -q 'Ctrl+C: stopping' "$work/image.said" || { echo "FAIL: image: the press was not told"; fail=1; }
-for left in "$work/out.iso" "$work/out.iso.tmp"; do
+for left in "$work/out.iso" "$work"/out.iso.*; do
   [ ! -e "$left" ] || { echo "FAIL: image: $left is left"; fail=1; }
+done
+
+# Through the wrapper, as the README runs orbx-host. In a terminal the progress shows while the
+# save runs, and Ctrl+C, which the terminal sends to its whole foreground group (the shell
+# that ran the wrapper waits it out, as an interactive one would not be in that group), stops
+# the command: the wrapper ends with its exit code 130.
+printf '%s\n' "stty cols 200 2>/dev/null; trap : INT; ps -o pgid= -p \$\$ > '$work/wrapped.pgid'; cd '$PWD' && '$run' '$exe' image '$work/tree' '$work/wrapped.iso'; echo \$? > '$work/wrapped.code'" \
+  > "$work/wrapped.sh"
+SHELL=/bin/sh script -qfec "sh '$work/wrapped.sh'" "$work/wrapped.typescript" > /dev/null 2>&1 &
+terminal=$!
+tries=0
+while [ $tries -lt 1200 ] && [ ! -f "$work/wrapped.code" ] && ! shown "$work/wrapped.typescript" 2>/dev/null | grep -q '^saving '; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
+if [ -f "$work/wrapped.code" ] || ! shown "$work/wrapped.typescript" | grep -q '^saving '; then
+  echo "FAIL: wrapped: the progress did not show while the command ran"
+  fail=1
+fi
+kill -INT "-$(tr -d ' ' < "$work/wrapped.pgid")" 2>/dev/null
+wait "$terminal"
+code=$(cat "$work/wrapped.code" 2>/dev/null || echo none)
+shown "$work/wrapped.typescript" > "$work/wrapped.said"
+echo "wrapped: exit $code"
+grep -v '%' "$work/wrapped.said" | sed 's/^/    /'
+judge wrapped 130 '^orbx-host: aborted$'
+# Into a pipe the output comes at the end, and the exit code is still the program's.
+setsid sh -c "trap : INT; { trap : INT; '$run' '$exe' image '$work/tree' '$work/piped.iso'; echo \$? > '$work/piped.code'; } 2>&1 | (trap '' INT; exec cat > '$work/piped.said')" &
+piped=$!
+tries=0
+while [ $tries -lt 1200 ] && [ ! -f "$work/piped.code" ] && [ -z "$(ls "$work" | grep '^piped\.iso')" ]; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
+sleep 1
+kill -INT "-$(ps -o pgid= -p "$piped" | tr -d ' ')" 2>/dev/null
+wait "$piped"
+code=$(cat "$work/piped.code" 2>/dev/null || echo none)
+tr -d '\r' < "$work/piped.said" > "$work/piped.txt" && mv "$work/piped.txt" "$work/piped.said"
+echo "piped: exit $code"
+sed 's/^/    /' "$work/piped.said"
+judge piped 130 '^orbx-host: aborted$'
+for left in "$work"/wrapped.iso* "$work"/piped.iso*; do
+  [ ! -e "$left" ] || { echo "FAIL: wrapped: $left is left"; fail=1; }
 done
 
 mkdir -p "$work/extract-tree" && truncate -s 1024M "$work/extract-tree/big.bin" || exit 1
@@ -171,10 +220,59 @@ mkdir -p "$work/extract-tree" && truncate -s 1024M "$work/extract-tree/big.bin" 
 rm -rf "$work/extract-tree"
 interrupt extract saving 1 extract "$work/extract.iso" big.bin "$work/big.out"
 judge extract 130 '^orbx-host: aborted$'
-for left in "$work/big.out" "$work/big.out.tmp"; do
+for left in "$work/big.out" "$work"/big.out.*; do
   [ ! -e "$left" ] || { echo "FAIL: extract: $left is left"; fail=1; }
 done
 rm -f "$work/extract.iso"
+
+# late <name> <output> <orbx-host's arguments>: Ctrl+C once the save shows 100 %, with an
+# earlier file in the output's place. Once "stopping" is said, the command ends aborted and the
+# earlier file stays; else the output is whole and in place (a press it saw told as such).
+late() {
+  name=$1 output=$2
+  shift 2
+  printf 'earlier\n' > "$output"
+  printf '%s\n' "stty cols 200 2>/dev/null; cd '$PWD' && wine '$exe' $* ; echo \$? > '$work/$name.code'" > "$work/$name.sh"
+  rm -f "$work/$name.code"
+  SHELL=/bin/sh script -qfec "sh '$work/$name.sh'" "$work/$name.typescript" > /dev/null 2>&1 &
+  terminal=$!
+  tries=0
+  while [ $tries -lt 6000 ] && [ ! -f "$work/$name.code" ]; do
+    if shown "$work/$name.typescript" 2>/dev/null | grep -q '^saving  *100%'; then
+      pid=$(wine_process "$terminal" | head -n 1)
+      [ -n "$pid" ] && kill -INT "$pid"
+      break
+    fi
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  wait "$terminal"
+  code=$(cat "$work/$name.code" 2>/dev/null || echo none)
+  shown "$work/$name.typescript" | grep -v '%' > "$work/$name.said"
+  echo "$name: exit $code"
+  sed 's/^/    /' "$work/$name.said"
+  if grep -q 'Ctrl+C: stopping' "$work/$name.said"; then
+    judge "$name" 130 '^orbx-host: aborted$'
+    [ "$(cat "$output")" = earlier ] || { echo "FAIL: $name: stopping was said, and the output was made"; fail=1; }
+  else
+    judge "$name" 0 "^$output: [0-9]+ bytes"
+    [ "$(stat -c %s "$output")" -gt 1000000 ] || { echo "FAIL: $name: the output is not in place"; fail=1; }
+  fi
+  for left in "$output".*; do
+    [ ! -e "$left" ] || { echo "FAIL: $name: $left is left"; fail=1; }
+  done
+  rm -f "$output"
+}
+mkdir -p "$work/late-tree" && truncate -s 300M "$work/late-tree/late.bin" || exit 1
+for round in 1 2; do
+  late "late-image-$round" "$work/late.iso" image "$work/late-tree" "$work/late.iso"
+done
+"$run" "$exe" image "$work/late-tree" "$work/late-source.iso" > /dev/null 2>&1 < /dev/null \
+  || { echo "FAIL: late: no image to extract from"; fail=1; }
+for round in 1 2; do
+  late "late-extract-$round" "$work/late.out" extract "$work/late-source.iso" late.bin "$work/late.out"
+done
+rm -rf "$work/late-tree" "$work/late-source.iso"
 
 truncate -s 1536M "$work/big.iso" || exit 1
 interrupt write writing 1 write "$work/big.iso" E:

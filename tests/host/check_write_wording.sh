@@ -43,5 +43,9 @@ row "a CD-R whose drive refuses the cue sheet" \
 row "an ISO image onto an appendable DVD+R" \
   "Medium=DVD+R\nStatus=appendable\nTracks=1\n[Adapter0.Target0.Track1]\nSession=1\nStart=0\nSize=300\n" \
   "^orbx-host: the disc does not take the image: the DVD\+R in EMUDRV WORDED RECORDER 1\.00 is not empty$"
+# Block 200 reads back changed: the verification names the first block of the piece it
+# compared, 192, and the line says so rather than calling it the sector that differs.
+row "a CD-R whose block 200 reads changed" "Medium=CD-R\nStatus=blank\nReadFlip=200\n" \
+  "^orbx-host: the written disc differs from the image: they differ in the piece that the verification compared from block 192$"
 [ $fail = 0 ] && echo "every refusal named the medium in its drive, in the program's words"
 exit $fail
