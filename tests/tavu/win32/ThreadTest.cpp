@@ -155,6 +155,39 @@ TEST(ThreadTest, JoinReturnsOnlyOnceTheThreadHasEnded)
     EXPECT_TRUE(g_leftTheRuntime);
 }
 
+// A thread whose routine takes a while and whose end is then held back until it is let go.
+HANDLE g_endHeld = nullptr;
+
+struct EndHeld {
+    ~EndHeld() { WaitForSingleObject(g_endHeld, PollLimitMs); }
+};
+
+class SlowThenHeld : public CObject {
+public:
+    void run()
+    {
+        static thread_local EndHeld held;
+        (void)&held;
+        Sleep(300);
+    }
+};
+
+TEST(ThreadTest, JoinKeepsOneDeadlineForTheRoutineAndTheThreadsEnd)
+{
+    g_endHeld = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    P<SlowThenHeld> slow = P<SlowThenHeld>::adopt(new SlowThenHeld);
+    P<IThread> thread = getThreadManager()->createThread(ThreadRoutine::bind<&SlowThenHeld::run>(slow.get()));
+    const ULONGLONG start = GetTickCount64();
+    // The routine returns after 300 ms and the thread then cannot end: the whole join is
+    // bounded by its 500 ms, not 500 ms for the routine and 500 ms more for the end.
+    EXPECT_THROW(thread->join(500), CError);
+    const ULONGLONG spent = GetTickCount64() - start;
+    EXPECT_LT(spent, 750u);
+    SetEvent(g_endHeld);
+    EXPECT_TRUE(thread->join(0));
+    CloseHandle(g_endHeld);
+}
+
 DWORD WINAPI waitForEvent(void* event)
 {
     WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);

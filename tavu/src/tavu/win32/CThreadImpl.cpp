@@ -70,11 +70,18 @@ unsigned __stdcall CThreadImpl::threadMain(void* self)
 bool CThreadImpl::join(std::int32_t timeoutMs)
 {
     const std::int64_t limit = timeoutMs == 0 ? -1 : timeoutMs;
+    const ULONGLONG start = GetTickCount64();
     if (!finished_->wait(limit)) throw CError(String("timeout for thread join reached"), String());
     // The signal comes before the thread has dropped its own reference and left the runtime;
     // only its handle tells that it has ended. A caller that returns from here may end the
-    // process, which must not find the thread still running.
-    if (WaitForSingleObject(handle_, limit < 0 ? INFINITE : static_cast<DWORD>(limit)) != WAIT_OBJECT_0)
+    // process, which must not find the thread still running. Both waits share the caller's
+    // one limit.
+    DWORD left = INFINITE;
+    if (limit >= 0) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        left = spent < static_cast<ULONGLONG>(limit) ? static_cast<DWORD>(limit - spent) : 0;
+    }
+    if (WaitForSingleObject(handle_, left) != WAIT_OBJECT_0)
         throw CError(String("timeout for thread join reached"), String());
     return true;
 }
