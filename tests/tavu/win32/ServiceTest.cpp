@@ -362,16 +362,32 @@ TEST_F(ServiceTest, StopStopsTheRunningDependantsFirst)
 
 TEST_F(ServiceTest, DependantsShareOneBudget)
 {
-    FakeService& main = service(L"Svc", {{SERVICE_RUNNING, 0}});
-    main.dependents = {L"DepA", L"DepB"};
-    service(L"DepA", {{SERVICE_RUNNING, 0}}).afterStop = {{SERVICE_STOP_PENDING, 20000}};
-    service(L"DepB", {{SERVICE_RUNNING, 0}});
-    CService svc(String("Svc"), fake);
-    // The first dependant spends the 30 s; the second is not tried, the service still is.
-    EXPECT_TRUE(svc.Stop());
-    EXPECT_EQ(fakeSleeps, (std::vector<std::uint32_t>{20000, 20000}));
-    EXPECT_FALSE(fake.logged("stop DepB"));
-    EXPECT_TRUE(fake.logged("stop Svc"));
+    // A dependant that stays pending spends the 30 s; no sleep outlasts what is left of them,
+    // whatever hint the dependant gives (INFINITE included). The second dependant is not
+    // tried, the service still is.
+    struct Case {
+        DWORD waitHintMs;
+        std::vector<std::uint32_t> sleeps;
+    };
+    const Case cases[] = {
+        {20000, {20000, 10001}},
+        {INFINITE, {30001}},
+        {0x80000000u, {30001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waitHintMs);
+        fakeSleeps.clear();
+        fake.log.clear();
+        FakeService& main = service(L"Svc", {{SERVICE_RUNNING, 0}});
+        main.dependents = {L"DepA", L"DepB"};
+        service(L"DepA", {{SERVICE_RUNNING, 0}}).afterStop = {{SERVICE_STOP_PENDING, c.waitHintMs}};
+        service(L"DepB", {{SERVICE_RUNNING, 0}});
+        CService svc(String("Svc"), fake);
+        EXPECT_TRUE(svc.Stop());
+        EXPECT_EQ(fakeSleeps, c.sleeps);
+        EXPECT_FALSE(fake.logged("stop DepB"));
+        EXPECT_TRUE(fake.logged("stop Svc"));
+    }
 }
 
 TEST_F(ServiceTest, StopOfAStoppedServiceDoesNothing)

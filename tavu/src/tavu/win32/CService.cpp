@@ -266,7 +266,11 @@ bool CService::stopDependent(const wchar_t* name, std::uint32_t startMs)
     std::uint32_t state = status.dwCurrentState;
     std::uint32_t waitHintMs = status.dwWaitHint;
     while (state != SERVICE_STOPPED) {
-        sleep(waitHintMs);
+        // The hint is the dependant's own word: INFINITE or any hint past the budget would
+        // hold Stop beyond it (or for good), so no pause runs past the budget's end.
+        const std::uint32_t spentMs = tickMs() - startMs;
+        const std::uint32_t leftMs = spentMs < DefaultTimeoutMs ? DefaultTimeoutMs - spentMs : 0;
+        sleep(waitHintMs <= leftMs ? waitHintMs : leftMs + 1);
         SERVICE_STATUS_PROCESS now{};
         if (!calls_.queryStatus(dependent.get(), now)) return false;
         state = now.dwCurrentState;
