@@ -132,6 +132,16 @@ TEST(FolderCursor, EmptyMissingAndUnslashedFolders)
     EXPECT_FALSE(one.next());
 }
 
+TEST(FolderCursor, AURIWithoutAPathListsNothing)
+{
+    // Their Windows path is empty: a search there would list the root of the current drive,
+    // under URIs that name other things ("file://" + an entry's name is a host).
+    for (const char* text : {"file:", "file://", "file:///", ""}) {
+        CFileSystemFolderCursor cursor(*files::uri(text), tavu::String(L""));
+        EXPECT_FALSE(cursor.next()) << text << " listed " << files::narrow(cursor.getName());
+    }
+}
+
 TEST(FolderCursor, DescendsIntoSubFoldersOnly)
 {
     ScratchFolder dir;

@@ -34,8 +34,11 @@ CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI& folder, const Strin
 {
     String path = getPathes()->toWindowsPath(folder, false);
     std::int32_t n = path.length();
+    // A URI without a path names no folder; searched as it stands, it would list the root of
+    // the current drive under entry URIs that name other things.
+    if (n == 0) return;
     String w = toWChar(path);
-    if (n == 0 || (wideText(w)[n - 1] != L'\\' && wideText(w)[n - 1] != L'/')) path = path + L"\\";
+    if (wideText(w)[n - 1] != L'\\' && wideText(w)[n - 1] != L'/') path = path + L"\\";
     path = toWChar(path + (pattern.isEmpty() ? String(L"*") : pattern));
     handle_ = FindHandle(FindFirstFileW(wideText(path), &findData_));
     skipDotEntries();
