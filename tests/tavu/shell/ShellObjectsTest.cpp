@@ -241,3 +241,29 @@ TEST_F(ShellObjectsTest, FileObjectsOfTheFileSystemNameTheirTypeAndIcon)
     ASSERT_TRUE(own);
     EXPECT_EQ(own->getSize().width, 16);
 }
+
+TEST_F(ShellObjectsTest, AShellFileObjectWritesItsFlagsAndCreationTimeThroughToTheFile)
+{
+    const std::wstring path = folder_ + L"\\visible.txt";
+    P<IURI> shell = itemIDListToURI(*CFileSystem::idListFromPath(String(path.c_str())), false);
+    CFileSystem fs;
+    P<IFileObject> file = fs.getFileObject(*shell);
+    ASSERT_TRUE(dynamicCast<CShellFileObject>(file.get()));
+
+    // Bits beyond hidden and read-only are not flags: they reach neither the file nor the
+    // object's own answer.
+    file->setFlags(FileObjectFlags::readOnly | static_cast<FileObjectFlags>(0x100));
+    EXPECT_EQ(static_cast<std::uint32_t>(file->getFlags()), 2u);
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    file->setFlags(FileObjectFlags::none);
+    EXPECT_EQ(static_cast<std::uint32_t>(file->getFlags()), 0u);
+    EXPECT_FALSE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+
+    // Once the times were read, a new creation time is the object's answer at once.
+    ASSERT_EQ(file->getSize(), 3);
+    const std::int64_t y2000 = 3155673600000000LL;
+    file->setCreationTime(y2000);
+    EXPECT_EQ(file->getCreationTime(), y2000);
+}

@@ -113,7 +113,9 @@ void CShellFileObject::setFlags(FileObjectFlags flags)
 {
     if (!fileURI_) refuseChange();
     CFileSystemFileObject::applyFlags(*fileURI_, flags);
-    flags_ = static_cast<std::uint32_t>(flags);
+    // Only hidden and read-only are flags; other bits read as 0, as the file's attributes do.
+    constexpr auto known = static_cast<std::uint32_t>(FileObjectFlags::hidden | FileObjectFlags::readOnly);
+    flags_ = static_cast<std::uint32_t>(flags) & known;
 }
 
 P<IURI> CShellFileObject::getIcon(bool open)
