@@ -267,3 +267,13 @@ TEST_F(ShellObjectsTest, AShellFileObjectWritesItsFlagsAndCreationTimeThroughToT
     file->setCreationTime(y2000);
     EXPECT_EQ(file->getCreationTime(), y2000);
 }
+
+TEST_F(ShellObjectsTest, ACursorThatStandsOnNoItemOpensNoFolderCursor)
+{
+    // Before its first item and past the end of an empty folder there is no item to descend
+    // into: an error, not a cursor over nothing.
+    CShellFolderCursor cursor(*getSystem()->toURI(String((folder_ + L"\\sub\\").c_str())));
+    EXPECT_THROW(cursor.getFolderCursor(), CError);
+    EXPECT_FALSE(cursor.next());
+    EXPECT_THROW(cursor.getFolderCursor(), CError);
+}

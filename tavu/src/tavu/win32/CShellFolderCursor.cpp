@@ -1,6 +1,7 @@
 #include "tavu/win32/CShellFolderCursor.h"
 
 #include "tavu/CArray.h"
+#include "tavu/CError.h"
 #include "tavu/CURITypeNotSupportedError.h"
 #include "tavu/ISystem.h"
 #include "tavu/win32/CFileSystem.h"
@@ -82,6 +83,8 @@ bool CShellFolderCursor::next()
 P<IFileObjectCursor> CShellFolderCursor::getFolderCursor()
 {
     P<IURI> uri = getURI();
+    // Before the first item and past the end of an empty listing the cursor names nothing.
+    if (!uri) throw CError(String("The file object is not a folder."), String());
     return P<IFileObjectCursor>::adopt(new CShellFolderCursor(*uri));
 }
 
