@@ -12,6 +12,10 @@ class CWin32IconHandleURI : public CURI {
 public:
     explicit CWin32IconHandleURI(HICON handle);
     ~CWin32IconHandleURI() override;
+    // One owner of the handle: a copy would destroy the icon a second time. A clone is a
+    // plain CURI of the same text, without the handle.
+    CWin32IconHandleURI(const CWin32IconHandleURI&) = delete;
+    CWin32IconHandleURI& operator=(const CWin32IconHandleURI&) = delete;
 
     // The caller owns the icon from now on; the URI no longer destroys it.
     HICON releaseHandle();
