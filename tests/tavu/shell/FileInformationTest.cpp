@@ -63,6 +63,16 @@ TEST(FileInformationTest, OnlyTheFirstTranslationIsConsulted)
     EXPECT_EQ(utf8(info->getVersion()->toString()), "5.6.7.8");
 }
 
+TEST(FileInformationTest, AVersionTextEndsWithItsLengthAlsoWithoutATerminator)
+{
+    // The file's "CompanyName" says four characters and the next value's header follows
+    // them; a text read up to a terminator takes that header and key along.
+    P<IFileInformation> info = informationOf(besideProgram(L"tavu_unterminated.dll"));
+    EXPECT_EQ(allTexts(*info), "ABCD||||XYZ|||");
+    ASSERT_TRUE(info->hasVersion());
+    EXPECT_EQ(utf8(info->getVersion()->toString()), "1.2.3.4");
+}
+
 TEST(FileInformationTest, ADataFileHasNoVersionButItsSizeAndTimes)
 {
     std::wstring path = besideProgram(L"tavu-fileinfo-data.bin");

@@ -2,7 +2,7 @@
 # icotool is there, a module with an icon resource made from the committed PNG. They land
 # beside the test program.
 set(fixtures ${CMAKE_CURRENT_SOURCE_DIR}/shell/fixtures)
-foreach(module versioned secondTranslation)
+foreach(module versioned secondTranslation unterminated)
   add_library(tavu_${module} MODULE ${fixtures}/${module}.rc ${fixtures}/stub.c)
   set_target_properties(tavu_${module} PROPERTIES PREFIX "")
   if(TARGET tavu_tests)

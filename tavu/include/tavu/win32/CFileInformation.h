@@ -17,7 +17,7 @@ public:
     explicit CFileInformation(const IURI& file);
 
     // Reads the texts and the version from a block as GetFileVersionInfoW fills it.
-    void readVersionBlock(const void* block);
+    void readVersionBlock(const void* block, std::uint32_t size);
 
     String getCompanyName() override { return texts_[0]; }
     String getLegalCopyright() override { return texts_[1]; }

@@ -4,6 +4,8 @@
 #include "tavu/ISystem.h"
 #include "tavu/stringConv.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -24,6 +26,20 @@ std::wstring hex4(WORD value)
     return text;
 }
 
+// A value's text is its own count of characters, up to a terminator when it has one. The
+// count comes from the file: a damaged resource may end its text without a terminator, right
+// before the next value's header, or claim more than the block holds.
+String textWithin(const void* block, std::uint32_t size, const void* text, UINT units)
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const auto at = reinterpret_cast<std::uintptr_t>(text);
+    if (at < begin || at >= begin + size) return String("");
+    const std::size_t room = (begin + size - at) / sizeof(wchar_t);
+    const auto* chars = static_cast<const wchar_t*>(text);
+    const std::size_t length = wcsnlen(chars, std::min<std::size_t>(units, room));
+    return fromWChar(chars, static_cast<std::int32_t>(length));
+}
+
 } // namespace
 
 CFileInformation::CFileInformation(const IURI& file)
@@ -34,13 +50,13 @@ CFileInformation::CFileInformation(const IURI& file)
     DWORD blockSize = GetFileVersionInfoSizeW(wideText(path), &handle);
     if (blockSize != 0) {
         std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize]);
-        if (block && GetFileVersionInfoW(wideText(path), 0, blockSize, block.get())) readVersionBlock(block.get());
+        if (block && GetFileVersionInfoW(wideText(path), 0, blockSize, block.get())) readVersionBlock(block.get(), blockSize);
     }
     size_ = getSystem()->getFileSize(file);
     times_ = getSystem()->getFileTimes(file);
 }
 
-void CFileInformation::readVersionBlock(const void* block)
+void CFileInformation::readVersionBlock(const void* block, std::uint32_t size)
 {
     void* value = nullptr;
     UINT length = 0;
@@ -53,7 +69,7 @@ void CFileInformation::readVersionBlock(const void* block)
         void* text = nullptr;
         UINT units = 0;
         if (VerQueryValueW(block, name.c_str(), &text, &units) && text)
-            texts_[i] = String(static_cast<const wchar_t*>(text));
+            texts_[i] = textWithin(block, size, text, units);
     }
 }
 
