@@ -168,7 +168,7 @@ public:
     {
         static thread_local EndHeld held;
         (void)&held;
-        Sleep(300);
+        Sleep(500);
     }
 };
 
@@ -178,11 +178,11 @@ TEST(ThreadTest, JoinKeepsOneDeadlineForTheRoutineAndTheThreadsEnd)
     P<SlowThenHeld> slow = P<SlowThenHeld>::adopt(new SlowThenHeld);
     P<IThread> thread = getThreadManager()->createThread(ThreadRoutine::bind<&SlowThenHeld::run>(slow.get()));
     const ULONGLONG start = GetTickCount64();
-    // The routine returns after 300 ms and the thread then cannot end: the whole join is
-    // bounded by its 500 ms, not 500 ms for the routine and 500 ms more for the end.
-    EXPECT_THROW(thread->join(500), CError);
+    // The routine returns after 500 ms and the thread then cannot end: the whole join is
+    // bounded by its 700 ms, not 700 ms for the routine and 700 ms more for the end.
+    EXPECT_THROW(thread->join(700), CError);
     const ULONGLONG spent = GetTickCount64() - start;
-    EXPECT_LT(spent, 750u);
+    EXPECT_LT(spent, 950u);
     SetEvent(g_endHeld);
     EXPECT_TRUE(thread->join(0));
     CloseHandle(g_endHeld);
