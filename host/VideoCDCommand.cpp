@@ -9,6 +9,7 @@
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/OutputFiles.h"
+#include "host/RecordedVolumes.h"
 #include "host/Report.h"
 #include "host/WriteCommandMessages.h"
 
@@ -188,13 +189,21 @@ int judgeSources(const OrbxLibrary& library, Report& report, HostStatusDevice& s
 // The image onto the disc in the drive through the disc-image writer, verified when the drive
 // reads and the image has data to compare.
 int writeToDrive(const OrbxLibrary& library, Report& report, HostStatusDevice& status, orbx::ICDReader_Internal* drive,
-                 WriteTarget& target, orbx::IDiscImageCreator* creator, const std::string& what)
+                 WriteTarget& target, orbx::IDiscImageCreator* creator, const std::string& what,
+                 const std::wstring& driveName)
 {
     std::int32_t state = 0;
     Ref<orbx::ICDR> disc = Ref<orbx::ICDR>::adopt(drive->CreateDisc(0, &state));
     if (!disc)
         return complainOfStep(report, "no disc in the drive " + target.drive);
     target.medium = library.discTypeName(disc->GetDiscType());
+    // The disc's data are the user's until the user erases them: a disc the creator would need
+    // erased, and a medium written in place that holds a volume (which the library writes over
+    // without an erase), are refused.
+    if (creator->NeedsErase(disc.get())
+        || (writtenInPlace(library, disc->GetDiscType()) && RecordedVolumes(disc.get()).found()))
+        return complain(BadInput, "the " + target.medium + " in " + target.drive
+                                      + " holds data: erase it first (orbx-host erase " + utf8(driveName) + ")");
     Ref<orbx::IOptions> options = library.make<orbx::IOptions>("ORBX_Project_CreateOptions", orbx::iid::Options);
     Ref<orbx::IDiscImageWriter> writer =
         library.make<orbx::IDiscImageWriter>("ORBX_Project_CreateSessionedDiscImageWriter", orbx::iid::DiscImageWriter);
@@ -331,7 +340,8 @@ int videoCDCommand(const Arguments& args)
 
     if (drive) {
         written.drive = driveTitle(drive.get());
-        return writeToDrive(library, report, status, drive.get(), written, creator.get(), madeOf(*target, sources));
+        return writeToDrive(library, report, status, drive.get(), written, creator.get(), madeOf(*target, sources),
+                            out);
     }
 
     if (Interruption::requested())

@@ -3,7 +3,7 @@
 # whose media hold the image (a DVD+RW, a BD-RE and a DVD-RW in restricted overwrite, each
 # formatted, and a CD-RW with one closed session), each step a process of its own with its
 # medium's command log read after it:
-# - `write`, `write <folder>` and `copy` onto a medium that holds data are refused with exit
+# - `write`, `write <folder>`, `copy` and `videocd --dvd` onto a medium that holds data are refused with exit
 #   code 2, and the medium's image is as it was, with no WRITE, BLANK or FORMAT UNIT sent;
 # - `write --erase` of an image the disc cannot take is refused before the erase, the medium
 #   again as it was;
@@ -12,13 +12,13 @@
 #   --erase, and so does the DVD-RW whose medium holds nothing but the erase's empty volume;
 # - `write --erase` onto the DVD+RW and `write --erase --full` onto the BD-RE write the image
 #   after the FORMAT UNIT or BLANK that erases, and the media begin with the image.
-# Arguments: the Wine wrapper, orbx-host.exe, the work folder (made anew), an ISO image and a
-# folder.
+# Arguments: the Wine wrapper, orbx-host.exe, the work folder (made anew), an ISO image, a
+# folder and an MPEG stream that a DVD-video disc takes.
 set -u
 . "$(dirname "$0")/../support/judges.sh"
-run="$1"; exe="$2"; work="$3"; iso="$4"; tree="$5"
+run="$1"; exe="$2"; work="$3"; iso="$4"; tree="$5"; stream="$6"
 command -v isoinfo >/dev/null 2>&1 || { echo "isoinfo not installed: skipped"; exit 77; }
-[ -f "$iso" ] && [ -d "$tree" ] || { echo "no image $iso or folder $tree"; exit 1; }
+[ -f "$iso" ] && [ -d "$tree" ] && [ -f "$stream" ] || { echo "no image $iso, folder $tree or stream $stream"; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || exit 1
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
@@ -80,6 +80,8 @@ refused "a write onto the DVD-RW in restricted overwrite" 2 "DVD-RW \(RO\) in EM
   write "$work/source.img" J:
 refused "a folder onto the DVD+RW" 2 "DVD\+RW in EMUDRV DRIVE H 1\.00 holds data: erase it first \(orbx-host erase H:\)$" \
   plusrw write "$tree" H:
+refused "a DVD-video disc onto the BD-RE" 2 "BD-RE in EMUDRV DRIVE I 1\.00 holds data: erase it first \(orbx-host erase I:\)$" \
+  bdre videocd I: "$stream" --dvd
 refused "a copy onto the BD-RE" 2 "BD-RE in EMUDRV DRIVE I 1\.00 holds data: erase it first \(orbx-host erase I:\)$" \
   bdre copy D: I:
 refused "a copy onto the CD-RW" 2 "CD-RW in EMUDRV DRIVE F 1\.00 holds data: erase it first \(orbx-host erase F:\)$" \
