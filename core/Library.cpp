@@ -81,7 +81,7 @@ bool ORBX_CreateManagerEx(std::int32_t interfaceNumber, void** out, IManagerCall
         return false;
     }
     if (gManager->Release() == 0)
-        gManager = nullptr;
+        gManager = gDriveStackManager = nullptr;
     return true;
 }
 
@@ -111,7 +111,10 @@ void ORBX_Cleanup()
 {
     IManager* manager = gManager;
     IReadStreamLocatorMap* map = gLocatorMap;
+    // The drive stack's copy goes with the library's: the manager is torn down below and
+    // may be freed with it, and sense texts asked for after the clean-up would reach it.
     gManager = nullptr;
+    gDriveStackManager = nullptr;
     gLocatorMap = nullptr;
     // The map goes first: its destructor drops its reference on the manager, which must still
     // exist then, so the manager is held across it. Only the library's reference is dropped:

@@ -14,7 +14,8 @@ void setModuleHandle(HMODULE module);
 HMODULE moduleHandle();
 
 // The manager as the drive stack reaches it: no reference of its own, written at every
-// creation and never cleared.
+// creation and cleared with the library's own pointer (by ORBX_Cleanup), so null while
+// there is no manager.
 IManager* driveStackManager();
 
 // The process-wide SCSI manager of the drive stack, built with the library's other globals

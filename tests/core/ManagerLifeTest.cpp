@@ -95,6 +95,32 @@ TEST_F(ManagerLife, CleanupDestroysWhateverTheHostHoldsAndCreationStartsAgain)
     releaseSlot(c);
 }
 
+// The drive stack reaches the manager on its own (sense texts become string objects through
+// it): after the clean-up it finds none, whether the host still holds a reference on the
+// torn-down manager or the manager is gone, and a new manager is found again.
+TEST_F(ManagerLife, TheDriveStackFindsNoManagerAfterCleanup)
+{
+    auto senseText = dll.get<void*(__stdcall*)(int, int, int)>("ORBX_SCSISenseToString");
+    ASSERT_NE(senseText, nullptr);
+    void* before = senseText(5, 0x24, 0);
+    EXPECT_EQ(before, nullptr) << "no manager yet";
+
+    void* held = nullptr;
+    ASSERT_TRUE(create(1, &held));
+    EXPECT_NE(orbxtest::takeNarrow(senseText(5, 0x24, 0)), "<null>");
+    cleanup();
+    EXPECT_EQ(senseText(5, 0x24, 0), nullptr) << "the host still holds the torn-down manager";
+    releaseSlot(held);
+    EXPECT_EQ(senseText(5, 0x24, 0), nullptr) << "the manager is gone";
+
+    void* again = nullptr;
+    ASSERT_TRUE(create(1, &again));
+    EXPECT_NE(orbxtest::takeNarrow(senseText(5, 0x24, 0)), "<null>");
+    releaseSlot(again);
+    cleanup();
+    EXPECT_EQ(senseText(5, 0x24, 0), nullptr) << "the manager is gone";
+}
+
 TEST_F(ManagerLife, DefaultStatusDeviceIsTheManagersSide)
 {
     void* a = nullptr;
