@@ -632,8 +632,12 @@ extern "C" void ORBX_ClearDiscCacheByDrive(orbx::ICDReader* drive)
 {
     orbx::guardedVoid([&] {
         DriveInfo info{};
+        // The caches key a drive by its address bytes read as signed numbers, as the
+        // "mmcdisc:" URLs name them.
         if (drive && drive->GetDeviceInfo(&info))
-            ORBX_ClearDiscCacheByDriveAddress(info.hostAdapter, info.target, info.lun);
+            ORBX_ClearDiscCacheByDriveAddress(static_cast<std::int8_t>(info.hostAdapter),
+                                              static_cast<std::int8_t>(info.target),
+                                              static_cast<std::int8_t>(info.lun));
     });
 }
 

@@ -5,7 +5,10 @@
 #include "core/CInterface_Impl.h"
 #include "core/DiscCacheList.h"
 #include "orbx/IDiscCache.h"
+#include "orbx/DriveExports.h"
+#include "orbx/DriveInfo.h"
 #include "orbx/OrbxExports.h"
+#include "tests/support/CDWriterStub.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,52 @@ TEST(DiscCacheList, ClearingReachesNoCacheThatIsNotInTheList)
     EXPECT_EQ(ORBX_GetLastError(), 0);
     refused->Release();
     outside->Release();
+}
+
+// A drive at a chosen address; the caches key their discs by the address bytes read as
+// signed numbers, as the "mmcdisc:" URLs and the drives' own lookups do.
+class DriveAt final : public orbxtest::CDWriterStub {
+public:
+    DriveAt(std::uint8_t hostAdapter, std::uint8_t target, std::uint8_t lun)
+        : CDWriterStub(WriterCaps{}), address_{hostAdapter, target, lun}
+    {
+    }
+    bool GetDeviceInfo(DriveInfo* info) override
+    {
+        info->hostAdapter = address_[0];
+        info->target = address_[1];
+        info->lun = address_[2];
+        return true;
+    }
+
+private:
+    std::uint8_t address_[3];
+};
+
+TEST(DiscCacheList, ClearingByDriveGivesTheCachesItsAddressAsSignedBytes)
+{
+    auto* cache = new RecordingCache;
+    RegisterDiscCache(cache);
+    using Calls = std::vector<std::tuple<int, int, int>>;
+    struct Case {
+        std::uint8_t hostAdapter, target, lun;
+        std::tuple<int, int, int> cleared;
+    } cases[] = {
+        {0, 1, 0, {0, 1, 0}},
+        {127, 15, 7, {127, 15, 7}},
+        {200, 0x80, 0xFF, {-56, -128, -1}},
+    };
+    for (const Case& c : cases) {
+        cache->cleared.clear();
+        auto* drive = new DriveAt(c.hostAdapter, c.target, c.lun);
+        ORBX_ClearDiscCacheByDrive(static_cast<orbx::ICDWriter*>(drive));
+        EXPECT_EQ(cache->cleared, (Calls{c.cleared})) << int(c.hostAdapter);
+        static_cast<orbx::ICDWriter*>(drive)->Release();
+    }
+    ORBX_ClearDiscCacheByDrive(nullptr);
+    EXPECT_EQ(cache->cleared.size(), 1u) << "no drive, nothing cleared";
+    DiscCacheList::instance().remove(cache);
+    cache->Release();
 }
 
 TEST(BoostPriority, RaisesForTheScopeAndRestores)
