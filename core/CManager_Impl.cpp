@@ -557,15 +557,20 @@ bool CManager_Impl::DisableAutorun()
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCdromKey, 0, kCdromKeyAccess, &key) != ERROR_SUCCESS)
         return false;
-    DWORD type = 0, size = sizeof(savedAutorun_);
-    DWORD value = 0;
-    bool written = RegQueryValueExA(key, "Autorun", nullptr, &type, reinterpret_cast<BYTE*>(&savedAutorun_), &size) ==
+    // Only a 32-bit number is saved and zeroed: the restore writes back a number, which
+    // would replace a value of another type or size with one made of its first bytes.
+    DWORD type = 0, size = sizeof(DWORD);
+    DWORD saved = 0, zero = 0;
+    bool written = RegQueryValueExA(key, "Autorun", nullptr, &type, reinterpret_cast<BYTE*>(&saved), &size) ==
                        ERROR_SUCCESS &&
-                   RegSetValueExA(key, "Autorun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+                   type == REG_DWORD && size == sizeof(DWORD) &&
+                   RegSetValueExA(key, "Autorun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof(zero)) ==
                        ERROR_SUCCESS;
     RegCloseKey(key);
-    if (written)
+    if (written) {
+        savedAutorun_ = saved;
         autorunChanged_ = true;
+    }
     return written;
 }
 

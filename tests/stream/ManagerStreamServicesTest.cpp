@@ -271,6 +271,40 @@ TEST_F(Manager, AutorunIsSavedOnceAndRestored)
     RegCloseKey(key);
 }
 
+// The switch saves and writes back a 32-bit number: a value of another type or size is not
+// one, and is left as it stands rather than replaced by a number made of its bytes.
+TEST_F(Manager, AutorunOfAnotherTypeIsLeftAlone)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Cdrom", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        GTEST_SKIP() << "the machine key cannot be written here";
+    struct Case {
+        DWORD type;
+        std::vector<BYTE> bytes;
+    } cases[] = {
+        {REG_SZ, {'1', 0}},
+        {REG_BINARY, {1}},
+        {REG_BINARY, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RegSetValueExA(key, "Autorun", 0, c.type, c.bytes.data(), DWORD(c.bytes.size())), ERROR_SUCCESS);
+        EXPECT_FALSE(manager->DisableAutorun()) << c.type << " of " << c.bytes.size();
+        EXPECT_TRUE(manager->RestoreAutorun());
+        DWORD type = 0, size = 16;
+        std::vector<BYTE> now(16);
+        ASSERT_EQ(RegQueryValueExA(key, "Autorun", nullptr, &type, now.data(), &size), ERROR_SUCCESS);
+        now.resize(size);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(now, c.bytes) << c.type << " of " << c.bytes.size();
+    }
+    RegDeleteValueA(key, "Autorun");
+    EXPECT_FALSE(manager->DisableAutorun()) << "no value";
+    EXPECT_EQ(RegQueryValueExA(key, "Autorun", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
 TEST(MaximumFileSize, AVolumeThatCannotBeFoundAllowsFourGigabytes)
 {
     EXPECT_EQ(ORBX_GetMaximumFileSize(str("Q:\\no\\such\\volume").get()), 4294967295ull);
