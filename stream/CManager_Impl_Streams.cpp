@@ -522,17 +522,24 @@ bool CManager_Impl::WriteStreamToUrl(IReadStream* source, IString* url, std::uin
         if (!out)
             return false;
         std::uint64_t total = source->GetSize(), done = 0;
+        // An end past 2^64 would wrap to a small size and cut the target.
+        if (offset > ~0ull - total)
+            return false;
         device->SetProgress(progressKind, 0);
         if (!out->SetSize(total + offset))
             return false;
         std::uint64_t size = out->GetSize();
-        for (std::uint64_t written = 0, remaining = offset; remaining > 0 && written < size;) {
+        std::uint64_t remaining = offset;
+        for (std::uint64_t written = 0; remaining > 0 && written < size;) {
             auto chunk = static_cast<std::uint32_t>(std::min({remaining, kSkipChunk, size - written}));
             if (!out->Skip(chunk))
                 return false;
             written += chunk;
             remaining -= chunk;
         }
+        // A target that does not reach the offset would take the source short of it.
+        if (remaining > 0)
+            return false;
         while (!source->IsEOF() && !source->HasFailed()) {
             std::uint32_t n = source->Read(buffer.data(), kCopyChunk);
             if (!out->WriteExact(buffer.data(), n))

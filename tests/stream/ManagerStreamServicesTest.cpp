@@ -15,6 +15,9 @@
 #include "orbx/IReadStreamLocator.h"
 #include "orbx/IReadStreamLocatorMap.h"
 #include "orbx/IWriteStream.h"
+#include "orbx/IWriteStreamCreator.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,118 @@ TEST_F(Manager, WriteStreamToUrlWritesTheSourceAtItsOffsetAndClosesTheTarget)
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(h, INVALID_HANDLE_VALUE) << "the target is still open";
         CloseHandle(h);
+    }
+}
+
+// A target offset so large that the source's end would wrap past 2^64 is refused before
+// the target is touched: the size it would be given wraps to a small number and would cut
+// the file.
+TEST_F(Manager, WriteStreamToUrlRefusesAnOffsetWhoseEndWraps)
+{
+    std::wstring path = dir.write(L"kept.bin", 50);
+    for (std::uint64_t offset : {~0ull - 9, ~0ull - 99, ~0ull})
+        EXPECT_FALSE(manager->WriteStreamToUrl(memory(pattern(100)).get(), urlOf(path).get(), offset, 5, nullptr))
+            << offset;
+    EXPECT_EQ(readFile(path), pattern(50));
+}
+
+// A write stream of another scheme, registered by the host: it keeps what it is given and
+// answers as the test sets it up.
+class KeepingWriteStream final : public CInterface_Impl<IWriteStream, 33> {
+public:
+    bool closes = true;       // what Close answers
+    bool measures = true;     // false: GetSize answers 0, as after a failed query
+    std::uint64_t size = 0, position = 0;
+    std::vector<unsigned char> bytes;
+    int closeCalls = 0;
+
+    bool Flush() override { return true; }
+    bool Close() override
+    {
+        ++closeCalls;
+        return closes;
+    }
+    bool SetSize(std::uint64_t n) override
+    {
+        size = n;
+        bytes.resize(std::size_t(n));
+        position = std::min(position, n);
+        return true;
+    }
+    bool Skip(std::uint32_t n) override
+    {
+        position += n;
+        return true;
+    }
+    bool WriteExact(const void* data, std::uint32_t length) override { return Write(data, length) == length; }
+    std::uint32_t Write(const void* data, std::uint32_t length) override
+    {
+        if (bytes.size() < position + length)
+            bytes.resize(std::size_t(position + length));
+        std::memcpy(bytes.data() + position, data, length);
+        position += length;
+        return length;
+    }
+    std::uint64_t GetPosition() override { return position; }
+    std::uint64_t GetSize() override { return measures ? size : 0; }
+    bool HasFailed() override { return false; }
+    bool IsGood() override { return true; }
+    bool Rewind() override
+    {
+        position = 0;
+        return true;
+    }
+};
+
+class KeepingCreator final : public CInterface_Impl<IWriteStreamCreator, 48> {
+public:
+    Ref<KeepingWriteStream> stream = Ref<KeepingWriteStream>::adopt(new KeepingWriteStream);
+    IWriteStream* CreateWriteStream(IString* url, std::uint32_t, IStatusDevice*) override
+    {
+        if (narrow(url).rfind("keep:", 0) != 0)
+            return nullptr;
+        stream->AddRef();
+        return stream.get();
+    }
+    IWriteStream* CreateWriteStreamFromLocator(IReadStreamLocator*, std::uint32_t, IStatusDevice*) override
+    {
+        return nullptr;
+    }
+    bool DeleteFromLocator(IReadStreamLocator*) override { return false; }
+    bool DeleteUrl(IString*) override { return false; }
+};
+
+// Through a target of another scheme: the copy is a success only when the source's bytes
+// stand at the offset and the target has closed without a failure.
+TEST_F(Manager, WriteStreamToUrlSucceedsOnlyWhenTheTargetHoldsTheBytesAtTheOffset)
+{
+    Ref<IMultiWriteStreamCreator> writers = queryAs<IMultiWriteStreamCreator>(manager.get(), 46);
+    ASSERT_TRUE(writers);
+    struct Case {
+        bool closes, measures;
+        std::uint64_t offset;
+        bool ok;
+    } cases[] = {
+        {true, true, 0, true},
+        {true, true, 100, true},
+        {true, false, 0, true},    // nothing to skip
+        {true, false, 100, false}, // the target cannot say how far it reaches
+    };
+    const std::vector<unsigned char> source = pattern(70000);
+    for (const Case& c : cases) {
+        Ref<KeepingCreator> creator = Ref<KeepingCreator>::adopt(new KeepingCreator);
+        creator->stream->closes = c.closes;
+        creator->stream->measures = c.measures;
+        writers->AddWriteStreamCreator(creator.get());
+        EXPECT_EQ(manager->WriteStreamToUrl(memory(source).get(), str("keep:x").get(), c.offset, 5, nullptr), c.ok)
+            << c.closes << c.measures << " at " << c.offset;
+        writers->RemoveWriteStreamCreator(creator.get());
+        const std::vector<unsigned char>& got = creator->stream->bytes;
+        if (c.ok) {
+            ASSERT_EQ(got.size(), source.size() + c.offset);
+            EXPECT_TRUE(std::equal(source.begin(), source.end(), got.begin() + std::ptrdiff_t(c.offset)));
+            EXPECT_EQ(creator->stream->closeCalls, 1);
+        }
     }
 }
 
