@@ -553,9 +553,10 @@ bool CManager_Impl::WriteStreamToUrl(IReadStream* source, IString* url, std::uin
             if (n == 0)
                 break;
         }
-        // Closed once, after the last write.
-        out->Close();
-        return !source->HasFailed();
+        // Closed once, after the last write: a target may learn only as it closes that
+        // what it took could not be stored.
+        const bool closed = out->Close();
+        return closed && !source->HasFailed();
     });
 }
 

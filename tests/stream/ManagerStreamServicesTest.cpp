@@ -196,6 +196,7 @@ TEST_F(Manager, WriteStreamToUrlSucceedsOnlyWhenTheTargetHoldsTheBytesAtTheOffse
     } cases[] = {
         {true, true, 0, true},
         {true, true, 100, true},
+        {false, true, 0, false},   // the target fails as it closes
         {true, false, 0, true},    // nothing to skip
         {true, false, 100, false}, // the target cannot say how far it reaches
     };
