@@ -75,6 +75,8 @@ public:
                                               IStatusDevice* sd) = 0;        // slot 28
     virtual IReadStream* CreateSectionedReadStream(IReadStream* source, std::uint64_t offset,
                                                    std::uint64_t length, IStatusDevice* sd) = 0;  // slot 29
+    // Reads the size bytes at data in place and never frees them: the caller keeps the block
+    // alive and unchanged until the stream's last release.
     virtual IReadStream* CreateBufferReadStream(const void* data, std::uint32_t size, IStatusDevice* sd) = 0;  // slot 30
     virtual IReadStream* CreateNullStream(std::uint64_t size, IStatusDevice* sd) = 0;  // slot 31
     virtual IReadStream* CreateBackupOnErrorStream(IReadStream* primary, IReadStream* backup,
@@ -123,6 +125,11 @@ public:
                                                           IStatusDevice* sd) = 0;  // slot 57
     virtual bool WriteStreamToUrl(IReadStream* source, IString* url, std::uint64_t offset, std::int32_t progressKind,
                                   IStatusDevice* sd) = 0;                    // slot 58
+    // As slot 30 with ownership 0. With ownership not 0 the stream takes the block and frees
+    // it at its last release with the C runtime heap of orbx.dll (free), not the host's: only
+    // the library's own code hands a block over this way. A host passes ownership 0 and keeps
+    // its block alive until the stream's last release. When the answer is null the block
+    // stays with the caller.
     virtual IReadStream* CreateBufferReadStream2(const void* data, std::uint32_t size, std::uint32_t ownership,
                                                  IStatusDevice* sd) = 0;     // slot 59
     // A local or UNC path as a percent-encoded "file:" URL.
