@@ -76,6 +76,42 @@ TEST_F(Manager, CopiesGoOneAfterTheOtherIntoTheTemporaryFile)
     EXPECT_EQ(empty->GetSize(), 0u);
 }
 
+// A temporary folder that has gone, or that has become a file, gives way to the system's
+// temporary folder and a new temporary file there at the next copy.
+TEST_F(Manager, ACopyReplacesATemporaryFolderThatIsNoLongerAFolder)
+{
+    Ref<IString> systemFolder = Ref<IString>::adopt(manager->GetTempPath());
+    ASSERT_TRUE(systemFolder);
+    Ref<IString> oldFolder = Ref<IString>::adopt(manager->GetTempFolder());
+    Ref<IString> oldName = Ref<IString>::adopt(manager->GetTempFileName());
+    for (bool becomesAFile : {false, true}) {
+        const std::wstring folder = dir.file(becomesAFile ? L"turns-file" : L"goes");
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        manager->SetTempFolder(wstr(folder).get());
+        Ref<IString> name = Ref<IString>::adopt(manager->GetTempFileName());
+        ASSERT_TRUE(name);
+        ASSERT_EQ(std::wstring(name->GetW()).rfind(folder, 0), 0u) << "a temporary file in the new folder";
+        DeleteFileW(name->GetW());
+        ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+        if (becomesAFile)
+            dir.write(L"turns-file", 3);
+
+        const std::vector<unsigned char> ten = pattern(10);
+        Ref<IReadStream> copy = Ref<IReadStream>::adopt(manager->CopyToTempFileStream(memory(ten).get(), nullptr));
+        ASSERT_TRUE(copy) << becomesAFile;
+        EXPECT_EQ(readAll(copy.get()), ten);
+        EXPECT_EQ(narrow(Ref<IString>::adopt(manager->GetTempFolder()).get()), narrow(systemFolder.get()));
+        Ref<IString> now = Ref<IString>::adopt(manager->GetTempFileName());
+        ASSERT_TRUE(now);
+        EXPECT_EQ(std::wstring(now->GetW()).rfind(systemFolder->GetW(), 0), 0u);
+        copy = nullptr;
+        DeleteFileW(now->GetW());
+    }
+    manager->SetTempFolder(oldFolder.get());
+    DeleteFileW(Ref<IString>::adopt(manager->GetTempFileName())->GetW());
+    manager->SetTempFileName(oldName.get());
+}
+
 TEST_F(Manager, WriteStreamToFileAppendsOrOverwritesKeepingTheTail)
 {
     std::wstring path = dir.write(L"target.bin", 50);
