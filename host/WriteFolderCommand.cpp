@@ -10,6 +10,7 @@
 #include "host/ImageOptions.h"
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
+#include "host/PopulatorWatch.h"
 #include "host/Report.h"
 #include "host/WriteCommandMessages.h"
 
@@ -133,9 +134,12 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
     Ref<orbx::IString> url = library.fileUrl(folder);
     if (!populator || !root || !url || !url->GetA())
         return complainOfStep(report, "no folder populator");
-    // No keep flag: a node of the same path gives way to the folder's file.
-    if (!populator->PopulateFromURI(root.get(), library.text(std::string(url->GetA()) + "/*").get(), nullptr,
-                                    orbx::PopulateRecursive))
+    // No keep flag: a node of the same path gives way to the folder's file. Names of the
+    // folder that differ only in letter case all go in, each beside the other.
+    PopulatorWatch watch(url->GetA());
+    if (!populator->PopulateFromURI(root.get(), library.text(std::string(url->GetA()) + "/*").get(), &watch,
+                                    orbx::PopulateRecursive)
+        || !watch.addApart(library, *populator, orbx::PopulateRecursive))
         return complainOfStep(report, "cannot read the folder " + utf8(folder));
 
     // Populating a large tree takes a while before the library has anything to poll.
