@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <vector>
 
 namespace orbx {
@@ -79,11 +80,54 @@ IString* wideString(const wchar_t* text, std::int32_t length = -1)
     return CString_Impl::fromWide(text, static_cast<std::uint32_t>(CodePage::Ansi), length);
 }
 
+bool sameLetters(const wchar_t* a, const wchar_t* b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::towupper(a[i]) != std::towupper(b[i]))
+            return false;
+    return true;
+}
+
+// Whether Windows opens the part (n characters) as a device: CON, PRN, AUX, NUL, COM0-9,
+// LPT0-9, CONIN$ and CONOUT$, with any extension and blanks before it.
+bool isDeviceName(const wchar_t* part, std::size_t n)
+{
+    std::size_t base = 0;
+    while (base < n && part[base] != L'.' && part[base] != L':')
+        ++base;
+    while (base > 0 && part[base - 1] == L' ')
+        --base;
+    if (base == 3)
+        for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
+            if (sameLetters(part, device, 3))
+                return true;
+    if (base == 4 && (sameLetters(part, L"COM", 3) || sameLetters(part, L"LPT", 3)))
+        return (part[3] >= L'0' && part[3] <= L'9') || part[3] == L'\u00B9' || part[3] == L'\u00B2' || part[3] == L'\u00B3';
+    return (base == 6 && sameLetters(part, L"CONIN$", 6)) || (base == 7 && sameLetters(part, L"CONOUT$", 7));
+}
+
+// A name that reaches what it names only in the "\\?\" form, which takes every part as it
+// is: Windows opens a part named as a device as that device, so that a file another system
+// gave such a name reads as nothing at all.
+bool needsLiteralForm(const std::wstring& name)
+{
+    std::size_t start = 0;
+    while (start < name.size()) {
+        std::size_t end = name.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos)
+            end = name.size();
+        if (isDeviceName(name.c_str() + start, end - start))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 std::wstring ToLongPath(const std::wstring& name)
 {
-    if (name.size() < kLongPathThreshold || name.rfind(kLongPrefix, 0) == 0)
+    if (name.rfind(kLongPrefix, 0) == 0 || (name.size() < kLongPathThreshold && !needsLiteralForm(name)))
         return name;
     std::wstring s = name;
     std::replace(s.begin(), s.end(), L'/', L'\\');

@@ -18,8 +18,10 @@ inline constexpr std::size_t kLongPathThreshold = 240;
 
 // A drive or UNC name of kLongPathThreshold characters or more in "\\?\" form: its '/'
 // become '\' and its "." and ".." parts are resolved first (the system resolves neither in
-// that form; ".." never climbs above the drive or the share). Shorter names, names already
-// in that form and relative names are returned unchanged.
+// that form; ".." never climbs above the drive or the share). A shorter name takes that form
+// too when one of its parts is named as a device (nul.txt, AUX, COM1.log), which the system
+// would open instead of the file. Other shorter names, names already in that form and
+// relative names are returned unchanged.
 std::wstring ToLongPath(const std::wstring& name);
 
 // CreateFileW with the long form; INVALID_HANDLE_VALUE when the entry point is missing.

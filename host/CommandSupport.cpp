@@ -72,6 +72,20 @@ std::wstring parentFolder(const std::wstring& path)
     return full;
 }
 
+std::wstring fullPathOf(const std::wstring& path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    // A last part named as a device resolves to the device ("\\.\AUX").
+    if (length == 0 || length >= size || full.compare(0, 4, L"\\\\.\\") == 0)
+        return path;
+    full.resize(length);
+    return full;
+}
+
 bool isFolder(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());

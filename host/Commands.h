@@ -62,6 +62,9 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words);
 
 // The folder a path lies in, as a full path; empty when the path cannot be resolved.
 std::wstring parentFolder(const std::wstring& path);
+// The path made whole, with its drive: the library reaches files of any name only through
+// such a path. The path as it is when the system cannot resolve it.
+std::wstring fullPathOf(const std::wstring& path);
 bool isFolder(const std::wstring& path);
 // Why a new file at path cannot be made, or empty when it can be tried.
 std::string cannotWrite(const std::wstring& path);

@@ -310,7 +310,7 @@ int imageCommand(const Arguments& args)
     WIN32_FILE_ATTRIBUTE_DATA top{};
     if (root && GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &top))
         takeTimes(root.get(), count.times, top.ftLastWriteTime, top.ftCreationTime);
-    std::wstring walked = folder;
+    std::wstring walked = fullPathOf(folder);
     if (!root || !enterFolder(library, root.get(), walked, count, walkError))
         return complainOfStep(report, walkError.empty() ? "no root folder" : walkError);
     // The creator refuses such a project with a message that names neither the file nor the

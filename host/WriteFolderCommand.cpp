@@ -131,7 +131,7 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
             ? Ref<orbx::IFolderPopulator>::adopt(static_cast<orbx::IFolderPopulator*>(made))
             : Ref<orbx::IFolderPopulator>();
     Ref<orbx::IDataComponentFolder> root = Ref<orbx::IDataComponentFolder>::adopt(data->GetRootFolder());
-    Ref<orbx::IString> url = library.fileUrl(folder);
+    Ref<orbx::IString> url = library.fileUrl(fullPathOf(folder));
     if (!populator || !root || !url || !url->GetA())
         return complainOfStep(report, "no folder populator");
     // No keep flag: a node of the same path gives way to the folder's file. Names of the

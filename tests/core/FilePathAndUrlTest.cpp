@@ -63,6 +63,56 @@ TEST(ToLongPath, ALongNameWithSlashesOpens)
     RemoveDirectoryW(dir.c_str());
 }
 
+// Windows opens a part named as a device (with any extension, in any case, blanks before the
+// extension) as that device; such a name, which another system gave a file, reaches the file
+// only in the "\\?\" form, whatever its length. Names that merely begin like a device stay.
+TEST(ToLongPath, DeviceNamesGetTheLiteralForm)
+{
+    const std::wstring literal[] = {
+        L"C:\\dir\\nul.txt", L"C:\\AUX", L"C:\\dir\\CON", L"C:\\dir\\prn.TXT", L"C:\\dir\\com1.log",
+        L"C:\\dir\\LPT9", L"C:\\dir\\COM0.txt", L"C:\\dir\\nul .txt", L"C:\\dir\\conout$", L"C:\\aux\\inside.txt",
+    };
+    for (const std::wstring& name : literal)
+        EXPECT_EQ(ToLongPath(name), L"\\\\?\\" + name);
+    EXPECT_EQ(ToLongPath(L"\\\\srv\\share\\Con.txt"), L"\\\\?\\UNC\\srv\\share\\Con.txt");
+    EXPECT_EQ(ToLongPath(L"C:/dir/./sub/../nul.txt"), L"\\\\?\\C:\\dir\\nul.txt");
+    for (const wchar_t* name : {L"C:\\dir\\COM10.txt", L"C:\\dir\\console.txt", L"C:\\dir\\auxiliary", L"C:\\dir\\LPT10",
+                                L"C:\\dir\\nul_x", L"nul.txt", L"dir\\aux"})
+        EXPECT_EQ(ToLongPath(name), name);
+}
+
+// A file named as a device is made and read as a file, not as the device.
+TEST(ToLongPath, AFileNamedAsADeviceIsAFile)
+{
+    OptionalWin32Entry::instance().resolve();
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring dir = std::wstring(temp) + L"orbx-device-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    for (const wchar_t* name : {L"nul.txt", L"AUX", L"COM1.log"}) {
+        const std::wstring file = dir + L"\\" + name;
+        HANDLE h = LongPathCreateFile(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(h, "seven b", 7, &written, nullptr));
+        CloseHandle(h);
+        WIN32_FIND_DATAW found{};
+        HANDLE search = LongPathFindFirstFile(file.c_str(), &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no file " << std::string(file.begin(), file.end());
+        FindClose(search);
+        EXPECT_EQ(found.nFileSizeLow, 7u);
+        h = LongPathCreateFile(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+        char back[16] = {};
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(h, back, sizeof back, &read, nullptr));
+        CloseHandle(h);
+        EXPECT_EQ(std::string(back, read), "seven b");
+        EXPECT_TRUE(LongPathDeleteFile(file.c_str()));
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
 // The fallbacks when an optional entry point is missing.
 TEST(FilePathFunctions, MissingEntryPointsFallBack)
 {

@@ -37,8 +37,10 @@ fi
 # Joliet names come out of isoinfo in ISO-8859-1, the tree's names are UTF-8.
 ignore="${ISO_TREE_IGNORE:-}"
 skip() { if [ -n "$ignore" ]; then grep -v -x "/$ignore"; else cat; fi; }
-isoinfo -J -f -i "$iso" | iconv -f ISO-8859-1 -t UTF-8 | sed 's/;1$//' | skip | sort > "$work/listed" || fail=1
-(cd "$tree" && find . -mindepth 1 | sed 's|^\.||' | skip | sort) > "$work/expected"
+# A Joliet file name without an extension ends in a dot, which readers drop: the names are
+# compared without a last dot.
+isoinfo -J -f -i "$iso" | iconv -f ISO-8859-1 -t UTF-8 | sed 's/;1$//; s/\.$//' | skip | sort > "$work/listed" || fail=1
+(cd "$tree" && find . -mindepth 1 | sed 's|^\.||; s/\.$//' | skip | sort) > "$work/expected"
 if ! diff "$work/expected" "$work/listed"; then
   echo "isoinfo -J -f differs from the tree"; fail=1
 fi
