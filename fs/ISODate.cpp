@@ -87,7 +87,13 @@ Fields toWrite(const ZonedTime& time, std::uint8_t& offsetByte)
         return fieldsOf(time.utc);
     }
     offsetByte = std::uint8_t(std::int8_t(time.offset / kQuarterHourNs));
-    return fieldsOf(time.utc + std::uint64_t(time.offset));
+    // Near either end of the clock the local time lies beyond it: it is held at the end.
+    const std::uint64_t utc = time.utc;
+    if (time.offset >= 0)
+        return fieldsOf(utc > ~std::uint64_t(0) - std::uint64_t(time.offset) ? ~std::uint64_t(0)
+                                                                             : utc + std::uint64_t(time.offset));
+    const std::uint64_t west = std::uint64_t(-(time.offset + 1)) + 1;
+    return fieldsOf(utc < west ? 0 : utc - west);
 }
 
 ZonedTime zoned(const Fields& f, std::uint8_t offsetByte)
@@ -154,9 +160,14 @@ void FormatVolumeDate(std::uint8_t out[17], const ZonedTime& time)
 void FormatRecordDate(std::uint8_t out[7], const ZonedTime& time)
 {
     std::uint8_t offsetByte = 0;
-    const Fields f = toWrite(time, offsetByte);
-    // The byte holds years since 1900; later than 2155 cannot be written either.
-    out[0] = f.year > 1900 ? std::uint8_t(f.year - 1900 > 255 ? 255 : f.year - 1900) : 0;
+    Fields f = toWrite(time, offsetByte);
+    // The byte holds the years 1900 to 2155: a date outside them is held at the first or the
+    // last second they hold, whole, so that no reader sees a day of another year.
+    if (f.year < 1900)
+        f = {1900, 1, 1, 0, 0, 0, 0};
+    else if (f.year > 2155)
+        f = {2155, 12, 31, 23, 59, 59, 0};
+    out[0] = std::uint8_t(f.year - 1900);
     out[1] = std::uint8_t(f.month);
     out[2] = std::uint8_t(f.day);
     out[3] = std::uint8_t(f.hour);

@@ -1,6 +1,7 @@
 #include "host/FileTimes.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace host {
 
@@ -37,7 +38,54 @@ std::int64_t offsetAt(const FILETIME& utc)
     return -std::int64_t(zone.Bias + zone.StandardBias) * kNsPerMinute;
 }
 
+constexpr std::uint64_t kLastTicks = ~std::uint64_t(0) / kNsPerTick;
+
+std::string textOf(std::uint64_t ticks)
+{
+    SYSTEMTIME st{};
+    const FILETIME ft = fileTimeOf(ticks);
+    if (!FileTimeToSystemTime(&ft, &st))
+        return "?";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", unsigned(st.wYear), unsigned(st.wMonth),
+                  unsigned(st.wDay), unsigned(st.wHour), unsigned(st.wMinute), unsigned(st.wSecond));
+    return text;
+}
+
+// The year of the zone's clock time of a recorded value, 0 before 1601.
+int localYear(const orbx::FileTimeValue& value)
+{
+    const std::int64_t ticks = std::int64_t(value.utc / kNsPerTick) + value.localOffset / std::int64_t(kNsPerTick);
+    SYSTEMTIME st{};
+    const FILETIME ft = fileTimeOf(std::uint64_t(ticks));
+    return ticks >= 0 && FileTimeToSystemTime(&ft, &st) ? st.wYear : 0;
+}
+
 } // namespace
+
+std::uint64_t nanosecondsOf(std::uint64_t ticks) { return ticks > kLastTicks ? ~std::uint64_t(0) : ticks * kNsPerTick; }
+
+std::string heldTimeNote(const char* what, std::uint64_t sourceTicks, const orbx::FileTimeValue& recorded, bool isoTree)
+{
+    // No zone's offset reaches a day: a time between these days is recorded as it is.
+    constexpr std::uint64_t kTicksPerDay = 864'000'000'000;
+    if (sourceTicks >= 109'208 * kTicksPerDay && sourceTicks < 202'708 * kTicksPerDay)  // 1900-01-02, 2155-12-31
+        return {};
+    const bool pastClock = sourceTicks > kLastTicks;
+    const int year = localYear(recorded);
+    const bool early = isoTree && year < 1900, late = isoTree && year > 2155;
+    if (!pastClock && !early && !late)
+        return {};
+    std::string note = std::string(what) + " " + textOf(sourceTicks) + " UTC, recorded";
+    if (pastClock)
+        note += " as " + textOf(kLastTicks) + " UTC (the latest time the library holds)";
+    if (pastClock && (early || late))
+        note += " and";
+    if (early || late)
+        note += std::string(" in ISO 9660 and Joliet as ") + (early ? "1900-01-01 00:00:00" : "2155-12-31 23:59:59")
+                + " local time (the " + (early ? "earliest" : "latest") + " their records hold)";
+    return note;
+}
 
 orbx::FileTimeValue FileTimeValues::of(const FILETIME& utc)
 {
@@ -50,7 +98,7 @@ orbx::FileTimeValue FileTimeValues::of(const FILETIME& utc)
         steady_ = offsetAt(fileTimeOf(last)) == offsetNs_;
         minute_ = minute;
     }
-    return {steady_ ? offsetNs_ : offsetAt(utc), ticks * kNsPerTick};
+    return {steady_ ? offsetNs_ : offsetAt(utc), nanosecondsOf(ticks)};
 }
 
 } // namespace host

@@ -9,6 +9,7 @@
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
+#include "host/SourceNotes.h"
 
 #include "orbx/IManager.h"
 #include "orbx/IString.h"
@@ -47,8 +48,16 @@ constexpr const char* kIsoFormat = "fileformat.discimage.iso";
 // ISO 9660 and Joliet record a file's size in 32 bits.
 constexpr std::uint64_t kIsoFileLimit = std::uint64_t(1) << 32;
 
+// An entry whose time may be recorded otherwise than the source holds it.
+struct HeldTimes {
+    std::wstring path;
+    std::uint64_t lastWrite, creation;  // the source's ticks
+    orbx::FileTimeValue modified, created;
+};
+
 struct TreeCount {
     FileTimeValues times;
+    std::vector<HeldTimes> heldTimes;
     std::uint64_t files = 0;
     std::uint64_t folders = 0;
     std::wstring firstBig;  // the first file the walk met that ISO 9660 and Joliet cannot hold
@@ -58,11 +67,28 @@ struct TreeCount {
 // The source's last write and creation times, each with the zone offset of its own date, so
 // that a reader turns the recorded local time back into the source's UTC time. The access
 // time is left as the node has it: no file system of the image records it.
-void takeTimes(orbx::IDataComponentNode* node, FileTimeValues& times, const FILETIME& lastWrite,
+void takeTimes(orbx::IDataComponentNode* node, TreeCount& count, const std::wstring& path, const FILETIME& lastWrite,
                const FILETIME& creation)
 {
-    node->SetTime(times.of(lastWrite), std::int32_t(orbx::NodeTime::Modification));
-    node->SetTime(times.of(creation), std::int32_t(orbx::NodeTime::Creation));
+    const orbx::FileTimeValue modified = count.times.of(lastWrite), created = count.times.of(creation);
+    node->SetTime(modified, std::int32_t(orbx::NodeTime::Modification));
+    node->SetTime(created, std::int32_t(orbx::NodeTime::Creation));
+    const auto ticks = [](const FILETIME& ft) { return std::uint64_t(ft.dwHighDateTime) << 32 | ft.dwLowDateTime; };
+    if (!heldTimeNote("", ticks(lastWrite), modified, true).empty() || !heldTimeNote("", ticks(creation), created, false).empty())
+        count.heldTimes.push_back({path, ticks(lastWrite), ticks(creation), modified, created});
+}
+
+// Each entry whose time the image records otherwise, by its last write, which every tree
+// records, or else by its creation, which UDF records too.
+void noteHeldTimes(const TreeCount& count, bool isoTree, SourceNotes& notes)
+{
+    for (const HeldTimes& held : count.heldTimes) {
+        std::string said = heldTimeNote("last written", held.lastWrite, held.modified, isoTree);
+        if (said.empty())
+            said = heldTimeNote("created", held.creation, held.created, false);
+        if (!said.empty())
+            notes.add(SourceNotes::HeldTime, utf8(held.path) + ": " + said);
+    }
 }
 
 // The size the listing gives, or -1 where the project must read it from the file as it will
@@ -130,7 +156,7 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
                 entered = false;
                 break;
             }
-            takeTimes(folder.get(), count.times, found.ftLastWriteTime, found.ftCreationTime);
+            takeTimes(folder.get(), count, path, found.ftLastWriteTime, found.ftCreationTime);
             ++count.folders;
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                 && !enterFolder(library, folder.get(), path, count, error)) {
@@ -145,7 +171,7 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
                 entered = false;
                 break;
             }
-            takeTimes(file.get(), count.times, found.ftLastWriteTime, found.ftCreationTime);
+            takeTimes(file.get(), count, path, found.ftLastWriteTime, found.ftCreationTime);
             ++count.files;
             const std::uint64_t size = std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
             if (size >= kIsoFileLimit && count.firstBig.empty()) {
@@ -308,9 +334,9 @@ int imageCommand(const Arguments& args)
     TreeCount count;
     std::string walkError;
     WIN32_FILE_ATTRIBUTE_DATA top{};
-    if (root && GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &top))
-        takeTimes(root.get(), count.times, top.ftLastWriteTime, top.ftCreationTime);
     std::wstring walked = fullPathOf(folder);
+    if (root && GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &top))
+        takeTimes(root.get(), count, walked, top.ftLastWriteTime, top.ftCreationTime);
     if (!root || !enterFolder(library, root.get(), walked, count, walkError))
         return complainOfStep(report, walkError.empty() ? "no root folder" : walkError);
     // The creator refuses such a project with a message that names neither the file nor the
@@ -331,6 +357,9 @@ int imageCommand(const Arguments& args)
     // Only an image with an ISO 9660 tree has a label to cut.
     if (givenLabel != words.values.end() && count.firstBig.empty())
         tellIfIsoLabelCut(library, givenLabel->second);
+    SourceNotes notes;
+    noteHeldTimes(count, count.firstBig.empty(), notes);
+    notes.tell();
     if (!options.giveProject(library, project.get()))
         return complainOfStep(report, "the project has no boot record to set");
 

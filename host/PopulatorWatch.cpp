@@ -1,19 +1,26 @@
 #include "host/PopulatorWatch.h"
 
+#include "host/Commands.h"
+#include "host/FileTimes.h"
 #include "host/OrbxLibrary.h"
+#include "host/SourceNotes.h"
 
 #include "orbx/IDataComponentFolder.h"
 #include "orbx/IDataComponentNode.h"
 #include "orbx/IFilesystemObject.h"
 #include "orbx/IFolderPopulator.h"
+#include "orbx/IManager.h"
 #include "orbx/IString.h"
 #include "orbx/InterfaceNumbers.h"
+
+#include <windows.h>
 
 #include <utility>
 
 namespace host {
 
-PopulatorWatch::PopulatorWatch(std::string sourceUrl) : sourceUrl_(std::move(sourceUrl))
+PopulatorWatch::PopulatorWatch(const OrbxLibrary& library, std::string sourceUrl, SourceNotes& notes)
+    : library_(library), notes_(notes), sourceUrl_(std::move(sourceUrl))
 {
     if (sourceUrl_.empty() || sourceUrl_.back() != '/')
         sourceUrl_ += '/';
@@ -28,9 +35,48 @@ bool PopulatorWatch::QueryInterface(std::int32_t interfaceNumber, void** out)
 
 void PopulatorWatch::OnEnterFolder(orbx::IDataComponentFolder* folder) { folder_ = orbx::Ref<orbx::IDataComponentFolder>(folder); }
 
-void PopulatorWatch::OnObjectDone(orbx::IDataComponentNode*, orbx::IFilesystemObject*, orbx::IFilesystemObject*,
-                                  std::uint32_t)
+void PopulatorWatch::OnObjectDone(orbx::IDataComponentNode* node, orbx::IFilesystemObject*, orbx::IFilesystemObject*,
+                                  std::uint32_t result)
 {
+    if (!node || (result != orbx::PopulateResultAdded && result != orbx::PopulateResultReplaced))
+        return;
+    noteTimes(*node);
+}
+
+std::string PopulatorWatch::pathOf(orbx::IDataComponentNode& node) const
+{
+    orbx::Ref<orbx::IString> source = orbx::Ref<orbx::IString>::adopt(node.GetSource());
+    orbx::Ref<orbx::IString> path =
+        orbx::Ref<orbx::IString>::adopt(source ? library_.manager()->FileUriToPathString(source.get()) : nullptr);
+    return utf8(path && path->GetW() ? path->GetW() : source && source->GetW() ? source->GetW() : L"?");
+}
+
+// The node holds the times the populator took from the source, which are held at the end of
+// the library's clock: the source's own time is asked only for such a node.
+void PopulatorWatch::noteTimes(orbx::IDataComponentNode& node)
+{
+    orbx::FileTimeValue modified{}, created{};
+    node.GetTime(&modified, std::int32_t(orbx::NodeTime::Modification));
+    node.GetTime(&created, std::int32_t(orbx::NodeTime::Creation));
+    std::uint64_t lastWrite = modified.utc / 100, creation = created.utc / 100;
+    std::string path;
+    if (modified.utc == ~std::uint64_t(0) || created.utc == ~std::uint64_t(0)) {
+        path = pathOf(node);
+        WIN32_FILE_ATTRIBUTE_DATA found{};
+        orbx::Ref<orbx::IString> wide = library_.text(path);
+        if (wide && wide->GetW() && GetFileAttributesExW(wide->GetW(), GetFileExInfoStandard, &found)) {
+            lastWrite = std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32 | found.ftLastWriteTime.dwLowDateTime;
+            creation = std::uint64_t(found.ftCreationTime.dwHighDateTime) << 32 | found.ftCreationTime.dwLowDateTime;
+        }
+    }
+    std::string said = heldTimeNote("last written", lastWrite, modified, true);
+    if (said.empty())
+        said = heldTimeNote("created", creation, created, false);
+    if (said.empty())
+        return;
+    if (path.empty())
+        path = pathOf(node);
+    notes_.add(SourceNotes::HeldTime, path + ": " + said);
 }
 
 bool PopulatorWatch::ShouldReplace(orbx::IInterface* subject, orbx::IFilesystemObject* existing)
@@ -49,7 +95,7 @@ bool PopulatorWatch::ShouldReplace(orbx::IInterface* subject, orbx::IFilesystemO
     return false;
 }
 
-bool PopulatorWatch::addApart(const OrbxLibrary& library, orbx::IFolderPopulator& populator, std::uint32_t flags)
+bool PopulatorWatch::addApart(orbx::IFolderPopulator& populator, std::uint32_t flags)
 {
     // With the lookups that respect letter case, nothing more is kept apart.
     const std::uint32_t exact = flags | orbx::PopulateExactCase;
@@ -69,7 +115,7 @@ bool PopulatorWatch::addApart(const OrbxLibrary& library, orbx::IFolderPopulator
             orbx::queryAs<orbx::IDataComponentFolder>(node.get(), orbx::iid::DataComponentFolder);
         orbx::Ref<orbx::IString> uri = orbx::Ref<orbx::IString>::adopt(next.object->GetURI());
         if (!folder || !uri || !uri->GetA()
-            || !populator.PopulateFromURI(folder.get(), library.text(std::string(uri->GetA()) + "/*").get(), this, exact))
+            || !populator.PopulateFromURI(folder.get(), library_.text(std::string(uri->GetA()) + "/*").get(), this, exact))
             added = false;
     }
     return added;

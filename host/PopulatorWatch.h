@@ -5,7 +5,8 @@
 // disc's file of the same path in any case. Two entries of the folder itself whose names
 // differ only in case (common on Linux) would meet the same way, the second one replacing
 // the first; the watch keeps such an entry apart instead, and addApart() adds each with the
-// populator's lookups that respect letter case, so that both go in.
+// populator's lookups that respect letter case, so that both go in. It notes what the disc
+// records otherwise than the folder holds it (SourceNotes).
 #include "orbx/IDataComponentFolder.h"
 #include "orbx/IFilesystemObject.h"
 #include "orbx/IFolderPopulatorCallback.h"
@@ -22,12 +23,13 @@ class IFolderPopulator;
 namespace host {
 
 class OrbxLibrary;
+class SourceNotes;
 
 class PopulatorWatch final : public orbx::IFolderPopulatorCallback {
 public:
     // sourceUrl: the URL of the folder being added; a node whose source lies below it came
     // from this population.
-    explicit PopulatorWatch(std::string sourceUrl);
+    PopulatorWatch(const OrbxLibrary& library, std::string sourceUrl, SourceNotes& notes);
     PopulatorWatch(const PopulatorWatch&) = delete;
     PopulatorWatch& operator=(const PopulatorWatch&) = delete;
 
@@ -45,7 +47,7 @@ public:
 
     // Adds what was kept apart, each entry beside its namesake and a folder with its whole
     // tree; false when the populator took one of them nowhere.
-    bool addApart(const OrbxLibrary& library, orbx::IFolderPopulator& populator, std::uint32_t flags);
+    bool addApart(orbx::IFolderPopulator& populator, std::uint32_t flags);
 
 private:
     struct Apart {
@@ -53,6 +55,12 @@ private:
         orbx::Ref<orbx::IFilesystemObject> object;
     };
 
+    // The source's path of a node, for the notes.
+    std::string pathOf(orbx::IDataComponentNode& node) const;
+    void noteTimes(orbx::IDataComponentNode& node);
+
+    const OrbxLibrary& library_;
+    SourceNotes& notes_;
     std::string sourceUrl_;  // ends in '/'
     orbx::Ref<orbx::IDataComponentFolder> folder_;  // the folder whose entries are being added
     std::vector<Apart> apart_;

@@ -12,6 +12,7 @@
 #include "host/OrbxLibrary.h"
 #include "host/PopulatorWatch.h"
 #include "host/Report.h"
+#include "host/SourceNotes.h"
 #include "host/WriteCommandMessages.h"
 
 #include "orbx/IEnum.h"
@@ -136,11 +137,13 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
         return complainOfStep(report, "no folder populator");
     // No keep flag: a node of the same path gives way to the folder's file. Names of the
     // folder that differ only in letter case all go in, each beside the other.
-    PopulatorWatch watch(url->GetA());
+    SourceNotes notes;
+    PopulatorWatch watch(library, url->GetA(), notes);
     if (!populator->PopulateFromURI(root.get(), library.text(std::string(url->GetA()) + "/*").get(), &watch,
                                     orbx::PopulateRecursive)
-        || !watch.addApart(library, *populator, orbx::PopulateRecursive))
+        || !watch.addApart(*populator, orbx::PopulateRecursive))
         return complainOfStep(report, "cannot read the folder " + utf8(folder));
+    notes.tell();
 
     // Populating a large tree takes a while before the library has anything to poll.
     if (Interruption::requested())

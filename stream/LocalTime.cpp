@@ -47,10 +47,27 @@ std::uint64_t NanosecondsToFileTime(std::uint64_t ns)
     return ns / kNsPerTick;
 }
 
+std::uint64_t FileTimeToNanoseconds(std::uint64_t ticks)
+{
+    return ticks > ~std::uint64_t(0) / kNsPerTick ? ~std::uint64_t(0) : ticks * kNsPerTick;
+}
+
 FileTimeValue FileTimeValueOf(const FILETIME& ft)
 {
-    const std::uint64_t utc = ticksOf(ft) * kNsPerTick;
-    return {static_cast<std::int64_t>(UtcToLocalNanoseconds(utc, false) - utc), utc};
+    const std::uint64_t ticks = ticksOf(ft);
+    const std::uint64_t utc = FileTimeToNanoseconds(ticks);
+    if (utc / kNsPerTick == ticks)
+        return {static_cast<std::int64_t>(UtcToLocalNanoseconds(utc, false) - utc), utc};
+    // A time held at the clock's end keeps the offset of its own date, as a reader turning
+    // the recorded local time back expects.
+    SYSTEMTIME st{}, local{};
+    FILETIME localFt{};
+    if (FileTimeToSystemTime(&ft, &st) && SystemTimeToTzSpecificLocalTime(nullptr, &st, &local)
+        && SystemTimeToFileTime(&local, &localFt))
+        return {std::int64_t(ticksOf(localFt) - ticks) * std::int64_t(kNsPerTick), utc};
+    TIME_ZONE_INFORMATION zone{};
+    GetTimeZoneInformation(&zone);
+    return {-std::int64_t(zone.Bias + zone.StandardBias) * kNsPerMinute, utc};
 }
 
 FileTimeValue CurrentFileTimeValue()

@@ -13,6 +13,9 @@ std::uint64_t NanosecondsToFileTime(std::uint64_t ns);
 // Local nanoseconds of the moment in the active time zone. Without ownRules the system's
 // conversion is used, and the zone's rules only when it fails.
 std::uint64_t UtcToLocalNanoseconds(std::uint64_t utcNs, bool ownRules);
+// ticks * 100; a file time past the nanoseconds' range (2185-07-21 23:34:33 UTC) is held at
+// its end rather than wrapped round to 1601.
+std::uint64_t FileTimeToNanoseconds(std::uint64_t ticks);
 // A system file time (100-nanosecond ticks, UTC) with the local offset that applied then.
 FileTimeValue FileTimeValueOf(const FILETIME& ft);
 // The current moment so.

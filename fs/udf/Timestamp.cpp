@@ -70,11 +70,15 @@ void Timestamp::store(std::uint8_t* out) const
     out[11] = microseconds;
 }
 
-DaylightState GetDaylightState(std::uint64_t localNanoseconds, const TIME_ZONE_INFORMATION& zone)
+namespace {
+
+// By ticks: the local time of the last day of the library's clock in a zone east of
+// Greenwich lies past the nanoseconds' range.
+DaylightState daylightStateAt(std::uint64_t localTicks, const TIME_ZONE_INFORMATION& zone)
 {
     if (zone.DaylightDate.wMonth == 0)
         return DaylightState::None;
-    FILETIME ft = fileTimeOf(localNanoseconds / kNanosecondsPerTick);
+    FILETIME ft = fileTimeOf(localTicks);
     SYSTEMTIME t{};
     if (!FileTimeToSystemTime(&ft, &t))
         return DaylightState::Standard;
@@ -85,6 +89,13 @@ DaylightState GetDaylightState(std::uint64_t localNanoseconds, const TIME_ZONE_I
                               ? afterDaylightStart || beforeStandardStart
                               : afterDaylightStart && beforeStandardStart;
     return daylight ? DaylightState::Daylight : DaylightState::Standard;
+}
+
+} // namespace
+
+DaylightState GetDaylightState(std::uint64_t localNanoseconds, const TIME_ZONE_INFORMATION& zone)
+{
+    return daylightStateAt(localNanoseconds / kNanosecondsPerTick, zone);
 }
 
 void MakeTimestamp(Timestamp& out, const SYSTEMTIME& local, const TIME_ZONE_INFORMATION& zone, DWORD zoneId)
@@ -98,7 +109,7 @@ void MakeTimestamp(Timestamp& out, const SYSTEMTIME& local, const TIME_ZONE_INFO
         return;
     }
     std::int64_t ticks = static_cast<std::int64_t>(ticksOf(ft));
-    switch (GetDaylightState(std::uint64_t(ticks) * kNanosecondsPerTick, zone)) {
+    switch (daylightStateAt(std::uint64_t(ticks), zone)) {
     case DaylightState::Standard:
         ticks += std::int64_t(zone.StandardBias) * kTicksPerMinute;
         break;

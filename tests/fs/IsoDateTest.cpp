@@ -76,16 +76,38 @@ TEST(IsoDate, RecordOffsetWestOfGreenwichAddsToTheClock)
     EXPECT_EQ(ParseRecordDate(r), (ZonedTime{-2 * kHourNs, utcOf(1999, 7, 1, 12, 0, 0, 0)}));
 }
 
-TEST(IsoDate, YearsUpTo1900WriteZeroAndEarlyVolumeYearsRaiseTo1601)
+// A record date outside the years 1900 to 2155 is held whole at the first or last second they
+// hold, in the zone's clock time with its offset, also where the offset carries the clock past
+// either end of the library's clock (1601 and 2185-07-21 23:34:33 UTC).
+TEST(IsoDate, RecordDatesOutsideTheirYearsAreHeldWholeAtTheEnds)
 {
-    std::uint8_t r[7];
-    FormatRecordDate(r, {0, utcOf(1900, 6, 1, 0, 0, 0, 0)});
-    EXPECT_EQ(r[0], 0);
-    FormatRecordDate(r, {0, utcOf(1750, 6, 1, 0, 0, 0, 0)});
-    EXPECT_EQ(r[0], 0);
-    FormatRecordDate(r, {0, utcOf(1901, 1, 1, 0, 0, 0, 0)});
-    EXPECT_EQ(r[0], 1);
+    constexpr std::uint64_t kLast = ~std::uint64_t(0);
+    struct Case {
+        std::int64_t offset;
+        std::uint64_t utc;
+        std::uint8_t bytes[7];
+    } cases[] = {
+        {0, utcOf(1900, 6, 1, 0, 0, 0, 0), {0, 6, 1, 0, 0, 0, 0}},
+        {0, utcOf(1750, 6, 1, 12, 30, 0, 0), {0, 1, 1, 0, 0, 0, 0}},
+        {2 * kHourNs, utcOf(1899, 12, 31, 23, 0, 0, 0), {0, 1, 1, 1, 0, 0, 8}},
+        {-2 * kHourNs, utcOf(1900, 1, 1, 1, 0, 0, 0), {0, 1, 1, 0, 0, 0, std::uint8_t(-8)}},
+        {-5 * kHourNs, 0, {0, 1, 1, 0, 0, 0, std::uint8_t(-20)}},
+        {0, utcOf(2156, 1, 1, 0, 0, 0, 0), {255, 12, 31, 23, 59, 59, 0}},
+        {0, utcOf(2156, 7, 14, 9, 8, 7, 0), {255, 12, 31, 23, 59, 59, 0}},
+        {kHourNs, utcOf(2155, 12, 31, 23, 30, 0, 0), {255, 12, 31, 23, 59, 59, 4}},
+        {0, kLast, {255, 12, 31, 23, 59, 59, 0}},
+        {14 * kHourNs, kLast, {255, 12, 31, 23, 59, 59, 56}},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t r[7];
+        FormatRecordDate(r, {c.offset, c.utc});
+        EXPECT_EQ(0, std::memcmp(r, c.bytes, 7))
+            << int(r[0]) << "-" << int(r[1]) << "-" << int(r[2]) << " " << int(r[3]) << ":" << int(r[4]) << ":" << int(r[5]);
+    }
+}
 
+TEST(IsoDate, EarlyVolumeYearsRaiseTo1601)
+{
     const char* v = "1600020304050600";
     std::uint8_t d[17];
     std::memcpy(d, v, 16);

@@ -226,6 +226,22 @@ TEST(LocalTime, OwnRulesAgreeWithTheSystemConversion)
     }
 }
 
+// The library's times are nanoseconds in 64 bits, which end at 2185-07-21 23:34:33 UTC; a
+// file's time after that is held there, not wrapped round to 1615.
+TEST(LocalTime, FileTimesPastTheClocksEndAreHeldThere)
+{
+    SYSTEMTIME late = utcAt(2200, 1, 1, 0);
+    FILETIME ft{};
+    ASSERT_TRUE(SystemTimeToFileTime(&late, &ft));
+    const std::uint64_t last = ~std::uint64_t(0) / 100, ticks2200 = (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    EXPECT_EQ(FileTimeToNanoseconds(last), last * 100);
+    for (std::uint64_t ticks : {last + 1, ticks2200, ~std::uint64_t(0) >> 1})
+        EXPECT_EQ(FileTimeToNanoseconds(ticks), ~std::uint64_t(0)) << ticks;
+    const FileTimeValue value = FileTimeValueOf(ft);
+    EXPECT_EQ(value.utc, ~std::uint64_t(0));
+    EXPECT_EQ(value.localOffset % 60'000'000'000ll, 0);
+}
+
 TEST(LocalTime, AFifthWeekdayMeansTheLastOne)
 {
     SYSTEMTIME rule{0, 2, 0, 5, 3, 0, 0, 0};  // fifth Sunday of February at 03:00

@@ -112,6 +112,14 @@ TEST(UdfTimestamp, HoldsLocalStandardTimeWithTheZonesOffset)
     MakeTimestamp(unknown, at(2026, 1, 15, 12, 0), zone, TIME_ZONE_ID_INVALID);
     EXPECT_EQ(unknown.timeZone(), Timestamp::kNoTimeZone);
 
+    // The summer night after the library's clock ends (2185-07-21 23:34:33 UTC) is summer time
+    // too, though its local time lies past the clock.
+    Timestamp last;
+    MakeTimestamp(last, at(2185, 7, 22, 1, 34, 33, 709), zone, TIME_ZONE_ID_DAYLIGHT);
+    EXPECT_EQ(last.day, 22);
+    EXPECT_EQ(last.hour, 0);
+    EXPECT_EQ(last.timeZone(), 60);
+
     // Just after midnight on the first of the month the day moves back too.
     Timestamp early;
     MakeTimestamp(early, at(2026, 7, 1, 0, 30), zone, TIME_ZONE_ID_DAYLIGHT);
