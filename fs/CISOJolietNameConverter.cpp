@@ -63,7 +63,7 @@ const std::wstring* CISOJolietNameConverter::identifierFor(std::uint32_t key, IS
     std::optional<std::wstring> identifier = pipeline.convert(sourceOf(name->GetW()), names::modeOf(mode));
     if (!identifier)
         return nullptr;
-    used_.insert(*identifier);
+    used_.insert(names::usedKey(*identifier, limits_));
     return &converted_.emplace(key, std::move(*identifier)).first->second;
 }
 
@@ -114,7 +114,7 @@ void CISOJolietNameConverter::ReserveName(IString* name)
     std::wstring reserved = sourceOf(name->GetW());
     if (limits_.versioned)
         reserved += L";1";
-    used_.insert(std::move(reserved));
+    used_.insert(names::usedKey(reserved, limits_));
 }
 
 std::wstring CISOJolietNameConverter::buildFileNameW(const std::wstring& name)

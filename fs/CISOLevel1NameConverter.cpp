@@ -51,7 +51,7 @@ const std::string* CISOLevel1NameConverter::identifierFor(std::uint32_t key, ISt
     std::optional<std::string> identifier = pipeline.convert(name->GetA(), names::modeOf(mode));
     if (!identifier)
         return nullptr;
-    used_.insert(*identifier);
+    used_.insert(names::usedKey(*identifier, limits_));
     return &converted_.emplace(key, std::move(*identifier)).first->second;
 }
 
@@ -100,7 +100,7 @@ void CISOLevel1NameConverter::ReserveName(IString* name)
     std::string reserved = name->GetA();
     if (limits_.versioned)
         reserved += ";1";
-    used_.insert(std::move(reserved));
+    used_.insert(names::usedKey(reserved, limits_));
 }
 
 std::string CISOLevel1NameConverter::buildFileName(const std::string& name)

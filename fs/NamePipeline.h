@@ -63,8 +63,22 @@ template <class Char> struct ResumePointsOf {
     std::map<Str, std::pair<Str, std::uint64_t>> byMode[3];
 };
 
-// Used: the identifiers taken, any set that answers count(); the converters keep theirs
-// hashed, since every candidate of every name is looked up there.
+// What two identifiers of one directory are compared by: files and folders share one
+// namespace, and readers show a file's identifier without its version and without the dot
+// of an empty extension, so "DOCUMENT.;1" and a folder's "DOCUMENT" are one name to them.
+template <class Str> Str usedKey(const Str& identifier, const Limits& limits)
+{
+    std::size_t n = identifier.size();
+    if (limits.versioned && n >= 2 && identifier[n - 2] == typename Str::value_type(';')
+        && identifier[n - 1] == typename Str::value_type('1'))
+        n -= 2;
+    if (n > 0 && identifier[n - 1] == typename Str::value_type('.'))
+        --n;
+    return Str(identifier, 0, n);
+}
+
+// Used: the keys (usedKey) of the identifiers taken, any set that answers count(); the
+// converters keep theirs hashed, since every candidate of every name is looked up there.
 template <class Char, class Used = std::set<std::basic_string<Char>>> class Pipeline {
 public:
     using Str = std::basic_string<Char>;
@@ -191,7 +205,7 @@ private:
             std::optional<Str> candidate = fillCounter(tmpl, counter, limits_.maxBase);
             if (!candidate)
                 return std::nullopt;
-            if (!used_.count(*candidate))
+            if (!used_.count(usedKey(*candidate, limits_)))
                 return candidate;
             ++counter;
         }

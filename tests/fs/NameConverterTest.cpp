@@ -118,6 +118,47 @@ TEST(NameConverter, EqualTemplatesAreCountedUniqueAndKeysRemembered)
     EXPECT_EQ(convert(dirs.get(), 2, "dir", 1), "DIR2");
 }
 
+// Files and folders of one directory share one namespace, and readers compare identifiers
+// without the version and the dot of an empty extension: a file and a folder whose templates
+// differ only so must not both get it, whichever comes first, at any level and in Joliet.
+TEST(NameConverter, AFileAndAFolderNeverShareAnIdentifierWithoutItsVersion)
+{
+    const auto key = [](std::string id) {
+        if (id.size() >= 2 && id.compare(id.size() - 2, 2, ";1") == 0)
+            id.resize(id.size() - 2);
+        if (!id.empty() && id.back() == '.')
+            id.pop_back();
+        return id;
+    };
+    struct Case {
+        Kind kind;
+        const char* file;
+        const char* folder;
+    } cases[] = {
+        {Kind::Level1, "documentation", "documents"},
+        {Kind::Level1, "REPORT", "report"},
+        {Kind::Level2, "a folder and a file of one name", "a folder and a file of one name"},
+        {Kind::Romeo, "notes", "notes"},
+    };
+    for (const Case& c : cases)
+        for (bool fileFirst : {true, false}) {
+            Ref<INameConverter> conv = converter(c.kind);
+            const std::string first = fileFirst ? convert(conv.get(), 1, c.file, 0) : convert(conv.get(), 1, c.folder, 1);
+            const std::string second = fileFirst ? convert(conv.get(), 2, c.folder, 1) : convert(conv.get(), 2, c.file, 0);
+            EXPECT_NE(key(first), key(second)) << c.file << " / " << c.folder << ": " << first << ", " << second;
+        }
+    Ref<INameConverter> joliet = converter(Kind::Joliet);
+    const std::wstring file = takeW(joliet->ConvertToString(1, wstr(L"notes").get(), 0));
+    const std::wstring folder = takeW(joliet->ConvertToString(2, wstr(L"notes.").get(), 1));
+    EXPECT_EQ(file, L"notes.;1");
+    EXPECT_NE(folder, L"notes");
+    EXPECT_NE(folder, L"notes.");
+    // A reserved file's name keeps a folder off it too.
+    Ref<INameConverter> reserved = converter(Kind::Level1);
+    reserved->ReserveName(str("DOCUMENT.").get());
+    EXPECT_NE(convert(reserved.get(), 1, "documents", 1), "DOCUMENT");
+}
+
 TEST(NameConverter, ReservedNamesAreNeverHandedOut)
 {
     Ref<INameConverter> conv = converter(Kind::Level1);
@@ -328,8 +369,8 @@ TEST(NamePipeline, ResumedSearchesGiveTheIdentifiersOfAFullSearch)
             if (i % 97 == 0)
                 for (const std::string& reserved :
                      {"FILE_W" + std::to_string(10 + i % 90) + ".DAT;1", "FILE_" + std::to_string(100 + i / 2) + ".DAT;1"}) {
-                    usedFull.insert(reserved);
-                    usedResumed.insert(reserved);
+                    usedFull.insert(names::usedKey(reserved, *limits));
+                    usedResumed.insert(names::usedKey(reserved, *limits));
                 }
             const std::optional<std::string> expected = full.convert(name, mode);
             const std::optional<std::string> got = resumed.convert(name, mode);
@@ -338,8 +379,8 @@ TEST(NamePipeline, ResumedSearchesGiveTheIdentifiersOfAFullSearch)
                 ++refused;
                 continue;
             }
-            ASSERT_TRUE(usedFull.insert(*expected).second) << *expected;
-            usedResumed.insert(*got);
+            ASSERT_TRUE(usedFull.insert(names::usedKey(*expected, *limits)).second) << *expected;
+            usedResumed.insert(names::usedKey(*got, *limits));
         }
         if (limits == &tiny) {
             EXPECT_GT(refused, 0) << "the tiny limits run out of identifiers";
