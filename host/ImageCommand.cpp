@@ -10,6 +10,7 @@
 #include "host/OrbxLibrary.h"
 #include "host/Report.h"
 #include "host/SourceNotes.h"
+#include "host/SpecialFiles.h"
 
 #include "orbx/IManager.h"
 #include "orbx/IString.h"
@@ -58,6 +59,7 @@ struct HeldTimes {
 struct TreeCount {
     FileTimeValues times;
     std::vector<HeldTimes> heldTimes;
+    SourceNotes notes;
     std::uint64_t files = 0;
     std::uint64_t folders = 0;
     std::wstring firstBig;  // the first file the walk met that ISO 9660 and Joliet cannot hold
@@ -105,7 +107,8 @@ std::int64_t listedSize(const WIN32_FIND_DATAW& found)
 }
 
 // The host's own walk of a folder into the project's folder. A folder that is a link (a
-// reparse point) goes in empty: it may lead back to one of its parents. path is the folder's
+// reparse point) goes in empty, and is named: it may lead back to one of its parents. So is
+// each special file, which the library takes as an empty file. path is the folder's
 // path, and is again on return: each entry's name is put behind it in turn, so that a tree
 // of many files costs no string of its own per file beyond what the project keeps. A folder's
 // entries go in by name, as Windows' own file system lists them, whatever order the file
@@ -158,8 +161,10 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
             }
             takeTimes(folder.get(), count, path, found.ftLastWriteTime, found.ftCreationTime);
             ++count.folders;
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                && !enterFolder(library, folder.get(), path, count, error)) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                count.notes.add(SourceNotes::UnenteredLink,
+                                utf8(path) + " is a link to a folder: it goes in as an empty folder, not entered");
+            } else if (!enterFolder(library, folder.get(), path, count, error)) {
                 entered = false;
                 break;
             }
@@ -173,6 +178,8 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
             }
             takeTimes(file.get(), count, path, found.ftLastWriteTime, found.ftCreationTime);
             ++count.files;
+            if (const std::string kind = specialKind(path, &found); !kind.empty())
+                count.notes.addSpecial(path, utf8(path) + " is " + kind + ": it goes in as an empty file");
             const std::uint64_t size = std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
             if (size >= kIsoFileLimit && count.firstBig.empty()) {
                 count.firstBig = path;
@@ -357,9 +364,8 @@ int imageCommand(const Arguments& args)
     // Only an image with an ISO 9660 tree has a label to cut.
     if (givenLabel != words.values.end() && count.firstBig.empty())
         tellIfIsoLabelCut(library, givenLabel->second);
-    SourceNotes notes;
-    noteHeldTimes(count, count.firstBig.empty(), notes);
-    notes.tell();
+    noteHeldTimes(count, count.firstBig.empty(), count.notes);
+    count.notes.tell();
     if (!options.giveProject(library, project.get()))
         return complainOfStep(report, "the project has no boot record to set");
 
@@ -427,7 +433,8 @@ int imageCommand(const Arguments& args)
     }
     for (const std::string& warning : report.warnings())
         complain(Done, "warning: " + warning);
-    const std::vector<Report::Unreadable> missing = report.unreadable();
+    std::vector<Report::Unreadable> missing = report.unreadable();
+    std::erase_if(missing, [&](const Report::Unreadable& file) { return count.notes.isSpecial(file.path); });
     tellUnreadable(missing);
 
     WIN32_FILE_ATTRIBUTE_DATA written{};
@@ -443,9 +450,9 @@ int imageCommand(const Arguments& args)
     auto counted = [](std::uint64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    std::printf("%s: %lld bytes, %s in %s, %s%s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
+    std::printf("%s: %lld bytes, %s in %s%s, %s%s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
                 counted(count.files, "file", "files").c_str(), counted(count.folders, "folder", "folders").c_str(),
-                filesystems.c_str(), options.extras().c_str(), labelText.c_str());
+                count.notes.summary().c_str(), filesystems.c_str(), options.extras().c_str(), labelText.c_str());
     return missing.empty() ? Done : complain(Failed, madeWithout(missing));
 }
 

@@ -4,6 +4,7 @@
 #include "host/FileTimes.h"
 #include "host/OrbxLibrary.h"
 #include "host/SourceNotes.h"
+#include "host/SpecialFiles.h"
 
 #include "orbx/IDataComponentFolder.h"
 #include "orbx/IDataComponentNode.h"
@@ -35,20 +36,38 @@ bool PopulatorWatch::QueryInterface(std::int32_t interfaceNumber, void** out)
 
 void PopulatorWatch::OnEnterFolder(orbx::IDataComponentFolder* folder) { folder_ = orbx::Ref<orbx::IDataComponentFolder>(folder); }
 
-void PopulatorWatch::OnObjectDone(orbx::IDataComponentNode* node, orbx::IFilesystemObject*, orbx::IFilesystemObject*,
-                                  std::uint32_t result)
+void PopulatorWatch::OnObjectDone(orbx::IDataComponentNode* node, orbx::IFilesystemObject* object,
+                                  orbx::IFilesystemObject*, std::uint32_t result)
 {
-    if (!node || (result != orbx::PopulateResultAdded && result != orbx::PopulateResultReplaced))
+    if (!node || !object || (result != orbx::PopulateResultAdded && result != orbx::PopulateResultReplaced))
         return;
     noteTimes(*node);
+    // The enumerator enters no folder that is a link and lists a special file as an empty
+    // one; only folders and empty files are asked about.
+    if (object->IsFolder()) {
+        const std::wstring path = pathOf(*node);
+        const DWORD attributes = GetFileAttributesW(literalPath(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            notes_.add(SourceNotes::UnenteredLink,
+                       utf8(path) + " is a link to a folder: it goes in as an empty folder, not entered");
+    } else if (object->GetSize() == 0) {
+        const std::wstring path = pathOf(*node);
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW(literalPath(path).c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+        const std::string kind = specialKind(path, search != INVALID_HANDLE_VALUE ? &found : nullptr);
+        if (!kind.empty())
+            notes_.addSpecial(path, utf8(path) + " is " + kind + ": it goes in as an empty file");
+    }
 }
 
-std::string PopulatorWatch::pathOf(orbx::IDataComponentNode& node) const
+std::wstring PopulatorWatch::pathOf(orbx::IDataComponentNode& node) const
 {
     orbx::Ref<orbx::IString> source = orbx::Ref<orbx::IString>::adopt(node.GetSource());
     orbx::Ref<orbx::IString> path =
         orbx::Ref<orbx::IString>::adopt(source ? library_.manager()->FileUriToPathString(source.get()) : nullptr);
-    return utf8(path && path->GetW() ? path->GetW() : source && source->GetW() ? source->GetW() : L"?");
+    return path && path->GetW() ? path->GetW() : source && source->GetW() ? source->GetW() : L"?";
 }
 
 // The node holds the times the populator took from the source, which are held at the end of
@@ -59,12 +78,11 @@ void PopulatorWatch::noteTimes(orbx::IDataComponentNode& node)
     node.GetTime(&modified, std::int32_t(orbx::NodeTime::Modification));
     node.GetTime(&created, std::int32_t(orbx::NodeTime::Creation));
     std::uint64_t lastWrite = modified.utc / 100, creation = created.utc / 100;
-    std::string path;
+    std::wstring path;
     if (modified.utc == ~std::uint64_t(0) || created.utc == ~std::uint64_t(0)) {
         path = pathOf(node);
         WIN32_FILE_ATTRIBUTE_DATA found{};
-        orbx::Ref<orbx::IString> wide = library_.text(path);
-        if (wide && wide->GetW() && GetFileAttributesExW(wide->GetW(), GetFileExInfoStandard, &found)) {
+        if (GetFileAttributesExW(literalPath(path).c_str(), GetFileExInfoStandard, &found)) {
             lastWrite = std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32 | found.ftLastWriteTime.dwLowDateTime;
             creation = std::uint64_t(found.ftCreationTime.dwHighDateTime) << 32 | found.ftCreationTime.dwLowDateTime;
         }
@@ -76,7 +94,7 @@ void PopulatorWatch::noteTimes(orbx::IDataComponentNode& node)
         return;
     if (path.empty())
         path = pathOf(node);
-    notes_.add(SourceNotes::HeldTime, path + ": " + said);
+    notes_.add(SourceNotes::HeldTime, utf8(path) + ": " + said);
 }
 
 bool PopulatorWatch::ShouldReplace(orbx::IInterface* subject, orbx::IFilesystemObject* existing)

@@ -56,7 +56,7 @@ private:
     };
 
     // The source's path of a node, for the notes.
-    std::string pathOf(orbx::IDataComponentNode& node) const;
+    std::wstring pathOf(orbx::IDataComponentNode& node) const;
     void noteTimes(orbx::IDataComponentNode& node);
 
     const OrbxLibrary& library_;

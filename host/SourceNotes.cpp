@@ -1,5 +1,7 @@
 #include "host/SourceNotes.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <string>
 
@@ -23,6 +25,25 @@ void SourceNotes::add(Kind kind, std::string text)
         texts_[kind].push_back(std::move(text));
 }
 
+namespace {
+
+std::wstring upper(std::wstring text)
+{
+    if (!text.empty())
+        CharUpperBuffW(text.data(), DWORD(text.size()));
+    return text;
+}
+
+} // namespace
+
+void SourceNotes::addSpecial(const std::wstring& path, std::string text)
+{
+    special_.insert(upper(path));
+    add(SpecialFile, std::move(text));
+}
+
+bool SourceNotes::isSpecial(const std::wstring& path) const { return special_.count(upper(path)) != 0; }
+
 void SourceNotes::tell() const
 {
     std::fflush(stdout);
@@ -33,6 +54,18 @@ void SourceNotes::tell() const
             std::fprintf(stderr, "orbx-host: and %s more %s\n", std::to_string(counts_[kind] - kNamed).c_str(),
                          kMore[kind]);
     }
+}
+
+std::string SourceNotes::summary() const
+{
+    std::string said;
+    const auto count = [&](Kind kind, const char* one, const char* many) {
+        if (counts_[kind])
+            said += ", " + std::to_string(counts_[kind]) + " " + (counts_[kind] == 1 ? one : many);
+    };
+    count(UnenteredLink, "link not entered", "links not entered");
+    count(SpecialFile, "special file empty", "special files empty");
+    return said;
 }
 
 } // namespace host

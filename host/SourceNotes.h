@@ -6,6 +6,7 @@
 // counted in one line, so that a tree of thousands of such entries does not bury the output.
 #include <array>
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,21 @@ public:
 
     // text: the line without the program's name.
     void add(Kind kind, std::string text);
+    // A special file, by its whole path: the library's report that it could not be read
+    // (Wine opens no socket) says nothing more than this note.
+    void addSpecial(const std::wstring& path, std::string text);
+    bool isSpecial(const std::wstring& path) const;
     std::size_t count(Kind kind) const { return counts_[kind]; }
     // Every note, once all have come.
     void tell() const;
+    // The entries the summary counts: ", 1 link not entered, 2 special files empty"; empty
+    // when there are none.
+    std::string summary() const;
 
 private:
     std::array<std::vector<std::string>, Kinds> texts_;
     std::array<std::size_t, Kinds> counts_{};
+    std::set<std::wstring> special_;  // upper-case
 };
 
 } // namespace host

@@ -191,7 +191,10 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
         complain(Done, "warning: " + warning);
     if (written != Done)
         return written;
-    const std::vector<Report::Unreadable> missing = report.unreadable();
+    if (const std::string counted = notes.summary(); !counted.empty())
+        std::printf("the folder went in with %s\n", counted.substr(2).c_str());
+    std::vector<Report::Unreadable> missing = report.unreadable();
+    std::erase_if(missing, [&](const Report::Unreadable& file) { return notes.isSpecial(file.path); });
     for (const Report::Unreadable& file : missing)
         complain(Done, "could not read " + utf8(file.path));
     return missing.empty() ? Done : complain(Failed, std::to_string(missing.size()) + " files could not be read");
