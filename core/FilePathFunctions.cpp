@@ -108,7 +108,8 @@ bool isDeviceName(const wchar_t* part, std::size_t n)
 
 // A name that reaches what it names only in the "\\?\" form, which takes every part as it
 // is: Windows opens a part named as a device as that device, so that a file another system
-// gave such a name reads as nothing at all.
+// gave such a name reads as nothing at all, and drops a part's trailing dots and blanks, so
+// that such a name leads to another file or to none.
 bool needsLiteralForm(const std::wstring& name)
 {
     std::size_t start = 0;
@@ -116,7 +117,11 @@ bool needsLiteralForm(const std::wstring& name)
         std::size_t end = name.find_first_of(L"\\/", start);
         if (end == std::wstring::npos)
             end = name.size();
-        if (isDeviceName(name.c_str() + start, end - start))
+        const std::size_t n = end - start;
+        const bool dots = (n == 1 && name[start] == L'.') || (n == 2 && name[start] == L'.' && name[start + 1] == L'.');
+        if (n > 0 && !dots && (name[end - 1] == L'.' || name[end - 1] == L' '))
+            return true;
+        if (isDeviceName(name.c_str() + start, n))
             return true;
         start = end + 1;
     }

@@ -20,8 +20,8 @@ inline constexpr std::size_t kLongPathThreshold = 240;
 // become '\' and its "." and ".." parts are resolved first (the system resolves neither in
 // that form; ".." never climbs above the drive or the share). A shorter name takes that form
 // too when one of its parts is named as a device (nul.txt, AUX, COM1.log), which the system
-// would open instead of the file. Other shorter names, names already in that form and
-// relative names are returned unchanged.
+// would open instead of the file, or ends in a dot or a blank, which the system would drop.
+// Other shorter names, names already in that form and relative names are returned unchanged.
 std::wstring ToLongPath(const std::wstring& name);
 
 // CreateFileW with the long form; INVALID_HANDLE_VALUE when the entry point is missing.

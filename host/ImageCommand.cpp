@@ -60,6 +60,8 @@ struct TreeCount {
     FileTimeValues times;
     std::vector<HeldTimes> heldTimes;
     SourceNotes notes;
+    std::size_t rootLength = 0;          // of the walked folder's path
+    std::vector<Report::Unreadable> unlisted;  // folders that went in empty
     std::uint64_t files = 0;
     std::uint64_t folders = 0;
     std::wstring firstBig;  // the first file the walk met that ISO 9660 and Joliet cannot hold
@@ -94,14 +96,10 @@ void noteHeldTimes(const TreeCount& count, bool isoTree, SourceNotes& notes)
 }
 
 // The size the listing gives, or -1 where the project must read it from the file as it will
-// be opened: Windows drops a trailing dot or space from a path it opens, so such a name leads
-// to another file or to none (the project then records it empty), and a link's listed size is
-// the link's own, not that of the data behind it.
+// be opened: a link's listed size is the link's own, not that of the data behind it.
 std::int64_t listedSize(const WIN32_FIND_DATAW& found)
 {
-    const std::size_t n = std::wcslen(found.cFileName);
-    const wchar_t last = n ? found.cFileName[n - 1] : L'\0';
-    if (last == L'.' || last == L' ' || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return -1;
     return std::int64_t(std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow);
 }
@@ -110,7 +108,10 @@ std::int64_t listedSize(const WIN32_FIND_DATAW& found)
 // reparse point) goes in empty, and is named: it may lead back to one of its parents. So is
 // each special file, which the library takes as an empty file. path is the folder's
 // path, and is again on return: each entry's name is put behind it in turn, so that a tree
-// of many files costs no string of its own per file beyond what the project keeps. A folder's
+// of many files costs no string of its own per file beyond what the project keeps. A folder
+// is listed through the "\\?\" form of its path, which reaches names that end in a dot or a
+// blank; one that still cannot be listed goes in empty and is kept, as a file that cannot be
+// read goes in as zeros. A folder's
 // entries go in by name, as Windows' own file system lists them, whatever order the file
 // system at hand lists them in: the DVD-video layout takes the title sets of a VIDEO_TS folder
 // in ascending order only, and the image then comes out the same from any copy of the tree.
@@ -119,14 +120,17 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
 {
     const std::size_t folderLength = path.size();
     WIN32_FIND_DATAW found{};
-    path += L"\\*";
-    HANDLE search = FindFirstFileW(path.c_str(), &found);
-    path.resize(folderLength);
+    HANDLE search = FindFirstFileW(literalPath(path + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+        const DWORD why = GetLastError();
+        if (why == ERROR_FILE_NOT_FOUND)
             return true;
-        error = "cannot list " + utf8(path) + " (Windows error " + std::to_string(GetLastError()) + ")";
-        return false;
+        if (folderLength <= count.rootLength) {
+            error = "cannot list " + utf8(path) + " (Windows error " + std::to_string(why) + ")";
+            return false;
+        }
+        count.unlisted.push_back({path, path.substr(count.rootLength + 1), std::int32_t(why)});
+        return true;
     }
     std::vector<WIN32_FIND_DATAW> entries;
     do {
@@ -262,27 +266,42 @@ std::string windowsErrorText(std::int32_t code)
     return " (Windows error " + std::to_string(code) + (said.empty() ? "" : ": " + utf8(said)) + ")";
 }
 
-// Each source file the library could not read, on standard error.
-void tellUnreadable(const std::vector<Report::Unreadable>& missing)
+// Each source folder the walk could not list and each file the library could not read, on
+// standard error.
+void tellUnreadable(const std::vector<Report::Unreadable>& unlisted, const std::vector<Report::Unreadable>& missing)
 {
     std::fflush(stdout);
+    for (const Report::Unreadable& folder : unlisted)
+        std::fprintf(stderr, "orbx-host: could not list the folder %s%s: it goes in empty\n", utf8(folder.path).c_str(),
+                     windowsErrorText(folder.windowsError).c_str());
     for (const Report::Unreadable& file : missing)
         std::fprintf(stderr, "orbx-host: could not read %s%s\n", utf8(file.path).c_str(),
                      windowsErrorText(file.windowsError).c_str());
 }
 
-// The closing line of an image made without some files. Every file has its own line above,
-// so the list is cut short and the line stays one a script can read.
-std::string madeWithout(const std::vector<Report::Unreadable>& missing)
+// The closing line of an image made without some folders' or files' contents. Each has its
+// own line above, so the list is cut short and the line stays one a script can read.
+std::string madeWithout(const std::vector<Report::Unreadable>& unlisted, const std::vector<Report::Unreadable>& missing)
 {
     constexpr std::size_t kNamed = 5;
+    std::vector<const Report::Unreadable*> all;
+    for (const auto* list : {&unlisted, &missing})
+        for (const Report::Unreadable& entry : *list)
+            all.push_back(&entry);
     std::string names;
-    for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i)
-        names += (i ? ", " : "") + utf8(missing[i].relative);
-    if (missing.size() > kNamed)
-        names += " and " + std::to_string(missing.size() - kNamed) + " more";
-    return "image made, " + std::to_string(missing.size()) + (missing.size() == 1 ? " file" : " files")
-           + " could not be read: " + names;
+    for (std::size_t i = 0; i < all.size() && i < kNamed; ++i)
+        names += (i ? ", " : "") + utf8(all[i]->relative);
+    if (all.size() > kNamed)
+        names += " and " + std::to_string(all.size() - kNamed) + " more";
+    const auto counted = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string what;
+    if (!unlisted.empty())
+        what = counted(unlisted.size(), "folder", "folders") + (missing.empty() ? "" : " and ");
+    if (!missing.empty())
+        what += counted(missing.size(), "file", "files");
+    return "image made, " + what + " could not be read: " + names;
 }
 
 } // namespace
@@ -342,6 +361,7 @@ int imageCommand(const Arguments& args)
     std::string walkError;
     WIN32_FILE_ATTRIBUTE_DATA top{};
     std::wstring walked = fullPathOf(folder);
+    count.rootLength = walked.size();
     if (root && GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &top))
         takeTimes(root.get(), count, walked, top.ftLastWriteTime, top.ftCreationTime);
     if (!root || !enterFolder(library, root.get(), walked, count, walkError))
@@ -416,7 +436,7 @@ int imageCommand(const Arguments& args)
     Interruption::making(part);
     if (!serializer->Save(image.get(), url.get(), library.text(std::string(kIsoFormat)).get(), &status)) {
         report.line().finish();
-        tellUnreadable(report.unreadable());
+        tellUnreadable(count.unlisted, report.unreadable());
         return complainOfStep(report, "cannot write " + utf8(out));
     }
     report.line().finish();
@@ -435,7 +455,7 @@ int imageCommand(const Arguments& args)
         complain(Done, "warning: " + warning);
     std::vector<Report::Unreadable> missing = report.unreadable();
     std::erase_if(missing, [&](const Report::Unreadable& file) { return count.notes.isSpecial(file.path); });
-    tellUnreadable(missing);
+    tellUnreadable(count.unlisted, missing);
 
     WIN32_FILE_ATTRIBUTE_DATA written{};
     if (GetFileAttributesExW(out.c_str(), GetFileExInfoStandard, &written))
@@ -453,7 +473,7 @@ int imageCommand(const Arguments& args)
     std::printf("%s: %lld bytes, %s in %s%s, %s%s, label \"%s\"\n", utf8(out).c_str(), static_cast<long long>(bytes),
                 counted(count.files, "file", "files").c_str(), counted(count.folders, "folder", "folders").c_str(),
                 count.notes.summary().c_str(), filesystems.c_str(), options.extras().c_str(), labelText.c_str());
-    return missing.empty() ? Done : complain(Failed, madeWithout(missing));
+    return missing.empty() && count.unlisted.empty() ? Done : complain(Failed, madeWithout(count.unlisted, missing));
 }
 
 } // namespace host

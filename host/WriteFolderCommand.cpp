@@ -195,9 +195,25 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
         std::printf("the folder went in with %s\n", counted.substr(2).c_str());
     std::vector<Report::Unreadable> missing = report.unreadable();
     std::erase_if(missing, [&](const Report::Unreadable& file) { return notes.isSpecial(file.path); });
-    for (const Report::Unreadable& file : missing)
-        complain(Done, "could not read " + utf8(file.path));
-    return missing.empty() ? Done : complain(Failed, std::to_string(missing.size()) + " files could not be read");
+    // A folder the enumerator could not list is named by its search pattern; it went on empty.
+    std::size_t folders = 0;
+    for (const Report::Unreadable& file : missing) {
+        const std::wstring& path = file.path;
+        if (path.size() > 2 && path.compare(path.size() - 2, 2, L"\\*") == 0) {
+            complain(Done, "could not list the folder " + utf8(path.substr(0, path.size() - 2)) + ": it went on empty");
+            ++folders;
+        } else {
+            complain(Done, "could not read " + utf8(path));
+        }
+    }
+    if (missing.empty())
+        return Done;
+    const std::size_t files = missing.size() - folders;
+    if (!folders)
+        return complain(Failed, std::to_string(files) + " files could not be read");
+    return complain(Failed, std::to_string(folders) + (folders == 1 ? " folder" : " folders")
+                                + (files ? " and " + std::to_string(files) + (files == 1 ? " file" : " files") : "")
+                                + " could not be read");
 }
 
 } // namespace host

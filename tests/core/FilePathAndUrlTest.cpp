@@ -81,7 +81,19 @@ TEST(ToLongPath, DeviceNamesGetTheLiteralForm)
         EXPECT_EQ(ToLongPath(name), name);
 }
 
-// A file named as a device is made and read as a file, not as the device.
+// Windows drops the trailing dots and blanks of a part, so that such a name leads to another
+// file or to none; in the "\\?\" form it names its own. "." and ".." are no such parts.
+TEST(ToLongPath, TrailingDotsAndBlanksGetTheLiteralForm)
+{
+    for (const wchar_t* name : {L"C:\\dir\\dotted.", L"C:\\dir\\blank ", L"C:\\folder.\\inside.txt",
+                                L"C:\\folder \\inside.txt", L"C:\\dir\\two..", L"C:\\dir\\...x."})
+        EXPECT_EQ(ToLongPath(name), std::wstring(L"\\\\?\\") + name);
+    EXPECT_EQ(ToLongPath(L"C:\\dir\\.\\sub\\..\\last."), L"\\\\?\\C:\\dir\\last.");
+    for (const wchar_t* name : {L"C:\\dir\\.\\file.txt", L"C:\\dir\\..\\file.txt", L"C:\\dir\\", L"C:\\.x", L"dotted."})
+        EXPECT_EQ(ToLongPath(name), name);
+}
+
+// A file named as a device, or with a trailing dot or blank, is made and read as itself.
 TEST(ToLongPath, AFileNamedAsADeviceIsAFile)
 {
     OptionalWin32Entry::instance().resolve();
@@ -89,7 +101,7 @@ TEST(ToLongPath, AFileNamedAsADeviceIsAFile)
     ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
     const std::wstring dir = std::wstring(temp) + L"orbx-device-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(dir.c_str(), nullptr);
-    for (const wchar_t* name : {L"nul.txt", L"AUX", L"COM1.log"}) {
+    for (const wchar_t* name : {L"nul.txt", L"AUX", L"COM1.log", L"dotted.", L"blank "}) {
         const std::wstring file = dir + L"\\" + name;
         HANDLE h = LongPathCreateFile(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
