@@ -34,6 +34,9 @@ public:
     int open(const std::wstring& name, Report& report);
     // "demo.iso" or "the disc in D:", for the lines that name the source.
     const std::string& title() const { return title_; }
+    // "embobj:<container>#fs@<offset>:", the volume as the enumerator reads it; empty before
+    // open succeeded.
+    const std::string& base() const { return base_; }
 
     // The root folder of one tree ("iso9660", "joliet" or "udf"), its entries not yet
     // stepped into; null when the source has no such tree.

@@ -8,6 +8,7 @@
 #include "host/ImageOptions.h"
 #include "host/Interruption.h"
 #include "host/OrbxLibrary.h"
+#include "host/RecordedNames.h"
 #include "host/Report.h"
 #include "host/SourceNotes.h"
 #include "host/SpecialFiles.h"
@@ -60,6 +61,7 @@ struct TreeCount {
     FileTimeValues times;
     std::vector<HeldTimes> heldTimes;
     SourceNotes notes;
+    RecordedNames names;
     std::size_t rootLength = 0;          // of the walked folder's path
     std::vector<Report::Unreadable> unlisted;  // folders that went in empty
     std::uint64_t files = 0;
@@ -102,6 +104,18 @@ std::int64_t listedSize(const WIN32_FIND_DATAW& found)
     if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return -1;
     return std::int64_t(std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow);
+}
+
+// An entry whose name the Joliet or the UDF tree may record otherwise, for RecordedNames.
+void markName(TreeCount& count, const std::wstring& path, const WIN32_FIND_DATAW& found)
+{
+    const std::wstring name = found.cFileName;
+    const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const std::uint64_t size = std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    if (RecordedNames::jolietMayRename(name))
+        count.names.mark(RecordedNames::Joliet, path.substr(count.rootLength + 1), folder, size);
+    if (RecordedNames::udfMayShorten(name))
+        count.names.mark(RecordedNames::Udf, path.substr(count.rootLength + 1), folder, size);
 }
 
 // The host's own walk of a folder into the project's folder. A folder that is a link (a
@@ -155,6 +169,7 @@ bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, s
         path += name;
         Ref<orbx::IString> text = Ref<orbx::IString>::adopt(library.manager()->CreateStringW(name, -1));
         Ref<orbx::IString> url = library.fileUrl(path);
+        markName(count, path, found);
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             Ref<orbx::IDataComponentFolder> folder =
                 Ref<orbx::IDataComponentFolder>::adopt(into->CreateFolder(text.get(), text.get(), url.get()));
@@ -456,6 +471,13 @@ int imageCommand(const Arguments& args)
     std::vector<Report::Unreadable> missing = report.unreadable();
     std::erase_if(missing, [&](const Report::Unreadable& file) { return count.notes.isSpecial(file.path); });
     tellUnreadable(count.unlisted, missing);
+    // What the trees of the saved image record otherwise than the source names it.
+    SourceNotes renamed;
+    if (Ref<orbx::IString> saved = library.fileUrl(out); saved && saved->GetA())
+        count.names.tell(library, "embobj:" + std::string(saved->GetA()) + "#fs@0:", walked,
+                         givenLabel != words.values.end() ? givenLabel->second : std::wstring(),
+                         words.flags.count(L"--joliet") && count.firstBig.empty(), udf, renamed);
+    renamed.tell();
 
     WIN32_FILE_ATTRIBUTE_DATA written{};
     if (GetFileAttributesExW(out.c_str(), GetFileExInfoStandard, &written))

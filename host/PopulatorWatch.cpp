@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -42,6 +43,19 @@ void PopulatorWatch::OnObjectDone(orbx::IDataComponentNode* node, orbx::IFilesys
     if (!node || !object || (result != orbx::PopulateResultAdded && result != orbx::PopulateResultReplaced))
         return;
     noteTimes(*node);
+    orbx::Ref<orbx::IString> name = orbx::Ref<orbx::IString>::adopt(node->GetName());
+    const std::wstring text = name && name->GetW() ? name->GetW() : L"";
+    const bool joliet = RecordedNames::jolietMayRename(text), udf = RecordedNames::udfMayShorten(text);
+    if (joliet || udf) {
+        orbx::Ref<orbx::IString> where = orbx::Ref<orbx::IString>::adopt(node->GetPath());
+        std::wstring relative = where && where->GetW() ? where->GetW() : L"";
+        if (!relative.empty() && relative.front() == L'/')
+            relative.erase(0, 1);
+        std::replace(relative.begin(), relative.end(), L'/', L'\\');
+        for (auto [tree, marked] : {std::pair{RecordedNames::Joliet, joliet}, std::pair{RecordedNames::Udf, udf}})
+            if (marked)
+                names_.mark(tree, relative, object->IsFolder(), object->GetSize());
+    }
     // The enumerator enters no folder that is a link and lists a special file as an empty
     // one; only folders and empty files are asked about.
     if (object->IsFolder()) {

@@ -11,6 +11,7 @@
 #include "orbx/IFilesystemObject.h"
 #include "orbx/IFolderPopulatorCallback.h"
 #include "orbx/Ref.h"
+#include "host/RecordedNames.h"
 
 #include <cstdint>
 #include <string>
@@ -48,6 +49,8 @@ public:
     // Adds what was kept apart, each entry beside its namesake and a folder with its whole
     // tree; false when the populator took one of them nowhere.
     bool addApart(orbx::IFolderPopulator& populator, std::uint32_t flags);
+    // The entries whose names the disc's Joliet or UDF tree may record otherwise.
+    const RecordedNames& names() const { return names_; }
 
 private:
     struct Apart {
@@ -64,6 +67,7 @@ private:
     std::string sourceUrl_;  // ends in '/'
     orbx::Ref<orbx::IDataComponentFolder> folder_;  // the folder whose entries are being added
     std::vector<Apart> apart_;
+    RecordedNames names_;
 };
 
 } // namespace host

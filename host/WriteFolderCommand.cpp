@@ -5,6 +5,7 @@
 // on the disc, so that the new session shows both.
 #include "host/Commands.h"
 #include "host/DiscRecorder.h"
+#include "host/FilesystemSource.h"
 #include "host/HostFeedback.h"
 #include "host/HostStatusDevice.h"
 #include "host/ImageOptions.h"
@@ -193,6 +194,16 @@ int writeFolderCommand(const std::wstring& folder, const CommandWords& words)
         return written;
     if (const std::string counted = notes.summary(); !counted.empty())
         std::printf("the folder went in with %s\n", counted.substr(2).c_str());
+    // What the disc's trees record otherwise than the folder names it, read from the disc.
+    if (auto label = words.values.find(L"--label"); label != words.values.end() || !watch.names().empty()) {
+        FilesystemSource written(library);
+        SourceNotes renamed;
+        if (written.open(words.operands[1], report) == Done)
+            watch.names().tell(library, written.base(), fullPathOf(folder),
+                               label != words.values.end() ? label->second : std::wstring(),
+                               holdsFamily(*data, "Joliet"), holdsFamily(*data, "UDF"), renamed);
+        renamed.tell();
+    }
     std::vector<Report::Unreadable> missing = report.unreadable();
     std::erase_if(missing, [&](const Report::Unreadable& file) { return notes.isSpecial(file.path); });
     // A folder the enumerator could not list is named by its search pattern; it went on empty.
