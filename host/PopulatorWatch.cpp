@@ -42,7 +42,7 @@ void PopulatorWatch::OnObjectDone(orbx::IDataComponentNode* node, orbx::IFilesys
 {
     if (!node || !object || (result != orbx::PopulateResultAdded && result != orbx::PopulateResultReplaced))
         return;
-    noteTimes(*node);
+    noteTimes(*node, *object);
     orbx::Ref<orbx::IString> name = orbx::Ref<orbx::IString>::adopt(node->GetName());
     const std::wstring text = name && name->GetW() ? name->GetW() : L"";
     const bool joliet = RecordedNames::jolietMayRename(text), udf = RecordedNames::udfMayShorten(text);
@@ -59,13 +59,13 @@ void PopulatorWatch::OnObjectDone(orbx::IDataComponentNode* node, orbx::IFilesys
     // The enumerator enters no folder that is a link and lists a special file as an empty
     // one; only folders and empty files are asked about.
     if (object->IsFolder()) {
-        const std::wstring path = pathOf(*node);
+        const std::wstring path = pathOf(*object);
         const DWORD attributes = GetFileAttributesW(literalPath(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             notes_.add(SourceNotes::UnenteredLink,
                        utf8(path) + " is a link to a folder: it goes in as an empty folder, not entered");
     } else if (object->GetSize() == 0) {
-        const std::wstring path = pathOf(*node);
+        const std::wstring path = pathOf(*object);
         WIN32_FIND_DATAW found{};
         HANDLE search = FindFirstFileW(literalPath(path).c_str(), &found);
         if (search != INVALID_HANDLE_VALUE)
@@ -76,9 +76,9 @@ void PopulatorWatch::OnObjectDone(orbx::IDataComponentNode* node, orbx::IFilesys
     }
 }
 
-std::wstring PopulatorWatch::pathOf(orbx::IDataComponentNode& node) const
+std::wstring PopulatorWatch::pathOf(orbx::IFilesystemObject& object) const
 {
-    orbx::Ref<orbx::IString> source = orbx::Ref<orbx::IString>::adopt(node.GetSource());
+    orbx::Ref<orbx::IString> source = orbx::Ref<orbx::IString>::adopt(object.GetURI());
     orbx::Ref<orbx::IString> path =
         orbx::Ref<orbx::IString>::adopt(source ? library_.manager()->FileUriToPathString(source.get()) : nullptr);
     return path && path->GetW() ? path->GetW() : source && source->GetW() ? source->GetW() : L"?";
@@ -86,7 +86,7 @@ std::wstring PopulatorWatch::pathOf(orbx::IDataComponentNode& node) const
 
 // The node holds the times the populator took from the source, which are held at the end of
 // the library's clock: the source's own time is asked only for such a node.
-void PopulatorWatch::noteTimes(orbx::IDataComponentNode& node)
+void PopulatorWatch::noteTimes(orbx::IDataComponentNode& node, orbx::IFilesystemObject& object)
 {
     orbx::FileTimeValue modified{}, created{};
     node.GetTime(&modified, std::int32_t(orbx::NodeTime::Modification));
@@ -94,7 +94,7 @@ void PopulatorWatch::noteTimes(orbx::IDataComponentNode& node)
     std::uint64_t lastWrite = modified.utc / 100, creation = created.utc / 100;
     std::wstring path;
     if (modified.utc == ~std::uint64_t(0) || created.utc == ~std::uint64_t(0)) {
-        path = pathOf(node);
+        path = pathOf(object);
         WIN32_FILE_ATTRIBUTE_DATA found{};
         if (GetFileAttributesExW(literalPath(path).c_str(), GetFileExInfoStandard, &found)) {
             lastWrite = std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32 | found.ftLastWriteTime.dwLowDateTime;
@@ -107,7 +107,7 @@ void PopulatorWatch::noteTimes(orbx::IDataComponentNode& node)
     if (said.empty())
         return;
     if (path.empty())
-        path = pathOf(node);
+        path = pathOf(object);
     notes_.add(SourceNotes::HeldTime, utf8(path) + ": " + said);
 }
 

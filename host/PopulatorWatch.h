@@ -58,9 +58,9 @@ private:
         orbx::Ref<orbx::IFilesystemObject> object;
     };
 
-    // The source's path of a node, for the notes.
-    std::wstring pathOf(orbx::IDataComponentNode& node) const;
-    void noteTimes(orbx::IDataComponentNode& node);
+    // The source's path of an object, for the notes.
+    std::wstring pathOf(orbx::IFilesystemObject& object) const;
+    void noteTimes(orbx::IDataComponentNode& node, orbx::IFilesystemObject& object);
 
     const OrbxLibrary& library_;
     SourceNotes& notes_;
