@@ -109,7 +109,7 @@ std::int64_t listedSize(const WIN32_FIND_DATAW& found)
 // An entry whose name the Joliet or the UDF tree may record otherwise, for RecordedNames.
 void markName(TreeCount& count, const std::wstring& path, const WIN32_FIND_DATAW& found)
 {
-    const std::wstring name = found.cFileName;
+    const std::wstring_view name = found.cFileName;
     const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const std::uint64_t size = std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
     if (RecordedNames::jolietMayRename(name))
@@ -120,15 +120,15 @@ void markName(TreeCount& count, const std::wstring& path, const WIN32_FIND_DATAW
 
 // The host's own walk of a folder into the project's folder. A folder that is a link (a
 // reparse point) goes in empty, and is named: it may lead back to one of its parents. So is
-// each special file, which the library takes as an empty file. path is the folder's
-// path, and is again on return: each entry's name is put behind it in turn, so that a tree
-// of many files costs no string of its own per file beyond what the project keeps. A folder
-// is listed through the "\\?\" form of its path, which reaches names that end in a dot or a
-// blank; one that still cannot be listed goes in empty and is kept, as a file that cannot be
-// read goes in as zeros. A folder's
-// entries go in by name, as Windows' own file system lists them, whatever order the file
-// system at hand lists them in: the DVD-video layout takes the title sets of a VIDEO_TS folder
-// in ascending order only, and the image then comes out the same from any copy of the tree.
+// each special file, which the library takes as an empty file. path is the folder's path,
+// and is again on return: each entry's name is put behind it in turn, so that a tree of many
+// files costs no string of its own per file beyond what the project keeps. A folder is listed
+// through the "\\?\" form of its path, which reaches names that end in a dot or a blank; one
+// that still cannot be listed goes in empty and is kept, as a file that cannot be read goes in
+// as zeros. A folder's entries go in by name, as Windows' own file system lists them,
+// whatever order the file system at hand lists them in: the DVD-video layout takes the title
+// sets of a VIDEO_TS folder in ascending order only, and the image then comes out the same
+// from any copy of the tree.
 bool enterFolder(const OrbxLibrary& library, orbx::IDataComponentFolder* into, std::wstring& path,
                  TreeCount& count, std::string& error)
 {

@@ -146,12 +146,12 @@ std::vector<std::wstring> sourceNames(const std::wstring& folder)
 
 } // namespace
 
-bool RecordedNames::jolietMayRename(const std::wstring& name)
+bool RecordedNames::jolietMayRename(std::wstring_view name)
 {
     return std::any_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; });
 }
 
-bool RecordedNames::udfMayShorten(const std::wstring& name)
+bool RecordedNames::udfMayShorten(std::wstring_view name)
 {
     if (name.size() <= 127)
         return false;

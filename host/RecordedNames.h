@@ -8,6 +8,7 @@
 // read back: a tree without such names costs nothing more.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -22,8 +23,8 @@ public:
     // Whether the tree may record the name otherwise: a unit outside the BMP (Joliet), a name
     // longer than a file identifier holds (UDF: 127 units, or 254 where every unit is at most
     // U+00FF).
-    static bool jolietMayRename(const std::wstring& name);
-    static bool udfMayShorten(const std::wstring& name);
+    static bool jolietMayRename(std::wstring_view name);
+    static bool udfMayShorten(std::wstring_view name);
 
     // An entry of the source, by its path below the source folder ('\' between the parts).
     void mark(Tree tree, const std::wstring& relative, bool folder, std::uint64_t size);
