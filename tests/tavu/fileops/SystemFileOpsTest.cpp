@@ -1,6 +1,7 @@
 #include "FileOpsTestSupport.h"
 
 #include "tavu/CError.h"
+#include "tavu/CException.h"
 #include "tavu/CFileError.h"
 #include "tavu/ISystem.h"
 #include "tavu/win32/win32Error.h"
@@ -107,8 +108,13 @@ TEST_F(SystemFileMovesTest, CreateFolderPathBelowNoExistingAncestorMakesNothing)
         L"file:///a/b/",
         L"/a/b/",
     };
+    // Nothing may be made, whether the creation gives up quietly (a missing drive) or refuses a
+    // path without a drive, which Windows would read against the current one.
     for (const std::wstring& folder : folders) {
-        system.createFolderPath(*uri(folder), false);
+        try {
+            system.createFolderPath(*uri(folder), false);
+        } catch (const tavu::CException&) {
+        }
         EXPECT_TRUE(listFolder(root_).empty()) << testing::PrintToString(folder);
     }
     SetCurrentDirectoryW(previous);
