@@ -294,7 +294,8 @@ bool CFileBlockStream::Rewind()
     return true;
 }
 
-bool CFileBlockStream::IsEOF() { return failed_ || position_ == size_; }
+// The position passes the size when the file shrank while the stream had it closed.
+bool CFileBlockStream::IsEOF() { return failed_ || atEnd(); }
 bool CFileBlockStream::HasFailed() { return failed_; }
 
 bool CFileBlockStream::IsReadable()

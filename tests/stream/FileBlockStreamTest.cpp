@@ -134,6 +134,26 @@ TEST(FileBlockStream, SizeIsTakenAgainWhenTheFileIsReopened)
     EXPECT_EQ(s->Read(buffer.data(), 2), 10u);
 }
 
+// A file that shrank below the position while the stream had it closed leaves the stream
+// past its new size: it is at its end there, so a loop that reads until the end stops.
+TEST(FileBlockStream, AFileThatShrankBelowThePositionIsAtItsEnd)
+{
+    TempDir dir;
+    std::wstring path = dir.write(L"shrink.bin", 20000);
+    Ref<IBlockReadStream> s = blockStreamOf(path);
+    AlignedBuffer buffer(3 * 8192);
+    ASSERT_EQ(s->Read(buffer.data(), 2), 2u * 8192);
+    EXPECT_TRUE(s->IsReadable());  // closes the file
+    dir.write(L"shrink.bin", 1000);
+    EXPECT_EQ(s->Read(buffer.data(), 1), 0u);
+    EXPECT_EQ(s->GetSizeInBytes(), 1000u);
+    EXPECT_TRUE(s->IsEOF());
+    EXPECT_FALSE(s->HasFailed());
+    EXPECT_TRUE(s->Rewind());
+    EXPECT_EQ(s->Read(buffer.data(), 3), 1000u);
+    EXPECT_TRUE(s->IsEOF());
+}
+
 TEST(FileBlockStream, IsTheLocatorOfItsFile)
 {
     TempDir dir;
