@@ -245,6 +245,15 @@ bool CBlock2NormalReadStream::refill()
     fill_ = got;
     readIndex_ = std::min(pendingOffset_, fill_);
     pendingOffset_ = 0;
+    // A source that ended before the window (a file that shrank since it was measured) has
+    // none of the bytes still owed: a refill that brings none of them fails, or every read
+    // would answer 0 short of the end.
+    if (available() == 0) {
+        failed_ = true;
+        if (!source_->HasFailed())
+            reportMessage(statusDevice_.get(), 20, 1, StreamMessage::NotEnoughData, {});
+        return false;
+    }
     return true;
 }
 
@@ -273,7 +282,8 @@ std::uint32_t CBlock2NormalReadStream::readDirect(unsigned char* destination, st
     std::uint64_t expected = std::min(toEnd, count * blockSize_);
     std::uint64_t got = source_->Read(destination, count);
     if (!source_->HasFailed()) {
-        if (got < expected && !source_->IsEOF()) {
+        // Nothing at all is a source that ended before the window, as in a refill.
+        if (got == 0 || (got < expected && !source_->IsEOF())) {
             failed_ = true;
             reportMessage(statusDevice_.get(), 20, 1, StreamMessage::NotEnoughData, {});
             return 0;

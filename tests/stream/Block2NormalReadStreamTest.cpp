@@ -151,6 +151,53 @@ TEST(Block2NormalReadStream, ReadReturnsTheStepsBeforeAFailureAndRewindClearsIt)
     EXPECT_EQ(readAll(w.stream.get(), 5000), pattern(20 * 2048));
 }
 
+// A source that ends before the window does (a window longer than the source, a file that
+// shrank after it was measured): the bytes it has are delivered, then the stream fails with
+// -27 and is at its end, so a loop that reads until the end stops.
+TEST(Block2NormalReadStream, ASourceThatEndsBeforeTheWindowFailsTheStream)
+{
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::uint32_t bufferBlocks;
+        std::uint64_t start, length;
+        std::uint32_t chunk;
+    } cases[] = {
+        {"through the buffer", 10000, 4, 0, 20000, 4096},
+        {"from inside a block", 10000, 4, 5000, 20000, 700},
+        {"from inside the short last block", 8300, 4, 8250, 1000, 100},
+        {"straight into memory", 10000, 2, 0, 40960, 16384},
+    };
+    for (const Case& c : cases) {
+        Window w = window(c.size, 2048, c.bufferBlocks, c.start, c.length);
+        AlignedBuffer buffer(c.chunk);
+        std::vector<unsigned char> got;
+        ORBX_SetLastError(0, nullptr);
+        for (int reads = 0; reads < 100 && !w.stream->IsEOF(); ++reads) {
+            std::uint32_t n = w.stream->Read(buffer.data(), c.chunk);
+            got.insert(got.end(), buffer.data(), buffer.data() + n);
+        }
+        EXPECT_TRUE(w.stream->IsEOF()) << c.what;
+        EXPECT_TRUE(w.stream->HasFailed()) << c.what;
+        EXPECT_EQ(ORBX_GetLastError(), -27) << c.what;
+        EXPECT_EQ(got, pattern(c.size > c.start ? c.size - c.start : 0, c.start)) << c.what;
+    }
+
+    TempDir dir;
+    std::wstring path = dir.write(L"shrinks.bin", 30000);
+    Ref<IBlockReadStream> blocks = Ref<IBlockReadStream>::adopt(new CFileBlockStream(nullptr, wstr(path).get()));
+    Ref<IReadStream> bytes = Ref<IReadStream>::adopt(new CBlock2NormalReadStream(nullptr, blocks.get(), 10, 0, 0));
+    EXPECT_EQ(bytes->GetSize(), 30000u);
+    dir.write(L"shrinks.bin", 10000);
+    std::vector<unsigned char> out(30000);
+    std::uint32_t total = 0;
+    for (int reads = 0; reads < 100 && !bytes->IsEOF(); ++reads)
+        total += bytes->Read(out.data() + total, 30000 - total);
+    EXPECT_EQ(total, 10000u);
+    EXPECT_TRUE(bytes->HasFailed());
+    EXPECT_FALSE(bytes->ReadExact(out.data(), 1));
+}
+
 TEST(Block2NormalReadStream, OverAFileBlockStreamReadsTheFile)
 {
     TempDir dir;
