@@ -100,7 +100,9 @@ bool CSectionedReadStream::Rewind()
     return source_ && source_->Rewind();
 }
 
-bool CSectionedReadStream::IsEOF() { return absolute_ >= end_; }
+// A section that runs past its source's end (a slice or a record whose length the source
+// does not hold) ends where the source does: its reads answer 0 there.
+bool CSectionedReadStream::IsEOF() { return absolute_ >= end_ || (source_ && absolute_ >= source_->GetSize()); }
 bool CSectionedReadStream::HasFailed() { return failed_ || (source_ && source_->HasFailed()); }
 std::uint64_t CSectionedReadStream::GetPosition() { return position(); }
 std::uint64_t CSectionedReadStream::GetSize() { return length_; }

@@ -18,6 +18,7 @@ public:
     // failure. A failed repositioning fails the stream and answers 0.
     std::uint32_t Read(void* buffer, std::uint32_t length) override;
     std::uint32_t ReadSome(void* buffer, std::uint32_t length) override;
+    // At the section's end, or where the source ends before it.
     bool IsEOF() override;
     // The stream's own failure or the source's.
     bool HasFailed() override;

@@ -119,6 +119,12 @@ TEST(SectionedReadStream, ASectionPastItsSourceReadsWhatThereIs)
     EXPECT_EQ(s->Read(out.data(), 50), 20u);
     EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + 20), pattern(20, 100));
     EXPECT_FALSE(s->HasFailed());
+    // The source has nothing more: the section is at its end, so a loop that reads until
+    // the end stops.
+    EXPECT_TRUE(s->IsEOF());
+    EXPECT_EQ(s->Read(out.data(), 50), 0u);
+    Ref<IReadStream> beyond = Ref<IReadStream>::adopt(new CSectionedReadStream(nullptr, source.get(), 200, 50));
+    EXPECT_TRUE(beyond->IsEOF());
 
     EXPECT_TRUE(s->Rewind());
     EXPECT_FALSE(s->ReadExact(out.data(), 50));
