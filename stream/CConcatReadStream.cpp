@@ -180,7 +180,12 @@ bool CConcatReadStream::Rewind()
     return parts_.empty() ? true : nextPart();
 }
 
-bool CConcatReadStream::IsEOF() { return position_ >= size_; }
+// Parts that ended before their sizes leave the position short of the size: the last part
+// at its end has nothing more to give all the same.
+bool CConcatReadStream::IsEOF()
+{
+    return position_ >= size_ || (current_ && current_ == parts_.back().get() && current_->IsEOF());
+}
 bool CConcatReadStream::HasFailed() { return failed_ || (current_ && current_->HasFailed()); }
 std::uint64_t CConcatReadStream::GetPosition() { return position_; }
 std::uint64_t CConcatReadStream::GetSize() { return size_; }

@@ -27,6 +27,7 @@ public:
     // bytes of the parts before it are returned.
     std::uint32_t Read(void* buffer, std::uint32_t length) override;
     std::uint32_t ReadSome(void* buffer, std::uint32_t length) override;
+    // At the size, or once the last part is at its end.
     bool IsEOF() override;
     bool HasFailed() override;
     std::uint64_t GetPosition() override;

@@ -226,6 +226,7 @@ TEST(ConcatReadStream, AfterAPartEndedShortTheLastPartIsNotReadAgain)
     want.insert(want.end(), bytes.begin(), bytes.begin() + 10);
     EXPECT_EQ(all, want);
     EXPECT_FALSE(s->HasFailed());
+    EXPECT_TRUE(s->IsEOF());
 }
 
 TEST(OnDemandStream, ASourceThatCannotBeMadeReadsNothingAndKeepsItsSize)
