@@ -18,8 +18,10 @@ COnDemandStream::~COnDemandStream()
 
 IReadStream* COnDemandStream::inner()
 {
-    if (!inner_ && create_)
-        inner_ = create_(context_);
+    if (!inner_) {
+        inner_ = create_ ? create_(context_) : nullptr;
+        unmade_ = !inner_;
+    }
     return inner_;
 }
 
@@ -62,11 +64,12 @@ bool COnDemandStream::Rewind()
         if (handBack_)
             handBack_(s, context_);
     }
+    unmade_ = false;
     return true;
 }
 
-bool COnDemandStream::IsEOF() { return inner_ && inner_->IsEOF(); }
-bool COnDemandStream::HasFailed() { return inner_ && inner_->HasFailed(); }
+bool COnDemandStream::IsEOF() { return inner_ ? inner_->IsEOF() : unmade_; }
+bool COnDemandStream::HasFailed() { return inner_ ? inner_->HasFailed() : unmade_; }
 std::uint64_t COnDemandStream::GetPosition() { return inner_ ? inner_->GetPosition() : 0; }
 std::uint64_t COnDemandStream::GetSize() { return size_; }
 void* COnDemandStream::QuerySource(std::int32_t) { return nullptr; }

@@ -20,6 +20,7 @@ public:
     // The inner stream's answers; 0 and false when it cannot be created.
     std::uint32_t Read(void* buffer, std::uint32_t length) override;
     std::uint32_t ReadSome(void* buffer, std::uint32_t length) override;
+    // The inner stream's; without one, true once it could not be created, until Rewind.
     bool IsEOF() override;
     bool HasFailed() override;
     std::uint64_t GetPosition() override;
@@ -37,6 +38,8 @@ private:
 
     Ref<IStatusDevice> statusDevice_;
     IReadStream* inner_ = nullptr;
+    // The last call that needed the inner stream could not create it.
+    bool unmade_ = false;
     OnDemandCreate create_;
     OnDemandDestroy handBack_;
     void* context_;

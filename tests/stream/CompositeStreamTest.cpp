@@ -229,19 +229,28 @@ TEST(ConcatReadStream, AfterAPartEndedShortTheLastPartIsNotReadAgain)
     EXPECT_TRUE(s->IsEOF());
 }
 
-TEST(OnDemandStream, ASourceThatCannotBeMadeReadsNothingAndKeepsItsSize)
+// A source that cannot be made fails the stream, which is then at its end, so that a reader
+// that reads until the end or a failure stops; Rewind tries again.
+TEST(OnDemandStream, ASourceThatCannotBeMadeFailsTheStreamAndKeepsItsSize)
 {
-    int handedBack = 0;
+    struct Context {
+        int made = 0, handedBack = 0;
+    } ctx;
     Ref<IReadStream> s = Ref<IReadStream>::adopt(new COnDemandStream(
-        nullptr, [](void*) -> IReadStream* { return nullptr; },
-        [](IReadStream*, void* count) { ++*static_cast<int*>(count); }, &handedBack, 777));
+        nullptr, [](void* c) -> IReadStream* { ++static_cast<Context*>(c)->made; return nullptr; },
+        [](IReadStream*, void* c) { ++static_cast<Context*>(c)->handedBack; }, &ctx, 777));
+    EXPECT_FALSE(s->HasFailed());
     unsigned char b[8];
     EXPECT_EQ(s->Read(b, 8), 0u);
-    EXPECT_FALSE(s->IsEOF());
-    EXPECT_FALSE(s->HasFailed());
+    EXPECT_TRUE(s->IsEOF());
+    EXPECT_TRUE(s->HasFailed());
     EXPECT_EQ(s->GetSize(), 777u);
     EXPECT_TRUE(s->Rewind());
-    EXPECT_EQ(handedBack, 0);
+    EXPECT_FALSE(s->HasFailed());
+    EXPECT_FALSE(s->Skip(1));
+    EXPECT_TRUE(s->HasFailed());
+    EXPECT_EQ(ctx.made, 2);
+    EXPECT_EQ(ctx.handedBack, 0);
 }
 
 TEST(OnDemandStream, TheSourceGoesBackAtRewindAndIsMadeAgain)
