@@ -52,6 +52,7 @@ IReadStream* CReadStreamLocatorAutoStream_Impl::inner()
         Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
         if (manager)
             inner_ = Ref<IReadStream>::adopt(manager->CreateReadStreamFromLocator(source(), statusDevice_.get()));
+        unopened_ = !inner_;
     }
     return inner_.get();
 }
@@ -63,6 +64,8 @@ void CReadStreamLocatorAutoStream_Impl::measure()
         s->Rewind();
     }
     inner_.reset();
+    // A source that opens nowhere makes an empty stream, not a failed one.
+    unopened_ = false;
 }
 
 std::uint32_t CReadStreamLocatorAutoStream_Impl::Read(void* buffer, std::uint32_t length)
@@ -101,11 +104,12 @@ bool CReadStreamLocatorAutoStream_Impl::Rewind()
         inner_->Rewind();
         inner_.reset();
     }
+    unopened_ = false;
     return true;
 }
 
-bool CReadStreamLocatorAutoStream_Impl::IsEOF() { return inner_ ? inner_->IsEOF() : size_ == 0; }
-bool CReadStreamLocatorAutoStream_Impl::HasFailed() { return inner_ && inner_->HasFailed(); }
+bool CReadStreamLocatorAutoStream_Impl::IsEOF() { return inner_ ? inner_->IsEOF() : size_ == 0 || unopened_; }
+bool CReadStreamLocatorAutoStream_Impl::HasFailed() { return inner_ ? inner_->HasFailed() : unopened_; }
 std::uint64_t CReadStreamLocatorAutoStream_Impl::GetPosition() { return inner_ ? inner_->GetPosition() : 0; }
 std::uint64_t CReadStreamLocatorAutoStream_Impl::GetSize() { return size_; }
 void* CReadStreamLocatorAutoStream_Impl::QuerySource(std::int32_t) { return nullptr; }

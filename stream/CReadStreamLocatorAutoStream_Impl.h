@@ -26,7 +26,8 @@ public:
     // The inner stream's answers; 0 and false when it cannot be opened.
     std::uint32_t Read(void* buffer, std::uint32_t length) override;
     std::uint32_t ReadSome(void* buffer, std::uint32_t length) override;
-    // Without an inner stream: true when the size is 0.
+    // Without an inner stream: true when the size is 0, and both true once a read could not
+    // open it, until Rewind.
     bool IsEOF() override;
     bool HasFailed() override;
     std::uint64_t GetPosition() override;
@@ -54,6 +55,8 @@ private:
     Ref<IStatusDevice> statusDevice_;
     Ref<IReadStream> inner_;
     std::uint64_t size_ = 0;
+    // The last call that needed the inner stream could not open it.
+    bool unopened_ = false;
     // Set for the kind over a locator, which opens what that locator names.
     IReadStreamLocator* over_ = nullptr;
 };

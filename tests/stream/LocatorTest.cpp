@@ -2,6 +2,7 @@
 // can be read as streams.
 #include "StreamTestSupport.h"
 
+#include "core/CInterface_Impl.h"
 #include "orbx/IManager.h"
 #include "orbx/OrbxExports.h"
 #include "stream/CReadStreamLocatorAutoStream_Impl.h"
@@ -230,6 +231,50 @@ TEST(ReadStreamLocatorAutoStream, ASourceNothingOpensIsEmpty)
     EXPECT_TRUE(s->IsEOF());
     unsigned char b;
     EXPECT_EQ(s->Read(&b, 1), 0u);
+}
+
+// A locator whose name can be changed under the stream that reads it: a source that opens
+// while the stream is made and no longer later, as a file deleted or a disc taken out.
+class MovingLocator final : public CInterface_Impl<IReadStreamLocator, 31> {
+public:
+    std::string name;
+    IReadStreamLocator* GetParent() override { return nullptr; }
+    IString* GetName() override { return GetFullName(); }
+    IString* GetFullName() override
+    {
+        Ref<IString> s = str(name.c_str());
+        s->AddRef();
+        return s.get();
+    }
+};
+
+// A source that cannot be opened again when a read needs it fails the stream, which is
+// then at its end, so that a reader that reads until the end or a failure stops; Rewind
+// lets it try again.
+TEST(ReadStreamLocatorAutoStream, ASourceThatNoLongerOpensFailsTheStream)
+{
+    TempDir dir;
+    std::wstring path = dir.write(L"gone.bin", 5000);
+    Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
+    Ref<MovingLocator> locator = Ref<MovingLocator>::adopt(new MovingLocator);
+    locator->name = narrow(Ref<IString>::adopt(manager->PathToFileUrl(wstr(path).get())).get());
+    Ref<IReadStream> s = Ref<IReadStream>::adopt(manager->CreateReadStreamLocatorAutoStream(locator.get(), nullptr));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->GetSize(), 5000u);
+    EXPECT_FALSE(s->HasFailed());
+
+    locator->name = "nosuchscheme:/x";
+    std::vector<unsigned char> out(5000);
+    EXPECT_EQ(s->Read(out.data(), 5000), 0u);
+    EXPECT_TRUE(s->HasFailed());
+    EXPECT_TRUE(s->IsEOF());
+
+    EXPECT_TRUE(s->Rewind());
+    EXPECT_FALSE(s->HasFailed());
+    EXPECT_FALSE(s->IsEOF());
+    locator->name = narrow(Ref<IString>::adopt(manager->PathToFileUrl(wstr(path).get())).get());
+    EXPECT_EQ(s->Read(out.data(), 5000), 5000u);
+    EXPECT_EQ(out, pattern(5000));
 }
 
 } // namespace
