@@ -28,8 +28,11 @@ CConverterBlockReadStream::CConverterBlockReadStream(IStatusDevice* sd, IBlockRe
       chunkBlocks_(std::max(chunkBlocks, 1u)), headerFill_(fillOf(headerLength, headerFill)),
       trailerFill_(fillOf(trailerLength, trailerFill))
 {
-    std::int64_t size = static_cast<std::int64_t>(sourceBlockSize_) + headerLength + trailerLength;
-    blockSize_ = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+    // What convertBlock writes of a whole source block: the body left between the cuts, which
+    // is none when they take more than the block holds, and the fills on either side.
+    const std::int64_t body = static_cast<std::int64_t>(sourceBlockSize_) + std::min(headerLength, 0) +
+                              std::min(trailerLength, 0);
+    blockSize_ = static_cast<std::uint64_t>(std::max<std::int64_t>(body, 0)) + headerFill_.size() + trailerFill_.size();
     chunk_.resize(static_cast<std::size_t>(chunkBlocks_ * sourceBlockSize_));
 }
 

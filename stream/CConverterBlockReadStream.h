@@ -25,7 +25,8 @@ public:
     // stream's own chunk into any buffer.
     bool QueryInterface(std::int32_t interfaceNumber, void** out) override;
     void* QuerySource(std::int32_t interfaceNumber) override;
-    // The source's block size with the header and trailer lengths added (never below 0).
+    // The source's block size with the header and trailer lengths added; when the cuts take
+    // more than a block holds, only the fills on the other side.
     std::uint64_t GetBlockSize() override;
     std::uint64_t GetBlockCount() override;
     std::uint64_t GetSizeInBytes() override;

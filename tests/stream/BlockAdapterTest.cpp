@@ -113,6 +113,27 @@ TEST(ConverterBlockReadStream, FailedSourceGivesNothingAndKeepsThePosition)
     EXPECT_EQ(conv->GetPosition(), 3u);
 }
 
+// A cut larger than the source block leaves nothing of its body, but the fill on the other
+// side is still written: the block size says so, so that a reader's buffer of blocks x block
+// size holds what a read writes.
+TEST(ConverterBlockReadStream, ACutBeyondTheBlockStillCountsTheFillOnTheOtherSide)
+{
+    struct Case {
+        int header, trailer;
+        std::uint64_t blockSize;
+    } cases[] = {{-3000, 16, 16}, {24, -2100, 24}, {-2000, -100, 0}};
+    const Bytes fill = pattern(64, 77);
+    for (const Case& c : cases) {
+        Ref<FakeBlockStream> source = fake(2 * 2048, 2048);
+        auto conv = Ref<IBlockReadStream>::adopt(
+            new CConverterBlockReadStream(nullptr, source.get(), c.header, c.trailer, 26, fill.data(), fill.data()));
+        EXPECT_EQ(conv->GetBlockSize(), c.blockSize) << c.header << " " << c.trailer;
+        Bytes out(static_cast<std::size_t>(2 * c.blockSize) + 64, 0xEE);
+        EXPECT_EQ(conv->Read(out.data(), 2), 2 * c.blockSize) << c.header << " " << c.trailer;
+        EXPECT_EQ(Bytes(out.begin() + 2 * c.blockSize, out.end()), Bytes(64, 0xEE)) << c.header << " " << c.trailer;
+    }
+}
+
 // A block stream that only reports a read granularity.
 class GranularStream final : public CInterface_Impl<IBlockReadStream, 26> {
 public:
