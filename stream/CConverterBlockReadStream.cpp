@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace orbx {
 
@@ -33,6 +34,10 @@ CConverterBlockReadStream::CConverterBlockReadStream(IStatusDevice* sd, IBlockRe
     const std::int64_t body = static_cast<std::int64_t>(sourceBlockSize_) + std::min(headerLength, 0) +
                               std::min(trailerLength, 0);
     blockSize_ = static_cast<std::uint64_t>(std::max<std::int64_t>(body, 0)) + headerFill_.size() + trailerFill_.size();
+    // A chunk no address range holds is memory that cannot be had; cut to the address's
+    // width it would be a buffer smaller than the reads into it.
+    if (sourceBlockSize_ && chunkBlocks_ > chunk_.max_size() / sourceBlockSize_)
+        throw std::bad_alloc();
     chunk_.resize(static_cast<std::size_t>(chunkBlocks_ * sourceBlockSize_));
 }
 

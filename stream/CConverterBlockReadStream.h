@@ -16,7 +16,7 @@ class IStatusDevice;
 class CConverterBlockReadStream final : public CInterface_Impl<IBlockReadStream, iid::BlockReadStream> {
 public:
     // Null fills stand for zeros; sd null: the default status device. A chunk of 0 blocks
-    // is taken as 1.
+    // is taken as 1; one that no memory holds throws std::bad_alloc.
     CConverterBlockReadStream(IStatusDevice* sd, IBlockReadStream* source, std::int32_t headerLength,
                               std::int32_t trailerLength, std::uint32_t chunkBlocks, const void* headerFill,
                               const void* trailerFill);

@@ -3,6 +3,8 @@
 #include "FakeBlockStream.h"
 #include "StreamTestSupport.h"
 
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 #include "stream/CBlockingBlockStream.h"
 #include "stream/CBufferBlockReadStream.h"
 #include "stream/CConverterBlockReadStream.h"
@@ -111,6 +113,20 @@ TEST(ConverterBlockReadStream, FailedSourceGivesNothingAndKeepsThePosition)
     EXPECT_EQ(conv->GetPositionInBytes(), 3u * 2352);
     EXPECT_FALSE(conv->Skip(100));
     EXPECT_EQ(conv->GetPosition(), 3u);
+}
+
+// A chunk of source blocks that no 32-bit address range holds is refused when the stream is
+// made, as memory that cannot be had: cut to 32 bits, it was a buffer far smaller than the
+// reads made into it.
+TEST(ConverterBlockReadStream, AChunkLargerThanMemoryCanHoldIsRefused)
+{
+    Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
+    Ref<FakeBlockStream> source = fake(4 * 2048, 2048);
+    ORBX_SetLastError(0, nullptr);
+    auto conv = Ref<IBlockReadStream>::adopt(
+        manager->CreateConverterBlockReadStream(source.get(), 16, 288, 1u << 21, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(conv);
+    EXPECT_EQ(ORBX_GetLastError(), -120);
 }
 
 // A cut larger than the source block leaves nothing of its body, but the fill on the other
