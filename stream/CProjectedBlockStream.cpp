@@ -68,7 +68,13 @@ void* CProjectedBlockStream::QuerySource(std::int32_t n) { return source_ ? sour
 std::uint64_t CProjectedBlockStream::GetBlockSize() { return source_ ? source_->GetBlockSize() : 0; }
 std::uint64_t CProjectedBlockStream::GetBlockCount() { return blockCount_; }
 std::uint64_t CProjectedBlockStream::GetSizeInBytes() { return sizeInBytes_; }
-bool CProjectedBlockStream::IsEOF() { return position_ == blockCount_; }
+// A window that runs past its source's end (a track longer than the session that holds it)
+// ends where the source does: its reads answer 0 there.
+bool CProjectedBlockStream::IsEOF()
+{
+    const std::uint64_t sourceBlocks = source_ ? source_->GetBlockCount() : 0;
+    return position_ >= blockCount_ || position_ >= sourceBlocks - std::min(firstBlock_, sourceBlocks);
+}
 bool CProjectedBlockStream::HasFailed() { return source_ && source_->HasFailed(); }
 bool CProjectedBlockStream::IsReadable() { return source_ && source_->IsReadable(); }
 std::uint64_t CProjectedBlockStream::GetPosition() { return position_; }

@@ -30,6 +30,7 @@ public:
     std::uint64_t Read(void* buffer, std::uint64_t blocks) override;
     // Refused past the window's end or when the source cannot be positioned.
     bool Skip(std::uint64_t blocks) override;
+    // At the window's end, or where the source ends before it.
     bool IsEOF() override;
     bool HasFailed() override;
     bool IsReadable() override;

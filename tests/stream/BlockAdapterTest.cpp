@@ -245,6 +245,23 @@ TEST(ProjectedBlockStream, ByteLimitInsideABlockCutsTheLastRead)
     EXPECT_EQ(w->GetPositionInBytes(), 2u * 2048 + 100);
 }
 
+// A window that runs past its source's end (a track longer than the session that holds it)
+// ends where the source does, so that a reader that reads until the end stops.
+TEST(ProjectedBlockStream, AWindowPastItsSourceEndsWhereTheSourceDoes)
+{
+    Ref<FakeBlockStream> source = fake(100 * 2048, 2048);
+    auto w = Ref<IBlockReadStream>::adopt(new CProjectedBlockStream(source.get(), 95, 10, 10 * 2048, nullptr));
+    Bytes all;
+    for (int reads = 0; reads < 20 && !w->IsEOF(); ++reads)
+        all = all + readBlocks(w.get(), 2);
+    EXPECT_TRUE(w->IsEOF());
+    EXPECT_EQ(all, pattern(5 * 2048, 95 * 2048));
+    EXPECT_FALSE(w->HasFailed());
+
+    auto beyond = Ref<IBlockReadStream>::adopt(new CProjectedBlockStream(source.get(), 120, 10, 10 * 2048, nullptr));
+    EXPECT_TRUE(beyond->IsEOF());
+}
+
 TEST(NullBlockStream, ZerosUpToItsCount)
 {
     auto s = Ref<IBlockReadStream>::adopt(new CNullBlockStream(2048, 10, nullptr));
