@@ -122,7 +122,12 @@ void* CConcatBlockReadStream_Impl::QuerySource(std::int32_t) { return nullptr; }
 std::uint64_t CConcatBlockReadStream_Impl::GetBlockSize() { return blockSize_; }
 std::uint64_t CConcatBlockReadStream_Impl::GetBlockCount() { return totalBlocks_; }
 std::uint64_t CConcatBlockReadStream_Impl::GetSizeInBytes() { return blockSize_ * totalBlocks_; }
-bool CConcatBlockReadStream_Impl::IsEOF() { return position_ >= totalBlocks_; }
+// Parts that ended before their counts leave the position short of the total: the last part
+// at its end has nothing more to give all the same.
+bool CConcatBlockReadStream_Impl::IsEOF()
+{
+    return position_ >= totalBlocks_ || (current_ && current_ == parts_.back().get() && current_->IsEOF());
+}
 bool CConcatBlockReadStream_Impl::HasFailed() { return failed_; }
 bool CConcatBlockReadStream_Impl::IsReadable() { return !current_ || current_->IsReadable(); }
 std::uint64_t CConcatBlockReadStream_Impl::GetPosition() { return position_; }

@@ -30,6 +30,7 @@ public:
     std::uint64_t Read(void* buffer, std::uint64_t blocks) override;
     // Past the end: refused and failed until Rewind.
     bool Skip(std::uint64_t blocks) override;
+    // At the total, or once the last part is at its end.
     bool IsEOF() override;
     bool HasFailed() override;
     bool IsReadable() override;

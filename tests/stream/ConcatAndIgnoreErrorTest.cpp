@@ -92,7 +92,7 @@ TEST(ConcatBlockReadStream, ShortBlockOfAPartIsFilledWithZeros)
 }
 
 // A last part that ends before the blocks it announced must not be read again from its
-// start by the reads that go on towards the announced end.
+// start by the reads that go on towards the announced end, and ends the stream there.
 TEST(ConcatBlockReadStream, AfterTheLastPartEndedShortNothingIsReadAgain)
 {
     const Bytes all = pattern(5 * kBlock);
@@ -108,6 +108,9 @@ TEST(ConcatBlockReadStream, AfterTheLastPartEndedShortNothingIsReadAgain)
         got.insert(got.end(), one.begin(), one.end());
     }
     EXPECT_EQ(got, all);
+    // Nothing more comes: the stream is at its end, so a loop that reads until the end stops.
+    EXPECT_TRUE(s->IsEOF());
+    EXPECT_FALSE(s->HasFailed());
 }
 
 TEST(ConcatBlockReadStream, SkipsAcrossPartsAndPastTheEnd)
