@@ -95,7 +95,12 @@ bool CPacketReader::ReadPacket(CPacketInfo* out)
         ParsePack(out, &result, buffer_.data(), bytesHeld_, bufferOffset_, table_, ParseAll);
         if (result.code == ParseComplete)
             break;
-        if (result.code == ParseNothing)
+        // More data cannot come into a full buffer, so a pack that wants more from its start
+        // never completes: its bytes are as unusable as bytes that hold no pack, and what
+        // lies behind them is still to be read.
+        const bool neverComplete = result.code == ParseIncomplete && bytesHeld_ == capacity_ &&
+                                   result.packetOffset == bufferOffset_;
+        if (result.code == ParseNothing || neverComplete)
             Drop(std::min(bytesHeld_, blockSize_));
         else
             Drop(result.packetOffset > bufferOffset_

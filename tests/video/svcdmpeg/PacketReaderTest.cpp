@@ -81,6 +81,36 @@ TEST(PacketReader, ZeroBlocksForeignBlocksAndACutLastPack)
     EXPECT_EQ(ReadAll(Concat({video, cutPacket})).count(), 1u);
 }
 
+// Bytes the two blocks of the buffer cannot hold as one pack (a pack longer than that, or
+// damage that ends in a zero run) are stepped over like bytes that hold no pack: what lies
+// behind them is read, instead of the read ending there as if the file did.
+TEST(PacketReader, WhatTheBufferCannotHoldIsSteppedOver)
+{
+    const Bytes sector = VcdVideoSector(0, SequenceHeader(352, 288, 8, 3, 2875));
+    const Bytes longPack = Concat({Pack1(0), Packet1(0xE0, Pes1{}, Bytes(6000, 0x55))});
+    Bytes damage(2 * 2324, 0xFF);
+    damage[2323] = damage[2 * 2324 - 1] = 0; // each block of it ends in a zero
+    struct Case {
+        const char* name;
+        Bytes between;
+    } cases[] = {{"a pack longer than the buffer", longPack}, {"damage ending in zeros", damage}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = Concat({sector, sector, c.between, sector, sector});
+        ReadPass pass = ReadAll(stream);
+        EXPECT_EQ(pass.count(), 4u);
+        if (pass.count() != 4)
+            continue;
+        const std::uint64_t behind = 2 * 2324 + c.between.size();
+        EXPECT_EQ(pass.offsets[2], behind);
+        EXPECT_EQ(pass.offsets[3], behind + 2324);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(pass.lengths[i], 2324u);
+            EXPECT_EQ(pass.records[i].kind, KindVideo);
+        }
+    }
+}
+
 TEST(PacketReader, EndsAtBytesThatHoldNoPack)
 {
     ReadPass pass = ReadAll(Concat({Bytes(5000, 0x55), Bytes(1, 0x42)}));
