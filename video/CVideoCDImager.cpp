@@ -117,7 +117,9 @@ bool CVideoCDImager::AnalyseTracks()
         if (!t->stream || t->stream->HasFailed())
             return false;
         t->analysis = std::make_unique<svcdmpeg::CMPEGAnalyzer>(manager_.get());
-        if (!t->analysis->Analyze(t->source.get(), progress_.get()))
+        // Every packet of the analysis becomes a sector: a source read only in part would
+        // leave its track short on the disc.
+        if (!t->analysis->Analyze(t->source.get(), progress_.get()) || !t->analysis->complete())
             return false;
         if (t->analysis->videoCDTrack()) {
             t->stream = Ref<IReadStream>::adopt(OpenVideoCDTrackPayload(t->stream.get(), progress_.get()));

@@ -33,7 +33,8 @@ public:
     void AddTrack(std::int32_t index, IString* source, double waitTime);
     void SetAlbumId(IString* text);
     void SetLabel(IString* text);
-    // kind: VideoCDKind. True on success; afterwards the image holds the one session.
+    // kind: VideoCDKind. True on success; afterwards the image holds the one session. False
+    // also when a source cannot be read to its end.
     bool Build(std::int32_t kind);
     // Drops everything Build made; tracks, album, label and kind stay.
     void Reset();

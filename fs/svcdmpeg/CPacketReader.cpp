@@ -22,6 +22,7 @@ void CPacketReader::Open(orbx::IReadStream* source, std::int32_t blockSize,
     currentPacket_ = buffer_.data();
     currentPacketOffset_ = 0;
     bufferOffset_ = 0;
+    sourceFailed_ = false;
 }
 
 void CPacketReader::Close()
@@ -41,6 +42,7 @@ bool CPacketReader::Rewind()
     currentPacketOffset_ = 0;
     currentPacketLength_ = 0;
     currentPacket_ = buffer_.data();
+    sourceFailed_ = false;
     return source_ && source_->Rewind();
 }
 
@@ -61,8 +63,10 @@ std::int32_t CPacketReader::ReadMore()
         return 0;
     const std::uint32_t got = source_->Read(buffer_.data() + bytesHeld_, std::uint32_t(want));
     bytesHeld_ += std::int32_t(got);
-    if (source_->HasFailed())
+    if (source_->HasFailed()) {
+        sourceFailed_ = true;
         return -1;
+    }
     return std::int32_t(got);
 }
 

@@ -32,6 +32,9 @@ public:
     // Reads at most one block behind the bytes held; false when the source fails or nothing
     // is held afterwards.
     bool Fill();
+    // The last ReadPacket answered false because the source failed, not at the end of its
+    // data.
+    bool sourceFailed() const { return sourceFailed_; }
 
     const std::uint8_t* currentPacket() const { return currentPacket_; }
     std::int32_t currentPacketLength() const { return currentPacketLength_; }
@@ -56,6 +59,7 @@ private:
     std::uint64_t bufferOffset_ = 0;
     std::vector<std::uint8_t> buffer_;
     std::uint32_t userValue_ = 0;
+    bool sourceFailed_ = false;
 };
 
 } // namespace svcdmpeg

@@ -49,6 +49,7 @@ TEST(VideoCDImager, BuildsThatCannotBeMadeFailAndKeepTheTracks)
     auto video = sources.Add("video", VideoSource());
     auto audio = sources.Add("audio", AudioOnlySource());
     auto missing = Text("memtest:missing");
+    auto damaged = sources.AddFailing("damaged", VideoSource(), 30 * 2324 + 10);
     const struct {
         const char* what;
         std::int32_t kind;
@@ -57,6 +58,8 @@ TEST(VideoCDImager, BuildsThatCannotBeMadeFailAndKeepTheTracks)
         {"no track", VideoCD20, {}},
         {"99 tracks", VideoCD20, std::vector<IString*>(99, video.get())},
         {"a source that cannot be opened", VideoCD11, {video.get(), missing.get()}},
+        // Its track would end where the read failed.
+        {"a source whose read fails half-way", VideoCD20, {video.get(), damaged.get()}},
         {"a super video CD without a scan point", SuperVideoCD, {audio.get()}},
     };
     for (const auto& c : cases) {

@@ -53,7 +53,8 @@ public:
     std::uint64_t problems(int target) const { return problems_[target]; }
     std::int32_t severity(int target) const { return severity_[target]; }
     double duration() const { return duration_; }
-    // The last Analyze read the source to its end.
+    // The last Analyze read the source to its end: not after its packet limit, nor when a
+    // read of the source failed (the records then end where the read did).
     bool complete() const { return complete_ != 0; }
     // The last Analyze found a RIFF "CDXA" track file and read its sectors' user data.
     bool videoCDTrack() const { return videoCDTrack_ != 0; }

@@ -114,7 +114,8 @@ public:
             }
             ok = reader.ReadPacket(&a_.records_[std::size_t(count)]);
         }
-        if (aborted)
+        // A read that failed is no end of the data: the source was read only in part.
+        if (aborted || reader.sourceFailed())
             a_.complete_ = 0;
         reader.Close();
         a_.recordCount_ = count;

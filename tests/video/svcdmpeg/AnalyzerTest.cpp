@@ -186,6 +186,17 @@ TEST_F(Analyzer, APacketLimitEndsThePassIncomplete)
     EXPECT_EQ(ten->records()[10].kind, 0);
 }
 
+// A read that fails half-way is no end of the data: the packs before it are kept, but the
+// source was not read whole.
+TEST_F(Analyzer, ASourceThatFailsHalfWayIsNotReadComplete)
+{
+    auto uri = sources.AddFailing("damaged", VcdTrack{}.Build(), 100 * kBlock + 10);
+    CMPEGAnalyzer analyzer(TestManager());
+    EXPECT_TRUE(analyzer.Analyze(uri.get(), nullptr));
+    EXPECT_EQ(analyzer.recordCount(), 100);
+    EXPECT_FALSE(analyzer.complete());
+}
+
 TEST_F(Analyzer, TheRecordArrayGrowsAndTheStreamTableMovesWithIt)
 {
     // 1,000 packs of 1,000 bytes: records for 517 packs at first, then 143 more at a time.

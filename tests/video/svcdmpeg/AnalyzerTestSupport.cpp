@@ -25,15 +25,15 @@ public:
                                                                std::uint32_t(source.bytes.size()), nullptr)))
     {
     }
-    std::uint32_t Read(void* b, std::uint32_t n) override { return Note(inner_->Read(b, n)); }
-    std::uint32_t ReadSome(void* b, std::uint32_t n) override { return Note(inner_->ReadSome(b, n)); }
+    std::uint32_t Read(void* b, std::uint32_t n) override { return Note(inner_->Read(b, Readable(n))); }
+    std::uint32_t ReadSome(void* b, std::uint32_t n) override { return Note(inner_->ReadSome(b, Readable(n))); }
     bool IsEOF() override { return inner_->IsEOF(); }
-    bool HasFailed() override { return inner_->HasFailed(); }
+    bool HasFailed() override { return failed_ || inner_->HasFailed(); }
     std::uint64_t GetPosition() override { return inner_->GetPosition(); }
     void* QuerySource(std::int32_t n) override { return inner_->QuerySource(n); }
     bool ReadExact(void* b, std::uint32_t n) override
     {
-        const bool ok = inner_->ReadExact(b, n);
+        const bool ok = Readable(n) == n && inner_->ReadExact(b, n);
         Note(0);
         return ok;
     }
@@ -47,10 +47,24 @@ public:
         return ok;
     }
     std::uint64_t GetSize() override { return inner_->GetSize(); }
-    bool Rewind() override { return inner_->Rewind(); }
+    bool Rewind() override
+    {
+        failed_ = false;
+        return inner_->Rewind();
+    }
     bool IsReadable() override { return inner_->IsReadable(); }
 
 private:
+    // What of n bytes from the position lies before the failing byte; fewer than n fail.
+    std::uint32_t Readable(std::uint32_t n)
+    {
+        const std::uint64_t at = inner_->GetPosition();
+        if (at + n <= source_.failAt)
+            return n;
+        failed_ = true;
+        return std::uint32_t(at < source_.failAt ? source_.failAt - at : 0);
+    }
+
     std::uint32_t Note(std::uint32_t n)
     {
         if (!skipped_)
@@ -61,6 +75,7 @@ private:
     MemorySources::Source& source_;
     Ref<IReadStream> inner_;
     bool skipped_ = false;
+    bool failed_ = false;
 };
 
 } // namespace
@@ -117,6 +132,13 @@ Ref<IString> MemorySources::Add(const std::string& name, Bytes bytes)
     source->bytes = std::move(bytes);
     sources_[name] = std::move(source);
     return Text("memtest:" + name);
+}
+
+Ref<IString> MemorySources::AddFailing(const std::string& name, Bytes bytes, std::uint64_t failAt)
+{
+    Ref<IString> uri = Add(name, std::move(bytes));
+    sources_[name]->failAt = failAt;
+    return uri;
 }
 
 std::vector<std::uint64_t> MemorySources::LongSkips(const std::string& name) const

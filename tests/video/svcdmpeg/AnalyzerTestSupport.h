@@ -28,6 +28,9 @@ public:
     ~MemorySources();
     // The bytes must stay unchanged while streams over them exist.
     orbx::Ref<orbx::IString> Add(const std::string& name, Bytes bytes);
+    // A source whose streams fail to read anything at or past byte failAt, as a damaged
+    // medium does, however often they are rewound.
+    orbx::Ref<orbx::IString> AddFailing(const std::string& name, Bytes bytes, std::uint64_t failAt);
     // Where the streams of name stood after each skip longer than any PES packet (the moves
     // of the quick scan, not its stepping over packets), in order.
     std::vector<std::uint64_t> LongSkips(const std::string& name) const;
@@ -38,6 +41,7 @@ public:
         Bytes bytes;
         std::vector<std::uint64_t> longSkips;
         std::uint64_t readBeforeSkip = 0;
+        std::uint64_t failAt = ~std::uint64_t(0);
     };
 
 private:
