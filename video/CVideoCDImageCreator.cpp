@@ -1,6 +1,7 @@
 #include "video/CVideoCDImageCreator.h"
 
 #include "core/DiscType.h"
+#include "core/ErrorBoundary.h"
 #include "orbx/IEnum.h"
 #include "orbx/IManager.h"
 #include "orbx/IStatusDevice.h"
@@ -171,20 +172,26 @@ VideoDiscTarget CVideoCDImageCreator::target()
     return VideoDiscTargetOf(text ? text->GetA() : nullptr);
 }
 
-std::vector<CVideoCDImageCreator::SegmentFacts> CVideoCDImageCreator::segments(ISimpleVideoSegment* removing)
+template <class Visit>
+void CVideoCDImageCreator::forEachSegment(Visit&& visit, ISimpleVideoSegment* removing)
 {
-    std::vector<SegmentFacts> out;
     if (!component_)
-        return out;
+        return;
     auto all = Ref<IEnum>::adopt(component_->EnumSegments());
     while (all && all->HasMore()) {
         auto segment = Ref<ISimpleVideoSegment>::adopt(static_cast<ISimpleVideoSegment*>(all->Next(iid::SimpleVideoSegment)));
         if (!segment || segment.get() == removing)
             continue;
-        const double duration = segment->GetDuration();
-        const auto size = static_cast<std::int64_t>(segment->GetLength());
-        out.push_back({std::move(segment), duration, size});
+        visit(segment, segment->GetDuration(), static_cast<std::int64_t>(segment->GetLength()));
     }
+}
+
+std::vector<CVideoCDImageCreator::SegmentFacts> CVideoCDImageCreator::segments()
+{
+    std::vector<SegmentFacts> out;
+    forEachSegment([&](Ref<ISimpleVideoSegment>& segment, double duration, std::int64_t size) {
+        out.push_back({std::move(segment), duration, size});
+    });
     return out;
 }
 
@@ -197,8 +204,9 @@ std::int64_t CVideoCDImageCreator::GetImageSizeInBlocks()
 {
     const VideoDiscTarget t = target();
     std::int64_t blocks = t.dvd ? 8 : 300;
-    for (const SegmentFacts& s : segments())
-        blocks += t.dvd ? ceilDiv(s.size, kDvdSector) + 8 : ceilDiv(s.size, kForm2Payload) + trackGap(t.kind);
+    forEachSegment([&](const Ref<ISimpleVideoSegment>&, double, std::int64_t size) {
+        blocks += t.dvd ? ceilDiv(size, kDvdSector) + 8 : ceilDiv(size, kForm2Payload) + trackGap(t.kind);
+    });
     return blocks;
 }
 
@@ -215,8 +223,7 @@ std::int64_t CVideoCDImageCreator::BlocksToBytes(std::int64_t blocks)
 double CVideoCDImageCreator::GetTotalDuration()
 {
     double seconds = 0;
-    for (const SegmentFacts& s : segments())
-        seconds += s.duration;
+    forEachSegment([&](const Ref<ISimpleVideoSegment>&, double duration, std::int64_t) { seconds += duration; });
     return seconds;
 }
 
@@ -230,11 +237,12 @@ std::int64_t CVideoCDImageCreator::GetRemainingPayloadBytes(std::int32_t extraSe
     if (!component_)
         return 0;
     const VideoDiscTarget t = target();
-    const std::vector<SegmentFacts> segs = segments();
-    const std::int64_t tracks = std::int64_t(segs.size()) + extraSegments;
+    std::int64_t tracks = extraSegments;
     std::int64_t blocks = static_cast<std::int64_t>(capacityBlocks);
-    for (const SegmentFacts& s : segs)
-        blocks -= ceilDiv(s.size, t.dvd ? kDvdSector : kForm2Payload);
+    forEachSegment([&](const Ref<ISimpleVideoSegment>&, double, std::int64_t size) {
+        ++tracks;
+        blocks -= ceilDiv(size, t.dvd ? kDvdSector : kForm2Payload);
+    });
     if (t.dvd)
         return (blocks - 2 * tracks - 300) * kDvdSector;
     return (blocks - trackGap(t.kind) * tracks) * kForm2Payload;
@@ -330,7 +338,9 @@ void CVideoCDImageCreator::RefreshFilterParameters(ISimpleVideoSegment* removing
     p.newSessions = 1;
     p.existingTracks = 0;
     // One data track and one track per segment on a video CD.
-    p.newTracks = t.dvd ? 2 : std::int32_t(segments(removing).size()) + 1;
+    std::int32_t segmentCount = 0;
+    forEachSegment([&](const Ref<ISimpleVideoSegment>&, double, std::int64_t) { ++segmentCount; }, removing);
+    p.newTracks = t.dvd ? 2 : segmentCount + 1;
     p.preferSessionAtOnce = true;
     p.preferOpen = false;
     p.mustFinalise = true;
@@ -347,9 +357,13 @@ IDiscImage* CVideoCDImageCreator::CreateDiscImage()
 {
     if (!component_ || !VideoManager())
         return nullptr;
-    const VideoDiscTarget t = target();
-    const std::vector<SegmentFacts> segs = segments();
-    return t.dvd ? CreateDVDImage(segs) : CreateVideoCDImage(segs, t.kind);
+    // The imagers keep a shortage of memory inside their builds; the lists made here for
+    // them are the slot's own to keep inside.
+    return guarded<IDiscImage*>(nullptr, [&] {
+        const VideoDiscTarget t = target();
+        const std::vector<SegmentFacts> segs = segments();
+        return t.dvd ? CreateDVDImage(segs) : CreateVideoCDImage(segs, t.kind);
+    });
 }
 
 IDiscImage* CVideoCDImageCreator::CreateVideoCDImage(const std::vector<SegmentFacts>& segs, std::int32_t kind)

@@ -95,8 +95,12 @@ private:
         double duration;
         std::int64_t size;
     };
-    // The component's segments in order; the one about to be removed left out.
-    std::vector<SegmentFacts> segments(ISimpleVideoSegment* removing = nullptr);
+    // Calls visit with each of the component's segments in order, the one about to be
+    // removed left out. It allocates nothing, so that the slots that only count can fail
+    // through no shortage of memory.
+    template <class Visit> void forEachSegment(Visit&& visit, ISimpleVideoSegment* removing = nullptr);
+    // The segments, for a build.
+    std::vector<SegmentFacts> segments();
     VideoDiscTarget target();
     IAcceptableDiscTypes* listFor(const VideoDiscTarget& t) { return t.dvd ? cdAndDvdTypes_.get() : cdTypes_.get(); }
     void RefreshFilterParameters(ISimpleVideoSegment* removing = nullptr);

@@ -1,6 +1,7 @@
 // The video-disc image creator over a real video project: the estimates per target, the
 // images it hands out for video CDs and DVD-video discs, the build parameters it keeps, and
 // its faces.
+#include "FailingAllocations.h"
 #include "svcdmpeg/AnalyzerTestSupport.h"
 
 #include "orbx/IEnum.h"
@@ -18,6 +19,7 @@
 #include "orbx/ISimpleVideoSegment.h"
 #include "orbx/ISimpleVideoSequence.h"
 #include "project/ProjectFactories.h"
+#include "tests/support/CDRStub.h"
 #include "video/CDVDVideoImager.h"
 #include "video/CVideoCDImageCreator.h"
 #include "video/CVideoCDImager.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -316,6 +319,65 @@ namespace {
 // DVD-video images of ffmpeg's 16:9 PAL DVD streams, made through the creator and written as
 // ISO files into ORBX_DVD_OUT for lsdvd, isoinfo and udfinfo: dvd.iso holds the one source as
 // a title of one chapter, dvd2.iso a sequence of both sources as one title of two chapters.
+// A shortage of memory in any slot of the creator, its listener face or its factory ends
+// that call with its failure answer; nothing is thrown across the slot.
+TEST_F(VideoCDCreator, AnAllocationThatFailsInASlotStaysInside)
+{
+    // Streams that make a DVD-video disc and, as any MPEG stream does, a video CD 2.0.
+    MemorySources sources;
+    DvdStream dvd;
+    dvd.seconds = 1.0;
+    auto segment = addSegment(sources.Add("a", dvd.Build()).get());
+    addSegment(sources.Add("b", dvd.Build()).get());
+    auto creator = creatorFor();
+    ASSERT_TRUE(creator);
+    auto seg = segmented(creator.get());
+    auto listener = queryAs<ISimpleVideoComponentListener>(creator.get(), iid::SimpleVideoComponentListener);
+    ASSERT_TRUE(seg && listener);
+    class BlankCD final : public orbxtest::CDRStub {
+    public:
+        std::int32_t GetDiscType() override { return 5; } // a DVD-R: never accepted for a video CD
+        bool IsBlank() override { return true; }
+    };
+    Ref<ICDR> disc = Ref<ICDR>::adopt(new BlankCD);
+
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } calls[] = {
+        {"factory Create", [&] { Ref<IDiscImageCreator>::adopt(creatorFactory->Create(project.get(), nullptr)); }},
+        {"CreateDiscImage", [&] { Ref<IDiscImage>::adopt(creator->CreateDiscImage()); }},
+        {"GetImageSizeInBlocks", [&] { creator->GetImageSizeInBlocks(); }},
+        {"GetImageSizeInBytes", [&] { creator->GetImageSizeInBytes(); }},
+        {"CheckTarget", [&] { creator->CheckTarget(disc.get()); }},
+        {"GetAcceptableDiscTypes", [&] { Ref<IAcceptableDiscTypes>::adopt(creator->GetAcceptableDiscTypes()); }},
+        {"SetProject", [&] { creator->SetProject(project.get()); }},
+        {"AcceptsProject", [&] { creator->AcceptsProject(project.get()); }},
+        {"GetTotalDuration", [&] { creator->GetTotalDuration(); }},
+        {"GetRemainingPayloadBytes", [&] { seg->GetRemainingPayloadBytes(1, 359'849); }},
+        {"OnSegmentInserted", [&] { listener->OnSegmentInserted(component.get(), segment.get(), 0); }},
+        {"OnSegmentRemoving", [&] { listener->OnSegmentRemoving(component.get(), segment.get()); }},
+    };
+    for (const char* target : {"video.videocd20", "video.dvd-video"}) {
+        setTarget(target);
+        for (const auto& c : calls) {
+            // The DVD-video build runs the ISO and UDF volume build, which is not this
+            // creator's code.
+            if (std::string(c.name) == "CreateDiscImage" && std::string(target) == "video.dvd-video")
+                continue;
+            SCOPED_TRACE(std::string(target) + " " + c.name);
+            videotest::failEachAllocation(c.call);
+        }
+    }
+    // The creator still works after all that.
+    for (const char* target : {"video.dvd-video", "video.videocd20"}) {
+        setTarget(target);
+        EXPECT_TRUE(Ref<IDiscImage>::adopt(creator->CreateDiscImage())) << target;
+    }
+    creator->SetProject(project.get());
+    EXPECT_EQ(parameters(creator.get())->newTracks, 3);
+}
+
 class DVDVideoImagePair : public VideoCDCreator {};
 
 bool WriteIso(IDiscImage* image, const std::string& path)
