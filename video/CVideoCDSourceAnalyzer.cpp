@@ -1,5 +1,6 @@
 #include "video/CVideoCDSourceAnalyzer.h"
 
+#include "core/ErrorBoundary.h"
 #include "orbx/IString.h"
 #include "orbx/VideoExports.h"
 #include "video/VideoManager.h"
@@ -39,17 +40,21 @@ bool CVideoCDSourceAnalyzer::Analyze(IString* uri, IString* target, IStatusDevic
     info_ = Ref<ISimpleVideoSourceInfo>::adopt(ORBX_Video_GetSimpleVideoSourceInfo(uri, status));
     if (!info_)
         return false;
-    svcdmpeg::CMPEGAnalyzer analysis(VideoManager());
-    analysis.SetPacketLimit(std::uint32_t(std::uint64_t(packetLimit_)), std::uint32_t(std::uint64_t(packetLimit_) >> 32));
-    if (!analysis.Analyze(uri, status))
-        return false;
-    const int t = TargetIndex(target ? target->GetA() : nullptr);
-    if (t < 0)
-        return false;
-    problems_ = analysis.problems(t);
-    severity_ = analysis.severity(t);
-    complete_ = analysis.complete() ? 1 : 0;
-    return true;
+    // The full pass holds a record of every pack: a large source can want more memory than
+    // there is.
+    return guarded(false, [&] {
+        svcdmpeg::CMPEGAnalyzer analysis(VideoManager());
+        analysis.SetPacketLimit(std::uint32_t(std::uint64_t(packetLimit_)), std::uint32_t(std::uint64_t(packetLimit_) >> 32));
+        if (!analysis.Analyze(uri, status))
+            return false;
+        const int t = TargetIndex(target ? target->GetA() : nullptr);
+        if (t < 0)
+            return false;
+        problems_ = analysis.problems(t);
+        severity_ = analysis.severity(t);
+        complete_ = analysis.complete() ? 1 : 0;
+        return true;
+    });
 }
 
 } // namespace orbx

@@ -1,6 +1,7 @@
 #include "orbx/VideoExports.h"
 
 #include "core/CEnumInterfaceCollHolder.h"
+#include "core/ErrorBoundary.h"
 #include "orbx/IFilesystemEnumerator.h"
 #include "orbx/IManager.h"
 #include "orbx/IString.h"
@@ -52,13 +53,18 @@ orbx::IVideoCDSourceAnalyzer* ORBX_Video_CreateVideoCDSourceAnalyzer()
 
 orbx::IEnum* ORBX_Video_EnumSupportedVideoCDFileFormats()
 {
-    IManager* manager = VideoManager();
-    if (!manager)
-        return nullptr;
-    std::vector<IFileFormat*> formats;
-    if (IFileFormat* mpeg = MpegFileFormat(manager))
-        formats.push_back(mpeg);
-    return new (std::nothrow) CEnumInterfaceCollHolder<std::vector<IFileFormat*>>(std::move(formats));
+    return guarded<IEnum*>(nullptr, []() -> IEnum* {
+        IManager* manager = VideoManager();
+        if (!manager)
+            return nullptr;
+        auto mpeg = Ref<IFileFormat>::adopt(MpegFileFormat(manager));
+        std::vector<IFileFormat*> formats;
+        if (mpeg)
+            formats.push_back(mpeg.get());
+        IEnum* list = new CEnumInterfaceCollHolder<std::vector<IFileFormat*>>(std::move(formats));
+        mpeg.detach(); // the list holds its reference now
+        return list;
+    });
 }
 
 orbx::ISimpleVideoSourceInfo* ORBX_Video_GetSimpleVideoSourceInfo(orbx::IString* uri, orbx::IStatusDevice* status)
@@ -66,30 +72,34 @@ orbx::ISimpleVideoSourceInfo* ORBX_Video_GetSimpleVideoSourceInfo(orbx::IString*
     IManager* manager = VideoManager();
     if (!manager || !uri)
         return nullptr;
-    svcdmpeg::CSourceSummary summary;
-    {
-        svcdmpeg::CMPEGAnalyzer scan(manager);
-        if (!scan.ScanSourceInfo(uri, &summary, status))
-            return nullptr;
-    }
-    if (!summary.valid || (summary.videoPackKind == svcdmpeg::PackKindNone && summary.audioPackKind == svcdmpeg::PackKindNone))
-        return nullptr;
-
-    std::uint64_t size = std::uint64_t(-1);
-    MediaSourceRange time{};
-    if (auto files = queryAs<IFilesystemEnumerator>(manager, iid::FilesystemEnumerator)) {
-        auto object = Ref<IFilesystemObject>::adopt(files->GetObject(uri));
-        if (object && !object->IsEnd()) {
-            FileTimeValue written{};
-            object->GetTime(&written, static_cast<std::int32_t>(FileTimeKind::LastWrite));
-            time = {std::uint64_t(written.localOffset), written.utc};
-            size = object->GetSize();
+    return guarded<ISimpleVideoSourceInfo*>(nullptr, [&]() -> ISimpleVideoSourceInfo* {
+        svcdmpeg::CSourceSummary summary;
+        {
+            svcdmpeg::CMPEGAnalyzer scan(manager);
+            if (!scan.ScanSourceInfo(uri, &summary, status))
+                return nullptr;
         }
-    }
-    auto format = Ref<IFileFormat>::adopt(MpegFileFormat(manager));
-    const SimpleVideoFormat video{summary.width,        summary.height,       summary.frameRate,     summary.aspect,
-                                  summary.videoBitRate, summary.audioBitRate, summary.audioSampleRate};
-    return new (std::nothrow) CSimpleVideoSourceInfo_Impl(uri, summary.duration, format.get(), size, time, video);
+        if (!summary.valid ||
+            (summary.videoPackKind == svcdmpeg::PackKindNone && summary.audioPackKind == svcdmpeg::PackKindNone))
+            return nullptr;
+
+        std::uint64_t size = std::uint64_t(-1);
+        MediaSourceRange time{};
+        if (auto files = queryAs<IFilesystemEnumerator>(manager, iid::FilesystemEnumerator)) {
+            auto object = Ref<IFilesystemObject>::adopt(files->GetObject(uri));
+            if (object && !object->IsEnd()) {
+                FileTimeValue written{};
+                object->GetTime(&written, static_cast<std::int32_t>(FileTimeKind::LastWrite));
+                time = {std::uint64_t(written.localOffset), written.utc};
+                size = object->GetSize();
+            }
+        }
+        auto format = Ref<IFileFormat>::adopt(MpegFileFormat(manager));
+        const SimpleVideoFormat video{summary.width,        summary.height,       summary.frameRate,
+                                      summary.aspect,       summary.videoBitRate, summary.audioBitRate,
+                                      summary.audioSampleRate};
+        return new CSimpleVideoSourceInfo_Impl(uri, summary.duration, format.get(), size, time, video);
+    });
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 // The ORBX_Video_* exports: the description of a source, the analyser's verdicts and what it
 // keeps after a failure, the supported formats and the creator factory.
+#include "FailingAllocations.h"
 #include "svcdmpeg/AnalyzerTestSupport.h"
 
 #include "orbx/IEnum.h"
@@ -8,6 +9,8 @@
 #include "orbx/IDiscImageCreatorFactory.h"
 #include "orbx/ISimpleVideoSourceInfo.h"
 #include "orbx/IVideoCDSourceAnalyzer.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "orbx/VideoExports.h"
 #include "video/svcdmpeg/CMPEGAnalyzer.h"
 
@@ -17,6 +20,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -216,4 +220,48 @@ TEST_F(VideoExports, EveryCreatorReturnsTheObjectWithOneReference)
     analyzer->Release();
     EXPECT_EQ(analyzer.detach()->Release(), 0);
     EXPECT_EQ(factory.detach()->Release(), 0);
+}
+
+// The full pass keeps a record for every 2,324 bytes: a source of 1 TiB has more records than
+// a 32-bit process can hold, and the analyser says so instead of throwing through its slot.
+TEST_F(VideoExports, TheAnalyserOfASourceTooLargeToHoldFailsWithAShortageOfMemory)
+{
+    MemorySources sources;
+    auto uri = sources.AddClaimingSize("huge", VcdTrack{}.Build(), std::uint64_t(1) << 40);
+    auto analyzer = newAnalyzer();
+    ASSERT_TRUE(analyzer);
+    ORBX_SetLastError(0, nullptr);
+    EXPECT_FALSE(analyzer->Analyze(uri.get(), Text("video.videocd20").get(), nullptr));
+    EXPECT_EQ(ORBX_GetLastError(), MessageId::MemoryAllocationFailed);
+    EXPECT_TRUE(Ref<ISimpleVideoSourceInfo>::adopt(analyzer->GetSourceInfo())) << "the description was made";
+}
+
+// A shortage of memory anywhere in an export or a slot of its objects ends that call with
+// its failure answer; nothing is thrown across it.
+TEST_F(VideoExports, AnAllocationThatFailsInAnExportStaysInside)
+{
+    MemorySources sources;
+    VcdTrack track;
+    track.packs = 40;
+    auto uri = sources.Add("track", track.Build());
+    auto analyzer = newAnalyzer();
+    ASSERT_TRUE(analyzer);
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } calls[] = {
+        {"GetSimpleVideoSourceInfo", [&] { infoOf(uri.get()); }},
+        {"EnumSupportedVideoCDFileFormats", [&] { Ref<IEnum>::adopt(ORBX_Video_EnumSupportedVideoCDFileFormats()); }},
+        {"CreateVideoCDSourceAnalyzer", [&] { newAnalyzer(); }},
+        {"CreateVideoCDDiscImageCreatorFactory",
+         [&] { Ref<IDiscImageCreatorFactoryObject>::adopt(
+                   static_cast<IDiscImageCreatorFactoryObject*>(ORBX_Video_CreateVideoCDDiscImageCreatorFactory())); }},
+        {"the analyser's Analyze", [&] { analyzer->Analyze(uri.get(), Text("video.supervcd").get(), nullptr); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        videotest::failEachAllocation(c.call);
+    }
+    EXPECT_TRUE(analyzer->Analyze(uri.get(), Text("video.supervcd").get(), nullptr));
+    EXPECT_TRUE(infoOf(uri.get()));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 namespace svcdmpeg {
@@ -45,7 +46,7 @@ public:
         const std::uint64_t blocks = size / std::uint64_t(BlockSize);
         growth_ = 100 + size / (10 * std::uint64_t(BlockSize));
         // 1.2 records a block, counted exactly: in floating point 430 x 1.2 falls short of 516.
-        a_.records_.resize(std::size_t(blocks * 6 / 5 + 1));
+        a_.records_.resize(RecordCount(blocks * 6 / 5 + 1));
         progressBase_ = std::int64_t(blocks) + 1;
         if (a_.packetLimit_ > 0 && a_.packetLimit_ < progressBase_)
             progressBase_ = a_.packetLimit_;
@@ -160,10 +161,11 @@ private:
     {
         std::vector<CPacketInfo>& records = a_.records_;
         std::vector<CPacketInfo> larger;
-        larger.reserve(records.size() + std::size_t(growth_));
+        const std::size_t count = RecordCount(records.size() + growth_);
+        larger.reserve(count);
         for (CPacketInfo& rec : records)
             larger.push_back(std::move(rec));
-        larger.resize(records.size() + std::size_t(growth_));
+        larger.resize(count);
         const CPacketInfo* oldBegin = records.data();
         const CPacketInfo* oldEnd = oldBegin + records.size();
         auto move = [&](CPacketInfo*& p) {
@@ -176,6 +178,15 @@ private:
                 move(half[i].previous);
             }
         records.swap(larger);
+    }
+
+    // Every pack of the source gets a record: more records than this process can hold
+    // (a source of a terabyte) is a shortage of memory like any other.
+    std::size_t RecordCount(std::uint64_t count) const
+    {
+        if (count > a_.records_.max_size())
+            throw std::bad_alloc();
+        return std::size_t(count);
     }
 
     CMPEGAnalyzer& a_;

@@ -46,7 +46,7 @@ public:
         }
         return ok;
     }
-    std::uint64_t GetSize() override { return inner_->GetSize(); }
+    std::uint64_t GetSize() override { return source_.claimedSize ? source_.claimedSize : inner_->GetSize(); }
     bool Rewind() override
     {
         failed_ = false;
@@ -138,6 +138,13 @@ Ref<IString> MemorySources::AddFailing(const std::string& name, Bytes bytes, std
 {
     Ref<IString> uri = Add(name, std::move(bytes));
     sources_[name]->failAt = failAt;
+    return uri;
+}
+
+Ref<IString> MemorySources::AddClaimingSize(const std::string& name, Bytes bytes, std::uint64_t size)
+{
+    Ref<IString> uri = Add(name, std::move(bytes));
+    sources_[name]->claimedSize = size;
     return uri;
 }
 

@@ -31,6 +31,8 @@ public:
     // A source whose streams fail to read anything at or past byte failAt, as a damaged
     // medium does, however often they are rewound.
     orbx::Ref<orbx::IString> AddFailing(const std::string& name, Bytes bytes, std::uint64_t failAt);
+    // A source whose streams tell size as their size, the bytes being its first ones.
+    orbx::Ref<orbx::IString> AddClaimingSize(const std::string& name, Bytes bytes, std::uint64_t size);
     // Where the streams of name stood after each skip longer than any PES packet (the moves
     // of the quick scan, not its stepping over packets), in order.
     std::vector<std::uint64_t> LongSkips(const std::string& name) const;
@@ -42,6 +44,7 @@ public:
         std::vector<std::uint64_t> longSkips;
         std::uint64_t readBeforeSkip = 0;
         std::uint64_t failAt = ~std::uint64_t(0);
+        std::uint64_t claimedSize = 0; // 0: the size of the bytes
     };
 
 private:
