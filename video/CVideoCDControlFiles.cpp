@@ -285,6 +285,13 @@ bool CVideoCDControlFiles::WriteSearchAndScanData(const Tracks& tracks)
     for (std::size_t k = 0; k < n; ++k)
         first[k + 1] = first[k] + ScanPointCount(tracks[k].duration);
     const std::size_t points = first[n];
+    // Both files count the points in 16 bits, and SCANDATA.DAT finds each track's first one
+    // by a 16-bit byte offset: a longer disc cannot be described.
+    if (points > 0xFFFF || (n > 0 && 3 * first[n - 1] > 0xFFFF)) {
+        search_.clear();
+        scan_.clear();
+        return false;
+    }
 
     search_.assign(13 + 3 * points, 0);
     PutText(search_.data(), "SEARCHSV");

@@ -61,7 +61,8 @@ public:
     // The play lists, the end list and then the LOT, with list ids turned into offsets.
     void WritePlaybackControl(const Tracks& tracks);
     void WriteTracksFile(const Tracks& tracks);
-    // False when no track holds a random-access video packet to serve as a scan point.
+    // False when no track holds a random-access video packet to serve as a scan point, or
+    // when the tracks are too long for the files' 16-bit counts and offsets (some 3 hours).
     bool WriteSearchAndScanData(const Tracks& tracks);
 
     const Bytes& info() const { return info_; }

@@ -304,4 +304,12 @@ TEST(VideoCDControlFiles, ScanRangesOfSeveralTracksAndTheirFailures)
     ASSERT_TRUE(files.WriteSearchAndScanData({track(450, 0.49, &video), track(900, 0.5, &video)}));
     EXPECT_EQ(BE16(files.search(), 10), 1u);
     EXPECT_EQ(At(files.search(), 13, 3), Msf(900));
+
+    // SCANDATA.DAT finds a track's first point by a 16-bit byte offset: 21,845 points (three
+    // bytes each) before the last track still fit, one more cannot be addressed.
+    ASSERT_TRUE(files.WriteSearchAndScanData({track(450, 10922.5, &video), track(900000, 1.0, &video)}));
+    EXPECT_EQ(BE16(files.scanData(), 18 + 6 + 4), 0xFFFFu);
+    EXPECT_FALSE(files.WriteSearchAndScanData({track(450, 10923.0, &video), track(900000, 1.0, &video)}));
+    // Nor can more points than both files' 16-bit counts hold.
+    EXPECT_FALSE(files.WriteSearchAndScanData({track(450, 1.0, &video), track(900, 32767.0, &video)}));
 }
