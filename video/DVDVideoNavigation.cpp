@@ -271,6 +271,12 @@ std::string CheckDVDTitleSets(const std::vector<DVDTitleSetPlan>& sets, const st
             if (s.packs == 0)
                 return "a chapter of an empty source";
         }
+        // The time map has an entry for every second of the set, counted in 16 bits.
+        std::uint64_t seconds = 0;
+        for (const DVDChapterPlan& c : set.chapters)
+            seconds += std::uint64_t(std::floor(sources[std::size_t(c.source)].duration + 0.5));
+        if (seconds > 0xFFFF)
+            return "a title set longer than its time map can count";
     }
     return {};
 }

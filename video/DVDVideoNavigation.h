@@ -68,7 +68,8 @@ void WriteStreamAttributes(std::uint8_t* out, const DVDSourceFacts& source);
 
 // An empty text when every title set can be written; otherwise what is wrong. The tables
 // address each chapter's VOB by its pack count and find its VOBUs by its NAV packs, so a set
-// without chapters, a chapter without NAV pack or an unknown source would point nowhere.
+// without chapters, a chapter without NAV pack or an unknown source would point nowhere; a
+// set of more than 65,535 seconds has more time-map entries than the map can count.
 std::string CheckDVDTitleSets(const std::vector<DVDTitleSetPlan>& sets, const std::vector<DVDSourceFacts>& sources);
 
 // The IFO of title set index (0-based); sizes and table sectors in the result. The plan must

@@ -301,6 +301,10 @@ TEST(DVDVideoImager, TitleSetsThatCannotBeAddressedFailTheBuild)
         Append(plain, Concat({Pack2(std::uint64_t(i) * 1350000, 25200), Packet2(0xE0, Zeros(2020))}));
     auto noNav = sources.Add("nonav", plain);
     auto longer = sources.Add("longer", Concat({vob, Padding(3000)}));
+    // One pack whose clock stands 20 hours on: 72,000 seconds of time map, more entries than
+    // its 16-bit count holds.
+    auto farClock = sources.Add("far", Concat({vob, Pack2(std::uint64_t(72000) * 27000000, 25200),
+                                               Packet2(0xE0, Zeros(2020))}));
     auto missing = Text("memtest:missing");
 
     using Setup = void (*)(CDVDVideoImager&, IString*);
@@ -336,6 +340,8 @@ TEST(DVDVideoImager, TitleSetsThatCannotBeAddressedFailTheBuild)
         {"a chapter of an unknown title set", good.get(),
          [](CDVDVideoImager& m, IString* u) { m.AddSource(0, u, 0); m.AddChapter(m.AddTitleSet(), 0, -1); m.AddChapter(3, 0, -1); }},
         {"a chapter whose source has no NAV pack", noNav.get(),
+         [](CDVDVideoImager& m, IString* u) { m.AddSource(0, u, 0); m.AddChapter(m.AddTitleSet(), 0, -1); }},
+        {"a title set longer than its time map can count", farClock.get(),
          [](CDVDVideoImager& m, IString* u) { m.AddSource(0, u, 0); m.AddChapter(m.AddTitleSet(), 0, -1); }},
         {"a source whose length is not its packs' sectors", longer.get(),
          [](CDVDVideoImager& m, IString* u) { m.AddSource(0, u, 0); m.AddChapter(m.AddTitleSet(), 0, -1); }},
