@@ -46,6 +46,11 @@ void CStatusDeviceFilter::SetStepCount(std::int32_t count)
     stepCount_ = count;
 }
 
+void CStatusDeviceFilter::SetCurrentStep(std::int32_t step)
+{
+    currentStep_ = step < 0 ? 0 : step;
+}
+
 std::int32_t CStatusDeviceFilter::overall(std::int32_t percent) const
 {
     // At or past the last step the job is done. A count set below the current step would

@@ -17,6 +17,8 @@ public:
     // One more step finished, unless all of them are.
     void NextStep();
     void SetStepCount(std::int32_t count);
+    // The step the next progress reports belong to (0 for the first).
+    void SetCurrentStep(std::int32_t step);
 
     void SetClassFilter(std::int32_t messageClass, std::uint8_t filtered) override;  // slot 3
     std::uint8_t GetClassFilter(std::int32_t messageClass) override;        // slot 4

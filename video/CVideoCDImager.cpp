@@ -108,7 +108,9 @@ bool CVideoCDImager::AnalyseTracks()
 {
     if (tracks_.size() > VideoCDLayout::MaxTracks)
         return false;
+    // A build tried again starts from its first step.
     progress_->SetStepCount(std::int32_t(tracks_.size()));
+    progress_->SetCurrentStep(0);
     Ref<IReadStreamCreator> creator = queryAs<IReadStreamCreator>(manager_.get(), iid::ReadStreamCreator);
     if (!creator)
         return false;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +74,30 @@ TEST(VideoCDImager, BuildsThatCannotBeMadeFailAndKeepTheTracks)
         EXPECT_EQ(std::string(imager->controlFiles().info().begin() + 10, imager->controlFiles().info().begin() + 26),
                   std::string(16, ' ')) << c.what;
     }
+}
+
+// A build tried again starts its progress from the first track: the steps of the failed
+// build are not carried into it.
+TEST(VideoCDImager, ABuildTriedAgainReportsItsProgressFromTheStart)
+{
+    ASSERT_TRUE(TestManager());
+    MemorySources sources;
+    auto video = sources.Add("video", VideoSource());
+    auto later = Text("memtest:later");
+    RecordingStatusDevice device;
+    Ref<CVideoCDImager> imager = Ref<CVideoCDImager>::adopt(new CVideoCDImager(TestManager(), &device, nullptr));
+    imager->AddTrack(-1, video.get(), 0);
+    imager->AddTrack(-1, later.get(), 0);
+    ASSERT_FALSE(imager->Build(VideoCD20)) << "the second source is not there yet";
+    sources.Add("later", VideoSource());
+    device.progress.clear();
+    ASSERT_TRUE(imager->Build(VideoCD20));
+    ASSERT_FALSE(device.progress.empty());
+    EXPECT_EQ(device.progress.front().percent, 0);
+    const auto half = std::find_if(device.progress.begin(), device.progress.end(),
+                                   [](const RecordingStatusDevice::Report& r) { return r.percent >= 50; });
+    ASSERT_NE(half, device.progress.end());
+    EXPECT_GT(half - device.progress.begin(), 2) << "the first track's analysis reports below half";
 }
 
 namespace {
