@@ -53,6 +53,23 @@ public:
     virtual bool IsWarningCode(std::int32_t messageId) = 0;                  // slot 10
     virtual std::int32_t GetMessageClass(std::int32_t messageId) = 0;        // slot 11
     virtual void ReleaseAllDevices() = 0;                                    // slot 12
+    // Releases the drives of the last run, then finds the drives and fills the lists of slots
+    // 14 to 19. elapsedMs receives the run's milliseconds; statusDevices (null: the manager)
+    // receives each drive's status device; databaseCount, when given, the number of drive
+    // databases that opened. The result says why the lists may be empty:
+    //   0  a reader or writer was found; or none was, yet every CD-ROM drive that the
+    //      pass-through module sees reports itself working (the lists are empty then);
+    //   1  none was found, and the pass-through module vor_spti.dll is not loaded, lacks its
+    //      drive census or sees no CD-ROM drive. Whether the module is loaded in the process
+    //      after the call tells "no module" from "no drives";
+    //   2  none was found and every CD-ROM drive of the module reports access denied (5);
+    //   3  as 2, but only some of them do;
+    //   4  none was found and every CD-ROM drive reports Windows error 1381;
+    //   5  as 4, but only some of them do;
+    //   6  none was found and every CD-ROM drive is busy, locked or not ready (170, 32, 33, 21);
+    //   7  as 6, but only some of them are;
+    //   8  none was found and the drives fail for other reasons; also when memory ran out,
+    //      with -120 as the thread's last error and the lists holding what was filed.
     virtual std::int32_t EnumerateDevices(std::uint32_t* elapsedMs, IStatusDeviceManager* statusDevices,
                                           std::int32_t* databaseCount) = 0;  // slot 13
     virtual std::int32_t GetWriterCount() = 0;                               // slot 14
