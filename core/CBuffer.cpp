@@ -284,10 +284,13 @@ std::int32_t CBuffer::nextChunk(std::int32_t readSnapshot, std::int32_t writable
 bool CBuffer::padToBlockBoundary(std::int32_t chunk)
 {
     // Zero fill up to a block boundary: before a block-aligned source, and after the last
-    // source, so that its final partial block reaches the consumer.
+    // source, so that its final partial block reaches the consumer. The last one may also
+    // have been dropped half-way by a failure: a later pass then has nothing else to write
+    // and would otherwise go round without end.
     const std::int32_t pad = static_cast<std::int32_t>((blockSize_ - bytesWritten_ % blockSize_) % blockSize_);
     const bool lastIsWritten = !current_ && queue_.empty();
-    if (pad == 0 || !previousSourceEnded_ || !((currentFlags_ & BufferSourceFlags::BlockAligned) || lastIsWritten))
+    const bool beforeAlignedSource = previousSourceEnded_ && (currentFlags_ & BufferSourceFlags::BlockAligned);
+    if (pad == 0 || !(lastIsWritten || beforeAlignedSource))
         return false;
     const std::int32_t n = std::min(chunk, pad);
     std::memset(memory_ + writePosition_.load(std::memory_order_relaxed), 0, static_cast<std::size_t>(n));

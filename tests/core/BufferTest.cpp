@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <string>
 #include <thread>
@@ -258,6 +259,22 @@ TEST_F(Buffer, BadSourcesFailTheFill)
         EXPECT_TRUE(buffer->HasFailed()) << c.what;
         EXPECT_EQ(ORBX_GetLastError(), c.error) << c.what;
         EXPECT_EQ(buffer->GetFilledBlocks(), c.blocksEntered) << c.what;
+
+        // A second pass finds nothing left to read and must end: one that spun would hold
+        // its caller until the abort below.
+        std::atomic<bool> ended{false};
+        std::thread second([&] {
+            buffer->Fill(nullptr, kNoProgressChannel);
+            ended = true;
+        });
+        for (int waited = 0; !ended && waited < 5000; waited += 10)
+            Sleep(10);
+        const bool endedByItself = ended;
+        device->abort = true;
+        second.join();
+        device->abort = false;
+        EXPECT_TRUE(endedByItself) << c.what << ": the second pass spun";
+        EXPECT_TRUE(buffer->HasFailed()) << c.what;
 
         // Through the thread too: the consumer sees the failure, never a clean end.
         buffer->Reset();

@@ -12,6 +12,7 @@
 #include "orbx/IWeakReadStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -113,7 +114,7 @@ struct Sent {
 
 class RecordingDevice final : public orbx::CInterface_Impl<orbx::IStatusDevice, 19> {
 public:
-    bool abort = false;
+    std::atomic<bool> abort{false};
 
     std::vector<Sent> sent()
     {
@@ -138,7 +139,7 @@ public:
     }
     void SetProgress(std::int32_t, std::int32_t) override {}
     void SetProgress2(std::int32_t, std::int32_t) override {}
-    bool IsAborted(std::int32_t) override { return abort; }
+    bool IsAborted(std::int32_t) override { return abort.load(); }
     orbx::IProperties* CreateProperties() override { return ORBX_CreateProperties(); }
     void SetSpeed(std::int32_t, std::uint64_t) override {}
 
