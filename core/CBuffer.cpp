@@ -246,7 +246,9 @@ void CBuffer::reportFillLevel(IStatusDevice* sd, std::uint32_t progressChannel, 
         return;
     const std::int32_t capacity = GetCapacity();
     const std::int32_t filled = memorySize_ - blockSize_ - writable;
-    std::int32_t percent = capacity > 0 ? (filled / blockSize_) * 100 / capacity : 0;
+    // In 64 bits: a ring of one-byte blocks holds more blocks than a hundredfold fits in 32.
+    const std::int32_t percent =
+        capacity > 0 ? static_cast<std::int32_t>(std::int64_t(filled / blockSize_) * 100 / capacity) : 0;
     sd->SetProgress2(kGeneralProgress, percent);
     if (progressChannel != kNoProgressChannel)
         sd->SetProgress(static_cast<std::int32_t>(progressChannel), percent);

@@ -286,6 +286,38 @@ TEST_F(Buffer, BadSourcesFailTheFill)
     }
 }
 
+// The fill level is the share of the capacity, also for a ring of many small blocks (the
+// read-ahead streams' blocks are one byte).
+TEST_F(Buffer, FillLevelIsAShareOfTheCapacity)
+{
+    struct Case {
+        const char* what;
+        std::int32_t blocks, blockSize, maxFill;
+        std::size_t sourceBytes;
+    } cases[] = {
+        {"2048-byte blocks", 4, kBlock, 1, 20000},
+        {"1-byte blocks", 24000000, 1, 65536, 25000000},
+    };
+    for (const Case& c : cases) {
+        Ref<RecordingDevice> levels = Ref<RecordingDevice>::adopt(new RecordingDevice);
+        levels->keepsFillLevels = true;
+        Ref<CBuffer> buffer = makeBuffer(levels.get(), c.blocks, c.blockSize, 1000, c.maxFill);
+        ASSERT_TRUE(buffer->HasMemory()) << c.what;
+        buffer->AddReadStream(FakeReadStream::of(bytesFrom(c.sourceBytes, 7)).get(), 0);
+        bool more = false;
+        EXPECT_TRUE(buffer->Fill(&more, kNoProgressChannel)) << c.what;
+        EXPECT_TRUE(more) << c.what << ": the source is larger than the ring";
+        const std::vector<std::int32_t> seen = levels->fillLevels();
+        ASSERT_FALSE(seen.empty()) << c.what;
+        EXPECT_EQ(seen.front(), 0) << c.what;
+        EXPECT_EQ(seen.back(), 100) << c.what << ": the pass ends with the ring full";
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            EXPECT_GE(seen[i], seen[i - 1]) << c.what << " at report " << i;
+            EXPECT_LE(seen[i], 100) << c.what << " at report " << i;
+        }
+    }
+}
+
 TEST_F(Buffer, AbortFailsTheFill)
 {
     Ref<CBuffer> buffer = makeBuffer(device.get(), 4);

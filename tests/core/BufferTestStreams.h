@@ -115,6 +115,8 @@ struct Sent {
 class RecordingDevice final : public orbx::CInterface_Impl<orbx::IStatusDevice, 19> {
 public:
     std::atomic<bool> abort{false};
+    // Whether SetProgress2 keeps the fill levels it is sent (a pass sends one a chunk).
+    bool keepsFillLevels = false;
 
     std::vector<Sent> sent()
     {
@@ -137,8 +139,20 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         sent_.push_back({id, orbx::Ref<orbx::IProperties>(p)});
     }
+    // The fill levels, in the order the filler sent them.
+    std::vector<std::int32_t> fillLevels()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return fillLevels_;
+    }
+
     void SetProgress(std::int32_t, std::int32_t) override {}
-    void SetProgress2(std::int32_t, std::int32_t) override {}
+    void SetProgress2(std::int32_t, std::int32_t percent) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keepsFillLevels)
+            fillLevels_.push_back(percent);
+    }
     bool IsAborted(std::int32_t) override { return abort.load(); }
     orbx::IProperties* CreateProperties() override { return ORBX_CreateProperties(); }
     void SetSpeed(std::int32_t, std::uint64_t) override {}
@@ -146,6 +160,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<Sent> sent_;
+    std::vector<std::int32_t> fillLevels_;
 };
 
 } // namespace buffertest
