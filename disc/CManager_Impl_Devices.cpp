@@ -130,6 +130,7 @@ std::int32_t CManager_Impl::EnumerateDevices(std::uint32_t* elapsedMs, IStatusDe
             statusDevices = ownStatusDeviceManager();
         static_cast<IManager*>(this)->ReleaseDevices(statusDevices);
         enumerated_ = true;
+        driveTables().registry = statusDevices;
 
         std::unique_ptr<drvdb::CDriverMapper, DestroyMapper> mapper(
             new drvdb::CDriverMapper(ownStatusDevice(), driveTables().selectDriver ? driveTables().selectDriver : drvdb::MediaDriverSelector(SelectMediaDriver)));
@@ -379,11 +380,17 @@ ICDReader_Internal* CManager_Impl::GetDrive(std::int32_t index)
 void CManager_Impl::ReleaseDevices(IStatusDeviceManager* statusDevices)
 {
     IStatusDeviceManager* target = statusDevices ? statusDevices : ownStatusDeviceManager();
+    // A host's registry that the drives joined would otherwise keep naming them once they
+    // are gone, when the release names another (the manager's own, at the tear-down too).
+    IStatusDeviceManager* joined = driveTables_ && driveTables_->registry ? driveTables_->registry : target;
     releaseEntries(writers_);
     releaseEntries(readers_);
     for (IInterface* drive : drives_) {
-        if (Ref<IStatusDevice> device = queryAs<IStatusDevice>(drive, iid::StatusDevice))
-            target->RemoveStatusDevice(device.get());
+        if (Ref<IStatusDevice> device = queryAs<IStatusDevice>(drive, iid::StatusDevice)) {
+            joined->RemoveStatusDevice(device.get());
+            if (target != joined)
+                target->RemoveStatusDevice(device.get());
+        }
         drive->Release();
     }
     drives_.clear();
@@ -391,6 +398,7 @@ void CManager_Impl::ReleaseDevices(IStatusDeviceManager* statusDevices)
         for (MediaDriver& record : driveTables_->records)
             FreeMediaOpTables(&record);
         driveTables_->records.clear();
+        driveTables_->registry = nullptr;
     }
     enumerated_ = false;
 }

@@ -14,6 +14,9 @@ struct ManagerDriveTables {
     std::vector<MediaDriver> records;
     // The driver mapper's choice of record; empty: the bus scan's probe.
     drvdb::MediaDriverSelector selectDriver;
+    // The registry that the listed drives' status devices joined: the drives go from it,
+    // whichever registry their release names. Each drive holds a reference to it.
+    IStatusDeviceManager* registry = nullptr;
 };
 
 } // namespace orbx

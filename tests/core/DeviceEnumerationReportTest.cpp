@@ -17,8 +17,10 @@
 
 #include "tinyxml.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -312,8 +314,7 @@ TEST_F(DeviceEnumerationReportPair, AnUnreadableIdLeavesAnIdentificationWithoutI
     EXPECT_EQ(manager->GetDriveCount(), 1);
 }
 
-// A registry of status devices of the host's own: each drive's status device is added to it,
-// and removed from the registry that ReleaseDevices names.
+// A registry of status devices of the host's own, which records what joins and leaves it.
 class RecordingRegistry final : public orbx::IStatusDeviceManager {
 public:
     std::int32_t AddRef() override { return 1; }
@@ -324,8 +325,11 @@ public:
         return false;
     }
     void AddStatusDevice(orbx::IStatusDevice* device) override { added.push_back(device); }
+    // As a registry does: only a device it holds is removed.
     std::int32_t RemoveStatusDevice(orbx::IStatusDevice* device) override
     {
+        if (std::count(added.begin(), added.end(), device) <= std::count(removed.begin(), removed.end(), device))
+            return 0;
         removed.push_back(device);
         return 1;
     }
@@ -338,27 +342,43 @@ public:
     std::vector<orbx::IStatusDevice*> added, removed;
 };
 
-TEST_F(DeviceEnumerationReportPair, EachDrivesStatusDeviceJoinsTheGivenRegistry)
+// However the drives go, each status device leaves the registry it joined: one left there
+// would name a closed drive.
+TEST_F(DeviceEnumerationReportPair, EachDrivesStatusDeviceJoinsTheGivenRegistryUntilTheDriveGoes)
 {
     folder.use(scenario({kDvdWriter, kCdReader}));
     gTargets[0].record = gTargets[1].record = &gWriter.record;
-    RecordingRegistry registry;
-    std::uint32_t ms = 0;
-    std::int32_t databases = -7;
-    manager->EnumerateDevices(&ms, &registry, &databases);
-    EXPECT_GE(databases, 0);
-    ASSERT_EQ(registry.added.size(), 2u);
-    for (int i = 0; i < 2; ++i) {
-        void* sd = nullptr;
-        orbx::IInterface* drive = manager->GetDrive(i);
-        ASSERT_TRUE(drive->QueryInterface(19, &sd));
-        EXPECT_EQ(sd, registry.added[size_t(i)]);
-        static_cast<orbx::IInterface*>(sd)->Release();
-        drive->Release();
+    struct Case {
+        const char* what;
+        std::function<void(RecordingRegistry&)> release;
+    };
+    const Case cases[] = {
+        {"released naming the registry", [&](RecordingRegistry& r) { manager->ReleaseDevices(&r); }},
+        {"released naming none", [&](RecordingRegistry&) { manager->ReleaseDevices(nullptr); }},
+        {"the next run, given none", [&](RecordingRegistry&) { enumerate(); }},
+        {"the manager's tear-down", [&](RecordingRegistry&) { manager->TearDown(); }},  // last: it ends the manager
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingRegistry registry;
+        std::uint32_t ms = 0;
+        std::int32_t databases = -7;
+        manager->EnumerateDevices(&ms, &registry, &databases);
+        EXPECT_GE(databases, 0);
+        ASSERT_EQ(registry.added.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            void* sd = nullptr;
+            orbx::IInterface* drive = manager->GetDrive(i);
+            ASSERT_TRUE(drive->QueryInterface(19, &sd));
+            EXPECT_EQ(sd, registry.added[size_t(i)]);
+            static_cast<orbx::IInterface*>(sd)->Release();
+            drive->Release();
+        }
+        const int closes = gCloses;
+        c.release(registry);
+        EXPECT_EQ(gCloses, closes + 2) << "both drives were closed";
+        EXPECT_EQ(registry.removed, registry.added);
     }
-    manager->ReleaseDevices(&registry);
-    EXPECT_EQ(registry.removed, registry.added);
-    EXPECT_EQ(gCloses, 2);
 }
 
 TEST_F(DeviceEnumerationReportPair, TheExactReadBufferSizeReachesTheDriverWhenSet)
