@@ -324,9 +324,11 @@ void appendPassThroughLog(IManager* manager, TiXmlElement& root)
         root.InsertEndChild(element);
     } else {
         TiXmlElement element("invalid-element");
-        TiXmlText cdata(text.c_str());
-        cdata.SetCDATA(true);
-        element.InsertEndChild(cdata);
+        TiXmlText kept(text.c_str());
+        // A CDATA section ends at the first "]]>", and the text after it would end the
+        // document: such a text is kept escaped, which reads back the same.
+        kept.SetCDATA(text.find("]]>") == std::string::npos);
+        element.InsertEndChild(kept);
         root.InsertEndChild(element);
     }
 }

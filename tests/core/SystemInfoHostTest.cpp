@@ -217,6 +217,16 @@ TEST_F(SystemInfoReportPair, WritesTheReportsThatXmllintJudges)
     ASSERT_TRUE(module.load(folder.write(
         "malformed.ini", scenario({kDvdWriter, kOtherDevice, kCdDvdReader}, objects + "[InitLog]\nXml=<open><close>\n"))));
     keep("settings-malformed.xml", 0x40);
+
+    // A malformed log that holds the end of a CDATA section must not end the report's.
+    ASSERT_TRUE(module.load(folder.write(
+        "cdata-end.ini", scenario({kDvdWriter, kOtherDevice, kCdDvdReader}, objects + "[InitLog]\nXml=<open>]]><close>\n"))));
+    TiXmlDocument cdataEnd;
+    keep("settings-cdata-end.xml", 0x40, &cdataEnd);
+    const TiXmlElement* invalid = child(cdataEnd.RootElement(), "invalid-element");
+    ASSERT_NE(invalid, nullptr);
+    ASSERT_NE(invalid->GetText(), nullptr);
+    EXPECT_STREQ(invalid->GetText(), "<vorspti>\n<open>]]><close>\n</vorspti>");
 }
 
 TEST_F(SystemInfoReportPair, TheNameFollowsTheVersionTheSystemGivesTheProcess)

@@ -10,7 +10,7 @@ if ! command -v xmllint >/dev/null 2>&1; then
 fi
 . "$(dirname "$0")/../support/judges.sh"
 fail=0
-for f in sections-0 processor os memory monitors wmi drives settings-unset settings settings-malformed; do
+for f in sections-0 processor os memory monitors wmi drives settings-unset settings settings-malformed settings-cdata-end; do
   [ -f "$dir/$f.xml" ] || { echo "missing $dir/$f.xml"; exit 1; }
   xmllint --noout "$dir/$f.xml" || { echo "$f.xml is not well-formed"; fail=1; }
 done
@@ -140,6 +140,9 @@ expect settings-malformed "count($r/vorsptielement)" "0"
 got=$(xmllint --xpath "string($r/invalid-element)" "$dir/settings-malformed.xml" | tr '\n\t' '| ' | sed 's/^[| ]*//; s/[| ]*$//')
 [ "$got" = "<vorspti>|<open><close>|</vorspti>" ] || { echo "invalid-element: got '$got'"; fail=1; }
 grep -q '<!\[CDATA\[<vorspti>' "$dir/settings-malformed.xml" || { echo "the malformed log is not CDATA"; fail=1; }
+# A log holding "]]>" cannot be CDATA: it is kept as escaped text, read back the same.
+got=$(xmllint --xpath "string($r/invalid-element)" "$dir/settings-cdata-end.xml" | tr '\n\t' '| ' | sed 's/|$//')
+[ "$got" = "<vorspti>|<open>]]><close>|</vorspti>" ] || { echo "invalid-element with ]]>: got '$got'"; fail=1; }
 
 # The drives: a writer, a device of another type, a CD reader, in list order.
 dev="$r/$(el orbx:devices)/$(el orbx:device)"
