@@ -108,7 +108,7 @@ void CManager_Impl::TearDown()
     RestoreAutorun();
     ReleaseDevices(nullptr);
     report_.reset();
-    if (IFeedback* feedback = std::exchange(feedback_, nullptr))
+    if (IFeedback* feedback = feedback_.exchange(nullptr))
         feedback->Release();
     if (IString* name = std::exchange(tempFileName_, nullptr))
         name->Release();
@@ -182,8 +182,7 @@ bool CManager_Impl::SetFeedback(IFeedback* feedback, const std::uint8_t* filters
             SetClassFilter(c, filters[c]);
     if (feedback)
         feedback->AddRef();
-    IFeedback* old = feedback_;
-    feedback_ = feedback;
+    IFeedback* old = feedback_.exchange(feedback);
     if (old)
         old->Release();
     return true;
@@ -191,9 +190,10 @@ bool CManager_Impl::SetFeedback(IFeedback* feedback, const std::uint8_t* filters
 
 IFeedback* CManager_Impl::GetFeedback()
 {
-    if (feedback_)
-        feedback_->AddRef();
-    return feedback_;
+    IFeedback* feedback = feedback_.load();
+    if (feedback)
+        feedback->AddRef();
+    return feedback;
 }
 
 // Messages.
@@ -441,41 +441,46 @@ std::int32_t CManager_Impl::RemoveStatusDevice(IStatusDevice* device)
 void CManager_Impl::Message(IInterface* from, std::int32_t context1, std::int32_t context2, std::int32_t messageId,
                             IProperties* parameters)
 {
+    IFeedback* feedback = feedback_.load();
     Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
-    if (feedback_)
-        feedback_->OnMessage(drive.get(), context1, context2, messageId, parameters);
+    if (feedback)
+        feedback->OnMessage(drive.get(), context1, context2, messageId, parameters);
 }
 
 void CManager_Impl::SetProgress(IInterface* from, std::int32_t kind, std::int32_t percent)
 {
-    if (!feedback_)
+    IFeedback* feedback = feedback_.load();
+    if (!feedback)
         return;
     Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
-    feedback_->OnProgress(drive.get(), kind, percent);
+    feedback->OnProgress(drive.get(), kind, percent);
 }
 
 void CManager_Impl::SetProgress2(IInterface* from, std::int32_t kind, std::int32_t percent)
 {
-    if (!feedback_)
+    IFeedback* feedback = feedback_.load();
+    if (!feedback)
         return;
     Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
-    feedback_->OnProgress2(drive.get(), kind, percent);
+    feedback->OnProgress2(drive.get(), kind, percent);
 }
 
 bool CManager_Impl::IsAborted(IInterface* from, std::int32_t kind)
 {
-    if (!feedback_)
+    IFeedback* feedback = feedback_.load();
+    if (!feedback)
         return false;
     Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
-    return feedback_->IsAborted(drive.get(), kind);
+    return feedback->IsAborted(drive.get(), kind);
 }
 
 void CManager_Impl::SetSpeed(IInterface* from, std::int32_t kind, std::uint64_t value)
 {
-    if (!feedback_)
+    IFeedback* feedback = feedback_.load();
+    if (!feedback)
         return;
     Ref<IInterface> drive = queryAs<IInterface>(from, iid::Drive);
-    feedback_->OnSpeed(drive.get(), kind, value);
+    feedback->OnSpeed(drive.get(), kind, value);
 }
 
 void CManager_Impl::SetClassFilter(std::int32_t messageClass, std::uint8_t filtered)

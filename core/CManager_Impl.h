@@ -276,7 +276,8 @@ private:
     std::atomic<std::int32_t> count_{1};
     IString* tempFolder_ = nullptr;
     IString* tempFileName_ = nullptr;
-    IFeedback* feedback_ = nullptr;
+    // Read once by each forward: the host may change it while a worker's report is on its way.
+    std::atomic<IFeedback*> feedback_{nullptr};
     // Drive objects, filled by the device enumeration; each holds one reference.
     std::vector<IInterface*> writers_;
     std::vector<IInterface*> readers_;

@@ -40,7 +40,9 @@ using OnDemandDestroy = void (*)(IReadStream* stream, void* context);
 
 class IManager : public IInterface {
 public:
-    // filters: five class filters or null. Always true.
+    // filters: five class filters or null. Always true. A report already on its way from a
+    // worker thread may still reach the feedback that this call replaces: a host keeps that
+    // one alive until the operations it started have ended.
     virtual bool SetFeedback(IFeedback* feedback, const std::uint8_t* filters) = 0;  // slot 3
     virtual IFeedback* GetFeedback() = 0;                                    // slot 4
     // The id's text with its placeholders filled; narrow form UTF-8.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,8 @@ public:
     std::int32_t Release() override { return --count; }
     bool QueryInterface(std::int32_t n, void** out) override
     {
+        if (n == iid::Drive && onDriveQuery)
+            onDriveQuery();
         *out = n == iid::StatusDevice ? static_cast<void*>(this) : n == iid::Drive ? static_cast<void*>(&driveSide) : nullptr;
         if (*out)
             AddRef();
@@ -106,6 +109,8 @@ public:
 
     std::int32_t count = 1;
     std::vector<std::pair<std::int32_t, std::uint8_t>> filterCalls;
+    // Runs when the manager asks for the drive side, in the middle of a forward.
+    std::function<void()> onDriveQuery;
 };
 
 class StatusDevices : public ::testing::Test {
@@ -184,6 +189,30 @@ TEST_F(StatusDevices, ForwardedReportsNameTheSendersDrive)
     EXPECT_EQ(feedback.calls[2].drive, nullptr);
     EXPECT_EQ(feedback.calls[4].what, "speed");
     EXPECT_EQ(device.count, 1) << "each drive reference was released";
+}
+
+// A worker's report that is on its way while the host changes the feedback goes to the
+// feedback it found: here the change comes while the manager asks the sender for its drive.
+TEST_F(StatusDevices, AReportOnItsWayWhenTheFeedbackChangesReachesTheOneItFound)
+{
+    FakeDevice device;
+    device.onDriveQuery = [&] { im()->SetFeedback(nullptr, nullptr); };
+    const std::vector<std::pair<const char*, std::function<void()>>> forwards = {
+        {"progress", [&] { sdm()->SetProgress(&device, 3, 50); }},
+        {"progress2", [&] { sdm()->SetProgress2(&device, 3, 60); }},
+        {"aborted", [&] { sdm()->IsAborted(&device, 3); }},
+        {"speed", [&] { sdm()->SetSpeed(&device, 1, 0); }},
+        {"message", [&] { sdm()->Message(&device, 7, 8, 33, nullptr); }},
+    };
+    for (const auto& [what, forward] : forwards) {
+        feedback.calls.clear();
+        ASSERT_TRUE(im()->SetFeedback(&feedback, nullptr));
+        forward();
+        ASSERT_EQ(feedback.calls.size(), 1u) << what;
+        EXPECT_EQ(feedback.calls[0].what, what);
+        EXPECT_EQ(im()->GetFeedback(), nullptr) << what;
+    }
+    EXPECT_EQ(feedback.count, 1) << "each feedback the manager held was released";
 }
 
 TEST_F(StatusDevices, WithoutFeedbackEverythingIsDropped)
