@@ -1,6 +1,9 @@
 #include "core/CDebugFeedback_Impl.h"
 
-#include "orbx/IManager.h"
+#include "core/CString_Impl.h"
+#include "core/CodePage.h"
+#include "core/MessageFormatter.h"
+#include "core/MessageTable.h"
 #include "orbx/IProperties.h"
 #include "orbx/IString.h"
 #include "orbx/InterfaceNumbers.h"
@@ -9,16 +12,43 @@
 
 #include "tavu/win32/clock.h"
 
+#include <new>
+#include <string>
+
 namespace orbx {
 
-CDebugFeedback_Impl::CDebugFeedback_Impl(IManager* manager, bool weakManager)
-    : manager_(manager), weakManager_(weakManager)
+namespace {
+
+IString* ansiName(const char* name)
 {
-    if (!weakManager_)
-        manager_->AddRef();
-    lastErrorName_ = manager_->CreateString("LASTERROR", -1);
-    fileNameName_ = manager_->CreateString("FILENAME", -1);
-    messageName_ = manager_->CreateString("MESSAGE", -1);
+    return CString_Impl::fromNarrow(name, static_cast<std::uint32_t>(CodePage::Ansi), kToTerminator);
+}
+
+// The message's text with its placeholders filled, in UTF-8, as the manager's FormatMessage
+// gives it; false when memory runs out.
+bool formatMessage(std::int32_t messageId, IProperties* parameters, std::string& out)
+{
+    try {
+        Ref<IString> table = Ref<IString>::adopt(ansiName(messageEntry(messageId).text));
+        if (!table)
+            return false;
+        const std::wstring filled = FillMessagePlaceholders(table->GetW(), parameters);
+        Ref<IString> text = Ref<IString>::adopt(CString_Impl::fromWide(
+            filled.c_str(), static_cast<std::uint32_t>(CodePage::Utf8), static_cast<std::int32_t>(filled.size())));
+        if (!text)
+            return false;
+        out = text->GetA();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace
+
+CDebugFeedback_Impl::CDebugFeedback_Impl()
+    : lastErrorName_(ansiName("LASTERROR")), fileNameName_(ansiName("FILENAME")), messageName_(ansiName("MESSAGE"))
+{
 }
 
 CDebugFeedback_Impl::~CDebugFeedback_Impl()
@@ -26,8 +56,6 @@ CDebugFeedback_Impl::~CDebugFeedback_Impl()
     for (IString* s : {lastErrorName_, fileNameName_, messageName_})
         if (s)
             s->Release();
-    if (!weakManager_)
-        manager_->Release();
 }
 
 void CDebugFeedback_Impl::DeletingDestructor(std::uint32_t flags)
@@ -63,8 +91,9 @@ bool CDebugFeedback_Impl::OnMessage(IInterface*, std::int32_t, std::int32_t, std
     // Text that nobody reads is neither formatted nor written.
     if (!outputIsRead())
         return true;
-    if (Ref<IString> text = Ref<IString>::adopt(manager_->FormatMessage(messageId, parameters))) {
-        OutputDebugStringA(text->GetA());
+    std::string text;
+    if (formatMessage(messageId, parameters, text)) {
+        OutputDebugStringA(text.c_str());
         OutputDebugStringA("\n");
     }
     if (!parameters)

@@ -9,14 +9,13 @@
 
 namespace orbx {
 
-class IManager;
 class IString;
 
 class CDebugFeedback_Impl final : public CThreadSafeInterface_Impl<IFeedback, iid::Feedback> {
 public:
-    // Holds a reference to the manager unless weakManager is set: the manager's own
-    // default feedback must not keep the manager alive.
-    CDebugFeedback_Impl(IManager* manager, bool weakManager);
+    // Keeps no manager: the manager's own default feedback must not keep it alive, and a
+    // host may hold the feedback longer than the manager lives.
+    CDebugFeedback_Impl();
 
     // How long a look for a debug-output monitor holds, in microseconds of the library's clock.
     static constexpr std::int64_t kMonitorLookMicros = 100000;
@@ -36,8 +35,6 @@ private:
     // monitor (whose shared buffer then exists).
     bool outputIsRead();
 
-    IManager* manager_;
-    bool weakManager_;
     IString* lastErrorName_;
     IString* fileNameName_;
     IString* messageName_;

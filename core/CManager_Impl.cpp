@@ -88,7 +88,7 @@ CManager_Impl::CManager_Impl(IFeedback* feedback, IManagerCallbacks* callbacks) 
         feedback->AddRef();
         feedback_ = feedback;
     } else {
-        feedback_ = guarded<IFeedback*>(nullptr, [&] { return new CDebugFeedback_Impl(this, true); });
+        feedback_ = guarded<IFeedback*>(nullptr, [&] { return new CDebugFeedback_Impl; });
     }
     addBuiltInHandlers();
 }

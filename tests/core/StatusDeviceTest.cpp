@@ -390,6 +390,14 @@ TEST(DebugFeedback, IsTheDefaultAndWritesTheMessageWithItsFileAndSystemTextOnlyW
         Monitor monitor;
         EXPECT_EQ(written(), seen) << "a clock that went back looks again";
     }
+    // A host may hold the feedback longer than the manager, which it does not keep alive.
+    EXPECT_EQ(im->Release(), 0) << "the default feedback does not keep its manager alive";
+    gNow += 10 * CDebugFeedback_Impl::kMonitorLookMicros;
+    {
+        Monitor monitor;
+        EXPECT_EQ(written(), seen) << "after the manager's end";
+    }
+    feedback.reset();
     RemoveVectoredExceptionHandler(handler);
     tavu::win32::setClockFunction(previousClock);
 
@@ -397,9 +405,6 @@ TEST(DebugFeedback, IsTheDefaultAndWritesTheMessageWithItsFileAndSystemTextOnlyW
         GTEST_SKIP() << "this system does not raise debugger output as an exception";
     EXPECT_EQ(seen.rfind("FileIO Error\nLastError:", 0), 0u) << seen;
     EXPECT_NE(seen.find("\nFile:C:\\x.bin\n"), std::string::npos) << seen;
-
-    feedback.reset();
-    EXPECT_EQ(im->Release(), 0) << "the default feedback does not keep its manager alive";
 }
 
 } // namespace
