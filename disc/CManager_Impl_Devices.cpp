@@ -26,7 +26,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orbx {
 
@@ -90,13 +93,50 @@ struct DestroyMapper {
     void operator()(drvdb::CDriverMapper* mapper) const { mapper->destroy(); }
 };
 
-// The per-drive record of one identification: its tables freed however the step ends.
+// A driver record with tables of its own: freed however the step ends, also when memory runs
+// out half-way through making them.
 struct LocalRecord {
-    LocalRecord() { AllocMediaOpTables(&record); }
+    LocalRecord()
+    {
+        try {
+            AllocMediaOpTables(&record);
+        } catch (...) {
+            FreeMediaOpTables(&record);
+            throw;
+        }
+    }
     ~LocalRecord() { FreeMediaOpTables(&record); }
     LocalRecord(const LocalRecord&) = delete;
     LocalRecord& operator=(const LocalRecord&) = delete;
+    // The record with its tables, which the caller now owns.
+    MediaDriver release()
+    {
+        MediaDriver out = record;
+        for (MediaOpTable*& table : record.tables)
+            table = nullptr;
+        return out;
+    }
     MediaDriver record{};
+};
+
+// An opened driver's context until the drive object takes it: closed when the identification
+// ends before, as when memory runs out.
+class OpenedContext {
+public:
+    OpenedContext(DriverContext* context, const MediaDriver& record) : context_(context), record_(record) {}
+    ~OpenedContext()
+    {
+        if (context_ && record_.close)
+            record_.close(context_);
+    }
+    OpenedContext(const OpenedContext&) = delete;
+    OpenedContext& operator=(const OpenedContext&) = delete;
+    explicit operator bool() const { return context_ != nullptr; }
+    DriverContext* release() { return std::exchange(context_, nullptr); }
+
+private:
+    DriverContext* context_;
+    const MediaDriver& record_;
 };
 
 template <class T> void releaseEntries(std::vector<T*>& list)
@@ -254,10 +294,10 @@ void CManager_Impl::identifyDevice(DetectedDevice& device, std::int32_t pass, dr
     init.SetAttribute("name", "init-device-driver");
     taskStart = clockMs();
     logLine("Driver.m_pInit\n");
-    DriverContext* context = local.record.open
-                                 ? local.record.open(&local.record, static_cast<std::uint16_t>(h),
-                                                     static_cast<std::uint16_t>(t), this, properties.get())
-                                 : nullptr;
+    OpenedContext context(local.record.open ? local.record.open(&local.record, static_cast<std::uint16_t>(h),
+                                                                static_cast<std::uint16_t>(t), this, properties.get())
+                                            : nullptr,
+                          local.record);
     properties.reset();
     setDuration(init, taskStart);
     identification.InsertEndChild(init);
@@ -269,17 +309,27 @@ void CManager_Impl::identifyDevice(DetectedDevice& device, std::int32_t pass, dr
 
     std::snprintf(line, sizeof line, "Host:%d, Target:%d", h, t);
     logLine("new CCDWriter_Impl\n");
-    Ref<ICDWriter> drive =
-        Ref<ICDWriter>::adopt(CreateDriveObject(this, statusDevices, &local.record, context, &identification, line));
+    std::string name(line);
+    Ref<ICDWriter> drive = Ref<ICDWriter>::adopt(
+        CreateDriveObject(this, statusDevices, &local.record, context.release(), &identification, std::move(name)));
+    // The drive object closed the context: the run ends as when memory runs out elsewhere.
+    if (!drive)
+        throw std::bad_alloc();
     // Every list entry and the release of the drive list need the reader face.
     Ref<ICDReader_Internal> reader = queryAs<ICDReader_Internal>(drive.get(), iid::CDReader_Internal);
-    if (drive && reader) {
+    if (reader) {
+        // Everything that can run out of memory comes before the drive is registered and
+        // filed, so that a drive is in all of its places or in none.
+        LocalRecord copy;
+        CopyMediaDriver(&copy.record, &local.record);
+        std::vector<MediaDriver>& records = driveTables().records;
+        records.reserve(records.size() + 1);
+        drives_.reserve(drives_.size() + 1);
+        readers_.reserve(readers_.size() + 1);
+        writers_.reserve(writers_.size() + 1);
         if (Ref<IStatusDevice> sd = queryAs<IStatusDevice>(drive.get(), iid::StatusDevice))
             statusDevices->AddStatusDevice(sd.get());
-        MediaDriver copy{};
-        AllocMediaOpTables(&copy);
-        CopyMediaDriver(&copy, &local.record);
-        driveTables().records.push_back(copy);
+        records.push_back(copy.release());
         drives_.push_back(Ref<ICDReader_Internal>(reader).detach());
         const bool writes = drive->CanWrite();
         const bool reads = drive->CanRead();

@@ -2,9 +2,11 @@
 // capability queries say what each drive reads and writes), the report element, the
 // identification passes and the drive properties that reach the driver.
 #include "EnumerationFixture.h"
+#include "FailingAllocations.h"
 
 #include "core/CManager_Impl.h"
 #include "orbx/IManagerCallbacks.h"
+#include "orbx/OrbxExports.h"
 #include "orbx/IProperties.h"
 #include "orbx/IStatusDevice.h"
 #include "orbx/IStatusDeviceManager.h"
@@ -23,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <utility>
 
 namespace {
 
@@ -39,6 +42,7 @@ std::map<int, FakeTarget> gTargets;
 std::map<DriverContext*, int> gOpenTargets;
 int gCloses = 0;
 std::vector<std::string> gExactSeen;  // per open: the "ExactReadBufferSize" property, "-" when absent
+int gFailAfterOpen = -1;  // when 0 or more: the allocation after the next opening that fails
 
 bool readsAll(MediaObject*, ReaderCaps* caps)
 {
@@ -63,6 +67,8 @@ DriverContext* fakeOpen(const MediaDriver*, std::uint16_t, std::uint16_t target,
         return nullptr;
     auto* context = new DriverContext;
     gOpenTargets[context] = target;
+    if (gFailAfterOpen >= 0)
+        coretest::failAllocation(std::exchange(gFailAfterOpen, -1));
     return context;
 }
 void fakeClose(DriverContext* context)
@@ -95,6 +101,7 @@ struct FakeRecord {
 };
 const FakeRecord gWriter(false, true);
 const FakeRecord gReader(true, false);
+const FakeRecord gReaderAndWriter(true, true);
 
 class LogPath final : public orbx::IManagerCallbacks {
 public:
@@ -317,6 +324,13 @@ TEST_F(DeviceEnumerationReportPair, AnUnreadableIdLeavesAnIdentificationWithoutI
 // A registry of status devices of the host's own, which records what joins and leaves it.
 class RecordingRegistry final : public orbx::IStatusDeviceManager {
 public:
+    // Room made beforehand: a registry must not throw into the library, not even when a
+    // test makes the library's allocations fail.
+    RecordingRegistry()
+    {
+        added.reserve(16);
+        removed.reserve(16);
+    }
     std::int32_t AddRef() override { return 1; }
     std::int32_t Release() override { return 1; }
     bool QueryInterface(std::int32_t, void** out) override
@@ -378,6 +392,55 @@ TEST_F(DeviceEnumerationReportPair, EachDrivesStatusDeviceJoinsTheGivenRegistryU
         c.release(registry);
         EXPECT_EQ(gCloses, closes + 2) << "both drives were closed";
         EXPECT_EQ(registry.removed, registry.added);
+    }
+}
+
+// Memory that runs out anywhere from the driver's opening on leaves nothing half filed: the
+// run ends with 8, or it lost no more than a log line and filed the drive whole; the registry
+// holds the status devices of the listed drives and no other; and every driver that was
+// opened is closed once the drives are released.
+TEST_F(DeviceEnumerationReportPair, MemoryRunningOutWhileADriveIsFiledLeavesNothingHalfDone)
+{
+    folder.use(scenario({kDvdWriter}));
+    gTargets[0].record = &gReaderAndWriter.record;
+    for (int n = 0;; ++n) {
+        SCOPED_TRACE("failing allocation " + std::to_string(n) + " after the opening");
+        RecordingRegistry registry;
+        std::uint32_t ms = 0;
+        ORBX_SetLastError(0, nullptr);
+        gFailAfterOpen = n;
+        const std::int32_t result = manager->EnumerateDevices(&ms, &registry, nullptr);
+        const bool failed = coretest::allocationFailed();
+        coretest::failAllocation(-1);
+        gFailAfterOpen = -1;
+        if (failed)
+            EXPECT_EQ(ORBX_GetLastError(), -120) << "the shortage was not reported";
+        if (!failed || result != 8) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(manager->GetDriveCount(), 1);
+            EXPECT_EQ(manager->GetReaderCount(), 1);
+            EXPECT_EQ(manager->GetWriterCount(), 1);
+        }
+        std::vector<orbx::IStatusDevice*> held = registry.added;
+        for (orbx::IStatusDevice* gone : registry.removed)
+            held.erase(std::find(held.begin(), held.end(), gone));
+        std::vector<orbx::IStatusDevice*> listed;
+        for (std::int32_t i = 0; i < manager->GetDriveCount(); ++i) {
+            void* sd = nullptr;
+            orbx::IInterface* drive = manager->GetDrive(i);
+            ASSERT_TRUE(drive->QueryInterface(19, &sd));
+            listed.push_back(static_cast<orbx::IStatusDevice*>(sd));
+            static_cast<orbx::IInterface*>(sd)->Release();
+            drive->Release();
+        }
+        EXPECT_EQ(held, listed);
+        EXPECT_LE(manager->GetReaderCount(), manager->GetDriveCount());
+        EXPECT_LE(manager->GetWriterCount(), manager->GetDriveCount());
+        manager->ReleaseDevices(&registry);
+        EXPECT_TRUE(gOpenTargets.empty()) << "a driver stays open";
+        gOpenTargets.clear();
+        if (!failed)
+            break;
     }
 }
 
