@@ -49,12 +49,14 @@ struct RegistryKey {
     bool open(HKEY root, const char* path) { return RegOpenKeyExA(root, path, 0, KEY_READ, &handle) == ERROR_SUCCESS; }
 };
 
-// A 4-byte value of an opened key; -1 when the key or the value is missing.
+// A 4-byte value of an opened key; -1 when the key or the value is missing, or the value has
+// another length: the enumeration and the driver layer then use no setting either, and the
+// report shows what they use.
 std::int32_t readNumber(const RegistryKey& key, const char* value)
 {
     DWORD data = 0, size = sizeof data;
     if (!key.handle || RegQueryValueExA(key.handle, value, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) !=
-                           ERROR_SUCCESS)
+                           ERROR_SUCCESS || size != sizeof data)
         return -1;
     return static_cast<std::int32_t>(data);
 }

@@ -51,13 +51,13 @@ public:
         if (std::string(key) != kBusDriverConfig)
             keys_.push_back(key);
     }
-    void dword(const char* key, const char* value, std::uint32_t data)
+    void dword(const char* key, const char* value, std::uint32_t data) { set(key, value, REG_DWORD, &data, sizeof data); }
+    void set(const char* key, const char* value, DWORD type, const void* data, DWORD size)
     {
         this->key(key);
         HKEY h = nullptr;
         ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &h), ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(h, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(h, value, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
         RegCloseKey(h);
         values_.emplace_back(key, value);
     }

@@ -197,6 +197,14 @@ TEST_F(SystemInfoReportPair, WritesTheReportsThatXmllintJudges)
 
     // The settings first without, then with the values of the test.
     keep("settings-unset.xml", 0x40);
+    // A value of another length than 4 bytes is one that the enumeration does not use.
+    const std::uint8_t twoBytes[] = {7, 0};
+    settings.set(kBusDriverConfig, "ExactReadBufferSize", REG_BINARY, twoBytes, sizeof twoBytes);
+    TiXmlDocument shortValue;
+    shortValue.Parse(report(0x40).c_str());
+    const TiXmlElement* exact = child(child(shortValue.RootElement(), "orbx:settings"), "orbx:exactreadbuffersize");
+    ASSERT_NE(exact, nullptr);
+    EXPECT_STREQ(exact->Attribute("value"), "-1");
     settings.dword(kBusDriverConfig, "ExactReadBufferSize", 7);
     ClassKeyValues values;
     const std::string prefix = unique("orbx_sysinfo_");
