@@ -22,6 +22,13 @@ std::uint64_t lowerToFrame(std::uint64_t bytes)
     return bytes & ~std::uint64_t(3);
 }
 
+// Whether the resampler takes chunks of this format at all.
+bool convertible(const SoundFormat& f)
+{
+    return (f.channels == 1 || f.channels == 2) && f.bytesPerSample != 0 &&
+           f.samplesPerSecond >= ResampleLinear16::kMinInRate && f.samplesPerSecond <= ResampleLinear16::kOutRate;
+}
+
 } // namespace
 
 // ---- the filter
@@ -86,7 +93,9 @@ CStream::CSoundStream_Impl(ISoundStream* source, bool strict) : source_(source),
         source_->Release();
         throw;
     }
-    failed_ = source_->HasFailed();
+    // A source whose first chunk cannot be converted could give nothing but the zeros that a
+    // chain puts behind read errors: a whole track of silence, written as if it were sound.
+    failed_ = source_->HasFailed() || (sourceFormatKnown_ && !convertible(sourceFormat_));
 }
 
 CStream::~CSoundStream_Impl()

@@ -44,7 +44,9 @@ class CConvert2CDA_Filter_Impl::CSoundStream_Impl final
     : public TAudioObject_Impl<CSoundStream_Impl, IConstFormatSoundStream, iid::SoundStream,
                                iid::ConstFormatSoundStream> {
 public:
-    // Peeks at the source's format with one Skip and rewinds it; takes a reference.
+    // Peeks at the source's format with one Skip and rewinds it; takes a reference. Failed
+    // from the start when the source has failed or the peeked format has a rate outside 100
+    // to 44,100 Hz, other than one or two channels, or no width.
     CSoundStream_Impl(ISoundStream* source, bool strict);
 
     // With a buffer: at most what one source chunk gives, limited by size / 4 frames (stray

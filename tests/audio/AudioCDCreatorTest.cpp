@@ -91,7 +91,7 @@ protected:
         AudioManagerTest::TearDown();
     }
 
-    Ref<IString> wav(const std::string& name, std::uint32_t samplePairs, std::int16_t first)
+    Ref<IString> wav(const std::string& name, std::uint32_t samplePairs, std::int16_t first, std::uint32_t rate = 44100)
     {
         char folder[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, folder);
@@ -99,7 +99,7 @@ protected:
         std::vector<std::int16_t> samples(2 * samplePairs);
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<std::int16_t>(first + std::int16_t(i));
-        audiotest::writeCdWav(path, samples);
+        audiotest::writeCdWav(path, samples, rate);
         files_.push_back(path);
         return text(audiotest::fileUrl(path));
     }
@@ -250,6 +250,23 @@ TEST_F(AudioCDCreator, ATrackThatCannotBeDecodedGivesNoImageAndNoMessageOfTheCre
     ASSERT_TRUE(creator);
     EXPECT_FALSE(Ref<IDiscImage>::adopt(creator->CreateDiscImage()));
     EXPECT_TRUE(device.messages.empty());
+}
+
+TEST_F(AudioCDCreator, ATrackInAFormatTheConversionRefusesGivesNoImageInsteadOfSilence)
+{
+    // The conversion reads 100 to 44,100 Hz: a track of 48,000 Hz could only ever be read
+    // as the zeros behind its read errors.
+    for (std::uint32_t rate : {48000u, 96000u, 99u}) {
+        SCOPED_TRACE(rate);
+        auto ok = addSegment(wav("ok.wav", 44100, 0).get(), -1.0);
+        auto refused = addSegment(wav("refused.wav", rate, 0, rate).get(), -1.0);
+        auto creator = creatorFor();
+        ASSERT_TRUE(creator);
+        EXPECT_FALSE(Ref<IDiscImage>::adopt(creator->CreateDiscImage()));
+        // The component takes over the references.
+        audio->RemoveSegment(ok.detach());
+        audio->RemoveSegment(refused.detach());
+    }
 }
 
 TEST_F(AudioCDCreator, EstimatesCountTrackOneAsTwoSecondsAndOtherPausesAsSet)

@@ -203,12 +203,25 @@ TEST(Convert2CDA, RefusedFormatsAndFailingSourcesFailTheStream)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Refused in the first chunk, the one peeked at: failed from the start, so that no
+        // chain takes the stream.
         FakeSoundStream source;
         source.pieces = {{c.format, std::vector<std::uint8_t>(24, 1)}};
         IConstFormatSoundStream* stream = convert(&source);
-        EXPECT_FALSE(stream->HasFailed());
+        EXPECT_TRUE(stream->HasFailed());
         std::uint8_t buffer[64];
         std::uint32_t n = 99;
+        EXPECT_FALSE(stream->Read(buffer, sizeof buffer, &n, nullptr));
+        EXPECT_EQ(n, 0u);
+        stream->Release();
+
+        // Refused in a later chunk: the read of that chunk fails.
+        FakeSoundStream later;
+        later.pieces = {{kMono22050, samples16({1, 2})}, {c.format, std::vector<std::uint8_t>(24, 1)}};
+        stream = convert(&later);
+        EXPECT_FALSE(stream->HasFailed());
+        ASSERT_TRUE(stream->Read(buffer, sizeof buffer, &n, nullptr));
+        n = 99;
         EXPECT_FALSE(stream->Read(buffer, sizeof buffer, &n, nullptr));
         EXPECT_EQ(n, 0u);
         EXPECT_TRUE(stream->HasFailed());

@@ -58,8 +58,8 @@ inline std::string programFolder()
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
-// A WAV file of 16-bit stereo 44,100 Hz samples.
-inline void writeCdWav(const std::string& path, const std::vector<std::int16_t>& samples)
+// A WAV file of 16-bit stereo samples, at 44,100 Hz unless told.
+inline void writeCdWav(const std::string& path, const std::vector<std::int16_t>& samples, std::uint32_t rate = 44100)
 {
     auto u32 = [](std::vector<char>& out, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -77,8 +77,8 @@ inline void writeCdWav(const std::string& path, const std::vector<std::int16_t>&
     u32(out, 16);
     u16(out, 1);
     u16(out, 2);
-    u32(out, 44100);
-    u32(out, 176400);
+    u32(out, rate);
+    u32(out, rate * 4);
     u16(out, 4);
     u16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
