@@ -198,16 +198,20 @@ bool CStream::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, S
             return fail(bytesRead);
         pendingBytes_ = bytes;
     }
-    const std::uint32_t frameBytes = chunkFormat_.channels * chunkFormat_.bytesPerSample;
+    // 64 bits: two channels of a width the source names can pass 32 bits, and a wrapped
+    // frame size would count more frames than the chunk holds.
+    const std::uint64_t frameBytes = std::uint64_t(chunkFormat_.channels) * chunkFormat_.bytesPerSample;
     if (frameBytes == 0 || !resampler_.setInChannels(chunkFormat_.channels) ||
         !resampler_.setInRate(chunkFormat_.samplesPerSecond))
         return fail(bytesRead);
-    resampler_.setSource(buffer ? chunkData_ + pendingOffset_ : nullptr, pendingBytes_ / frameBytes);
+    resampler_.setSource(buffer ? chunkData_ + pendingOffset_ : nullptr,
+                         static_cast<std::uint32_t>(pendingBytes_ / frameBytes));
     resampler_.setDestination(buffer, size / 4);
 
     const ResampleLinear16::Result done = buffer ? resampler_.convert() : resampler_.count();
     const std::uint32_t produced = done.produced * 4;
-    const std::uint32_t consumed = done.consumed * frameBytes;
+    // At most pendingBytes_.
+    const auto consumed = static_cast<std::uint32_t>(done.consumed * frameBytes);
     *bytesRead = produced;
 
     if (buffer) {

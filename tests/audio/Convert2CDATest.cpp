@@ -114,6 +114,10 @@ TEST(Convert2CDA, WidthsAreReducedAndMonoDuplicated)
         {"32-bit stereo keeps the upper two bytes", {2, 4, 44100}, {0xAA, 0xBB, 0x78, 0x56, 0x00, 0x00, 0x00, 0x80},
          {0x5678, -32768}},
         {"16-bit mono", {1, 2, 44100}, samples16({-7, 300}), {-7, -7, 300, 300}},
+        // Another width is read as 16-bit frames, as many as the chunk has frames of its own.
+        {"5 bytes a sample", {1, 5, 44100}, {1, 0, 2, 0, 9, 9, 9, 9, 9, 9}, {1, 1, 2, 2}},
+        // Two channels of 2^31 + 1 bytes: a frame larger than 32 bits count, and than the chunk.
+        {"a frame past 32 bits", {2, 0x80000001u, 44100}, std::vector<std::uint8_t>(16, 7), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
