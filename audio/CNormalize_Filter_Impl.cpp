@@ -102,7 +102,9 @@ bool CNormalize_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, void
     std::int64_t energy = 0, samples = 0, silentEnergy = 0, silentSamples = 0;
     std::int32_t peak = 0;
     float secondsDone = 0;
-    auto duration = static_cast<float>(source_->GetDurationMs() / 1000);
+    // In seconds with their fraction: whole seconds made the progress of a track of half a
+    // second infinite, and that of one and a half reach 1.5.
+    auto duration = static_cast<float>(static_cast<double>(source_->GetDurationMs()) / 1000.0);
 
     if (!source_->IsEnd()) {
         for (;;) {
@@ -139,7 +141,9 @@ bool CNormalize_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, void
             if (format.samplesPerSecond && format.channels)
                 secondsDone += static_cast<float>(n) / static_cast<float>(format.samplesPerSecond)
                                / static_cast<float>(format.channels);
-            if (progress && !progress(context, secondsDone / duration))
+            // A duration the source cannot tell gives no share of it.
+            const float fraction = duration > 0 ? std::min(secondsDone / duration, 1.0f) : 0.0f;
+            if (progress && !progress(context, fraction))
                 break;
             if (source_->IsEnd())
                 break;

@@ -251,6 +251,30 @@ TEST(NormalizeFilter, CallbackEndsThePassEarly)
     source->Release();
 }
 
+TEST(NormalizeFilter, PassProgressRunsToOneForTracksOfAnyLength)
+{
+    // The progress is what a status device shows in percent: tracks of half a second and of
+    // one and a half, whose lengths are no whole seconds, end at 1 as a whole one does.
+    for (std::size_t frames : {std::size_t{22050}, std::size_t{66150}, std::size_t{3 * 44100}}) {
+        SCOPED_TRACE(frames);
+        auto* source = new PcmTestSource(sine(1000, frames), kCDAudioFormat, 65536);
+        CNormalize_Filter_Impl filter;
+        auto* stream = filter.CreateConstFormatStream(source);
+        std::vector<float> fractions;
+        auto record = [](void* context, float fraction) {
+            static_cast<std::vector<float>*>(context)->push_back(fraction);
+            return true;
+        };
+        EXPECT_TRUE(stream->RunPass(0, &fractions, record));
+        ASSERT_FALSE(fractions.empty());
+        for (float f : fractions)
+            EXPECT_TRUE(f >= 0.0f && f <= 1.0f) << f;
+        EXPECT_NEAR(fractions.back(), 1.0f, 1e-3);
+        stream->Release();
+        source->Release();
+    }
+}
+
 TEST(NormalizeFilter, LaterPassesDoNothing)
 {
     auto* source = new PcmTestSource(sine(1000, 1000));
