@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "orbx/IStatusDevice.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orbx {
@@ -77,8 +78,11 @@ bool CPluginCallback2Feedback::report(float fraction)
         passIndex_ = 0;
     if (totalPasses_ != 0)
         x = (static_cast<float>(passIndex_) + x) / static_cast<float>(totalPasses_);
-    auto percent = static_cast<std::int32_t>(std::floor(x * 100.0f + 0.5f));
-    device_->SetProgress(statusKind_, percent);
+    // Plug-ins report fractions of their own, and a chain may report after the last step of
+    // a pass (the encoder's preparation after the normaliser's): the device gets a
+    // percentage of 0 to 100 whatever came, and no number cast that an int cannot hold.
+    const double percent = std::floor(static_cast<double>(x) * 100.0 + 0.5);
+    device_->SetProgress(statusKind_, percent >= 0.0 ? static_cast<std::int32_t>(std::min(percent, 100.0)) : 0);
     if (!aborted_)
         aborted_ = device_->IsAborted(statusKind_);
     return !aborted_;

@@ -247,3 +247,17 @@ TEST_F(CDAudioChain, WithoutFiltersTheEncoderFollowsAsAPassOfItsOwn)
     ASSERT_EQ(reference.progress.size(), 2u);
     EXPECT_EQ(device.progress, reference.progress);
 }
+
+TEST_F(CDAudioChain, ProgressOfANormalisedTrackStaysWithinAHundredPercent)
+{
+    // The source's pass, the normaliser's and then the encoder's preparation, which the
+    // source reports through as well: no pass is begun for the last.
+    audiotest::RecordingStatusDevice device;
+    Ref<IReadStream> stream = Ref<IReadStream>::adopt(CreateCDAudioReadStream(
+        text("x-test:track3s.onepass").get(), CDAudioStreamFlags::Normalize, CDAudioStreamOptions{}, &device));
+    ASSERT_TRUE(stream);
+    ASSERT_FALSE(device.progress.empty());
+    for (const auto& report : device.progress)
+        EXPECT_TRUE(report.percent >= 0 && report.percent <= 100) << report.percent;
+    EXPECT_EQ(device.progress.back().percent, 100);
+}

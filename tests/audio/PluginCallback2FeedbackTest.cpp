@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace orbx;
 using audiotest::callThis;
 using audiotest::RecordingStatusDevice;
@@ -36,6 +38,13 @@ TEST(PluginCallback2Feedback, ReportsTheShareOfAllPasses)
         {0, 2, 0, 0, 0.5f, 25},   // no total: the pass share alone
         {3, 1, 1, 0, 0.0f, 0},
         {3, 1, 3, 0, 1.0f, 100},
+        // Fractions outside 0 to 1, as a plug-in may report them, and a report after the
+        // last step of a pass: a status device gets no more than all and no less than none.
+        {1, 1, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0},
+        {1, 1, 0, 0, std::numeric_limits<float>::infinity(), 100},
+        {1, 1, 0, 0, -0.5f, 0},
+        {1, 1, 0, 0, 3.0f, 100},
+        {1, 1, 0, 1, 0.5f, 100},
     };
     for (const Case& c : cases) {
         RecordingStatusDevice device;
