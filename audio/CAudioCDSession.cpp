@@ -17,6 +17,7 @@
 #include "orbx/IFilterDesc.h"
 #include "orbx/IReadStream.h"
 
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -134,7 +135,13 @@ bool CAudioCDSession::Build(IAudioComponent* component, IStatusDevice* statusDev
             if (!track)
                 return false;
 
-            const auto length = static_cast<std::int32_t>(track->GetBlockCount());
+            // The track's length and the addresses after it are 32-bit words of the layout: a
+            // length that a plug-in's size or duration makes larger than they hold is no track.
+            const std::uint64_t blocks = track->GetBlockCount();
+            const std::int64_t room = std::numeric_limits<std::int32_t>::max() - (std::int64_t{address} + pregap);
+            if (room < 0 || blocks > std::uint64_t(room))
+                return false;
+            const auto length = static_cast<std::int32_t>(blocks);
             SessionTrackEntry& entry = layout->track(i);
             entry.number = std::int32_t(i) + 1;
             entry.control = kAudioControl;

@@ -22,6 +22,16 @@ std::uint64_t lowerToFrame(std::uint64_t bytes)
     return bytes & ~std::uint64_t(3);
 }
 
+// A length in bytes worked out in double precision, as whole CD frames; false when it needs
+// more than 64 bits (a plug-in's size or duration can ask for that), which no cast holds.
+bool cdFrameBytes(double bytes, std::uint64_t* out)
+{
+    if (!(bytes >= 0.0) || bytes >= 18446744073709551616.0)
+        return false;
+    *out = lowerToFrame(static_cast<std::uint64_t>(bytes));
+    return true;
+}
+
 // Whether the resampler takes chunks of this format at all.
 bool convertible(const SoundFormat& f)
 {
@@ -290,7 +300,8 @@ bool CStream::prepareFromConstFormat(void* context, SoundProgressCallback progre
     if (f.channels == 0 || f.bytesPerSample == 0 || f.samplesPerSecond == 0)
         return false;
     double bytesPerSecond = double(f.channels) * f.bytesPerSample * f.samplesPerSecond;
-    totalBytes_ = lowerToFrame(static_cast<std::uint64_t>(double(size) / bytesPerSecond * kCDBytesPerSecond));
+    if (!cdFrameBytes(double(size) / bytesPerSecond * kCDBytesPerSecond, &totalBytes_))
+        return false;
     lengthKnown_ = true;
     return true;
 }
@@ -312,7 +323,8 @@ bool CStream::measure(void* context, SoundProgressCallback progress)
             }
             Rewind();
             double estimate = double(source_->GetDurationMs()) / 1000.0 * kCDBytesPerSecond;
-            totalBytes_ = lowerToFrame(static_cast<std::uint64_t>(estimate));
+            if (!cdFrameBytes(estimate, &totalBytes_))
+                return false;
             lengthKnown_ = true;
             return true;
         }

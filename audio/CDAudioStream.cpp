@@ -125,6 +125,9 @@ IBlockReadStream* CDAudioBlocksOf(IReadStream* stream, std::uint32_t blockSize, 
     const std::uint64_t size = stream->GetSize();
     // 64 bits: at least 300 blocks of a large block size need more than 32.
     std::uint64_t pad = size % blockSize ? blockSize - size % blockSize : 0;
+    // A size that whole blocks carry past 64 bits (a plug-in's answer) has no block count.
+    if (pad > ~std::uint64_t{0} - size)
+        return nullptr;
     const std::uint64_t blocks = (size + pad) / blockSize;
     if (blocks < kLeastBlocks)
         pad += (kLeastBlocks - blocks) * blockSize;

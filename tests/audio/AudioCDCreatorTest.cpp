@@ -269,6 +269,18 @@ TEST_F(AudioCDCreator, ATrackInAFormatTheConversionRefusesGivesNoImageInsteadOfS
     }
 }
 
+TEST_F(AudioCDCreator, ATrackLongerThanDiscAddressesReachGivesNoImage)
+{
+    // A source whose size the plug-in gives as 2^62 bytes: its blocks do not fit the 32-bit
+    // lengths and addresses of the session's tracks.
+    CPluginMan::instance().LoadPlugin(text(programFolder() + "test_modules\\orbxTestAdf.dll").get());
+    addSegment(wav("ok.wav", 44100, 0).get(), -1.0);
+    addSegment(text("x-test:track3s.hugesize").get(), -1.0, false);
+    auto creator = creatorFor();
+    ASSERT_TRUE(creator);
+    EXPECT_FALSE(Ref<IDiscImage>::adopt(creator->CreateDiscImage()));
+}
+
 TEST_F(AudioCDCreator, EstimatesCountTrackOneAsTwoSecondsAndOtherPausesAsSet)
 {
     auto creator = creatorFor();

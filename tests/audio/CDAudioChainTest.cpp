@@ -148,6 +148,13 @@ TEST_F(CDAudioChain, PaddingOfAnyByteStream)
     }
 }
 
+TEST_F(CDAudioChain, ASizeThatPaddingCarriesPast64BitsGivesNoBlocks)
+{
+    Ref<IReadStream> source = Ref<IReadStream>::adopt(manager->CreateNullStream(~std::uint64_t{0} - 100, nullptr));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(CDAudioBlocksOf(source.get(), kBlock, nullptr), nullptr);
+}
+
 TEST_F(CDAudioChain, AReadErrorContinuesWithSilenceOrFails)
 {
     audiotest::RecordingStatusDevice device;

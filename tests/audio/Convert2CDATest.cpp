@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace orbx;
@@ -327,6 +328,8 @@ TEST(Convert2CDA, PrepareTakesAConstFormatSourcesExactLength)
         {"lowered to whole frames", {1, 1, 8000}, 8001, true, 176420},
         {"no channels", {0, 2, 44100}, 1000, false, 0},
         {"no rate", {2, 2, 0}, 1000, false, 0},
+        // A size the plug-in names whose CD audio would need more than 64 bits.
+        {"past 64 bits", {1, 1, 11025}, std::uint64_t{1} << 61, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,6 +436,7 @@ TEST(Convert2CDA, AFailingSkipIsEstimatedOrStrictlyRefused)
         {false, 2500, true, 441000},
         {false, 1003, true, 176928},   // 176,929.2 lowered to a whole frame
         {true, 2500, false, 0},
+        {false, std::numeric_limits<std::uint64_t>::max(), false, 0},  // past 64 bits of CD audio
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.durationMs);

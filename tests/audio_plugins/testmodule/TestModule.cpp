@@ -5,7 +5,8 @@
 // The source factory opens only names containing "track3s": three seconds of CD audio (a
 // constant-format stream) whose samples count up, 16 bits wrapping; with "failat1s" in the
 // name every Read after the first second fails and the stream has failed; with "onepass" it
-// has one pass, and that pass and Prepare each report 1.0 through their progress object.
+// has one pass, and that pass and Prepare each report 1.0 through their progress object;
+// with "hugesize" its GetSize answers 2^62 bytes, more than any disc holds.
 // Every other name
 // fails, so that the manager goes on to the decoders. Its format list: "Good" with the
 // extensions "gd" and "" (the empty one to be skipped), then "BadName" whose GetName fails.
@@ -56,7 +57,10 @@ private:
 
 class TrackStream final : public IConstFormatAudioStream, private Counted {
 public:
-    TrackStream(bool failAtOneSecond, bool onePass) : failAtOneSecond_(failAtOneSecond), onePass_(onePass) {}
+    TrackStream(bool failAtOneSecond, bool onePass, bool hugeSize)
+        : failAtOneSecond_(failAtOneSecond), onePass_(onePass), hugeSize_(hugeSize)
+    {
+    }
 
     PluginStatus __stdcall QueryInterface(const PluginGuid& id, void** out) override
     {
@@ -108,7 +112,7 @@ public:
     }
     PluginStatus __stdcall GetSize(std::uint64_t* bytes) override
     {
-        *bytes = kTotal;
+        *bytes = hugeSize_ ? std::uint64_t{1} << 62 : kTotal;
         return kPluginOk;
     }
     PluginStatus __stdcall Prepare(IProgressUpdate* progress) override { return onePass_ ? report(progress) : kPluginOk; }
@@ -165,6 +169,7 @@ private:
 
     bool failAtOneSecond_;
     bool onePass_;
+    bool hugeSize_;
     bool failed_ = false;
     std::uint32_t position_ = 0;
 };
@@ -235,7 +240,9 @@ public:
         *stream = nullptr;
         if (!source || !std::wcsstr(source, L"track3s"))
             return kPluginFail;
-        *stream = new (std::nothrow) TrackStream(std::wcsstr(source, L"failat1s") != nullptr, std::wcsstr(source, L"onepass") != nullptr);
+        *stream = new (std::nothrow) TrackStream(std::wcsstr(source, L"failat1s") != nullptr,
+                                                 std::wcsstr(source, L"onepass") != nullptr,
+                                                 std::wcsstr(source, L"hugesize") != nullptr);
         return *stream ? kPluginOk : kPluginFail;
     }
     PluginStatus __stdcall GetCount(std::int32_t* count) override
