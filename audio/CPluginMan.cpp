@@ -35,6 +35,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace orbx {
 
@@ -106,7 +108,15 @@ template <class Get> bool readDescriptionText(Get get, std::wstring* text)
         text->clear();
         return true;
     }
-    std::wstring buffer(static_cast<std::size_t>(length), L'\0');
+    // The length is the plug-in's: one that no buffer of this process holds drops the text.
+    std::wstring buffer;
+    try {
+        buffer.assign(static_cast<std::size_t>(length), L'\0');
+    } catch (const std::length_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     std::int32_t filled = length;
     if (!pluginSucceeded(get(buffer.data(), &filled)))
         return false;

@@ -291,7 +291,7 @@ TEST_F(PluginMan, SupportedFormatsOfDecodersThenFactories)
         Ref<IEnum> extensions = Ref<IEnum>::adopt(format->GetExtensions());
         seen.push_back({name->GetA(), id->GetA(), strings(extensions.get())});
     }
-    ASSERT_EQ(seen.size(), 2u) << "the format whose name fails is dropped";
+    ASSERT_EQ(seen.size(), 2u) << "the format whose name fails and the one whose name no buffer holds are dropped";
     EXPECT_EQ(seen[0].name, "WAV");
     EXPECT_EQ(seen[0].id, "fileformat.audio.WAV");
     EXPECT_EQ(seen[0].extensions, std::vector<std::string>{"wav"});

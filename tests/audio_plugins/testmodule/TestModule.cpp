@@ -9,7 +9,8 @@
 // with "hugesize" its GetSize answers 2^62 bytes, more than any disc holds.
 // Every other name
 // fails, so that the manager goes on to the decoders. Its format list: "Good" with the
-// extensions "gd" and "" (the empty one to be skipped), then "BadName" whose GetName fails.
+// extensions "gd" and "" (the empty one to be skipped), then "BadName" whose GetName fails,
+// then one whose GetName asks for a buffer of 2^31 - 1 characters.
 #include "orbx/IAudioFormatDescription.h"
 #include "orbx/IAudioFormatList.h"
 #include "orbx/IConstFormatAudioStream.h"
@@ -188,7 +189,8 @@ PluginStatus copyText(const wchar_t* text, wchar_t* buffer, std::int32_t* length
 
 class Description final : public IAudioFormatDescription, private Counted {
 public:
-    explicit Description(bool good) : good_(good) {}
+    enum Kind { Good, BadName, HugeName };
+    explicit Description(Kind kind) : kind_(kind) {}
     PluginStatus __stdcall QueryInterface(const PluginGuid& id, void** out) override
     {
         *out = id == guid::Unknown ? static_cast<IAudioFormatDescription*>(this) : nullptr;
@@ -201,7 +203,11 @@ public:
     std::uint32_t __stdcall Release() override { return release(); }
     PluginStatus __stdcall GetName(wchar_t* buffer, std::int32_t* length) override
     {
-        return good_ ? copyText(L"Good", buffer, length) : kPluginFail;
+        if (kind_ == HugeName) {
+            *length = 0x7FFFFFFF;
+            return buffer ? kPluginFail : kPluginOk;
+        }
+        return kind_ == Good ? copyText(L"Good", buffer, length) : kPluginFail;
     }
     PluginStatus __stdcall GetExtensionCount(std::int32_t* count) override
     {
@@ -214,7 +220,7 @@ public:
     }
 
 private:
-    bool good_;
+    Kind kind_;
 };
 
 class Factory final : public IURLSourceAudioStreamFactory, public IAudioFormatList, private Counted {
@@ -247,12 +253,13 @@ public:
     }
     PluginStatus __stdcall GetCount(std::int32_t* count) override
     {
-        *count = 2;
+        *count = 3;
         return kPluginOk;
     }
     PluginStatus __stdcall GetFormat(std::int32_t index, IAudioFormatDescription** format) override
     {
-        *format = new (std::nothrow) Description(index == 0);
+        *format = new (std::nothrow)
+            Description(index == 0 ? Description::Good : index == 1 ? Description::BadName : Description::HugeName);
         return *format ? kPluginOk : kPluginFail;
     }
 };
