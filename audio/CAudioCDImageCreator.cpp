@@ -4,6 +4,7 @@
 #include "audio/AudioManager.h"
 #include "audio/CAudioCDSession.h"
 #include "core/DiscType.h"
+#include "core/ErrorBoundary.h"
 #include "orbx/IEnum.h"
 #include "orbx/IManager.h"
 #include "orbx/IStatusDevice.h"
@@ -153,10 +154,14 @@ std::vector<AudioSegmentFacts> CAudioCDImageCreator::segmentFacts()
     return facts;
 }
 
+// The estimates gather the segments' facts first: without memory for them they answer 0 with
+// the last error of the one boundary, and nothing is thrown out of a slot.
 std::int64_t CAudioCDImageCreator::GetImageSizeInBytes()
 {
-    return static_cast<std::int64_t>(
-        static_cast<std::uint64_t>(EstimatedSeconds(segmentFacts(), defaultPause_) * kBytesPerSecond));
+    return guarded(std::int64_t{0}, [&] {
+        return static_cast<std::int64_t>(
+            static_cast<std::uint64_t>(EstimatedSeconds(segmentFacts(), defaultPause_) * kBytesPerSecond));
+    });
 }
 
 std::int64_t CAudioCDImageCreator::GetImageSizeInBlocks()
@@ -171,7 +176,7 @@ std::int64_t CAudioCDImageCreator::BlocksToBytes(std::int64_t blocks)
 
 double CAudioCDImageCreator::GetTotalDuration()
 {
-    return EstimatedSeconds(segmentFacts(), defaultPause_);
+    return guarded(0.0, [&] { return EstimatedSeconds(segmentFacts(), defaultPause_); });
 }
 
 double CAudioCDImageCreator::BlocksToSeconds(std::uint64_t blocks)
@@ -254,7 +259,7 @@ std::int64_t CAudioCDImageCreator::GetRemainingPayloadBytes(std::int32_t extraTr
     if (!component_)
         return 0;
     const std::int32_t tracks = static_cast<std::int32_t>(component_->GetSegmentCount()) + extraTracks;
-    return RemainingPayloadBytes(segmentFacts(), tracks, capacityBlocks);
+    return guarded(std::int64_t{0}, [&] { return RemainingPayloadBytes(segmentFacts(), tracks, capacityBlocks); });
 }
 
 void CAudioCDImageCreator::SetPauseTime(double seconds)

@@ -3,9 +3,24 @@
 #include "audio/CEqualizerFilterSoundStream.h"
 #include "audio/TonekitModule.h"
 
+#include <new>
 #include <utility>
 
 namespace orbx {
+
+namespace {
+
+// A new stream, or null without memory: nothing is thrown out of a filter's slot.
+CEqualizerFilterSoundStream* newStream(IConstFormatSoundStream* source, tavu::P<CEqualizerData> data)
+{
+    try {
+        return new CEqualizerFilterSoundStream(source, std::move(data));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
 
 ISoundStream* CEqualizerFilter::CreateStream(ISoundStream*)
 {
@@ -14,7 +29,7 @@ ISoundStream* CEqualizerFilter::CreateStream(ISoundStream*)
 
 ISoundStream* CEqualizerFilter::CreateStream(IConstFormatSoundStream* source)
 {
-    return new CEqualizerFilterSoundStream(source, nullptr);
+    return newStream(source, nullptr);
 }
 
 IConstFormatSoundStream* CEqualizerFilter::CreateConstFormatStream(ISoundStream*)
@@ -24,7 +39,7 @@ IConstFormatSoundStream* CEqualizerFilter::CreateConstFormatStream(ISoundStream*
 
 IConstFormatSoundStream* CEqualizerFilter::CreateConstFormatStream(IConstFormatSoundStream* source)
 {
-    return new CEqualizerFilterSoundStream(source, equalizerData_);
+    return newStream(source, equalizerData_);
 }
 
 const char* CEqualizerFilter::GetName()

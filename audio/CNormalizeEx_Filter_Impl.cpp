@@ -3,6 +3,8 @@
 #include "audio/TonekitModule.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 namespace orbx {
 
@@ -16,6 +18,16 @@ using AnalyserResult = double(__attribute__((thiscall)) *)(void*);
 using CreateAnalyser = void*(__cdecl*)();
 using ConvertDelta = double(__stdcall*)(double);
 
+// A new stream over source, or null without memory: nothing is thrown out of a filter's slot.
+CNormalizeEx_Filter_Impl::CSoundStream_Impl* newStream(IConstFormatSoundStream* source, double targetLevel)
+{
+    try {
+        return new CNormalizeEx_Filter_Impl::CSoundStream_Impl(source, targetLevel);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 ISoundStream* CNormalizeEx_Filter_Impl::CreateStream(ISoundStream*)
@@ -25,7 +37,7 @@ ISoundStream* CNormalizeEx_Filter_Impl::CreateStream(ISoundStream*)
 
 ISoundStream* CNormalizeEx_Filter_Impl::CreateStream(IConstFormatSoundStream* source)
 {
-    return new CSoundStream_Impl(source, 0.0);
+    return newStream(source, 0.0);
 }
 
 IConstFormatSoundStream* CNormalizeEx_Filter_Impl::CreateConstFormatStream(ISoundStream*)
@@ -35,7 +47,7 @@ IConstFormatSoundStream* CNormalizeEx_Filter_Impl::CreateConstFormatStream(ISoun
 
 IConstFormatSoundStream* CNormalizeEx_Filter_Impl::CreateConstFormatStream(IConstFormatSoundStream* source)
 {
-    return new CSoundStream_Impl(source, targetLevel_);
+    return newStream(source, targetLevel_);
 }
 
 const char* CNormalizeEx_Filter_Impl::GetName()
@@ -89,13 +101,18 @@ bool CNormalizeEx_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, vo
                                               static_cast<std::int32_t>(sourceFormat_.samplesPerSecond)) != 0)
         return false;
     source_->Rewind();
-    ScratchBlock scratch(kWorkBytes);
+    std::optional<ScratchBlock> scratch;
+    try {
+        scratch.emplace(kWorkBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     auto process = TonekitModule::operation<AnalyserProcess>(analyser_, 3);
     while (!source_->IsEnd() && !source_->HasFailed()) {
         std::uint32_t bytes = 0;
-        if (!source_->Read(scratch.data(), kWorkBytes, &bytes, nullptr))
+        if (!source_->Read(scratch->data(), kWorkBytes, &bytes, nullptr))
             break;
-        if (process(analyser_, scratch.data(), std::min(bytes, kWorkBytes)) != 0)
+        if (process(analyser_, scratch->data(), std::min(bytes, kWorkBytes)) != 0)
             return false;
     }
     measuredLevel_ = TonekitModule::operation<AnalyserResult>(analyser_, 4)(analyser_);

@@ -2,6 +2,8 @@
 
 #include "audio/FilterDescBlob.h"
 
+#include <new>
+
 namespace orbx {
 
 IBLOBProperties* CNormalizeFilterDesc::Save()
@@ -12,8 +14,12 @@ IBLOBProperties* CNormalizeFilterDesc::Save()
 
 void CNormalizeFilterDesc::Load(IBLOBProperties* properties)
 {
-    if (const auto bytes = LoadDataBlob(properties, kNormalizeBlobSize))
-        targetLevel_ = NormalizeBlobLevel(bytes->data(), bytes->size());
+    // Without memory for the blob's bytes the level stays as it is.
+    try {
+        if (const auto bytes = LoadDataBlob(properties, kNormalizeBlobSize))
+            targetLevel_ = NormalizeBlobLevel(bytes->data(), bytes->size());
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 } // namespace orbx

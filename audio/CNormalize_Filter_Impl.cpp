@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace orbx {
 
@@ -12,6 +13,16 @@ namespace {
 constexpr std::size_t kBlock = 512;
 // A chunk whose peak square stays below this is silence.
 constexpr std::int32_t kSilentPeak = 16;
+
+// A new stream over source, or null without memory: nothing is thrown out of a filter's slot.
+CNormalize_Filter_Impl::CSoundStream_Impl* newStream(IConstFormatSoundStream* source)
+{
+    try {
+        return new CNormalize_Filter_Impl::CSoundStream_Impl(source, 0.0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -22,7 +33,7 @@ ISoundStream* CNormalize_Filter_Impl::CreateStream(ISoundStream*)
 
 ISoundStream* CNormalize_Filter_Impl::CreateStream(IConstFormatSoundStream* source)
 {
-    return new CSoundStream_Impl(source, 0.0);
+    return newStream(source);
 }
 
 IConstFormatSoundStream* CNormalize_Filter_Impl::CreateConstFormatStream(ISoundStream*)
@@ -32,7 +43,7 @@ IConstFormatSoundStream* CNormalize_Filter_Impl::CreateConstFormatStream(ISoundS
 
 IConstFormatSoundStream* CNormalize_Filter_Impl::CreateConstFormatStream(IConstFormatSoundStream* source)
 {
-    return new CSoundStream_Impl(source, 0.0);
+    return newStream(source);
 }
 
 const char* CNormalize_Filter_Impl::GetName()
@@ -95,6 +106,15 @@ bool CNormalize_Filter_Impl::CSoundStream_Impl::RunPass(std::uint32_t pass, void
 {
     if (pass != 0)
         return true;
+    try {
+        return analyse(context, progress);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CNormalize_Filter_Impl::CSoundStream_Impl::analyse(void* context, SoundProgressCallback progress)
+{
     ScratchBlock scratch(kWorkBytes);
     gain_ = 65536;
     source_->Rewind();

@@ -49,6 +49,10 @@ public:
     // 0 for no counted samples; else 4095 / rms in 16.16, lowered so that the peak (a square)
     // stays within 16 bits.
     static std::int32_t gainFor(std::int64_t energy, std::int64_t samples, std::int32_t peak);
+
+private:
+    // The pass; throws std::bad_alloc when its scratch block cannot be had.
+    bool analyse(void* context, SoundProgressCallback progress);
 };
 
 } // namespace orbx

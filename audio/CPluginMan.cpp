@@ -161,13 +161,9 @@ IFileFormat* fileFormatFromDescription(IAudioFormatDescription* description)
 // the caller's still.
 ISoundStream* wrap(IAudioStream* stream)
 {
-    IConstFormatAudioStream* constFormat = nullptr;
-    if (pluginSucceeded(stream->QueryInterface(guid::ConstFormatAudioStream, reinterpret_cast<void**>(&constFormat)))
-        && constFormat) {
-        auto* wrapped = new CComConstFormatAudioStreamWrapper(stream, constFormat);
-        constFormat->Release();
-        return static_cast<IConstFormatSoundStream*>(wrapped);
-    }
+    Ref<IConstFormatAudioStream> constFormat;
+    if (pluginSucceeded(stream->QueryInterface(guid::ConstFormatAudioStream, constFormat.out())) && constFormat)
+        return static_cast<IConstFormatSoundStream*>(new CComConstFormatAudioStreamWrapper(stream, constFormat.get()));
     return new CComAudioStreamWrapper(stream);
 }
 
@@ -276,6 +272,12 @@ bool CPluginMan::RegisterPluginModule(HMODULE module)
     auto* createSource = entryPoint<CreateObject>(module, "ADFCreateAudioSource");
     if (!createSource)
         createSource = entryPoint<CreateObject>(module, "ADF_CreateAudioSource");
+    // Room in every list first: once the library has made its objects, none may be lost to
+    // a list that cannot grow, nor the library left unrecorded with its objects registered.
+    decoders_.reserve(decoders_.size() + 1);
+    encoders_.reserve(encoders_.size() + 1);
+    sourceFactories_.reserve(sourceFactories_.size() + 1);
+    loadedModules_.reserve(loadedModules_.size() + 1);
     bool supplied = false;
     if (createDecoder)
         if (auto* decoder = static_cast<IDecoder*>(createDecoder())) {
@@ -304,6 +306,7 @@ bool CPluginMan::RegisterSourceStreamFactory(IURLSourceAudioStreamFactory* facto
 {
     if (!factory || std::find(sourceFactories_.begin(), sourceFactories_.end(), factory) != sourceFactories_.end())
         return false;
+    // Throws std::bad_alloc with nothing changed.
     sourceFactories_.push_back(factory);
     factory->AddRef();
     return true;
@@ -320,7 +323,13 @@ int CPluginMan::RegisterFilterPlugin(IFilter* filter)
             filters_[i] = filter;
             return static_cast<int>(i);
         }
-    filters_.push_back(filter);
+    try {
+        filters_.push_back(filter);
+    } catch (const std::bad_alloc&) {
+        // The caller's reference was handed over: it goes with the filter the list cannot take.
+        filter->Release();
+        throw;
+    }
     return static_cast<int>(filters_.size() - 1);
 }
 
@@ -328,24 +337,28 @@ int CPluginMan::RegisterIntegratedPlugins()
 {
     if (integratedRegistered_)
         return 0;
-    integratedRegistered_ = true;
-    encoders_.push_back(new CRawEncoder_Impl);
-    filters_.push_back(new CConvert2CDA_Filter_Impl(false));
-    filters_.push_back(new CConvert2CDA_Filter_Impl(true));
+    // Everything is made, and the lists have room for it, before anything is registered:
+    // out of memory half-way would register some and keep the rest out for good.
+    auto encoder = Ref<IEncoder>::adopt(new CRawEncoder_Impl);
+    auto convert = Ref<IFilter>::adopt(new CConvert2CDA_Filter_Impl(false));
+    auto strictConvert = Ref<IFilter>::adopt(new CConvert2CDA_Filter_Impl(true));
     auto* withModule = new CNormalizeEx_Filter_Impl;
-    if (withModule->IsAvailable()) {
-        filters_.push_back(withModule);
-    } else {
-        withModule->Release();
-        filters_.push_back(new CNormalize_Filter_Impl);
-    }
+    Ref<IFilter> normalize = Ref<IFilter>::adopt(withModule);
+    if (!withModule->IsAvailable())
+        normalize = Ref<IFilter>::adopt(new CNormalize_Filter_Impl);
     auto* equalizer = new CEqualizerFilter;
-    if (!equalizer->IsAvailable()) {
-        equalizer->Release();
-        return 4;
-    }
-    filters_.push_back(equalizer);
-    return 5;
+    Ref<IFilter> equalize = Ref<IFilter>::adopt(equalizer);
+    if (!equalizer->IsAvailable())
+        equalize.reset();
+    const bool withEqualizer = static_cast<bool>(equalize);
+    encoders_.reserve(encoders_.size() + 1);
+    filters_.reserve(filters_.size() + 4);
+    encoders_.push_back(encoder.detach());
+    for (Ref<IFilter>* filter : {&convert, &strictConvert, &normalize, &equalize})
+        if (*filter)
+            filters_.push_back(filter->detach());
+    integratedRegistered_ = true;
+    return withEqualizer ? 5 : 4;
 }
 
 IFilter* CPluginMan::FindFilter(IString* name)
@@ -413,11 +426,12 @@ ISoundStream* CPluginMan::CreateSoundStream(IString* source, IFileFormat** forma
     if (!name)
         return nullptr;
     for (IURLSourceAudioStreamFactory* factory : sourceFactories_) {
-        IAudioStream* plugin = nullptr;
-        if (!pluginSucceeded(factory->CreateStream(name->GetW(), &plugin)) || !plugin)
+        Ref<IAudioStream> plugin;
+        if (!pluginSucceeded(factory->CreateStream(name->GetW(), reinterpret_cast<IAudioStream**>(plugin.out())))
+            || !plugin)
             continue;
-        ISoundStream* stream = wrap(plugin);
-        plugin->Release();
+        ISoundStream* stream = wrap(plugin.get());
+        plugin.reset();
         if (stream->IsValid()) {
             stream->Rewind();
             return stream;
@@ -484,28 +498,35 @@ IConstFormatSoundStream* CPluginMan::CreateConstFormatSoundStream(IString* sourc
 
 IEnum* CPluginMan::EnumSupportedAudioDecodingFileFormats()
 {
-    std::vector<IFileFormat*> formats;
+    std::vector<Ref<IFileFormat>> formats;
     for (IDecoder* decoder : decoders_)
         if (decoder->GetExtensionCount() > 0)
-            if (IFileFormat* format = fileFormatForDecoder(decoder))
-                formats.push_back(format);
+            if (auto format = Ref<IFileFormat>::adopt(fileFormatForDecoder(decoder)))
+                formats.push_back(std::move(format));
     for (IURLSourceAudioStreamFactory* factory : sourceFactories_) {
-        IAudioFormatList* list = nullptr;
-        if (!pluginSucceeded(factory->QueryInterface(guid::AudioFormatList, reinterpret_cast<void**>(&list))) || !list)
+        Ref<IAudioFormatList> list;
+        if (!pluginSucceeded(factory->QueryInterface(guid::AudioFormatList, list.out())) || !list)
             continue;
         std::int32_t count = 0;
         if (pluginSucceeded(list->GetCount(&count)))
             for (std::int32_t i = 0; i < count; ++i) {
-                IAudioFormatDescription* description = nullptr;
-                if (!pluginSucceeded(list->GetFormat(i, &description)) || !description)
+                Ref<IAudioFormatDescription> description;
+                if (!pluginSucceeded(list->GetFormat(i, reinterpret_cast<IAudioFormatDescription**>(description.out())))
+                    || !description)
                     continue;
-                if (IFileFormat* format = fileFormatFromDescription(description))
-                    formats.push_back(format);
-                description->Release();
+                if (auto format = Ref<IFileFormat>::adopt(fileFormatFromDescription(description.get())))
+                    formats.push_back(std::move(format));
             }
-        list->Release();
     }
-    return new CEnumInterfaceCollHolder<std::vector<IFileFormat*>>(std::move(formats));
+    std::vector<IFileFormat*> held;
+    held.reserve(formats.size());
+    for (Ref<IFileFormat>& format : formats)
+        held.push_back(format.get());
+    auto* made = new CEnumInterfaceCollHolder<std::vector<IFileFormat*>>(std::move(held));
+    // The enumeration holds the references now.
+    for (Ref<IFileFormat>& format : formats)
+        static_cast<void>(format.detach());
+    return made;
 }
 
 IMediaSourceInfo* CPluginMan::GetMediaSourceInfo(IString* source)

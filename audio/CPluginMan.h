@@ -61,9 +61,11 @@ public:
     // Adds a reference; false for null or a factory registered already.
     bool RegisterSourceStreamFactory(IURLSourceAudioStreamFactory* factory);
     // Takes over the caller's reference. A filter of the same name (ASCII case ignored)
-    // is released and replaced at its index; the index of the new filter.
+    // is released and replaced at its index; the index of the new filter. Throws
+    // std::bad_alloc with the new filter released and nothing else changed.
     int RegisterFilterPlugin(IFilter* filter);
     // The built-in encoder and filters, the first time: 5 with the equaliser, else 4; 0 later.
+    // Throws std::bad_alloc with nothing registered, so that a later call can.
     int RegisterIntegratedPlugins();
 
     // The first of that name (ASCII case ignored) with a reference added, or null.

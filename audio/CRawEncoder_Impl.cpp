@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace orbx {
 
@@ -22,8 +23,14 @@ IReadStream* CRawEncoder_Impl::Encode(IConstFormatSoundStream* source, void* pro
     const std::uint64_t frameBytes = std::uint64_t(format.channels) * format.bytesPerSample;
     if (!manager || frameBytes == 0 || frameBytes > std::numeric_limits<std::uint32_t>::max())
         return nullptr;
-    auto* blocks = new CBlockReadStream_Impl(source, static_cast<std::uint32_t>(frameBytes),
-                                             tavu::P<tavu::IMemoryManager>(manager->GetMemoryManager()));
+    CBlockReadStream_Impl* blocks = nullptr;
+    try {
+        blocks = new CBlockReadStream_Impl(source, static_cast<std::uint32_t>(frameBytes),
+                                           tavu::P<tavu::IMemoryManager>(manager->GetMemoryManager()));
+    } catch (const std::bad_alloc&) {
+        // Nothing is thrown out of an encoder's slot.
+        return nullptr;
+    }
     IReadStream* bytes = manager->CreateBlock2NormalReadStream(blocks, kBufferBlocks, nullptr);
     blocks->Release();
     return bytes;
@@ -82,7 +89,12 @@ bool CBlocks::Skip(std::uint64_t blocks)
 {
     if (!memory_ || kSkipStep * blockSize_ > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
         return false;
-    tavu::P<tavu::IMemoryBlock> scratch = memory_->allocate(static_cast<std::int32_t>(kSkipStep * blockSize_));
+    tavu::P<tavu::IMemoryBlock> scratch;
+    try {
+        scratch = memory_->allocate(static_cast<std::int32_t>(kSkipStep * blockSize_));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     std::uint64_t remaining = blocks;
     while (remaining > 0) {
         std::uint64_t step = std::min(remaining, kSkipStep);

@@ -1,7 +1,8 @@
 #pragma once
 // The audio side's exports: undecorated, C calling convention. They forward to the plug-in
 // manager (CPluginMan), the CD-audio chain and the audio-CD image creator. None sets a last
-// error or reports to a status device of its own: failures show as false, 0 or null.
+// error or reports to a status device of its own: failures show as false, 0 (-1 for
+// ORBX_Audio_RegisterFilterPlugin) or null; only out of memory sets the last error as well.
 #include <cstdint>
 
 namespace orbx {
@@ -29,7 +30,7 @@ int ORBX_Audio_LoadDefaultPlugins(orbx::IString* folder);
 int ORBX_Audio_LoadPlugins(orbx::IString* folder);
 bool ORBX_Audio_LoadPlugin(orbx::IString* path);
 bool ORBX_Audio_RegisterSourceStreamFactory(orbx::IURLSourceAudioStreamFactory* factory);
-// Takes over the caller's reference.
+// Takes over the caller's reference, also when the filter cannot be registered (-1).
 int ORBX_Audio_RegisterFilterPlugin(orbx::IFilter* filter);
 int ORBX_Audio_RegisterIntegratedPlugins();
 orbx::IEnum* ORBX_Audio_EnumSupportedAudioDecodingFileFormats();
