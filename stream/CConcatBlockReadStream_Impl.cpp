@@ -32,6 +32,20 @@ CConcatBlockReadStream_Impl::CConcatBlockReadStream_Impl(IStatusDevice* sd, IBlo
     current_->Rewind();
 }
 
+bool CConcatBlockReadStream_Impl::PartsShareBlockSize(IBlockReadStream** parts, std::uint32_t count)
+{
+    IBlockReadStream* first = nullptr;
+    for (std::uint32_t i = 0; parts && i < count; ++i) {
+        if (!parts[i])
+            continue;
+        if (!first)
+            first = parts[i];
+        else if (parts[i]->GetBlockSize() != first->GetBlockSize())
+            return false;
+    }
+    return true;
+}
+
 bool CConcatBlockReadStream_Impl::Fits(std::uint64_t blocks) { return position_ + blocks <= totalBlocks_; }
 
 // The last part stays where it ended: rewound, it would hand its blocks out again to the

@@ -16,8 +16,14 @@ class IStatusDevice;
 
 class CConcatBlockReadStream_Impl final : public CInterface_Impl<IBlockReadStream, iid::BlockReadStream> {
 public:
-    // Null parts are left out. sd null: the default status device.
+    // Null parts are left out. sd null: the default status device. Every part must have
+    // the first part's block size (PartsShareBlockSize).
     CConcatBlockReadStream_Impl(IStatusDevice* sd, IBlockReadStream** parts, std::uint32_t count);
+
+    // Whether the parts that are not null all have the first one's block size: the stream
+    // counts and places every block at that size, so a part of larger blocks would write
+    // past the caller's buffer and one of smaller blocks would shift every block after it.
+    static bool PartsShareBlockSize(IBlockReadStream** parts, std::uint32_t count);
 
     void* QuerySource(std::int32_t interfaceNumber) override;
     std::uint64_t GetBlockSize() override;

@@ -43,6 +43,8 @@
 #include "stream/CThreadBufferedReadStream.h"
 #include "stream/CThreadedWeakReadStream.h"
 #include "stream/CWin32FilesystemEnumerator.h"
+#include "stream/StreamMessage.h"
+#include "stream/StreamStatusDevice.h"
 #include "orbx/IFilesystemCursor.h"
 #include "orbx/IWriteStream.h"
 
@@ -106,6 +108,10 @@ IThreadedReadStream* CManager_Impl::CreateThreadBufferedReadStream(IReadStream* 
 IBlockReadStream* CManager_Impl::CreateConcatBlockReadStream(IBlockReadStream** streams, std::uint32_t count,
                                                              IStatusDevice* sd)
 {
+    if (!CConcatBlockReadStream_Impl::PartsShareBlockSize(streams, count)) {
+        reportMessage(holdStatusDevice(sd).get(), 21, 1, StreamMessage::UnexpectedBlockSize, {});
+        return nullptr;
+    }
     return make<IBlockReadStream, CConcatBlockReadStream_Impl>(sd, streams, count);
 }
 

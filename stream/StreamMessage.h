@@ -17,6 +17,7 @@ inline constexpr std::int32_t FileIoError = -19;        // FILENAME, LASTERROR
 inline constexpr std::int32_t PastTheEnd = -21;         // more than the stream length
 inline constexpr std::int32_t NotEnoughData = -27;      // a short read
 inline constexpr std::int32_t ChildFailed = -64;        // backup-on-error: the primary failed
+inline constexpr std::int32_t UnexpectedBlockSize = -112;  // parts of a concatenation differ
 inline constexpr std::int32_t BackupActivated = 42;
 inline constexpr std::int32_t SlowRead = 44;            // FILENAME, SECONDS, LENGTH
 inline constexpr std::int32_t StreamChopped = 54;

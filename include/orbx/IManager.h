@@ -134,6 +134,8 @@ public:
                             std::uint32_t) = 0;                              // slot 52
     virtual IThreadedReadStream* CreateThreadBufferedReadStream(IReadStream* source, std::uint32_t bytes,
                                                                 IStatusDevice* sd) = 0;  // slot 53
+    // The streams' blocks one after the other, at the first stream's block size: null, with
+    // the last error -112, when another stream's block size differs.
     virtual IBlockReadStream* CreateConcatBlockReadStream(IBlockReadStream** streams, std::uint32_t count,
                                                           IStatusDevice* sd) = 0;  // slot 54
     virtual void NotifyShellOfCdromDrives() = 0;                             // slot 55

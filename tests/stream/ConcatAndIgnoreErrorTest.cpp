@@ -5,6 +5,8 @@
 
 #include "stream/CConcatBlockReadStream_Impl.h"
 #include "stream/CIgnoreErrorBlockStream.h"
+#include "orbx/IManager.h"
+#include "orbx/OrbxExports.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,36 @@ TEST(ConcatBlockReadStream, FailingPartEndsTheReadWithTheEarlierBytes)
     Ref<IBlockReadStream> s = concat(parts);
     EXPECT_EQ(readBlocks(s.get(), 20), slice(all, 0, 10));
     EXPECT_TRUE(s->HasFailed());
+}
+
+// The stream counts every block at the first part's size: a part of larger blocks would
+// write past a buffer of blocks x that size, one of smaller blocks shift all that follow.
+TEST(ConcatBlockReadStream, APartOfAnotherBlockSizeIsRefusedByTheFactory)
+{
+    struct Case {
+        std::vector<std::uint64_t> blockSizes;
+        bool made;
+    } cases[] = {
+        {{2048, 2048, 2048}, true},
+        {{2048, 2352}, false},
+        {{2352, 2048}, false},
+        {{2048, 2048, 512}, false},
+    };
+    Ref<IManager> manager = Ref<IManager>::adopt(ORBX_GetMan());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::vector<Ref<FakeBlockStream>> held;
+        std::vector<IBlockReadStream*> raw;
+        for (std::uint64_t size : c.blockSizes) {
+            held.push_back(Ref<FakeBlockStream>::adopt(new FakeBlockStream(pattern(4 * size), size)));
+            raw.push_back(held.back().get());
+        }
+        ORBX_SetLastError(0, nullptr);
+        auto s = Ref<IBlockReadStream>::adopt(
+            manager->CreateConcatBlockReadStream(raw.data(), static_cast<std::uint32_t>(raw.size()), nullptr));
+        EXPECT_EQ(bool(s), c.made) << "case " << i;
+        EXPECT_EQ(ORBX_GetLastError(), c.made ? 0 : -112) << "case " << i;
+    }
 }
 
 // A block stream that only reports a read granularity.
