@@ -79,6 +79,14 @@ std::int32_t percentOf(std::uint64_t done, std::uint64_t total)
     return static_cast<std::int32_t>(double(done) / double(total) * 100.0);
 }
 
+// A read of nothing that leaves the source neither at its end nor failed: the library's
+// streams wait for their data inside Read, so nothing more will come, and a copy that
+// stopped there quietly would pass a short target for a whole one.
+bool stalled(IReadStream* source, std::uint32_t got)
+{
+    return got == 0 && !source->IsEOF() && !source->HasFailed();
+}
+
 // Makes one object under the error boundary: null, with the last error, when it cannot be
 // made.
 template <class R, class T, class... A> R* make(A&&... args)
@@ -504,8 +512,10 @@ bool CManager_Impl::WriteStreamToFile(IReadStream* source, IString* path, std::u
                 reportMessage(device.get(), 1, 1, kUserAborted, {});
                 return false;
             }
-            if (n == 0)
-                break;
+            if (stalled(source, n)) {
+                reportMessage(device.get(), kSelfReportContext1, kSelfReportContext2, StreamMessage::NotEnoughData, {});
+                return false;
+            }
         }
         return !source->HasFailed();
     });
@@ -556,8 +566,10 @@ bool CManager_Impl::WriteStreamToUrl(IReadStream* source, IString* url, std::uin
                 reportMessage(device.get(), 21, 1, kUserAborted, {});
                 return false;
             }
-            if (n == 0)
-                break;
+            if (stalled(source, n)) {
+                reportMessage(device.get(), 21, 1, StreamMessage::NotEnoughData, {});
+                return false;
+            }
         }
         // Closed once, after the last write: a target may learn only as it closes that
         // what it took could not be stored.

@@ -120,6 +120,8 @@ public:
                                               std::uint64_t size, IStatusDevice* sd) = 0;  // slot 44
     virtual IReadStreamLocatorMap* CreateReadStreamLocatorMap() = 0;         // slot 45
     virtual ICDProject* CreateCDProject() = 0;                               // slot 46
+    // Copies the source from its start until its end. False when the source fails, and with
+    // -27 when a read gives nothing short of the end; the bytes before stay written.
     virtual bool WriteStreamToFile(IReadStream* source, IString* path, std::uint64_t position,
                                    IStatusDevice* sd) = 0;                   // slot 47
     virtual IString* GetTempFileNameUnchecked() = 0;                         // slot 48
@@ -144,6 +146,7 @@ public:
     virtual IBlockReadStream* CreateBufferBlockReadStream(const std::uint8_t* data, std::uint64_t blocksInMemory,
                                                           std::uint64_t blockCount, std::uint64_t blockSize,
                                                           IStatusDevice* sd) = 0;  // slot 57
+    // Copies as slot 47 does, at offset into the target that the url's write scheme makes.
     virtual bool WriteStreamToUrl(IReadStream* source, IString* url, std::uint64_t offset, std::int32_t progressKind,
                                   IStatusDevice* sd) = 0;                    // slot 58
     // As slot 30 with ownership 0. With ownership not 0 the stream takes the block and frees

@@ -18,6 +18,7 @@
 #include "orbx/IWriteStreamCreator.h"
 
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,24 @@ TEST_F(Manager, WriteStreamToUrlSucceedsOnlyWhenTheTargetHoldsTheBytesAtTheOffse
             EXPECT_TRUE(std::equal(source.begin(), source.end(), got.begin() + std::ptrdiff_t(c.offset)));
             EXPECT_EQ(creator->stream->closeCalls, 1);
         }
+    }
+}
+
+// A source that stops giving bytes short of its end without failing (here after 70,000 of
+// 100,000) leaves the copy short: both copies end there as failures, never as a whole copy.
+TEST_F(Manager, CopiesOfASourceThatStallsBeforeItsEndFail)
+{
+    const std::wstring path = dir.file(L"stalled.bin");
+    const std::function<bool(IReadStream*)> copies[] = {
+        [&](IReadStream* s) { return manager->WriteStreamToFile(s, wstr(path).get(), 0, nullptr); },
+        [&](IReadStream* s) { return manager->WriteStreamToUrl(s, urlOf(path).get(), 0, 5, nullptr); },
+    };
+    for (std::size_t i = 0; i < std::size(copies); ++i) {
+        auto stalls = Ref<FlakyStream>::adopt(new FlakyStream(pattern(70000), FlakyStream::kNever, 100000));
+        stalls->endsAtClaim = true;
+        ORBX_SetLastError(0, nullptr);
+        EXPECT_FALSE(copies[i](stalls.get())) << "copy " << i;
+        EXPECT_EQ(ORBX_GetLastError(), -27) << "copy " << i;
     }
 }
 

@@ -43,11 +43,14 @@ private:
 };
 
 // Delivers its bytes; the read that reaches failAfter delivers up to there and fails the
-// stream until Rewind. GetSize may claim more than the bytes held.
+// stream until Rewind. GetSize may claim more than the bytes held; with endsAtClaim the
+// stream is at its end only there, so past its bytes it stalls: reads give 0 without a
+// failure or the end.
 class FlakyStream final
     : public orbx::TReadStreamImpl<orbx::CInterface_Impl<orbx::IReadStream, 12>> {
 public:
     static constexpr std::uint64_t kNever = ~0ull;
+    bool endsAtClaim = false;
 
     FlakyStream(std::vector<unsigned char> bytes, std::uint64_t failAfter = kNever, std::uint64_t claimedSize = 0)
         : bytes_(std::move(bytes)), failAfter_(failAfter), claimed_(claimedSize ? claimedSize : bytes_.size())
@@ -67,7 +70,7 @@ public:
         return n;
     }
     std::uint32_t ReadSome(void* buffer, std::uint32_t length) override { return Read(buffer, length); }
-    bool IsEOF() override { return position_ >= bytes_.size(); }
+    bool IsEOF() override { return position_ >= (endsAtClaim ? claimed_ : bytes_.size()); }
     bool HasFailed() override { return failed_; }
     std::uint64_t GetPosition() override { return position_; }
     void* QuerySource(std::int32_t) override { return nullptr; }
