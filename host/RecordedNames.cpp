@@ -4,6 +4,7 @@
 #include "host/OrbxLibrary.h"
 #include "host/SourceNotes.h"
 #include "host/SpecialFiles.h"
+#include "host/UdfPrimaryVolume.h"
 
 #include "orbx/IFilesystemCursor.h"
 #include "orbx/IISOFilesystemEnumerator.h"
@@ -170,14 +171,20 @@ void RecordedNames::tell(const OrbxLibrary& library, const std::string& base, co
     const Reader reader(library, base);
     const bool wanted[Trees] = {joliet, udf};
     if (!label.empty() && (joliet || udf)) {
+        const auto tellCut = [&](const char* field, const std::wstring& recorded) {
+            if (!recorded.empty() && recorded != label)
+                notes.add(SourceNotes::Renamed, std::string(field) + " holds " + std::to_string(recorded.size())
+                                                    + " characters: \"" + utf8(label) + "\" is cut to \""
+                                                    + utf8(recorded) + "\" there");
+        };
         std::wstring recorded[Trees];
         reader.labels(recorded);
-        const char* const field[Trees] = {"the Joliet volume label", "the UDF volume identifier"};
-        for (int tree = 0; tree < Trees; ++tree)
-            if (wanted[tree] && !recorded[tree].empty() && recorded[tree] != label)
-                notes.add(SourceNotes::Renamed, std::string(field[tree]) + " holds " + std::to_string(recorded[tree].size())
-                                                    + " characters: \"" + utf8(label) + "\" is cut to \""
-                                                    + utf8(recorded[tree]) + "\" there");
+        if (joliet)
+            tellCut("the Joliet volume label", recorded[Joliet]);
+        if (udf) {
+            tellCut("the UDF volume identifier", recorded[Udf]);
+            tellCut("the UDF primary volume descriptor's volume identifier", UdfPrimaryVolume(library, base).identifier());
+        }
     }
     for (int t = 0; t < Trees; ++t) {
         if (!wanted[t] || marks_[t].empty())

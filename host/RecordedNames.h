@@ -3,7 +3,8 @@
 // otherwise than the source gives them, read back through the library's file-system
 // enumerator once the image is whole: Joliet records a character outside the BMP as '_', UDF
 // shortens a name too long for its identifier to a part of it with a hash ending, the Joliet
-// label holds 16 units and the UDF volume identifier its field. The walk marks the entries
+// label holds 16 units, the UDF volume identifier its field and the UDF primary volume
+// descriptor's identifier its 32 bytes (UdfPrimaryVolume). The walk marks the entries
 // whose names may be recorded so (a cheap test of the name alone), and only their folders are
 // read back: a tree without such names costs nothing more.
 #include <cstdint>

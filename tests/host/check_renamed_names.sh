@@ -1,13 +1,14 @@
 #!/bin/sh
 # `orbx-host image --joliet --udf --label L` and `write <folder> <drive>` of names the trees
 # record otherwise than the folder gives them, and a label longer than the Joliet label and
-# the UDF volume identifier hold: characters outside the BMP (a file, a folder and a folder
+# the UDF volume identifiers hold: characters outside the BMP (a file, a folder and a folder
 # and a file inside it), which Joliet records as '_' each, and names longer than a UDF file
 # identifier holds (two of 255 ASCII characters that share 251, one of 131 units with one
 # above U+00FF), which UDF shortens to a part of the name with a hash ending. Standard error
 # must name each such entry once with the name it is recorded under, and that name must be
 # the one isoinfo (Joliet) and 7-Zip (UDF) list at its place; the labels' cuts are said with
-# what the Joliet descriptor and udfinfo hold. A folder of 23 such names is named 20 times,
+# what the Joliet descriptor and udfinfo hold (the logical volume's label and the primary
+# volume descriptor's volume identifier). A folder of 23 such names is named 20 times,
 # the rest counted. The commands end with exit code 0.
 # Arguments: wine-run.sh, orbx-host.exe, demo.ini, the demo reader's image, a work folder (made
 # anew).
@@ -76,6 +77,9 @@ judge() {
     || { echo "FAIL: $what does not say the Joliet label's cut to '$jlabel'"; fail=1; }
   [ ${#ulabel} -lt ${#label} ] && grep -qxF "orbx-host: the UDF volume identifier holds ${#ulabel} characters: \"$label\" is cut to \"$ulabel\" there" "$work/err" \
     || { echo "FAIL: $what does not say the UDF volume identifier's cut to '$ulabel'"; fail=1; }
+  uvid=$(udfinfo "$medium" 2>/dev/null | sed -n 's/^vid=//p')
+  [ -n "$uvid" ] && [ ${#uvid} -lt ${#ulabel} ] && grep -qxF "orbx-host: the UDF primary volume descriptor's volume identifier holds ${#uvid} characters: \"$label\" is cut to \"$uvid\" there" "$work/err" \
+    || { echo "FAIL: $what does not say the UDF primary volume identifier's cut to '$uvid'"; fail=1; }
 }
 
 "$run" "$exe" image "$tree" "$work/names.iso" --joliet --udf --label "$label" > "$work/raw" 2> "$work/raw-err"
