@@ -277,16 +277,14 @@ void Dev_JVC2010::putItemAt(int i, std::uint8_t control, std::uint8_t point, con
     putItem(i, control, point, BinToBcd(m.m), BinToBcd(m.s), BinToBcd(m.f));
 }
 
-std::uint16_t Dev_JVC2010::sendTocItems(int n, bool lengthInBytes7To8)
+std::uint16_t Dev_JVC2010::sendTocItems(int n)
 {
     const std::uint32_t length = 5u * static_cast<std::uint32_t>(n) + 18u;
     setTransferLength(length);
     std::memcpy(transferBuffer_, tocItems_, length);
+    // From 48 tracks on the length outgrows byte 8; below that byte 7 is 0 either way.
     std::uint8_t cdb[10] = {0xC2, 0};
-    if (lengthInBytes7To8)
-        PutBe16(cdb + 7, length);
-    else
-        cdb[8] = static_cast<std::uint8_t>(length);
+    PutBe16(cdb + 7, length);
     return executeCdb(10, cdb, length, kOut);
 }
 
@@ -370,12 +368,13 @@ std::int32_t Dev_JVC2010::fixation(std::uint8_t waitReady, std::uint8_t, std::ui
     const std::uint8_t* item1 = tocItems_ + 3;
     const std::uint8_t ctlN = itemN[0], ctl1 = item1[0], firstNumber = item1[1];
     putItem(n + 1, ctlN, 0xA0, firstNumber, 0, 0);
-    putItem(n + 2, ctlN, 0xA1, lastTrack, 0, 0);
+    // The caller counts its tracks in binary; every point and track byte of the items is BCD.
+    putItem(n + 2, ctlN, 0xA1, BinToBcd(lastTrack), 0, 0);
     putItemAt(n + 3, ctl1, 0xA2, LbaToMsf(static_cast<std::int32_t>(keptAddress_) - 150));
     tocItems_[0] = tocItems_[1] = tocItems_[2] = 0;
     trackCount_ = 0;
     keptAddress_ = 0;
-    if (sendTocItems(n, false) != 0)
+    if (sendTocItems(n) != 0)
         lastStatus_ = 0;
     if (vendor12(0xE3, 0, noFlag ? 0 : 0x80) != 0) {
         if ((senseData_[2] & 0x0F) == 0 && senseData_[12] == 0)
@@ -454,7 +453,7 @@ bool Dev_JVC2010::prepareDao(TrackList* tracks, std::uint32_t)
     if (!setSubcode(1, ctlOf(last), static_cast<std::uint8_t>(last.number), 1))
         return false;
     keptAddress_ = static_cast<std::uint32_t>(MsfToLba(last.start) + MsfToBlocks(last.length) + 150);
-    sendTocItems(n, true);
+    sendTocItems(n);
     std::uint8_t* b = transferBuffer_;
     auto blockDescriptor = [&]() {
         std::memset(b, 0, 12);

@@ -66,8 +66,8 @@ protected:
     // TOC item i (1-based): control, BCD point, three bytes.
     void putItem(int i, std::uint8_t control, std::uint8_t point, std::uint8_t a, std::uint8_t b, std::uint8_t c);
     void putItemAt(int i, std::uint8_t control, std::uint8_t point, const Msf& msf);
-    // 0xC2 of the items 1 to n + 3 behind the three header bytes.
-    std::uint16_t sendTocItems(int n, bool lengthInBytes7To8);
+    // 0xC2 of the items 1 to n + 3 behind the three header bytes, the length in bytes 7-8.
+    std::uint16_t sendTocItems(int n);
     std::uint16_t vendor12(std::uint8_t opcode, std::uint8_t byte1, std::uint8_t byte5);
     // The all-pages reply into out; the fields of the class's layout.
     std::int32_t readAllPages(std::uint8_t pageControl, std::uint8_t allocation, WriteParameters* out);

@@ -128,7 +128,7 @@ bool Dev_TEAC55S::prepareDao(TrackList* tracks, std::uint32_t)
     vendor12(0xE4, 0, 0x80);
     if (!describeTracks(*tracks))
         return false;
-    sendTocItems(n, true);
+    sendTocItems(n);
     return writeFirstPregap();
 }
 

@@ -83,6 +83,36 @@ TEST_F(JvcLine, DataTrackAtOnceFromLimitsToFixation)
     EXPECT_EQ(entries(0xE3)[0].cdb[5], 0);
 }
 
+// The lead-in's A1 item names the last track in BCD as every other item does, and the item
+// list's length, 5 N + 18, outgrows one byte from 48 tracks on: the whole length goes into
+// bytes 7-8, as in the disc-at-once list, so the drive takes every item it is sent.
+TEST_F(JvcLine, FixationSendsTheLastTrackInBcdAndTheWholeItemLength)
+{
+    for (int n : {1, 10, 48}) {
+        Dev_JVC2010* d = attach<Dev_JVC2010>(vendorScenario("jvc"));
+        // Tracks of four blocks, each pregap right behind the track before.
+        for (int t = 0; t < n; ++t) {
+            ASSERT_EQ(d->writeTrack(4, 0, std::uint8_t(t + 1), 0, 0, 4, 154 * t, 0, 0), 0) << t << d->getErrorText();
+            ASSERT_EQ(d->writeBlocks(std::uint32_t(154 * t), 4, 1, 2352), 0) << t << d->getErrorText();
+        }
+        bus.clearLog();
+        keepDataOut(1024);
+        ASSERT_EQ(d->fixation(0, 0, 0, std::uint8_t(n)), 0) << d->getErrorText();
+        const auto items = indicesOf(0xC2);
+        ASSERT_EQ(items.size(), 1u);
+        const auto& c2 = bus.logEntry(items[0]);
+        const int length = 5 * n + 18;
+        EXPECT_EQ(c2.cdb[7] << 8 | c2.cdb[8], length) << n;
+        const Bytes sent = dataOut(items[0], length);
+        ASSERT_EQ(sent.size(), std::size_t(length)) << n;
+        const std::uint8_t bcd = std::uint8_t(n / 10 << 4 | n % 10);
+        const std::size_t a0 = 3 + 5 * std::size_t(n), a1 = a0 + 5;
+        EXPECT_EQ(Bytes(sent.begin() + a0, sent.begin() + a0 + 3), (Bytes{0x01, 0xA0, 0x01})) << n;
+        EXPECT_EQ(Bytes(sent.begin() + a1, sent.begin() + a1 + 3), (Bytes{0x01, 0xA1, bcd})) << n;
+        EXPECT_EQ(sent[3 + 5 * std::size_t(n - 1) + 1], bcd) << "the last track's own item";
+    }
+}
+
 TEST_F(JvcLine, DiscAtOnceFirstTrackAlwaysGetsTheFullPregapLimits)
 {
     Dev_JVC2010* d = attach<Dev_JVC2010>(vendorScenario("jvc"));
