@@ -481,7 +481,8 @@ bool Dev_JVC2010::endDao(TrackList* tracks)
     for (std::int32_t k = 0; k < 30; ++k)
         writeBlocks(static_cast<std::uint32_t>(a + 5 * k), 5, k == 29, 2352);
     waitUntilReady(5000);
-    closeTrack(0, 0, 0, 0, 0, 0);
+    // The close fixes what was written; a refused one leaves the disc open.
+    const bool closed = closeTrack(0, 0, 0, 0, 0, 0) == 0;
     keptAddress_ = static_cast<std::uint32_t>(a + 150);
-    return true;
+    return closed;
 }

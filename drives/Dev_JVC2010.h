@@ -47,6 +47,7 @@ public:
     std::int32_t fixation(std::uint8_t waitReady, std::uint8_t, std::uint8_t noFlag, std::uint8_t lastTrack) override;  // slot 64
     bool supportsDao() override;                                         // slot 68: true
     bool prepareDao(TrackList* tracks, std::uint32_t multisession) override;  // slot 69
+    // The post-gap from the transfer buffer, then the close; false when the close is refused.
     bool endDao(TrackList* tracks) override;                             // slot 70
     std::uint32_t getDataBlockSize() override;                           // slot 71: 2352
     std::uint32_t getMode2BlockSize() override;                          // slot 72: 2352

@@ -134,10 +134,13 @@ TEST_F(JvcLine, DiscAtOnceFirstTrackAlwaysGetsTheFullPregapLimits)
     EXPECT_EQ(entries(0xE6)[0].cdbBytes(), (Bytes{0xE6, 0, 0xFF, 0xFF, 0xFF, 0xFB, 0, 0x05, 0x22, 0xD8, 0, 0}));
 
     // The program area, then the post-gap after the last track's last block.
-    for (std::uint32_t at = 0; at < 1650; at += 25) {
-        std::memset(d->getTransferBuffer(), 0, 25 * 2352);
-        ASSERT_EQ(d->writeBlocks(at, 25, 0, 2352), 0) << at << d->getErrorText();
-    }
+    auto writeProgramArea = [&](Dev_JVC2010* on) {
+        for (std::uint32_t at = 0; at < 1650; at += 25) {
+            std::memset(on->getTransferBuffer(), 0, 25 * 2352);
+            ASSERT_EQ(on->writeBlocks(at, 25, 0, 2352), 0) << at << on->getErrorText();
+        }
+    };
+    writeProgramArea(d);
     bus.clearLog();
     std::memset(d->getTransferBuffer(), 0, 5 * 2352);
     ASSERT_TRUE(d->endDao(&tracks));
@@ -146,6 +149,14 @@ TEST_F(JvcLine, DiscAtOnceFirstTrackAlwaysGetsTheFullPregapLimits)
     EXPECT_EQ(lbaOf(post[0]), 1650);
     EXPECT_EQ(post.back().cdb[9], 0);
     EXPECT_EQ(d->keptAddress(), 1800u);
+
+    // A close the drive refuses leaves the disc open: the disc at once has failed.
+    Dev_JVC2010* e = attach<Dev_JVC2010>(vendorScenario("jvc"));
+    ASSERT_TRUE(e->prepareDao(&tracks, 0)) << e->getErrorText();
+    writeProgramArea(e);
+    failWith(0xE1, 3, 0x0C, 1);
+    EXPECT_FALSE(e->endDao(&tracks));
+    EXPECT_NE(e->lastStatus(), 0);
 }
 
 TEST_F(JvcLine, Teac55sSelectsSpeedAndTestWriteApartAndMarksOnlyTheLastWrite)
