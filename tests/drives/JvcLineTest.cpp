@@ -75,8 +75,15 @@ TEST_F(JvcLine, DataTrackAtOnceFromLimitsToFixation)
     EXPECT_EQ(d->trackCount(), 0);
 
     // With the third argument set, byte 5 is 0.
+    // An audio track's pregap: 150 blocks of 2352 bytes from 150 before the track.
     Dev_JVC2010* e = attach<Dev_JVC2010>(vendorScenario("jvc"));
     ASSERT_EQ(e->writeTrack(4, 0, 1, 0, 0, 300, 0, 0, 0), 0) << e->getErrorText();
+    const auto audioPregap = entries(0x2A);
+    ASSERT_EQ(audioPregap.size(), 30u);
+    for (std::size_t k = 0; k < audioPregap.size(); ++k) {
+        EXPECT_EQ(lbaOf(audioPregap[k]), -150 + 5 * std::int32_t(k));
+        EXPECT_EQ(audioPregap[k].dataOutLength, 5u * 2352);
+    }
     bus.clearLog();
     e->fixation(0, 0, 1, 1);
     ASSERT_EQ(entries(0xE3).size(), 1u);
@@ -226,8 +233,12 @@ TEST_F(JvcLine, Jvc2010ReadsCddaByItsVendorReadAndTakesItsRecoveredErrors)
 TEST_F(JvcLine, Jvc2010CountsFreeAndMostBlocksFromTheVendorCapacity)
 {
     Dev_JVC2010* d = attach<Dev_JVC2010>(vendorScenario("jvc"));
-    // A blank disc has no TOC entry to take the address from: it counts from block 0.
-    const std::int32_t next = std::max(d->getNextWritableAddress(0, 0, 0, 0), 0);
+    // A blank disc has no TOC to take the address from: a blank check gives block 0, any other
+    // refusal an unknown address, from which the free blocks count as from block 0.
+    failWith(0x43, 8, 0x64, 1);
+    EXPECT_EQ(d->getNextWritableAddress(0, 0, 0, 0), 0);
+    failWith(0x43, 5, 0x24, 1);
+    EXPECT_EQ(d->getNextWritableAddress(0, 0, 0, 0), -1);
     struct Case {
         std::uint32_t capacity;
         std::int32_t free;
@@ -236,7 +247,7 @@ TEST_F(JvcLine, Jvc2010CountsFreeAndMostBlocksFromTheVendorCapacity)
         return Bytes{std::uint8_t(blocks >> 24), std::uint8_t(blocks >> 16), std::uint8_t(blocks >> 8),
                      std::uint8_t(blocks), 0, 0, 8, 0};
     };
-    for (const Case& c : {Case{359849, 359849 - next}, Case{400000, 400000 - next}, Case{400001, 0}}) {
+    for (const Case& c : {Case{359849, 359849}, Case{400000, 400000}, Case{400001, 0}}) {
         answer(0x25, capacity(c.capacity));
         bus.clearLog();
         EXPECT_EQ(d->getFreeBlocks(), c.free) << c.capacity;
