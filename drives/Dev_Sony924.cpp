@@ -193,8 +193,9 @@ std::int32_t Dev_Sony924::closeTrack(std::uint8_t, std::uint8_t, std::uint8_t tr
 std::int32_t Dev_Sony924::fixation(std::uint8_t waitReady, std::uint8_t, std::uint8_t closeFlag, std::uint8_t)
 {
     const std::uint8_t cdb[10] = {0xF1, 0, waitReady, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(closeFlag ? 1 : 0), 0};
-    executeCdb(10, cdb, 0, kNone);
-    lastStatus_ = 0;
+    // A refused fixation leaves the disc unclosed.
+    if (const std::uint16_t status = executeCdb(10, cdb, 0, kNone))
+        return status;
     if (waitReady == 1)
         waitUntilReady(20000);
     return lastStatus_;

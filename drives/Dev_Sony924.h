@@ -32,7 +32,7 @@ public:
     // 0xF0 for the track.
     std::int32_t closeTrack(std::uint8_t, std::uint8_t, std::uint8_t track, std::uint32_t, std::uint8_t,
                             std::uint8_t) override;                      // slot 63
-    // 0xF1; its own status is not reported.
+    // 0xF1, then with waitReady 1 the wait until the drive is ready.
     std::int32_t fixation(std::uint8_t waitReady, std::uint8_t, std::uint8_t closeFlag, std::uint8_t) override;  // slot 64
     // 0xF6 with the value; nothing in the library sends it.
     virtual std::uint16_t sendVendorF6(std::uint8_t value);              // slot 75

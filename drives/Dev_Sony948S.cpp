@@ -76,7 +76,8 @@ std::int32_t Dev_Sony948S::closeTrack(std::uint8_t, std::uint8_t, std::uint8_t, 
                                       std::uint8_t)
 {
     std::uint8_t cdb[10] = {0xF0, 0, 0, 0, 0, static_cast<std::uint8_t>(sonyTrackCounter), 0};
-    if (sonyTestWrite) {
+    const bool testWrite = sonyTestWrite != 0;
+    if (testWrite) {
         // A test write closes nothing: REZERO UNIT stands in for the close, in both forms.
         rezero6();
         sonyTrackCounter = 1;
@@ -86,7 +87,10 @@ std::int32_t Dev_Sony948S::closeTrack(std::uint8_t, std::uint8_t, std::uint8_t, 
     } else {
         ++sonyTrackCounter;
     }
-    executeCdb(10, cdb, 0, kNone);
+    const std::uint16_t status = executeCdb(10, cdb, 0, kNone);
+    // A refused close leaves the track open; the stand-in of a test write is not a close.
+    if (status != 0 && !testWrite)
+        return status;
     tavu::win32::sleep(kCloseSettleMs);
     if (testUnitReady() != 0)
         waitUntilReady(20000);

@@ -22,7 +22,8 @@ public:
     // REZERO UNIT, the parameters, then 0xF5 for the shared counter's track.
     std::int32_t writeTrack(std::uint8_t kind, std::uint8_t mode, std::uint8_t track, std::uint8_t, std::uint8_t,
                             std::int32_t, std::int32_t, std::uint8_t, std::uint8_t) override;  // slot 59
-    // 0xF0 for the counter's track (REZERO UNIT in a test write), then the wait; always 0.
+    // 0xF0 for the counter's track (REZERO UNIT in a test write), then the wait; the status of a
+    // refused 0xF0, else 0.
     std::int32_t closeTrack(std::uint8_t, std::uint8_t, std::uint8_t track, std::uint32_t, std::uint8_t,
                             std::uint8_t) override;                      // slot 63
     // Nothing in a test write.

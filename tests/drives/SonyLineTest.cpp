@@ -77,6 +77,34 @@ TEST_F(SonyLine, Sony948sTestWriteClosesNothingAndObjectsShareTheCounter)
     EXPECT_EQ(bus.lastEntry().cdb[5], 2) << "the other object's count";
 }
 
+// A track close or a fixation that the drive refuses leaves the disc unfinished: the write
+// has failed. A test write of the 948S closes nothing, so nothing of it can be refused.
+TEST_F(SonyLine, ARefusedCloseOrFixationIsAFailedWrite)
+{
+    Dev_Sony924* d = attach<Dev_Sony924>(vendorScenario("sony"));
+    for (int waitReady : {0, 1}) {
+        EXPECT_EQ(d->fixation(std::uint8_t(waitReady), 0, 0, 1), 0) << d->getErrorText();
+        failWith(0xF1, 3, 0x0C, 1);
+        EXPECT_NE(d->fixation(std::uint8_t(waitReady), 0, 0, 1), 0) << "wait " << waitReady;
+    }
+
+    Dev_Sony948S* s = attach<Dev_Sony948S>(vendorScenario("sony"));
+    WriteParameters p{};
+    ASSERT_EQ(s->getWriteParameters(0, &p), 0);
+    for (std::uint8_t testWrite : {0, 1}) {
+        p.testWrite = testWrite;
+        ASSERT_EQ(s->setWriteParameters(&p, 0), 0) << s->getErrorText();
+        ASSERT_EQ(s->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0), 0) << s->getErrorText();
+        failWith(0xF0, 3, 0x0C, 1);
+        failWith(0x01, 3, 0x0C, 1);
+        if (testWrite)
+            EXPECT_EQ(s->closeTrack(0, 0, 1, 0, 0, 0), 0);
+        else
+            EXPECT_NE(s->closeTrack(0, 0, 1, 0, 0, 0), 0);
+        bus.clearFaults();
+    }
+}
+
 // The 926 maps its speeds onto byte 150 of its parameters (0, 1, 3 and FFh for the highest),
 // sets the test write bit and sends its block descriptor's length and the block length.
 TEST_F(SonyLine, Sony926MapsItsSpeedsAndTestWriteIntoItsParameters)
