@@ -77,6 +77,30 @@ TEST_F(SonyLine, Sony948sTestWriteClosesNothingAndObjectsShareTheCounter)
     EXPECT_EQ(bus.lastEntry().cdb[5], 2) << "the other object's count";
 }
 
+// The free blocks are page 0x22's capacity (minute, second, frame in its bytes 25-27) less the
+// next writable address of the parameters (bytes 124-127), none above 400,000 blocks and never
+// fewer than none.
+TEST_F(SonyLine, FreeBlocksAreTheCapacityLessTheNextWritableAddress)
+{
+    Dev_Sony924* d = attach<Dev_Sony924>(vendorScenario("sony"));
+    struct Case {
+        std::uint8_t m, s, f;
+        std::int32_t free;
+    };
+    for (const Case& c : {Case{79, 59, 74, 359849 - 1000}, Case{88, 55, 25, 400000 - 1000}, Case{88, 55, 26, 0},
+                          Case{0, 15, 0, 0}}) {
+        // One reply for both reads: the all-pages one and page 0x22.
+        Bytes reply(152, 0);
+        reply[25] = c.m;
+        reply[26] = c.s;
+        reply[27] = c.f;
+        reply[126] = 0x03;
+        reply[127] = 0xE8;
+        answer(0x1A, reply);
+        EXPECT_EQ(d->getFreeBlocks(), c.free) << int(c.m) << ":" << int(c.s) << ":" << int(c.f);
+    }
+}
+
 // A track close or a fixation that the drive refuses leaves the disc unfinished: the write
 // has failed. A test write of the 948S closes nothing, so nothing of it can be refused.
 TEST_F(SonyLine, ARefusedCloseOrFixationIsAFailedWrite)
