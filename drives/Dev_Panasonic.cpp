@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "device/AspiRequestBlocks.h"
+#include "device/SenseInfo.h"
 #include "drives/BigEndian.h"
 
 namespace {
@@ -154,7 +156,10 @@ std::int32_t Dev_Panasonic::writeBlocks(std::uint32_t, std::int32_t count, std::
     if (count == 0)
         return lastStatus_ = 0;
     const std::uint8_t cdb[6] = {0x0A, 0, 0, 0, static_cast<std::uint8_t>(count), 0};
-    if (executeCdbRetry(6, cdb, static_cast<std::uint32_t>(count) * stride, kOut) != 0 && senseData_[12] == 0)
+    // The drive's answer without an additional sense code is a write done; a command it never
+    // answered (a time-out, a transport failure) carries no sense at all and is not.
+    if (executeCdbRetry(6, cdb, static_cast<std::uint32_t>(count) * stride, kOut) != 0 &&
+        SenseLayoutOf(senseData_) != SenseLayout::Unknown && DecodeSense(senseData_, aspi::kSenseBytes).asc == 0)
         lastStatus_ = 0;
     return lastStatus_;
 }

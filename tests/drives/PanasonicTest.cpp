@@ -111,6 +111,15 @@ TEST_F(Panasonic, WritesCountAFailureWithoutAdditionalSenseAsDone)
         EXPECT_EQ(writeNumbered(d, 0, 1) == 0, c.done) << int(c.key) << "/" << int(c.asc);
         bus.clearFaults();
     }
+    // A write the drive never answered has no sense at all: its blocks are not on the disc.
+    d->setCommandTimeout(0x0A, 1);
+    devtest::FaultSpec never;
+    never.opcode = 0x0A;
+    never.kind = devtest::FaultKind::Delay;
+    never.delayMs = 3600000;
+    ASSERT_TRUE(bus.injectFault(0, 0, never));
+    EXPECT_NE(writeNumbered(d, 0, 1), 0) << "a write that timed out";
+    bus.clearFaults();
     // No count means no command: WRITE(6) would take it for 256 blocks.
     bus.clearLog();
     EXPECT_EQ(d->writeBlocks(0, 0, 0, 2048), 0);
