@@ -190,8 +190,9 @@ std::int32_t Dev_Plasmon::closeTrack(std::uint8_t, std::uint8_t, std::uint8_t, s
 std::int32_t Dev_Plasmon::fixation(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t)
 {
     const std::uint8_t cdb[10] = {0xE9, a, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(b | c), 0};
-    executeCdb(10, cdb, 0, kNone);
-    lastStatus_ = 0;
+    // A refused fixation leaves the disc open.
+    if (const std::uint16_t status = executeCdb(10, cdb, 0, kNone))
+        return status;
     if (a == 1 && testUnitReady() != 0)
         waitUntilReady(20000);
     return lastStatus_;

@@ -34,7 +34,7 @@ public:
     // SYNCHRONIZE CACHE, its status.
     std::int32_t closeTrack(std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t, std::uint8_t,
                             std::uint8_t) override;                      // slot 63
-    // 0xE9, its status ignored (0); a closing fixation waits until the drive is ready again.
+    // 0xE9, the status of a refusal; a closing fixation waits until the drive is ready again.
     std::int32_t fixation(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t track) override;  // slot 64
 
 private:

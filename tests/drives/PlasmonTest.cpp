@@ -145,9 +145,9 @@ TEST_F(Plasmon, TrackWrittenWithItsVendorCommands)
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].cdbBytes(), (Bytes{0x2A, 0, 0, 0, 0, 0, 0, 0, 4, 0}));
     ASSERT_EQ(d->closeTrack(0, 0, 1, 0, 0, 0), 0);
-    // The fixation's own status is not looked at.
+    // A refused fixation leaves the disc open: the write has failed.
     failWith(0xE9, 5, 0x2C, 1);
-    EXPECT_EQ(d->fixation(0, 1, 0, 1), 0);
+    EXPECT_NE(d->fixation(0, 1, 0, 1), 0);
     EXPECT_EQ(entries(0xE9).back().cdbBytes(), (Bytes{0xE9, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
     ASSERT_EQ(d->fixation(0, 0, 0, 1), 0);
     ASSERT_EQ(d->readBlocks(0, 4, 2048), 0);
