@@ -180,6 +180,11 @@ std::int32_t Dev_RO1420::writeTrack(std::uint8_t kind, std::uint8_t mode, std::u
 
 std::int32_t Dev_RO1420::writeBlocks(std::uint32_t, std::int32_t count, std::uint32_t, std::int16_t blockSize)
 {
+    // The blocks are swapped in the transfer buffer, swapped back and the next piece moved into
+    // place after each command: the drive must have read them by then, so the commands run
+    // synchronously even when the caller asked for an asynchronous one (it then finds the
+    // write ended at its first poll).
+    clearAsyncRequest();
     const std::uint32_t stride = static_cast<std::uint16_t>(blockSize);
     if (count < 0 || std::uint64_t(count) * stride > kTransferBufferBytes) {
         setError("%d blocks of %d bytes do not fit the transfer buffer", count, blockSize);

@@ -29,7 +29,8 @@ public:
     // Block length and track code into pages 0x31 and 0x21, then 0xE6.
     std::int32_t writeTrack(std::uint8_t kind, std::uint8_t mode, std::uint8_t track, std::uint8_t, std::uint8_t,
                             std::int32_t, std::int32_t, std::uint8_t, std::uint8_t) override;  // slot 59
-    // WRITE(6) at the drive's position, every 2352-byte block byte-swapped on the way out.
+    // WRITE(6) at the drive's position, every 2352-byte block byte-swapped on the way out;
+    // always synchronous, the buffer as the caller left it afterwards (for one command's worth).
     std::int32_t writeBlocks(std::uint32_t lba, std::int32_t count, std::uint32_t last,
                              std::int16_t blockSize) override;           // slot 62
     // SYNCHRONIZE CACHE, its status.

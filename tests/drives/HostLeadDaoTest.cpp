@@ -4,9 +4,11 @@
 // and 0x21, the MP 6200A's 12-byte packets and writes at the drive's position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 
+#include "device/CAspiChannel.h"
 #include "drives/Dev_MP6200A.h"
 #include "drives/Dev_RO1420.h"
 #include "tests/drives/VendorRecorderFixture.h"
@@ -122,6 +124,48 @@ TEST_F(HostLeadDao, Ro1420LaysOutLogicalAddressesAndWritesEveryBlockSwapped)
     ASSERT_EQ(d->readCdda(10, 20, 0), 0) << d->getErrorText();
     EXPECT_EQ(entries(0xD8).at(0).cdbBytes(), (Bytes{0xD8, 0, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0}));
     EXPECT_EQ(std::memcmp(d->getTransferBuffer(), data.data() + 10 * 2352, 20 * 2352), 0) << "the disc holds the sectors";
+}
+
+// The media driver asks for every write to run asynchronously. The drive reads the blocks
+// while the command runs, so the RO 1420 must not swap them back (or move the next piece
+// into place) under it: a write held until the drive's clock moves shows what it reads.
+DWORD movingTheDrivesClock(HANDLE event, DWORD milliseconds)
+{
+    if (FakeTime::bus())
+        FakeTime::bus()->advanceClock(5);
+    return WaitForSingleObject(event, milliseconds);
+}
+
+TEST_F(HostLeadDao, Ro1420WritesItsBlocksSwappedAlsoWhenAskedToWriteAsynchronously)
+{
+    Dev_RO1420* d = attach<Dev_RO1420>(scenario("ro1420"));
+    const CAspiChannel::EventWait previous = CAspiChannel::setEventWait(movingTheDrivesClock);
+    keepDataOut(27 * 2352);
+    const Bytes data = sectors(30, 7);
+    for (std::int32_t count : {3, 30}) {
+        bus.clearLog();
+        devtest::FaultSpec held;
+        held.opcode = 0x0A;
+        held.kind = devtest::FaultKind::Delay;
+        held.delayMs = 1;
+        held.count = 2;
+        ASSERT_TRUE(bus.injectFault(0, 0, held));
+        std::memcpy(d->getTransferBuffer(), data.data(), std::size_t(count) * 2352);
+        d->requestAsync();
+        ASSERT_EQ(d->writeBlocks(0, count, 0, 2352), 0) << d->getErrorText();
+        while (d->pollCommand() == 1)
+            d->awaitCommand(10);
+        EXPECT_EQ(d->lastStatus(), 0) << d->getErrorText();
+        const auto writes = indicesOf(0x0A);
+        ASSERT_EQ(writes.size(), count > 27 ? 2u : 1u) << count;
+        EXPECT_EQ(dataOut(writes[0], std::min(count, 27) * 2352),
+                  swapped(Bytes(data.begin(), data.begin() + std::min(count, 27) * 2352)))
+            << count << " blocks: the first command's";
+        if (count > 27)
+            EXPECT_EQ(dataOut(writes[1], 3 * 2352), swapped(Bytes(data.begin() + 27 * 2352, data.end())));
+        bus.clearFaults();
+    }
+    CAspiChannel::setEventWait(previous);
 }
 
 TEST_F(HostLeadDao, Ro1420AudioDiscPregapIsSilenceAndLongListsOrEmptyWritesSendNothing)
