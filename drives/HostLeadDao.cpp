@@ -21,6 +21,15 @@ void putBcdMsf(std::uint8_t* at, const Msf& m)
     at[2] = BinToBcd(m.f);
 }
 
+// The time of a block: the lead-in, before -150, counts back from 100 minutes (-151 is
+// 99:59:74), as the disc's own lead-in does.
+Msf blockTime(std::int32_t lba)
+{
+    constexpr std::int32_t kFramesIn100Minutes = 100 * 60 * 75;
+    const std::int32_t frames = lba + 150;
+    return FramesToMsf(frames < 0 ? frames + kFramesIn100Minutes : frames);
+}
+
 void putSync(std::uint8_t* block)
 {
     block[0] = 0;
@@ -93,7 +102,7 @@ HostLeadDao::Outcome HostLeadDao::writeLeadInAndPregap(const TrackEntry& first, 
     std::int32_t remaining = static_cast<std::int32_t>(leadIn);
     for (; a < -150; a += piece, remaining -= piece) {
         for (std::int32_t k = 0; k < piece; ++k)
-            putBcdMsf(b + k * kBlockBytes + 12, LbaToMsf(a + k));
+            putBcdMsf(b + k * kBlockBytes + 12, blockTime(a + k));
         if (form_.traceLeadIn)
             DriveTrace(" Adr: %ld", static_cast<long>(a));
         const std::int32_t n = a < -150 - piece ? piece : remaining;

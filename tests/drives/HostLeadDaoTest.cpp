@@ -288,7 +288,21 @@ TEST_F(HostLeadDao, Mp6200aSendsTwelveBytePacketsAndWritesTheLeadInInTensAndTheP
 {
     Dev_MP6200A* d = attach<Dev_MP6200A>(vendorScenario("mp6200a", "ReplyEE=00 0F 00 19\n"));
     TrackList tracks = dataDisc();
+    keepDataOut(10 * 2352);
     ASSERT_TRUE(d->prepareDao(&tracks, 0)) << d->getErrorText();
+    // The lead-in's 15 blocks, -165 to -151, count their time back from 100 minutes: 99:59:60
+    // to 99:59:74, in BCD.
+    const auto leadIn = indicesOf(0x2A);
+    ASSERT_GE(leadIn.size(), 2u);
+    for (int w = 0; w < 2; ++w) {
+        const Bytes out = dataOut(leadIn[w], (w == 0 ? 10 : 5) * 2352);
+        for (int k = 0; k < (w == 0 ? 10 : 5); ++k) {
+            const int frame = 60 + 10 * w + k;
+            EXPECT_EQ(Bytes(out.begin() + k * 2352 + 12, out.begin() + k * 2352 + 16),
+                      (Bytes{0x99, 0x59, std::uint8_t(frame / 10 << 4 | frame % 10), 0x01}))
+                << "block " << -165 + 10 * w + k;
+        }
+    }
     const auto ee = entries(0xEE);
     ASSERT_EQ(ee.size(), 1u);
     EXPECT_EQ(ee[0].cdbBytes(), (Bytes{0xEE, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0}));
