@@ -216,7 +216,8 @@ std::int32_t AtapiMmcRecorder::fixation(std::uint8_t kind, std::uint8_t dataForm
     std::int32_t status = getWriteParameters(0, &params);
     if (status != 0)
         return status;
-    std::uint8_t* p = page5(1, params, 150);
+    // No track follows in this session: the page carries no audio pause.
+    std::uint8_t* p = page5(1, params, 0);
     if (!p)
         return -1;
     if (profile_.cachedPage)

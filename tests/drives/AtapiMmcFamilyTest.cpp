@@ -314,6 +314,10 @@ TEST_F(AtapiMmcFamily, FixationFormsInATestWriteAndAReadyDrive)
         if (c.pages) {
             const Bytes list = lastList();
             EXPECT_EQ(list[8 + 3] & 0xC0, 0xC0) << c.index << ": a multisession value of 8 leaves the disc open";
+            // The closing page of the classes that build it: write type, flags and the next
+            // session, nothing else (no audio pause).
+            if (c.index != 26)
+                EXPECT_EQ(Bytes(list.begin() + 8 + 4, list.begin() + 8 + 52), Bytes(48, 0)) << c.index;
         }
         const bool polled = !FakeTime::sleeps().empty() && FakeTime::sleeps().back() == 20000;
         EXPECT_EQ(polled, c.waits) << c.index;
