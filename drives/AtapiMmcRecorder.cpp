@@ -7,6 +7,7 @@
 #include "drives/MmcCueSheet.h"
 #include "drives/MsfAddress.h"
 #include "drives/TrackList.h"
+#include "tavu/win32/clock.h"
 #include "tavu/win32/sleep.h"
 
 namespace {
@@ -256,6 +257,19 @@ std::uint32_t AtapiMmcRecorder::buildCueSheet(TrackList* tracks)
     return entries;
 }
 
+void AtapiMmcRecorder::awaitStartedWrite()
+{
+    const std::int64_t limit = std::int64_t(getCommandTimeout(0xAA)) * 1000000;
+    const std::int64_t start = tavu::win32::currentTimeMicros();
+    while (pollCommand() == 1) {
+        if (tavu::win32::currentTimeMicros() - start >= limit) {
+            abandonCommand(getCommandTimeout(0xAA));
+            return;
+        }
+        awaitCommand(kPregapPollMs);
+    }
+}
+
 bool AtapiMmcRecorder::writeFirstPregap(std::int32_t address, std::uint32_t runs, std::uint32_t runBlocks, bool async)
 {
     std::memset(transferBuffer_, 0, runBlocks * 2352);
@@ -264,7 +278,12 @@ bool AtapiMmcRecorder::writeFirstPregap(std::int32_t address, std::uint32_t runs
             requestAsync();
         const std::int32_t status = writeBlocks(static_cast<std::uint32_t>(address), static_cast<std::int32_t>(runBlocks),
                                                 0, 2352);
-        if (!async && status != 0)
+        // A started write reads the zero blocks while it runs: the next one and the caller's
+        // program area go into the same buffer, so it is waited for (its outcome is not what
+        // decides the run).
+        if (async)
+            awaitStartedWrite();
+        else if (status != 0)
             return false;
     }
     return true;

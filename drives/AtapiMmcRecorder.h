@@ -96,6 +96,7 @@ public:
     static constexpr std::uint32_t kCloseFirstPollMs = 5000;
     static constexpr std::uint32_t kClosePollMs = 20000;
     static constexpr std::uint32_t kCueSheetPauseMs = 5000;
+    static constexpr std::uint32_t kPregapPollMs = 100;
 
 private:
     // Page 5 behind the zero header in the transfer buffer: from zero, or the drive's for a
@@ -108,6 +109,9 @@ private:
     // when the list does not fit.
     std::uint32_t buildCueSheet(TrackList* tracks);
     bool writeFirstPregap(std::int32_t address, std::uint32_t runs, std::uint32_t runBlocks, bool async);
+    // Polls a write started asynchronously until it ends, at most its command's time-out (then
+    // it is given up).
+    void awaitStartedWrite();
 
     Profile profile_;
     std::uint16_t currentSpeed_;

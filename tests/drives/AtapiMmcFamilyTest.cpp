@@ -3,6 +3,7 @@
 // their bounded waits, and the disc-at-once forms with their cue sheets and first pregaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -462,6 +463,46 @@ TEST_F(AtapiMmcFamily, FirstPregapFormsAfterTheCueSheet)
         for (const auto& w : entries(0xAA))
             EXPECT_EQ(w.dataOutLength, c.index == 26 ? 0u : c.blocks * 2352) << c.index;
     }
+}
+
+// The Waitec starts its first-pregap writes asynchronously; the caller fills the transfer buffer
+// with the program area once prepareDao has returned, so every one of them must have read its
+// zero blocks by then. Writes held until the drive's clock moves show what they read.
+TEST_F(AtapiMmcFamily, TheAsynchronousFirstPregapIsWrittenBeforeTheCallerRefillsTheBuffer)
+{
+    AtapiMmcRecorder* r = make(61);
+    ASSERT_TRUE(r);
+    keepDataOut(25 * 2352);
+    devtest::FaultSpec held;
+    held.opcode = 0xAA;
+    held.kind = devtest::FaultKind::Delay;
+    held.delayMs = 1;
+    held.count = 6;
+    ASSERT_TRUE(bus.injectFault(0, 0, held));
+    TrackList list = oneTrack(1);
+    ASSERT_TRUE(r->prepareDao(&list, 0)) << r->getErrorText();
+    std::memset(r->getTransferBuffer(), 0x5A, 25 * 2352);
+    bus.advanceClock(10);
+    for (int turn = 0; turn < 5000 && r->pollCommand() == 1; ++turn)
+        ::Sleep(1);
+    const auto writes = indicesOf(0xAA);
+    ASSERT_EQ(writes.size(), 6u);
+    for (int w : writes) {
+        const Bytes out = dataOut(w, 25 * 2352);
+        ASSERT_EQ(out.size(), 25u * 2352) << w;
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0), std::ptrdiff_t(out.size())) << "write " << w << " read the next data";
+    }
+
+    // A write the drive never ends is given up at its command's time-out; the others follow.
+    AtapiMmcRecorder* again = make(61);
+    again->setCommandTimeout(0xAA, 2);
+    held.delayMs = 3600000;
+    held.count = 1;
+    ASSERT_TRUE(bus.injectFault(0, 0, held));
+    ASSERT_TRUE(again->prepareDao(&list, 0)) << again->getErrorText();
+    EXPECT_GE(FakeTime::slept(), 5000u + 2000u);
+    EXPECT_LT(FakeTime::slept(), 5000u + 3000u);
+    EXPECT_EQ(entries(0xAA).size(), 5u) << "the held write never ran";
 }
 
 TEST_F(AtapiMmcFamily, PregapWriteFailuresAndThePca460sSpeedAgain)
