@@ -1,5 +1,7 @@
 #include "drives/Dev_Panasonic7582.h"
 
+#include <cstring>
+
 #include "driver/DriveTrace.h"
 #include "drives/BigEndian.h"
 #include "tavu/win32/sleep.h"
@@ -118,8 +120,14 @@ std::int32_t Dev_Panasonic7582::writeBlocks(std::uint32_t lba, std::int32_t coun
                                             std::int16_t blockSize)
 {
     const std::int32_t status = Dev_Generic_CRD_BP4::writeBlocks(lba, count, flags, blockSize);
+    // The reply lands on the first block, which the caller sends again when the drive asks for
+    // the write once more: it gets its bytes back. The drive takes the command after the write
+    // (one command at a time), so the write has read them by then.
+    std::uint8_t kept[kBufferCapacityBytes];
+    std::memcpy(kept, transferBuffer_, sizeof kept);
     const std::uint8_t cdb[10] = {0x5C, 0, 0, 0, 0, 0, 0, 0, kBufferCapacityBytes, 0};
     executeCdb(10, cdb, kBufferCapacityBytes, kIn);
+    std::memcpy(transferBuffer_, kept, sizeof kept);
     // The buffer read only paces the writes: a lost block must not hide behind its answer.
     lastStatus_ = static_cast<std::uint16_t>(status);
     return status;

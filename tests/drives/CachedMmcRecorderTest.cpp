@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "drives/BigEndian.h"
 #include "drives/Dev_HP9200.h"
@@ -142,6 +143,33 @@ TEST_F(CachedMmcRecorder, WritesReadTheBufferClosingRestsAndATestWriteIsNotClose
     EXPECT_EQ(test->fixation(0, 0, 0, 1), 0);
     EXPECT_EQ(bus.logCount(), 0) << "a test write (the initial parameters) closes nothing";
     EXPECT_FALSE(test->canErase());
+}
+
+// The media driver starts each write asynchronously and sends the same blocks again when the
+// drive answers that it is still busy: the buffer read after the write must leave them as the
+// caller put them, and its reply lands at the buffer's start.
+TEST_F(CachedMmcRecorder, TheBufferReadAfterAWriteLeavesTheBlocksForTheirResend)
+{
+    Dev_Panasonic7582* d = open<Dev_Panasonic7582>();
+    WriteParameters w{};
+    ASSERT_EQ(d->setWriteParameters(&w, 0), 0);
+    ASSERT_EQ(d->writeTrack(0, 1, 1, 0, 0, 0, 0, 0, 0), 0);
+    Bytes blocks(4 * 2048);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    std::memcpy(d->getTransferBuffer(), blocks.data(), blocks.size());
+    keepDataOut(int(blocks.size()));
+    failWith(0x2A, 2, 0x04, 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        d->requestAsync();
+        ASSERT_EQ(d->writeBlocks(0, 4, 0, 2048), 0) << d->getErrorText();
+        while (d->pollCommand() == 1)
+            d->awaitCommand(10);
+        EXPECT_EQ(Bytes(d->getTransferBuffer(), d->getTransferBuffer() + blocks.size()), blocks) << attempt;
+    }
+    const auto writes = indicesOf(0x2A);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(dataOut(writes[1], int(blocks.size())), blocks) << "the resent blocks";
 }
 
 TEST_F(CachedMmcRecorder, DiscAtOnceRunsOfThe7582AndTheHp9200)
