@@ -80,7 +80,7 @@ std::uint32_t Dev_Panasonic7582::codeWriteSpeed(std::int16_t code) const
 std::uint16_t Dev_Panasonic7582::sendCodeSpeed(std::int16_t code)
 {
     const std::uint32_t write = codeWriteSpeed(code);
-    DriveTrace("%s :: WriteTrack speed: %u\n", name_, write);
+    DriveTrace("%s :: WriteTrack speed: %d\n", name_, static_cast<int>(write));
     std::uint8_t cdb[12] = {0xBB, 0, 0xFF, 0xFF};
     PutBe16(cdb + 4, write);
     return executeCdb(12, cdb, 0, kNone);
