@@ -1,5 +1,6 @@
 #include "project/CAudioComponent_Impl.h"
 
+#include "core/ErrorBoundary.h"
 #include "orbx/AudioExports.h"
 #include "core/CEnumInterfaceCollHolder.h"
 #include "orbx/IString.h"
@@ -76,7 +77,8 @@ void CAudioComponent_Impl::AddListener(IAudioComponentListener* listener)
 {
     if (!listener)
         return;
-    listeners_.push_back(listener);
+    if (!guarded(false, [&] { listeners_.push_back(listener); return true; }))
+        return;
     listener->OnAttached(static_cast<IAudioComponent*>(this));
 }
 

@@ -21,6 +21,7 @@ public:
     // A new component with one reference; null when it cannot be made.
     static CAudioComponent_Impl* create(IManager* manager, IInterface* project);
 
+    // Without memory for the entry nothing is registered and nobody told (-120).
     void AddListener(IAudioComponentListener* listener) override;                            // slot 6
     void RemoveListener(IAudioComponentListener* listener) override;                         // slot 7
     IEnum* EnumSegments() override;                                                          // slot 8

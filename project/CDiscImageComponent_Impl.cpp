@@ -1,5 +1,6 @@
 #include "project/CDiscImageComponent_Impl.h"
 
+#include "core/ErrorBoundary.h"
 #include "orbx/IString.h"
 #include "orbx/IBLOBProperties.h"
 #include "orbx/IFileFormat.h"
@@ -36,7 +37,8 @@ void CDiscImageComponent_Impl::AddListener(IDiscImageComponentListener* listener
 {
     if (!listener)
         return;
-    listeners_.push_back(listener);
+    if (!guarded(false, [&] { listeners_.push_back(listener); return true; }))
+        return;
     listener->OnAttached(static_cast<IDiscImageComponent*>(this));
 }
 

@@ -15,6 +15,7 @@ public:
     // A new component with one reference; null when it cannot be made.
     static CDiscImageComponent_Impl* create(IManager* manager, IInterface* project);
 
+    // Without memory for the entry nothing is registered and nobody told (-120).
     void AddListener(IDiscImageComponentListener* listener) override;        // slot 6
     void RemoveListener(IDiscImageComponentListener* listener) override;     // slot 7
     void SetImageURL(IString* url) override;                                 // slot 8

@@ -1,5 +1,6 @@
 #include "project/CGeneralProject.h"
 
+#include "core/ErrorBoundary.h"
 #include "core/CInterface_Impl.h"
 #include "orbx/IEnum.h"
 #include "orbx/IManager.h"
@@ -181,7 +182,8 @@ void CGeneralProject::AddListener(IProjectListener* listener)
 {
     if (!listener)
         return;
-    listeners_.push_back(listener);
+    if (!guarded(false, [&] { listeners_.push_back(listener); return true; }))
+        return;
     listener->OnAttached(self_);
 }
 

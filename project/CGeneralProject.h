@@ -39,6 +39,7 @@ public:
     IEnum* EnumComponents(IString* type) override;                           // slot 5
     void SetSubType(IString* subType) override;                              // slot 6
     IString* GetSubType() override;                                          // slot 7
+    // Without memory for the entry nothing is registered and nobody told (-120).
     void AddListener(IProjectListener* listener) override;                   // slot 8
     void RemoveListener(IProjectListener* listener) override;                // slot 9
     IProjectParams* GetParams() override;                                    // slot 10

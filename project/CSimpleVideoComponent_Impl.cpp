@@ -1,5 +1,6 @@
 #include "project/CSimpleVideoComponent_Impl.h"
 
+#include "core/ErrorBoundary.h"
 #include "core/CEnumInterfaceCollHolder.h"
 #include "orbx/IManager.h"
 #include "orbx/IString.h"
@@ -126,7 +127,8 @@ void CSimpleVideoComponent_Impl::AddListener(ISimpleVideoComponentListener* list
 {
     if (!listener)
         return;
-    listeners_.push_back(listener);
+    if (!guarded(false, [&] { listeners_.push_back(listener); return true; }))
+        return;
     listener->OnAttached(self());
 }
 

@@ -28,6 +28,7 @@ public:
 
     // 0, 56, 121 and 140, all with the same pointer.
     bool QueryInterface(std::int32_t interfaceNumber, void** out) override;                  // slot 2
+    // Without memory for the entry nothing is registered and nobody told (-120).
     void AddListener(ISimpleVideoComponentListener* listener) override;                      // slot 6
     void RemoveListener(ISimpleVideoComponentListener* listener) override;                   // slot 7
     void SetTargetType(IString* type) override;                                              // slot 8

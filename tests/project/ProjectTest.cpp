@@ -10,9 +10,14 @@
 #include "orbx/IDataProject.h"
 #include "orbx/IDiscImageComponent.h"
 #include "orbx/IDiscImageProject.h"
+#include "project/CAudioComponent_Impl.h"
+#include "project/CDiscImageComponent_Impl.h"
+#include "project/CSimpleVideoComponent_Impl.h"
 #include "project/ProjectFactories.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace projecttest;
 using orbx::Ref;
@@ -217,6 +222,104 @@ TEST(Project, CreateAnswersNullWhenAPartCannotBeMade)
             if (!failed) {
                 EXPECT_TRUE(project) << type;
                 EXPECT_GT(n, 2) << type << ": Create allocates the project, its parameters and properties";
+                break;
+            }
+        }
+    }
+}
+
+// A listener of any kind of the projects' parts, made of a bare table: only its registration
+// (slot 3 OnAttached, slot 4 OnDetached) is sent to it here, and it counts both.
+struct RegistrationListener {
+    void* const* table;
+    int attached = 0;
+    int detached = 0;
+
+    template <class I> I* as() { return static_cast<I*>(static_cast<void*>(this)); }
+};
+
+std::int32_t __attribute__((thiscall)) uncounted(RegistrationListener*) { return 1; }
+bool __attribute__((thiscall)) noInterface(RegistrationListener*, std::int32_t, void** out)
+{
+    *out = nullptr;
+    return false;
+}
+bool __attribute__((thiscall)) heardAttached(RegistrationListener* self, void*)
+{
+    ++self->attached;
+    return true;
+}
+void __attribute__((thiscall)) heardDetached(RegistrationListener* self, void*) { ++self->detached; }
+
+void* const kRegistrationTable[] = {
+    reinterpret_cast<void*>(&uncounted),     reinterpret_cast<void*>(&uncounted),
+    reinterpret_cast<void*>(&noInterface),   reinterpret_cast<void*>(&heardAttached),
+    reinterpret_cast<void*>(&heardDetached),
+};
+
+// Registering a listener with a project or any of its parts when the list cannot grow: the
+// shortage stays inside the slot, and the listener is either registered and told so (and
+// detached when the object goes) or neither.
+TEST(Project, AListenerThatCannotBeRegisteredIsNeitherAttachedNorThrownAt)
+{
+    using Register = std::function<void(RegistrationListener&, int failAt)>;
+    auto copyFactory = adopt(orbx::CreateCopyDiscProjectFactory(manager()));
+    const std::pair<const char*, Register> cases[] = {
+        {"project", [&](RegistrationListener& l, int n) {
+             auto project = makeProject(copyFactory.get());
+             failAllocation(n);
+             project->AddListener(l.as<orbx::IProjectListener>());
+         }},
+        {"parameters", [&](RegistrationListener& l, int n) {
+             auto params = adopt(makeProject(copyFactory.get())->GetParams());
+             failAllocation(n);
+             params->AddListener(l.as<orbx::IProjectParamsListener>());
+         }},
+        {"data", [&](RegistrationListener& l, int n) {
+             auto data = newDataComponent();
+             failAllocation(n);
+             data->AddListener(l.as<orbx::IDataComponentListener>());
+         }},
+        {"El Torito", [&](RegistrationListener& l, int n) {
+             auto boot = adopt(orbx::CElToritoComponent::create(manager(), nullptr));
+             failAllocation(n);
+             boot->AddListener(l.as<orbx::IElToritoComponentListener>());
+         }},
+        {"audio", [&](RegistrationListener& l, int n) {
+             auto audio = adopt(orbx::CAudioComponent_Impl::create(manager(), nullptr));
+             failAllocation(n);
+             audio->AddListener(l.as<orbx::IAudioComponentListener>());
+         }},
+        {"disc image", [&](RegistrationListener& l, int n) {
+             auto image = adopt(orbx::CDiscImageComponent_Impl::create(manager(), nullptr));
+             failAllocation(n);
+             image->AddListener(l.as<orbx::IDiscImageComponentListener>());
+         }},
+        {"simple video", [&](RegistrationListener& l, int n) {
+             auto video = adopt(orbx::CSimpleVideoComponent_Impl::create(manager(), nullptr));
+             failAllocation(n);
+             video->AddListener(l.as<orbx::ISimpleVideoComponentListener>());
+         }},
+    };
+    for (const auto& [what, add] : cases) {
+        for (int n = 0;; ++n) {
+            ASSERT_LT(n, 10) << what;
+            RegistrationListener listener{kRegistrationTable};
+            bool threw = false;
+            bool failed = false;
+            try {
+                add(listener, n);
+                failed = allocationFailed();
+                failAllocation(-1);
+            } catch (...) {
+                failed = allocationFailed();
+                failAllocation(-1);
+                threw = true;
+            }
+            EXPECT_FALSE(threw) << what << ": allocation " << n << " failed out of AddListener";
+            EXPECT_EQ(listener.attached, listener.detached) << what << " " << n;
+            if (!failed) {
+                EXPECT_EQ(listener.attached, 1) << what;
                 break;
             }
         }
