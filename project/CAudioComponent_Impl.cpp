@@ -333,9 +333,19 @@ void CAudioComponent_Impl::CSegment::DeletingDestructor(std::uint32_t flags)
 
 IAudioSegment* CAudioComponent_Impl::CSegment::Clone()
 {
-    CSegment* copy = new (std::nothrow) CSegment(component_, source_, nullptr);
-    if (!copy)
+    // The room for the copy's entries is taken first: a copy short of a filter would go out
+    // as if it were whole.
+    CSegment* copy = nullptr;
+    try {
+        if (component_)
+            component_->known_.reserve(component_->known_.size() + 1);
+        copy = new CSegment(component_, source_, nullptr);
+        copy->filters_.reserve(filters_.size());
+    } catch (const std::bad_alloc&) {
+        if (copy)
+            copy->Release();
         return nullptr;
+    }
     copy->pause_ = pause_;
     copy->duration_ = duration_;
     copy->sourceTime_ = sourceTime_;

@@ -1,6 +1,7 @@
 // The audio component and its segments: inserting, moving and removing with the indexes
 // and references each step uses, setters told before they store, clones, and segments that
 // outlive their component.
+#include "FailingAllocations.h"
 #include "ProjectTestSupport.h"
 
 #include "orbx/IEnum.h"
@@ -240,6 +241,40 @@ TEST(AudioComponent, FiltersAndClones)
     audio.reset();
     EXPECT_EQ(f1.count + f2.count, 2);
     EXPECT_EQ(l.heldByOthers(), 0);
+}
+
+// A clone that cannot be made whole is not made: each allocation of Clone fails in turn, and
+// what comes back (if anything) carries every filter of its original.
+TEST(AudioComponent, ACloneWithoutMemoryIsNullNeverShortOfAFilter)
+{
+    TestFilter f[3];
+    auto audio = newAudio();
+    auto s = append(audio.get(), "a");
+    for (TestFilter& filter : f)
+        s->InsertFilter(-1, &filter);
+    auto* segment = static_cast<CAudioComponent_Impl::CSegment*>(s.get());
+    for (int n = 0;; ++n) {
+        ASSERT_LT(n, 20);
+        Ref<IAudioSegment> clone;
+        bool threw = false;
+        failAllocation(n);
+        try {
+            clone = adopt(segment->Clone());
+        } catch (...) {
+            threw = true;
+        }
+        const bool failed = allocationFailed();
+        failAllocation(-1);
+        EXPECT_FALSE(threw) << "allocation " << n << " failed out of Clone";
+        if (clone) {
+            EXPECT_EQ(adopt(clone->EnumFilters())->GetCount(), 3) << n;
+        }
+        if (!failed) {
+            EXPECT_TRUE(clone);
+            break;
+        }
+    }
+    EXPECT_EQ(f[0].count + f[1].count + f[2].count, 6) << "only the original holds the filters";
 }
 
 // A host that changes a list while it enumerates reads on in the list as it was, and the
