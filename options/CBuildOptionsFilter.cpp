@@ -1,6 +1,8 @@
 #include "options/CBuildOptionsFilter.h"
 
 #include "core/ErrorBoundary.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "options/CIntListOptionFilter.h"
 #include "options/CMinMaxOptionFilter.h"
 #include "options/COptionsFilter_Impl.h"
@@ -28,12 +30,19 @@ COptionsFilter_Impl* CBuildOptionsFilter::building()
     return finished_ ? nullptr : filter_;
 }
 
+template <class F> void CBuildOptionsFilter::keep(F&& store)
+{
+    if (!guarded(false, [&] { store(); return true; }))
+        lostRule_ = true;
+}
+
 void CBuildOptionsFilter::Begin()
 {
     // A filter handed out keeps its own reference; the builder only lets go of its one.
     if (COptionsFilter_Impl* old = std::exchange(filter_, nullptr))
         old->Release();
     finished_ = false;
+    lostRule_ = false;
     filter_ = guarded<COptionsFilter_Impl*>(nullptr, [] { return new COptionsFilter_Impl(); });
 }
 
@@ -41,7 +50,7 @@ void CBuildOptionsFilter::SetRange(std::int32_t key, std::int32_t min, std::int3
 {
     if (COptionsFilter_Impl* filter = building()) {
         CMinMaxOptionFilter rule(min, max, defaultValue);
-        guardedVoid([&] { filter->SetFilter(key, &rule); });
+        keep([&] { filter->SetFilter(key, &rule); });
     }
 }
 
@@ -51,7 +60,7 @@ void CBuildOptionsFilter::SetList(std::int32_t key, const std::int32_t* values, 
     if (!values && count > 0)
         return;
     if (COptionsFilter_Impl* filter = building()) {
-        guardedVoid([&] {
+        keep([&] {
             CIntListOptionFilter rule(values, count, defaultValue);
             filter->SetFilter(key, &rule);
         });
@@ -68,6 +77,10 @@ IOptionsFilter* CBuildOptionsFilter::GetFilter()
 {
     if (!filter_ || !finished_)
         return nullptr;
+    if (lostRule_) {
+        ORBX_SetLastError(MessageId::MemoryAllocationFailed, nullptr);
+        return nullptr;
+    }
     filter_->AddRef();
     return filter_;
 }

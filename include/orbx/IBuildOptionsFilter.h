@@ -21,7 +21,8 @@ public:
     virtual void SetList(std::int32_t key, const std::int32_t* values, std::int32_t count,
                          std::int32_t defaultValue) = 0;                     // slot 5
     virtual void Finish() = 0;                                               // slot 6
-    // The finished filter with a reference for the caller; null before Finish.
+    // The finished filter with a reference for the caller; null before Finish, and null with
+    // -120 as the last error when memory ran out for one of its rules.
     virtual IOptionsFilter* GetFilter() = 0;                                 // slot 7
     virtual void DeletingDestructor(std::uint32_t flags) = 0;                // slot 8
 

@@ -1,4 +1,8 @@
 // The filter of one rule per key, and the builder that hosts fill it with.
+#include "FailingAllocations.h"
+
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "orbx/Ref.h"
 #include "options/CIntListOptionFilter.h"
 #include "options/CMinMaxOptionFilter.h"
@@ -9,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 using namespace orbx;
 
@@ -182,6 +187,35 @@ TEST_F(Builder, AFilterHandedOutStaysAsItIsAfterTheNextBegin)
     EXPECT_EQ(keysOf(fresh.get()), (std::vector<std::int32_t>{1, 2}));
     builder.reset();
     EXPECT_EQ(fresh->GetKeyCount(), 2) << "the filter outlives its builder";
+}
+
+// A rule that finds no memory is not quietly left out of the filter: the filter would say
+// nothing of its key, which then takes any value. The builder hands out nothing until the
+// next Begin starts again.
+TEST_F(Builder, ARuleThatCouldNotBeKeptLeavesNoFilterToHandOut)
+{
+    std::int32_t modes[] = {1, 3, 0, 2};
+    const std::function<void()> rules[] = {
+        [&] { builder->SetRange(8, 65536, 536870912, 16777216); },
+        [&] { builder->SetList(5, modes, 4, -1); },
+    };
+    for (const auto& lost : rules) {
+        builder->Begin();
+        builder->SetRange(1, 0, 1, 0);
+        projecttest::failAllocation(0);
+        lost();
+        projecttest::failAllocation(-1);
+        builder->SetRange(9, 0, 1, 1);
+        builder->Finish();
+        EXPECT_FALSE(take()) << "a filter without one of its rules";
+        EXPECT_EQ(ORBX_GetLastError(), MessageId::MemoryAllocationFailed);
+        builder->Begin();
+        lost();
+        builder->Finish();
+        auto again = take();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetKeyCount(), 1);
+    }
 }
 
 } // namespace
