@@ -32,6 +32,8 @@ bool COptionsFilterChain_Impl::QueryInterface(std::int32_t interfaceNumber, void
 
 bool COptionsFilterChain_Impl::IsValid(std::int32_t key, std::int32_t value)
 {
+    if (incomplete_)
+        return false;
     for (IOptionsFilter* member : members_)
         if (!member->IsValid(key, value))
             return false;
@@ -54,6 +56,8 @@ bool COptionsFilterChain_Impl::throughAll(std::int32_t key, std::int32_t& value)
 // refuse, such as nested chains or a host's filters, may leave it to their defaults.
 bool COptionsFilterChain_Impl::Correct(std::int32_t key, std::int32_t value, std::int32_t* out)
 {
+    if (incomplete_)
+        return false;
     if (members_.empty()) {
         if (out)
             *out = value;
@@ -80,6 +84,8 @@ bool COptionsFilterChain_Impl::Correct(std::int32_t key, std::int32_t value, std
 
 bool COptionsFilterChain_Impl::GetDefault(std::int32_t key, std::int32_t* out)
 {
+    if (incomplete_)
+        return false;
     for (IOptionsFilter* member : members_) {
         std::int32_t candidate = 0;
         if (member->GetDefault(key, &candidate) && Correct(key, candidate, &candidate)) {
@@ -120,7 +126,7 @@ void COptionsFilterChain_Impl::AddFilter(IOptionsFilter* filter)
 {
     if (!filter || std::find(members_.begin(), members_.end(), filter) != members_.end())
         return;
-    guardedVoid([&] {
+    const bool added = guarded(false, [&] {
         members_.push_back(filter);
         try {
             keys_ = collectKeys();
@@ -129,7 +135,10 @@ void COptionsFilterChain_Impl::AddFilter(IOptionsFilter* filter)
             throw;
         }
         filter->AddRef();
+        return true;
     });
+    if (!added)
+        incomplete_ = true;
 }
 
 void COptionsFilterChain_Impl::RemoveFilter(IOptionsFilter* filter)

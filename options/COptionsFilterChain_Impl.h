@@ -19,7 +19,9 @@ public:
     bool GetDefault(std::int32_t key, std::int32_t* out) override;          // slot 5
     std::int32_t GetKeyCount() override;                                    // slot 6
     std::int32_t GetKeyAt(std::int32_t index) override;                     // slot 7
-    // Without memory for the key set, the filter is not added (-120).
+    // Without memory for the member or the key set, the filter is not added (-120), and the
+    // chain, which would allow what that filter forbids, agrees on nothing from then on:
+    // IsValid, Correct and GetDefault answer false.
     void AddFilter(IOptionsFilter* filter) override;                        // slot 8
     void RemoveFilter(IOptionsFilter* filter) override;                     // slot 9
     void DeletingDestructor(std::uint32_t flags) override;                  // slot 10
@@ -36,6 +38,7 @@ private:
 
     std::vector<std::int32_t> keys_;  // ascending, no duplicates
     std::vector<IOptionsFilter*> members_;  // one reference each, in order of addition
+    bool incomplete_ = false;  // a filter could not be added
 };
 
 } // namespace orbx

@@ -7,7 +7,9 @@ namespace orbx {
 
 class IOptionsFilterChain : public IOptionsFilter {
 public:
-    // Takes a reference; a filter that is already a member, or null, changes nothing.
+    // Takes a reference; a filter that is already a member, or null, changes nothing. When
+    // memory runs out the filter is not taken (-120), and the chain then answers false to
+    // IsValid, Correct and GetDefault for every key.
     virtual void AddFilter(IOptionsFilter* filter) = 0;                      // slot 8
     // Drops the member and its reference; nothing when it is not a member.
     virtual void RemoveFilter(IOptionsFilter* filter) = 0;                   // slot 9

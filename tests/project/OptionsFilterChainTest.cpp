@@ -1,5 +1,9 @@
 // The filter chain: members, keys and the two passes of its correction.
+#include "FailingAllocations.h"
+
 #include "orbx/InterfaceNumbers.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "orbx/Ref.h"
 #include "options/CMinMaxOptionFilter.h"
 #include "options/COptionsFilter_Impl.h"
@@ -212,6 +216,30 @@ TEST(OptionsFilterChain, AnswersAsAFilterAndAsAChain)
     void* none = reinterpret_cast<void*>(1);
     EXPECT_FALSE(chain->QueryInterface(iid::Options, &none));
     EXPECT_EQ(none, nullptr);
+}
+
+// A member that finds no room in the chain must not leave a chain that answers as if the
+// member's rules were not there: it would allow what that party forbids. Such a chain agrees
+// on nothing; the writer makes a new chain each time it is asked for its filter.
+TEST(OptionsFilterChain, AChainThatCouldNotTakeAMemberAgreesOnNothing)
+{
+    auto anyBit = ranges({{4, 0, 1, 0}});
+    auto onlyOne = ranges({{4, 1, 1, 1}});
+    auto chain = newChain();
+    chain->AddFilter(anyBit.get());
+    projecttest::failAllocation(0);
+    chain->AddFilter(onlyOne.get());
+    projecttest::failAllocation(-1);
+    EXPECT_EQ(ORBX_GetLastError(), MessageId::MemoryAllocationFailed);
+    std::int32_t out = -5;
+    EXPECT_FALSE(chain->IsValid(4, 0));
+    EXPECT_FALSE(chain->IsValid(7, 0)) << "nor for a key that no member names";
+    EXPECT_FALSE(chain->Correct(4, 0, &out));
+    EXPECT_FALSE(chain->GetDefault(4, &out));
+    EXPECT_EQ(out, -5);
+    chain.reset();
+    EXPECT_EQ(onlyOne->AddRef(), 2) << "the filter that was not taken is not held";
+    onlyOne->Release();
 }
 
 } // namespace
