@@ -6,7 +6,7 @@ extern "C" {
 
 // A new writer queried for iid into out. False, nothing handed out, before
 // ORBX_Project_SetManager (no manager, no URL serializer registry) or when the writer does not
-// answer iid.
+// answer iid; with -120 as the last error when memory runs out.
 bool ORBX_Project_CreateSessionedDiscImageWriter(std::int32_t iid, void** out);
 
 } // extern "C"
