@@ -33,13 +33,20 @@ IInterface* CMultiFactory_Impl::Create(IString* typeId)
 
 void CMultiFactory_Impl::Add(IFactory* factory)
 {
+    add(factory);
+}
+
+bool CMultiFactory_Impl::add(IFactory* factory)
+{
     if (!factory)
-        return;
+        return true;
     Ref<IString> typeId = Ref<IString>::adopt(factory->GetType());
     try {
         // try_emplace leaves the map as it is when the id is taken: the first one wins.
         entries_.try_emplace(keyOf(typeId.get()), Entry{typeId, Ref<IFactory>(factory)});
+        return true;
     } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 

@@ -21,6 +21,10 @@ public:
     void Remove(IFactory* factory) override;                                 // slot 5
     void DeletingDestructor(std::uint32_t flags) override;                   // slot 6
 
+    // Add, answering false when memory ran out for the entry (a type id that is taken already
+    // counts as done: the first registration wins).
+    bool add(IFactory* factory);
+
 private:
     ~CMultiFactory_Impl() override;
 

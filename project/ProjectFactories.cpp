@@ -41,4 +41,9 @@ IMultiFactory* CreateMultiFactory()
     return new (std::nothrow) CMultiFactory_Impl();
 }
 
+bool RegisterFactory(IMultiFactory* registry, IFactory* factory)
+{
+    return static_cast<CMultiFactory_Impl*>(registry)->add(factory);
+}
+
 } // namespace orbx

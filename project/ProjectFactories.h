@@ -18,5 +18,8 @@ IFactory* CreateCopyDiscProjectFactory(IManager* manager);
 IFactory* CreateDumpDiscImageProjectFactory(IManager* manager);
 IFactory* CreateEraseProjectFactory(IManager* manager);
 IMultiFactory* CreateMultiFactory();
+// Adds factory to a registry that CreateMultiFactory made; false when memory ran out for the
+// entry, so that the one who fills the registry can tell a registry that lacks a kind.
+bool RegisterFactory(IMultiFactory* registry, IFactory* factory);
 
 } // namespace orbx

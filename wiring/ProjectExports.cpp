@@ -4,6 +4,8 @@
 #include "core/ErrorBoundary.h"
 #include "orbx/IManager.h"
 #include "orbx/InterfaceNumbers.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "orbx/Ref.h"
 #include "format/CLibraryURLSerializer.h"
 #include "orbx/IMultiStreamSerializer.h"
@@ -132,7 +134,8 @@ bool makeGlobals(IManager* manager)
     // The extended data factory shares the data factory's type id, so the registry keeps
     // the data factory under it.
     for (IFactory* factory : g.factories)
-        g.multiFactory->Add(factory);
+        if (!RegisterFactory(g.multiFactory, factory))
+            return false;
     if (!(g.creatorFactory = CreateMultiDiscImageCreatorFactory()) || !registerCreatorFactories(g.creatorFactory))
         return false;
     // The library's own URL serializers in the order disc image, CUE/BIN, ISO, project file:
@@ -184,9 +187,12 @@ bool ORBX_Project_SetManager(IManager* manager)
     // the stored manager.
     ReleaseProjectGlobals();
     ProjectManager() = manager;
-    if (makeGlobals(manager))
+    // The registries' own slots may throw a shortage of memory; it must not reach the host.
+    if (guarded(false, [&] { return makeGlobals(manager); }))
         return true;
+    // Everything that can fail on the way is an allocation.
     ReleaseProjectGlobals();
+    ORBX_SetLastError(MessageId::MemoryAllocationFailed, nullptr);
     return false;
 }
 

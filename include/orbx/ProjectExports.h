@@ -15,7 +15,9 @@ class IMultiFactory;
 
 extern "C" {
 
-// False for a null manager. The singletons of an earlier call are released first.
+// False for a null manager, and false with -120 as the last error when memory runs out (the
+// family is then left without singletons). The singletons of an earlier call are released
+// first.
 bool ORBX_Project_SetManager(orbx::IManager* manager);
 
 bool ORBX_Project_CreateDataProject(std::int32_t iid, void** out);

@@ -7,6 +7,8 @@
 #include "core/ProjectManager.h"
 #include "orbx/DataDiscExports.h"
 #include "orbx/IDiscImageCreatorFactory.h"
+#include "orbx/MessageId.h"
+#include "orbx/OrbxExports.h"
 #include "orbx/ProjectExports.h"
 #include "orbx/WriterExports.h"
 
@@ -76,6 +78,43 @@ TEST_F(ProjectExportsMemory, AnAllocationThatFailsInAnExportStaysInside)
                 EXPECT_TRUE(made) << name;
                 break;
             }
+        }
+    }
+}
+
+// ORBX_Project_SetManager with each of its allocations failed in turn: when it answers true, the
+// factory registry makes every kind of project (a factory left out would make its type id
+// unknown for good, the project file's loader among those who ask).
+TEST_F(ProjectExportsMemory, ASetManagerThatSucceedsRegisteredEveryProjectKind)
+{
+    const char* const types[] = {"project.datadisc", "project.audiodisc", "project.copydisc", "project.discimage",
+                                 "project.dumpdiscimage", "project.simplevideo", "project.erasedisc"};
+    for (int n = 0;; ++n) {
+        ASSERT_LT(n, 500);
+        bool set = false;
+        bool threw = false;
+        ORBX_SetLastError(0, nullptr);
+        failAllocation(n);
+        try {
+            set = ORBX_Project_SetManager(manager());
+        } catch (...) {
+            threw = true;
+        }
+        const bool failed = allocationFailed();
+        failAllocation(-1);
+        EXPECT_FALSE(threw) << "allocation " << n;
+        auto registry = adopt(ORBX_Project_GetMultiFactory());
+        EXPECT_EQ(set, bool(registry)) << n;
+        if (!set) {
+            EXPECT_EQ(ORBX_GetLastError(), orbx::MessageId::MemoryAllocationFailed) << n;
+        }
+        if (set) {
+            for (const char* type : types)
+                EXPECT_TRUE(adopt(registry->Create(str(type).get()))) << type << ", allocation " << n;
+        }
+        if (!failed) {
+            EXPECT_TRUE(set);
+            break;
         }
     }
 }
