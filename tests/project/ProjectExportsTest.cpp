@@ -65,15 +65,20 @@ protected:
 
 TEST_F(ProjectExports, BeforeSetManagerOnlyTheFreeExportsWork)
 {
+    // A refusal for want of ORBX_Project_SetManager leaves the last error as the host left it.
+    constexpr std::int32_t kHostsOwn = -7;
+    dll.call<void>("ORBX_SetLastError", kHostsOwn, static_cast<void*>(nullptr));
     void* out = kUntouched;
     EXPECT_FALSE(create("ORBX_Project_CreateDataProject", kDataProject, &out));
     EXPECT_FALSE(create("ORBX_Project_CreateBuildOptionsFilter", kBuildOptionsFilter, &out));
     EXPECT_FALSE(create("ORBX_Project_CreateDataProjectFactory", kFactory, &out));
     EXPECT_FALSE(create("ORBX_Project_CreateOptionsFilterProviderAndListener", kOptionsFilterProviderListener, &out));
     EXPECT_FALSE(create("ORBX_Project_GetGlobalDiscImageCreatorFactory", kMultiDiscImageCreatorFactory, &out));
+    EXPECT_FALSE(create("ORBX_Project_CreateSessionedDiscImageWriter", 88, &out));
     EXPECT_EQ(out, kUntouched);
     EXPECT_EQ(multiFactory(), nullptr);
     EXPECT_FALSE(setManager(nullptr));
+    EXPECT_EQ(dll.call<std::int32_t>("ORBX_GetLastError"), kHostsOwn);
 
     for (auto [name, iid] : {std::pair{"ORBX_Project_CreateOptions", kOptions},
                              std::pair{"ORBX_Project_CreateOptionsFilterChain", kOptionsFilterChain}}) {
