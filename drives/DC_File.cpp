@@ -17,6 +17,8 @@ DC_File::DC_File() = default;
 DC_File::~DC_File()
 {
     close();
+    // A buffer that could not be written is lost either way; the handle must not stay open.
+    release();
     std::free(chunkBuffer_);
 }
 
@@ -30,47 +32,65 @@ const char* DC_File::getErrorText()
     return text;
 }
 
-// The whole buffer goes out, not only its filled part; close cuts the file back afterwards.
+std::uint32_t DC_File::offset() const { return std::uint32_t(cursor_ - ioBuffer_); }
+
+// The buffer goes back to its own place in the file, and only as far as it holds data: after
+// a read the handle stands behind the buffer, and zeros past the data would lengthen the file.
 bool DC_File::flush()
 {
+    const std::uint32_t filled = std::max(validBytes_, offset());
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(base_);
     DWORD written = 0;
-    const bool ok = WriteFile(handle_, ioBuffer_, ioSize_, &written, nullptr) && written == ioSize_;
+    const bool ok = SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) &&
+                    WriteFile(handle_, ioBuffer_, filled, &written, nullptr) && written == filled;
     dirty_ = 0;
     return ok;
+}
+
+// Loads the bytes behind the cursor; written bytes go out first, or they would be lost.
+bool DC_File::refill()
+{
+    if (dirty_ && !flush())
+        return false;
+    base_ += offset();
+    std::memset(ioBuffer_, 0, ioSize_);
+    cursor_ = ioBuffer_;
+    validBytes_ = 0;
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(base_);
+    DWORD got = 0;
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || !ReadFile(handle_, ioBuffer_, ioSize_, &got, nullptr))
+        return false;
+    validBytes_ = got;
+    return true;
+}
+
+void DC_File::release()
+{
+    if (handle_)
+        CloseHandle(handle_);
+    handle_ = nullptr;
+    std::free(ioBuffer_);
+    ioBuffer_ = cursor_ = nullptr;
+    ioSize_ = validBytes_ = 0;
+    base_ = 0;
+    dirty_ = 0;
 }
 
 void DC_File::close()
 {
     if (!handle_)
         return;
-    if (dirty_ && ioBuffer_) {
-        const std::uint32_t tail = ioSize_ - std::uint32_t(cursor_ - ioBuffer_);
-        if (!flush())
-            return;
-        CloseHandle(handle_);
-        handle_ = CreateFileA(path_, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            LARGE_INTEGER end{};
-            GetFileSizeEx(handle_, &end);
-            end.QuadPart -= tail;
-            SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN);
-            SetEndOfFile(handle_);
-        } else {
-            handle_ = nullptr;
-        }
-    }
-    if (handle_)
-        CloseHandle(handle_);
-    std::free(ioBuffer_);
-    ioBuffer_ = cursor_ = nullptr;
-    ioSize_ = validBytes_ = 0;
-    handle_ = nullptr;
+    if (dirty_ && ioBuffer_ && !flush())
+        return;
+    release();
 }
 
 void DC_File::useHandle(HANDLE handle, const char* path, std::uint32_t bufferBytes)
 {
     close();
+    release();
     if (!handle || handle == INVALID_HANDLE_VALUE)
         return;
     ioBuffer_ = static_cast<std::uint8_t*>(std::calloc(bufferBytes ? bufferBytes : 1, 1));
@@ -82,8 +102,6 @@ void DC_File::useHandle(HANDLE handle, const char* path, std::uint32_t bufferByt
     std::snprintf(path_, sizeof path_, "%s", path);
     cursor_ = ioBuffer_;
     ioSize_ = bufferBytes ? bufferBytes : 1;
-    validBytes_ = 0;
-    dirty_ = 0;
 }
 
 bool DC_File::rewind()
@@ -92,6 +110,7 @@ bool DC_File::rewind()
         return false;
     validBytes_ = 0;
     cursor_ = ioBuffer_;
+    base_ = 0;
     return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0;
 }
 
@@ -101,7 +120,11 @@ bool DC_File::seekEnd()
         return false;
     validBytes_ = 0;
     cursor_ = ioBuffer_;
-    return SetFilePointer(handle_, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
+    LARGE_INTEGER end{};
+    if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END))
+        return false;
+    base_ = std::uint64_t(end.QuadPart);
+    return true;
 }
 
 bool DC_File::seek(std::int32_t offset, std::int32_t whence)
@@ -116,16 +139,16 @@ bool DC_File::seek(std::int32_t offset, std::int32_t whence)
     if (target < 0)
         return false;
     const std::int64_t base = target / ioSize_ * ioSize_;
+    std::memset(ioBuffer_, 0, ioSize_);
+    base_ = std::uint64_t(base);
+    cursor_ = ioBuffer_ + (target - base);
+    validBytes_ = 0;
     LARGE_INTEGER at;
     at.QuadPart = base;
-    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN))
-        return false;
-    std::memset(ioBuffer_, 0, ioSize_);
     DWORD got = 0;
-    if (!ReadFile(handle_, ioBuffer_, ioSize_, &got, nullptr))
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || !ReadFile(handle_, ioBuffer_, ioSize_, &got, nullptr))
         return false;
     validBytes_ = got;
-    cursor_ = ioBuffer_ + (target - base);
     return true;
 }
 
@@ -133,10 +156,7 @@ std::uint32_t DC_File::tell()
 {
     if (!handle_)
         return kNoPosition;
-    const DWORD at = SetFilePointer(handle_, 0, nullptr, FILE_CURRENT);
-    if (at == INVALID_SET_FILE_POINTER)
-        return kNoPosition;
-    return at + std::uint32_t(cursor_ - ioBuffer_);
+    return std::uint32_t(base_ + offset());
 }
 
 bool DC_File::write(const void* data, std::int32_t length)
@@ -146,20 +166,21 @@ bool DC_File::write(const void* data, std::int32_t length)
     const auto* from = static_cast<const std::uint8_t*>(data);
     bool ok = true;
     while (length > 0) {
-        const std::uint32_t room = ioSize_ - std::uint32_t(cursor_ - ioBuffer_);
-        const std::uint32_t piece = std::min<std::uint32_t>(room, std::uint32_t(length));
+        const std::uint32_t piece = std::min<std::uint32_t>(ioSize_ - offset(), std::uint32_t(length));
         std::memcpy(cursor_, from, piece);
         cursor_ += piece;
         from += piece;
         length -= std::int32_t(piece);
         dirty_ = 1;
-        if (cursor_ == ioBuffer_ + ioSize_) {
+        if (offset() == ioSize_) {
             ok = flush();
+            base_ += ioSize_;
             cursor_ = ioBuffer_;
+            validBytes_ = 0;
             std::memset(ioBuffer_, 0, ioSize_);
         }
     }
-    validBytes_ = std::uint32_t(cursor_ - ioBuffer_);
+    validBytes_ = offset();
     return ok;
 }
 
@@ -169,16 +190,9 @@ bool DC_File::read(void* data, std::int32_t length)
         return false;
     auto* to = static_cast<std::uint8_t*>(data);
     while (length > 0) {
-        if (validBytes_ <= std::uint32_t(cursor_ - ioBuffer_)) {
-            std::memset(ioBuffer_, 0, ioSize_);
-            cursor_ = ioBuffer_;
-            DWORD got = 0;
-            if (!ReadFile(handle_, ioBuffer_, ioSize_, &got, nullptr))
-                return false;
-            validBytes_ = got;
-        }
-        const std::uint32_t piece =
-            std::min<std::uint32_t>(ioSize_ - std::uint32_t(cursor_ - ioBuffer_), std::uint32_t(length));
+        if (validBytes_ <= offset() && !refill())
+            return false;
+        const std::uint32_t piece = std::min<std::uint32_t>(ioSize_ - offset(), std::uint32_t(length));
         std::memcpy(to, cursor_, piece);
         cursor_ += piece;
         to += piece;
@@ -191,10 +205,7 @@ bool DC_File::isOpen() { return handle_ != nullptr; }
 
 bool DC_File::remove()
 {
-    if (handle_) {
-        CloseHandle(handle_);
-        handle_ = nullptr;
-    }
+    release();
     return DeleteFileA(path_) != 0;
 }
 

@@ -56,7 +56,11 @@ protected:
     char ext_[256] = {};
 
 private:
+    std::uint32_t offset() const;
     bool flush();
+    bool refill();
+    // Closes the handle and frees the I/O buffer without writing it.
+    void release();
 
     std::uint8_t* chunkBuffer_ = nullptr;
     std::uint32_t chunkSize_ = 0;
@@ -64,6 +68,7 @@ private:
     std::uint8_t* cursor_ = nullptr;
     std::uint32_t ioSize_ = 0;
     std::uint32_t validBytes_ = 0;
+    std::uint64_t base_ = 0;  // where the I/O buffer's first byte lies in the file
     std::uint8_t dirty_ = 0;
 };
 
