@@ -134,6 +134,11 @@ bool ScsiCDRom::readCddaBlocks(std::uint32_t lba, std::uint32_t* count)
     if (cddaOpcode_ == 0)
         return false;
     const std::uint32_t n = *count;
+    if (std::uint64_t(n) * kRawBlock > kTransferBufferBytes) {
+        setError("%u blocks of 2352 bytes do not fit the transfer buffer", unsigned(n));
+        lastStatus_ = 0xFFFF;
+        return false;
+    }
     const std::uint32_t bytes = n * kRawBlock;
     std::uint8_t cdb[12] = {cddaOpcode_};
     int length = 12;
@@ -172,6 +177,9 @@ bool ScsiCDRom::readCddaBlocks(std::uint32_t lba, std::uint32_t* count)
     }
     const std::uint16_t status = executeCdb(length, cdb, bytes, kIn);
     const std::uint8_t key = senseData_[2] & 0x0F;
+    // A command that never reached the drive, or that it never answered, has no sense data:
+    // its key reads 0 as well, but nothing was read.
+    const bool senseGiven = (senseData_[0] & 0x7E) == 0x70;
     if (cddaOpcode_ == 0x28) {
         if (status != 0) {
             DriveTrace("ScsiCDRom :: ReadCDDA( %lld, %lld)\n", (long long)lba, (long long)n);
@@ -184,7 +192,7 @@ bool ScsiCDRom::readCddaBlocks(std::uint32_t lba, std::uint32_t* count)
             for (std::uint32_t i = 0; i + 1 < bytes; i += 2)
                 std::swap(transferBuffer_[i], transferBuffer_[i + 1]);
         }
-    } else if (status != 0 && (key == 0 || key == 1 || key == 3 || senseData_[12] == 0x21)) {
+    } else if (status != 0 && (key == 1 || key == 3 || senseData_[12] == 0x21 || (key == 0 && senseGiven))) {
         // The data are handed on as read.
         lastStatus_ = 0;
     }

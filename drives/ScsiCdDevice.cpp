@@ -12,6 +12,7 @@ constexpr std::uint32_t kTocBytes = 796;
 constexpr int kIn = 0;
 constexpr int kOut = 1;
 constexpr int kNone = 2;
+constexpr std::uint16_t kFailedStatus = 65535;
 
 void put16(std::uint8_t* p, std::uint32_t v)
 {
@@ -173,6 +174,10 @@ bool ScsiCdDevice::readTocRaw(TrackList*) { return true; }
 
 std::uint16_t ScsiCdDevice::readBlocks(std::uint32_t lba, std::int32_t count, std::uint16_t blockSize)
 {
+    if (count < 0 || count > 0xFFFF || std::uint64_t(count) * blockSize > kTransferBufferBytes) {
+        setError("%d blocks of %u bytes do not fit the transfer buffer", int(count), unsigned(blockSize));
+        return lastStatus_ = kFailedStatus;
+    }
     std::uint8_t cdb[10] = {0x28};
     put32(cdb + 2, lba);
     put16(cdb + 7, std::uint32_t(count));

@@ -29,8 +29,9 @@ std::string audioImage()
     return bytes;
 }
 
+// The adapter takes transfers as long as the transfer buffer, so that the buffer is the limit.
 const char kAudioCd[] =
-    "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n"
+    "[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\nMaxTransfer=1048576\n"
     "[Adapter0.Target0]\nVendor=EMUDRV\nProduct=AUDIO READER\nMedium=CD-ROM\nImage=audio.img\nTracks=1\n"
     "[Adapter0.Target0.Track1]\nStart=0\nSize=300\nType=audio\nBlockSize=2352\n";
 
@@ -112,6 +113,27 @@ TEST_F(CdReader, ReadCddaWithReadCdDeliversTheImagesBlocks)
     EXPECT_EQ(bus.lastEntry().cdb[8], 1);
 }
 
+// Every block of a read arrives in the transfer buffer: a count it cannot hold is refused
+// before the drive is asked, for CD-DA and for plain blocks alike.
+TEST_F(CdReader, ReadsThatDoNotFitTheTransferBufferAreRefusedUnsent)
+{
+    loadAudio();
+    reader.setCddaOpcode(0xBE);
+    const std::uint32_t fits = ScsiBaseDevice::kTransferBufferBytes / 2352;
+    EXPECT_EQ(reader.readCdda(0, fits, 0), 0) << reader.getErrorText();
+    EXPECT_EQ(bus.lastEntry().transferred, fits * 2352);
+    bus.clearLog();
+    EXPECT_EQ(reader.readCdda(0, fits + 1, 0), 0xFFFF);
+    EXPECT_EQ(reader.lastStatus(), 0xFFFF);
+    EXPECT_NE(std::string(reader.getErrorText()), "");
+    EXPECT_EQ(bus.logCount(), 0);
+
+    const std::uint16_t blocks = ScsiBaseDevice::kTransferBufferBytes / 2048 + 1;
+    EXPECT_EQ(reader.readBlocks(0, blocks, 2048), 0xFFFF);
+    EXPECT_EQ(reader.readBlocks(0, -1, 2048), 0xFFFF);
+    EXPECT_EQ(bus.logCount(), 0);
+}
+
 TEST_F(CdReader, RefusedVendorReadFailsUnlessTheSenseLeavesTheDataUsable)
 {
     loadAudio();
@@ -125,7 +147,7 @@ TEST_F(CdReader, RefusedVendorReadFailsUnlessTheSenseLeavesTheDataUsable)
         std::uint8_t key, asc;
         bool good;
     };
-    const Case cases[] = {{3, 0x11, true}, {1, 0x17, true}, {5, 0x21, true}, {4, 0x08, false}};
+    const Case cases[] = {{3, 0x11, true}, {1, 0x17, true}, {5, 0x21, true}, {0, 0, true}, {4, 0x08, false}};
     reader.setCddaOpcode(0xBE);
     for (const Case& c : cases) {
         FaultSpec fault;
@@ -135,6 +157,17 @@ TEST_F(CdReader, RefusedVendorReadFailsUnlessTheSenseLeavesTheDataUsable)
         ASSERT_TRUE(bus.injectFault(0, 0, fault));
         EXPECT_EQ(reader.readCdda(5, 1, 0) == 0, c.good) << int(c.key) << "/" << std::hex << int(c.asc);
     }
+    // A read the drive never answered has no sense at all: nothing was read.
+    FaultSpec never;
+    never.opcode = 0xBE;
+    never.kind = FaultKind::Delay;
+    never.delayMs = 3600000;
+    ASSERT_TRUE(bus.injectFault(0, 0, never));
+    reader.setCommandTimeout(0xBE, 1);
+    devtest::shownBoxes().clear();
+    EXPECT_EQ(reader.readCdda(5, 1, 0), 0xFFFF) << "a time-out is no read";
+    EXPECT_EQ(devtest::shownBoxes().size(), 1u);
+    bus.clearFaults();
     // Without a CD-DA command nothing is sent.
     reader.setCddaOpcode(0);
     bus.clearLog();
