@@ -220,6 +220,73 @@ TEST_F(CdReader, TrackListOfTheTableOfContents)
     EXPECT_EQ(list.discMode, 0);
 }
 
+// The session count from the session form of READ TOC, and the plain TOC when that is refused.
+TEST(CdDevice, SessionCountFromTheLastSessionsFirstTrack)
+{
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load(devtest::cdRomScenario()));
+    ScsiCdDevice device(&orbx::scsiManager());
+    ASSERT_TRUE(device.attach(0, 0, 0));
+    struct Case {
+        std::uint8_t first, last, firstTrackOfLast;
+        std::uint32_t sessions;
+    };
+    // Byte 3 the last session; its first track 0 means that session is still open.
+    const Case cases[] = {{1, 2, 0, 1}, {1, 2, 3, 2}, {5, 0, 0, 5}, {1, 1, 1, 1}};
+    for (const Case& c : cases) {
+        const std::uint8_t reply[12] = {0, 10, c.first, c.last, 0, 0x14, c.firstTrackOfLast, 0};
+        ASSERT_TRUE(bus.setReply(0, 0, 0x43, reply, sizeof reply));
+        EXPECT_EQ(device.getSessionCount(), c.sessions) << int(c.first) << "," << int(c.last) << ","
+                                                        << int(c.firstTrackOfLast);
+    }
+    bus.clearFaults();
+    FaultSpec refuse;
+    refuse.opcode = 0x43;
+    refuse.kind = FaultKind::Refuse;
+    ASSERT_TRUE(bus.injectFault(0, 0, refuse));
+    EXPECT_EQ(device.getSessionCount(), 1u) << "the plain TOC has a track";
+    refuse.count = 2;
+    ASSERT_TRUE(bus.injectFault(0, 0, refuse));
+    EXPECT_EQ(device.getSessionCount(), 0u);
+}
+
+// A block size the drive refuses with density 0 is sent again with the size's own density.
+TEST(CdDevice, BlockSizeFallsBackToTheDensityOfTheSize)
+{
+    struct Case {
+        const char* vendor;
+        std::int16_t size;
+        std::uint8_t density;
+    };
+    const Case cases[] = {{"EMUDRV", 2048, 0x01}, {"EMUDRV", 2336, 0xC1}, {"EMUDRV", 2352, 0x04},
+                          {"EMUDRV", 2324, 0x82}, {"TOSHIBA", 2048, 0x83}, {"TOSHIBA", 2336, 0x83},
+                          {"TOSHIBA", 2352, 0x82}, {"EMUDRV", 512, 0}};
+    for (const Case& c : cases) {
+        VirtualBus bus;
+        ASSERT_TRUE(bus.load("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\nVendor=" +
+                             std::string(c.vendor) + "\nProduct=VIRTUAL CD\nMedium=CD-ROM\nImage=cd.img\n"));
+        ScsiCdDevice device(&orbx::scsiManager());
+        ASSERT_TRUE(device.attach(0, 0, 0));
+        if (c.density != 0) {  // the virtual drive takes the CD sizes at once
+            bus.clearLog();
+            EXPECT_TRUE(device.setBlockSize(c.size, 0)) << c.vendor << " " << c.size;
+            EXPECT_EQ(bus.logCount(), 1);
+        }
+        FaultSpec refuse;
+        refuse.opcode = 0x15;
+        refuse.kind = FaultKind::Refuse;
+        ASSERT_TRUE(bus.injectFault(0, 0, refuse));
+        bus.clearLog();
+        device.setBlockSize(c.size, 0);
+        ASSERT_EQ(bus.logCount(), 2) << c.vendor << " " << c.size;
+        const Bytes list = bus.logDataOut(1);
+        ASSERT_EQ(list.size(), 12u);
+        EXPECT_EQ(list[3], 8);
+        EXPECT_EQ(list[4], c.density) << c.vendor << " " << c.size;
+        EXPECT_EQ((list[10] << 8) | list[11], c.size);
+    }
+}
+
 TEST(CdDevice, VolumeLabelOfAnIsoImage)
 {
     const std::string iso = ORBX_VOLUME_ISO;
