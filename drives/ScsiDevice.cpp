@@ -17,6 +17,7 @@
 #include "device/SenseInfo.h"
 #include "driver/DriveTrace.h"
 #include "drives/EpstAdapterQuirk.h"
+#include "drives/MessageFormat.h"
 #include "drives/MsfAddress.h"
 #include "drives/ProfileFile.h"
 #include "drives/TrackList.h"
@@ -122,6 +123,17 @@ const std::uint32_t* WriteSpeedListFor(std::int32_t n)
 ScsiDevice::ScsiDevice(ScsiManager* manager) : ScsiCdDevice(manager) { attached_ = false; }
 
 ScsiDevice::~ScsiDevice() { setTransferLength(0); }
+
+template <typename... Arguments>
+void ScsiDevice::setErrorFromMessage(const char* key, const char* kinds, Arguments... arguments)
+{
+    ProfileFile messages("MSG\\SCSI.MSG", nullptr);
+    const char* text = messages.getString("MESSAGE", key);
+    if (MessageFormatFits(text, kinds))
+        setError(text, arguments...);
+    else
+        setError("%s", text);
+}
 
 std::int32_t ScsiDevice::notSupported()
 {
@@ -617,8 +629,7 @@ bool ScsiDevice::endTrack(std::uint8_t track, std::int8_t flags, std::uint8_t da
         return false;
     }
     DriveTrace("ScsiDevice :: EndTrack (3)");
-    ProfileFile messages("MSG\\SCSI.MSG", nullptr);
-    setError(messages.getString("MESSAGE", "ERR_CW_BLOCKS_WRITTEN"), totalBlocks_);
+    setErrorFromMessage("ERR_CW_BLOCKS_WRITTEN", "d", totalBlocks_);
     return true;
 }
 
@@ -823,10 +834,8 @@ std::int16_t ScsiDevice::writeTrackFromFile(DC_File* source, std::uint8_t track,
         if (level)
             level(0);
         const std::int32_t s = closeTrack(1, 1, track, address, form, (flags >> 1) & 1);
-        if (s == 0) {
-            ProfileFile messages("MSG\\SCSI.MSG", nullptr);
-            setError(messages.getString("MESSAGE", "ERR_CW_BLOCKS_WRITTEN"), blocks);
-        }
+        if (s == 0)
+            setErrorFromMessage("ERR_CW_BLOCKS_WRITTEN", "d", blocks);
         return static_cast<std::int16_t>(lastStatus_);
     }
     // The drive is left with its track closed; the failure's text is what the caller sees.
@@ -873,8 +882,7 @@ void ScsiDevice::verifyTrack(DC_File* file, std::uint8_t track, std::uint16_t bl
     while (left > 0) {
         const std::uint32_t k = left < kRun ? left : kRun;
         if (!file->read(expected.get(), static_cast<std::int32_t>(k * size))) {
-            ProfileFile messages("MSG\\SCSI.MSG", nullptr);
-            setError(messages.getString("MESSAGE", "ERR_READING_FILE"), file->getPath());
+            setErrorFromMessage("ERR_READING_FILE", "s", file->getPath());
             lastStatus_ = kNotSupported;
             return;
         }
@@ -950,9 +958,8 @@ void ScsiDevice::readTrackToFile(DC_File* file, std::uint8_t track, std::uint16_
     const std::uint64_t needed = std::uint64_t(size) * static_cast<std::uint32_t>(length > 0 ? length : 0);
     const std::uint64_t available = std::uint64_t(file->getFreeSpace()) + file->getSize();
     if (available < needed) {
-        ProfileFile messages("MSG\\SCSI.MSG", nullptr);
-        setError(messages.getString("MESSAGE", "ERR_CW_NOT_ENOUGH_SPACE"), file->getPath(),
-                 static_cast<unsigned long>(needed / 1024), static_cast<unsigned long>(available / 1024));
+        setErrorFromMessage("ERR_CW_NOT_ENOUGH_SPACE", "sdd", file->getPath(),
+                            static_cast<unsigned long>(needed / 1024), static_cast<unsigned long>(available / 1024));
         lastStatus_ = kNotSupported;
         return;
     }

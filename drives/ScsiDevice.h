@@ -134,6 +134,10 @@ public:
 protected:
     // "ERR_CW_NOT_SUPPORTED", status 65535.
     std::int32_t notSupported();
+    // The text of key in section "MESSAGE" of the message file, formatted with the arguments
+    // when its conversions take them as kinds says (MessageFormatFits), else as it stands.
+    template <typename... Arguments>
+    void setErrorFromMessage(const char* key, const char* kinds, Arguments... arguments);
     // Sleeps waitMs between TEST UNIT READY polls until the drive is ready; false once
     // kReadyWaitLimitMs of sleeping have passed without it.
     bool waitUntilReady(std::uint32_t waitMs);
