@@ -287,11 +287,12 @@ std::uint32_t ScsiDevice::getLastTrack()
 std::uint16_t ScsiDevice::readBlocks(std::uint32_t lba, std::int32_t count, std::uint16_t blockSize)
 {
     const std::uint32_t stride = blockSize == 2324 ? 2336 : blockSize;
-    const std::uint32_t bytes = static_cast<std::uint32_t>(count) * stride;
-    if (count < 0 || bytes > kTransferBufferBytes) {
+    // In 64 bits: a product that wrapped would pass, and the 2324-byte moves run over count.
+    if (count < 0 || count > 0xFFFF || std::uint64_t(count) * stride > kTransferBufferBytes) {
         setError("%d blocks of %u bytes do not fit the transfer buffer", count, stride);
         return lastStatus_ = kNotSupported;
     }
+    const std::uint32_t bytes = static_cast<std::uint32_t>(count) * stride;
     std::uint8_t cdb[10] = {0x28, 0};
     putBe32(cdb + 2, lba);
     cdb[7] = static_cast<std::uint8_t>(count >> 8);
@@ -309,11 +310,11 @@ std::uint16_t ScsiDevice::readBlocks(std::uint32_t lba, std::int32_t count, std:
 
 std::uint16_t ScsiDevice::readCdda(std::uint32_t lba, std::uint32_t count, std::uint32_t)
 {
-    const std::uint32_t bytes = count * 2352;
-    if (bytes > kTransferBufferBytes) {
+    if (std::uint64_t(count) * 2352 > kTransferBufferBytes) {
         setError("%u blocks of 2352 bytes do not fit the transfer buffer", count);
         return lastStatus_ = kNotSupported;
     }
+    const std::uint32_t bytes = count * 2352;
     std::uint16_t status = 0;
     switch (readerOpcode_) {
     case 0:

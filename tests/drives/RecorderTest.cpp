@@ -197,6 +197,37 @@ TEST_F(Recorder, NextWritableAddressAfterAClosedSessionAndTheFreeBlocks)
     EXPECT_EQ(device->getNextWritableAddress(0, 1, 0, 0), -150);
 }
 
+// 2324-byte blocks are read as 2336 and their user data moved together; a count whose
+// blocks do not fit the transfer buffer, in 64 bits, is refused before the drive is asked.
+TEST_F(Recorder, BlockReadsOfMode2UserDataAndCountsThatDoNotFit)
+{
+    ScsiDevice* device = attach<ScsiDevice>(cdScenario("CD-ROM"));
+    Bytes raw(3 * 2336);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<std::uint8_t>(i % 2336 < 8 ? 0xEE : i * 7 + i / 2336);
+    answer(0x28, raw);
+    ASSERT_EQ(device->readBlocks(40, 3, 2324), 0) << device->getErrorText();
+    ASSERT_EQ(bus.logCount(), 1);
+    EXPECT_EQ(bus.lastEntry().cdbBytes(), (Bytes{0x28, 0, 0, 0, 0, 40, 0, 0, 3, 0}));
+    EXPECT_EQ(bus.lastEntry().transferred, 7008u);
+    const std::uint8_t* data = device->getTransferBuffer();
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(Bytes(data + b * 2324, data + (b + 1) * 2324), Bytes(raw.begin() + b * 2336 + 8, raw.begin() + b * 2336 + 8 + 2324))
+            << "block " << b;
+
+    // 1,838,600 blocks of 2336 bytes wrap to 2304 bytes in 32 bits.
+    const struct {
+        std::int32_t count;
+        std::uint16_t blockSize;
+    } refused[] = {{133, 2324}, {1838600, 2324}, {-1, 2048}, {70000, 4}};
+    bus.clearLog();
+    for (const auto& r : refused) {
+        EXPECT_EQ(device->readBlocks(0, r.count, r.blockSize), 0xFFFF) << r.count;
+        EXPECT_EQ(device->lastStatus(), 0xFFFF);
+    }
+    EXPECT_EQ(bus.logCount(), 0);
+}
+
 TEST_F(Recorder, SessionTableRebuiltOnlyForSessionCountsThatFitIt)
 {
     // Drive class 999 rebuilds the session table of a format-0x40 read.
