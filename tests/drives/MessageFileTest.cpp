@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Win32.h"
 #include "drives/Dev_ATAPIReader.h"
@@ -121,6 +122,40 @@ TEST_F(RecorderMessageFilePair, TextsAreFormattedOnlyWithTheConversionsOfTheirAr
         reader->readTrackToFile(&file, 1, 2048);
         EXPECT_EQ(reader->lastStatus(), 0xFFFF);
         EXPECT_STREQ(reader->getErrorText(), c.shown);
+    }
+}
+
+// The recorder's CD-DA command is the opcode that section "READER" gives its model; a value
+// that is no number is replaced by "0;0", which reads nothing.
+TEST_F(RecorderMessageFilePair, TheReaderSettingChoosesTheCddaCommand)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* setting;
+        Bytes cdb;  // empty: nothing is sent
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"216;1", {0xD8, 0, 0, 0, 0, 100, 0, 0, 0, 2, 0, 0}, "216;1"},
+        {"8;0", {0x08, 0, 0, 100, 2, 0}, "8;0"},
+        {"40", {0x28, 0, 0, 0, 0, 100, 0, 0, 2, 0}, "40"},
+        {"0;0", {}, "0;0"},
+        {"CDDA", {}, "0;0"},
+    };
+    for (const Case& c : cases) {
+        ProfileFile("MSG\\SCSI.MSG", nullptr).writeValue("READER", "EMUDRVVIRTUALCD", c.setting);
+        ScsiDevice* recorder = attach<ScsiDevice>("CD-ROM");
+        EXPECT_STREQ(ProfileFile("MSG\\SCSI.MSG", nullptr).getString("READER", "EMUDRVVIRTUALCD"), c.stored);
+        bus.clearLog();
+        const std::uint16_t status = recorder->readCdda(100, 2, 0);
+        if (c.cdb.empty()) {
+            EXPECT_EQ(status, 0xFFFF) << c.setting;
+            EXPECT_EQ(bus.logCount(), 0) << c.setting;
+            EXPECT_STREQ(recorder->getErrorText(), "Read CDDA not supported");
+        } else {
+            ASSERT_EQ(bus.logCount(), 1) << c.setting;
+            EXPECT_EQ(bus.lastEntry().cdbBytes(), c.cdb) << c.setting;
+        }
     }
 }
 

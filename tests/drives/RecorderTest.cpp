@@ -228,6 +228,34 @@ TEST_F(Recorder, BlockReadsOfMode2UserDataAndCountsThatDoNotFit)
     EXPECT_EQ(bus.logCount(), 0);
 }
 
+// The base writes blocks only for drive class 16 and starts tracks only for a drive it did not
+// identify; the others refuse unsent.
+TEST_F(Recorder, BaseWritesAndTracksOnlyForTheirDriveClasses)
+{
+    ScsiDevice* yamaha = attach<ScsiDevice>("[Scenario]\nAdapters=1\n[Adapter0]\nTargets=1\n[Adapter0.Target0]\n"
+                                            "Vendor=YAMAHA\nProduct=CDR400\nMedium=CD-R\nStatus=blank\nImage=cd.img\n");
+    ASSERT_EQ(yamaha->driveClassIndex(), 16);
+    answer(0x2A, Bytes{0});  // taken, so that no refusal is retried
+    EXPECT_EQ(yamaha->writeBlocks(100, 2, 0, 2048), 0);
+    ASSERT_GE(bus.logCount(), 1);
+    EXPECT_EQ(bus.logEntry(0).cdbBytes(), (Bytes{0x2A, 0, 0, 0, 0, 100, 0, 0, 2, 0}));
+    EXPECT_EQ(bus.logEntry(0).dataOutLength, 4096u);
+    bus.clearLog();
+    EXPECT_EQ(yamaha->writeTrack(4, 1, 1, 0, 0, 100, 0, 0, 1), -1);
+    EXPECT_EQ(yamaha->lastStatus(), 0xFFFF);
+    EXPECT_EQ(bus.logCount(), 0);
+
+    ScsiDevice* unknown = attach<ScsiDevice>(cdScenario("CD-R", "Status=blank\n"));
+    ASSERT_EQ(unknown->driveClassIndex(), 999);
+    EXPECT_EQ(unknown->writeBlocks(100, 2, 0, 2048), -1);
+    EXPECT_EQ(unknown->lastStatus(), 0xFFFF);
+    EXPECT_EQ(bus.logCount(), 0);
+    // Mode 3 goes as 2, with the form and b in byte 6 and a in byte 9.
+    unknown->writeTrack(4, 3, 1, 7, 0x10, 100, 0, 0, 1);
+    ASSERT_EQ(bus.logCount(), 1);
+    EXPECT_EQ(bus.logEntry(0).cdbBytes(), (Bytes{0xE6, 0, 0, 0, 0, 0, 0x16, 0, 0, 7}));
+}
+
 TEST_F(Recorder, SessionTableRebuiltOnlyForSessionCountsThatFitIt)
 {
     // Drive class 999 rebuilds the session table of a format-0x40 read.
