@@ -701,8 +701,12 @@ std::int16_t ScsiDevice::writeTrackFromFile(DC_File* source, std::uint8_t track,
 {
     userBreak_ = 0;
     const std::int32_t chunk = blockSize == 2352 ? 23 : 27;
-    const std::uint32_t bytes = source->getSize() - source->tell();
-    if (bytes == 0 || blockSize == 0) {
+    // A source that cannot tell its position answers 0xFFFFFFFF, past its size: the difference
+    // would wrap. Bytes short of one block would make a track of none.
+    const std::uint32_t size = source->getSize();
+    const std::uint32_t at = source->tell();
+    const std::uint32_t bytes = at <= size ? size - at : 0;
+    if (blockSize == 0 || bytes < blockSize) {
         setErrorFromMessageFile("ERR_CW_FILE_ACCESS");
         lastStatus_ = kNotSupported;
         return -1;

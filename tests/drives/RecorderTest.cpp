@@ -545,11 +545,17 @@ TEST_F(Recorder, TrackFromAFileGoesOutInChunksOf27BlocksAndIsClosed)
     ASSERT_FALSE(levels.empty());
     EXPECT_EQ(levels.back(), 0);
 
-    // An empty source fails before any command.
+    // A source with no whole block to give fails before any command: an empty one, one
+    // shorter than a block, and one that cannot tell its position (tell -1).
     InputFile empty(bus.folder.write("empty.bin", ""));
-    bus.clearLog();
-    EXPECT_EQ(device->writeTrackFromFile(&empty, 2, 2048, 1, 0, 0, 0, nullptr), -1);
-    EXPECT_EQ(bus.logCount(), 0);
+    InputFile short1000(bus.folder.write("short.bin", std::string(1000, 'x')));
+    DC_File closed;
+    for (DC_File* source : {static_cast<DC_File*>(&empty), static_cast<DC_File*>(&short1000), &closed}) {
+        bus.clearLog();
+        EXPECT_EQ(device->writeTrackFromFile(source, 2, 2048, 1, 0, 0, 0, nullptr), -1) << source->getPath();
+        EXPECT_EQ(device->lastStatus(), 0xFFFF);
+        EXPECT_EQ(bus.logCount(), 0) << source->getPath();
+    }
 }
 
 TEST_F(Recorder, VerifyComparesTheTrackWithTheFile)
