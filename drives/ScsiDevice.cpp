@@ -952,7 +952,7 @@ void ScsiDevice::readTrackToFile(DC_File* file, std::uint8_t track, std::uint16_
     const auto* startBytes = reinterpret_cast<const std::uint8_t*>(&trackRecord_.trackStartBe);
     const auto* sizeBytes = reinterpret_cast<const std::uint8_t*>(&trackRecord_.trackSizeBe);
     std::uint32_t lba = be32(startBytes);
-    std::int32_t length = static_cast<std::int32_t>(be32(sizeBytes)) - 2;
+    std::int32_t length = std::max<std::int32_t>(static_cast<std::int32_t>(be32(sizeBytes)) - 2, 0);
     const bool audio = (trackRecord_.trackKind & 0x0F) == 0x0F;
     const std::uint16_t size = audio ? 2352 : blockSize;
     if (GetEpstAdapterQuirk())
@@ -971,7 +971,10 @@ void ScsiDevice::readTrackToFile(DC_File* file, std::uint8_t track, std::uint16_
     if (audio) {
         std::uint32_t pregap = 0;
         getPregapLength(lba + static_cast<std::uint32_t>(length), &pregap);
-        length -= static_cast<std::int32_t>(pregap);
+        // A pregap longer than the track is no measurement of it: the header would announce a
+        // negative size.
+        if (pregap <= static_cast<std::uint32_t>(length))
+            length -= static_cast<std::int32_t>(pregap);
         const std::uint32_t dataBytes = static_cast<std::uint32_t>(length) * 2352;
         std::uint8_t header[44];
         std::memcpy(header, "RIFF", 4);
@@ -992,8 +995,9 @@ void ScsiDevice::readTrackToFile(DC_File* file, std::uint8_t track, std::uint16_
             return;
         }
     }
-    std::uint32_t left = static_cast<std::uint32_t>(length > 0 ? length : 0);
+    std::uint32_t left = static_cast<std::uint32_t>(length);
     int retries = 0;
+    bool failed = false;
     while (left > 0 && !userBreak_) {
         std::uint32_t k = left < perTransfer ? left : perTransfer;
         const std::uint16_t status = audio ? readCdda(lba, k, 0) : readBlocks(lba, static_cast<std::int32_t>(k), size);
@@ -1001,8 +1005,11 @@ void ScsiDevice::readTrackToFile(DC_File* file, std::uint8_t track, std::uint16_
         if (!passOver) {
             if (lba == 0 && size == 2048) {
                 static const std::uint8_t zeros[16 * 2048] = {};
-                if (!file->write(zeros, sizeof zeros))
+                if (!file->write(zeros, sizeof zeros)) {
+                    setError("%s", file->getErrorText());
+                    failed = true;
                     break;
+                }
                 lba += 16;
                 left = left > 16 ? left - 16 : 0;
                 continue;
@@ -1015,24 +1022,33 @@ void ScsiDevice::readTrackToFile(DC_File* file, std::uint8_t track, std::uint16_
             }
             if (!passOver) {
                 const std::uint8_t key = senseData_[2] & 0x0F;
-                if ((key != 3 && key != 6) || ++retries > 5)
+                if ((key != 3 && key != 6) || ++retries > 5) {
+                    failed = true;
                     break;
+                }
                 continue;
             }
         }
         if (!file->write(transferBuffer_, static_cast<std::int32_t>(k * size))) {
             setError("%s", file->getErrorText());
-            lastStatus_ = kNotSupported;
+            failed = true;
             break;
         }
         retries = 0;
         lba += k;
         left -= k;
     }
+    // The unlocking's own status must not turn the track's failure into success.
+    char kept[sizeof errorText_];
+    std::memcpy(kept, errorText_, sizeof kept);
     allowMediumRemoval(1);
     if (userBreak_) {
         file->remove();
         setErrorFromMessageFile("USER_BREAK");
+        lastStatus_ = kNotSupported;
+    } else if (failed) {
+        std::memcpy(errorText_, kept, sizeof kept);
+        lastStatus_ = kNotSupported;
     }
 }
 

@@ -836,6 +836,53 @@ TEST_F(Recorder, PregapMeasuredOnTheSubChannelWhilePlaying)
     EXPECT_TRUE(entriesOf(0x42).empty());
 }
 
+// A track read into a file that stops at a refused read fails, however well the medium's
+// unlocking after it went; and a pregap measured longer than the track is not taken off it.
+TEST_F(Recorder, TrackReadIntoAFileFailsAtARefusedReadAndKeepsItsLength)
+{
+    const std::string bytes = dataBlocks(300);
+    bus.folder.write("data.img", bytes);
+    Dev_ATAPIReader* device = attach<Dev_ATAPIReader>(cdScenario("CD-ROM", "", "DATA CD", "data.img"));
+    FaultSpec refused;
+    refused.opcode = 0x28;
+    refused.lbaFirst = refused.lbaLast = 108;
+    refused.key = 5;
+    refused.asc = 0x21;
+    ASSERT_TRUE(bus.injectFault(0, 0, refused));
+    const std::string path = bus.folder.file("data.bin");
+    {
+        OutputFile file(path);
+        device->readTrackToFile(&file, 1, 2048);
+        EXPECT_EQ(device->lastStatus(), 0xFFFF) << "the read at 108 was refused";
+        EXPECT_NE(std::string(device->getErrorText()).find("support info: 28, 21"), std::string::npos)
+            << device->getErrorText();
+        EXPECT_EQ(entriesOf(0x1E).size(), 1u) << "the medium is unlocked all the same";
+    }
+    EXPECT_EQ(readAll(path), bytes.substr(0, 108 * 2048));
+
+    // Track 1 of 302 TOC blocks is read for 300; a position 0 in the pregap measures 301.
+    std::string audio(302 * 2352, '\0');
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        audio[i] = static_cast<char>(i * 5 + i / 2352);
+    bus.folder.write("audio.img", audio);
+    device = attach<Dev_ATAPIReader>(cdScenario("CD-ROM", "Tracks=1\n[Adapter0.Target0.Track1]\nStart=0\nSize=302\n"
+                                                          "Type=audio\nBlockSize=2352\n",
+                                                "AUDIO CD", "audio.img"));
+    answer(0x42, subChannelPosition(0, 0));
+    const std::string wav = bus.folder.file("track.wav");
+    {
+        OutputFile file(wav);
+        device->readTrackToFile(&file, 1, 2352);
+        EXPECT_EQ(device->lastStatus(), 0) << device->getErrorText();
+    }
+    const std::string written = readAll(wav);
+    ASSERT_EQ(written.size(), 44u + 300 * 2352);
+    EXPECT_EQ(std::uint32_t(std::uint8_t(written[40])) | std::uint8_t(written[41]) << 8 |
+                  std::uint8_t(written[42]) << 16 | std::uint32_t(std::uint8_t(written[43])) << 24,
+              300u * 2352);
+    EXPECT_TRUE(written.compare(44, std::string::npos, audio, 0, 300 * 2352) == 0);
+}
+
 TEST_F(Recorder, AtapiRecorderFreeBlocksFromTheDiscInformation)
 {
     struct Case {
