@@ -855,7 +855,9 @@ std::int16_t ScsiDevice::writeTrackFromFile(DC_File* source, std::uint8_t track,
 void ScsiDevice::verifyTrack(DC_File* file, std::uint8_t track, std::uint16_t blockSize)
 {
     userBreak_ = 0;
-    readTocEntry(track);
+    // Without the track's own entry the record still holds an earlier track's start.
+    if (!readTrackEntry(track))
+        return;
     std::uint32_t lba = be32(reinterpret_cast<const std::uint8_t*>(&trackRecord_.trackStartBe));
     WriteParameters params{};
     if (getWriteParameters(0, &params) != 0)
@@ -928,6 +930,16 @@ void ScsiDevice::verifyTrack(DC_File* file, std::uint8_t track, std::uint16_t bl
     lastStatus_ = 0;
 }
 
+bool ScsiDevice::readTrackEntry(std::uint8_t track)
+{
+    // A track past the last one reads as zeros, which would be the disc's first blocks.
+    if (readTocEntry(track) != 0 || track == 0 || track > trackRecord_.lastTrackNumber) {
+        failRead("The track is not on the disc");
+        return false;
+    }
+    return true;
+}
+
 void ScsiDevice::failRead(const char* what)
 {
     // A step that fails without a command of its own would otherwise leave a good status.
@@ -947,8 +959,10 @@ void ScsiDevice::readTrackToFile(DC_File* file, std::uint8_t track, std::uint16_
         return;
     }
     WriteParameters params{};
-    if (getWriteParameters(0, &params) != 0 || readTocEntry(track) != 0)
+    if (getWriteParameters(0, &params) != 0)
         return failRead("The track's settings could not be read");
+    if (!readTrackEntry(track))
+        return;
     const auto* startBytes = reinterpret_cast<const std::uint8_t*>(&trackRecord_.trackStartBe);
     const auto* sizeBytes = reinterpret_cast<const std::uint8_t*>(&trackRecord_.trackSizeBe);
     std::uint32_t lba = be32(startBytes);

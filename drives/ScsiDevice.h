@@ -156,6 +156,8 @@ protected:
     bool discReadsEmpty();
     // Ends a track transfer: the error text and status 65535 unless a command left its own.
     void failRead(const char* what);
+    // readTocEntry of a track the disc has; otherwise the transfer is ended (failRead).
+    bool readTrackEntry(std::uint8_t track);
     // After a refused write of a lead-in, pregap or lead-out: closeTrack with six zero
     // arguments, the refused write's error text kept for the caller.
     void closeKeepingError();

@@ -563,11 +563,9 @@ TEST_F(Recorder, VerifyComparesTheTrackWithTheFile)
     const std::string bytes = dataBlocks(300);
     bus.folder.write("cd.img", bytes);
     Dev_ATAPIReader* device = attach<Dev_ATAPIReader>(cdScenario("CD-ROM"));
-    {
-        InputFile same(bus.folder.write("same.bin", bytes.substr(0, 100 * 2048)));
-        device->verifyTrack(&same, 1, 2048);
-        EXPECT_EQ(device->lastStatus(), 0) << device->getErrorText();
-    }
+    InputFile same(bus.folder.write("same.bin", bytes.substr(0, 100 * 2048)));
+    device->verifyTrack(&same, 1, 2048);
+    EXPECT_EQ(device->lastStatus(), 0) << device->getErrorText();
     std::uint32_t compared = 0;
     for (const auto& e : entriesOf(0x28))
         compared += e.cdb[7] << 8 | e.cdb[8];
@@ -578,6 +576,24 @@ TEST_F(Recorder, VerifyComparesTheTrackWithTheFile)
     InputFile other(bus.folder.write("other.bin", changed));
     device->verifyTrack(&other, 1, 2048);
     EXPECT_NE(device->lastStatus(), 0);
+
+    // A track the disc does not have, or whose TOC cannot be read, is not compared with the
+    // blocks of another: the file equals track 1.
+    for (const bool tocRefused : {false, true}) {
+        same.rewind();
+        device->verifyTrack(&same, 1, 2048);
+        ASSERT_EQ(device->lastStatus(), 0) << device->getErrorText();
+        if (tocRefused)
+            failWith(0x43, 5, 0x24, 1);
+        same.rewind();
+        device->verifyTrack(&same, tocRefused ? 1 : 5, 2048);
+        EXPECT_EQ(device->lastStatus(), 0xFFFF) << (tocRefused ? "TOC refused" : "track 5");
+        OutputFile out(bus.folder.file("track.bin"));
+        if (tocRefused)
+            failWith(0x43, 5, 0x24, 1);
+        device->readTrackToFile(&out, tocRefused ? 1 : 5, 2048);
+        EXPECT_EQ(device->lastStatus(), 0xFFFF) << (tocRefused ? "TOC refused" : "track 5");
+    }
 }
 
 TEST_F(Recorder, EncodedMode1SectorsEqualTheRawSectorsOfTheDrive)
