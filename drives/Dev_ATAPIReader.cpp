@@ -136,11 +136,12 @@ std::uint16_t Dev_ATAPIReader::readBlocks(std::uint32_t lba, std::int32_t count,
 {
     if (blockSize == 2048)
         return ScsiDevice::readBlocks(lba, count, blockSize);
-    const std::uint32_t bytes = static_cast<std::uint32_t>(count) * blockSize;
-    if (count < 0 || bytes > kTransferBufferBytes) {
+    // In 64 bits: a product that wrapped would pass and the drive be asked for the whole count.
+    if (count < 0 || std::uint64_t(count) * blockSize > kTransferBufferBytes) {
         setError("%d blocks of %u bytes do not fit the transfer buffer", count, blockSize);
         return lastStatus_ = 65535;
     }
+    const std::uint32_t bytes = static_cast<std::uint32_t>(count) * blockSize;
     // Any sector type: a drive checks a type it is given against the track, and whole
     // sectors are read from mode-1 and mode-2 tracks alike.
     std::uint8_t cdb[12] = {0xBE, 0};
@@ -157,11 +158,11 @@ std::uint16_t Dev_ATAPIReader::readBlocks(std::uint32_t lba, std::int32_t count,
 
 std::uint16_t Dev_ATAPIReader::readCdda(std::uint32_t lba, std::uint32_t count, std::uint32_t)
 {
-    const std::uint32_t bytes = count * 2352;
-    if (bytes > kTransferBufferBytes) {
+    if (std::uint64_t(count) * 2352 > kTransferBufferBytes) {
         setError("%u blocks of 2352 bytes do not fit the transfer buffer", count);
         return lastStatus_ = 65535;
     }
+    const std::uint32_t bytes = count * 2352;
     std::uint8_t cdb[12] = {0xBE, 0x04};
     putBe32(cdb + 2, lba);
     cdb[6] = static_cast<std::uint8_t>(count >> 16);

@@ -179,11 +179,12 @@ std::int32_t Dev_ATAPIRecorder::getNextWritableAddress(std::int32_t, std::int32_
 std::int32_t Dev_ATAPIRecorder::writeBlocks(std::uint32_t lba, std::int32_t count, std::uint32_t,
                                             std::int16_t blockSize)
 {
-    const std::uint32_t bytes = static_cast<std::uint32_t>(count) * static_cast<std::uint16_t>(blockSize);
-    if (count < 0 || bytes > kTransferBufferBytes) {
+    // In 64 bits: a wrapped product would send the whole count with next to no data.
+    if (count < 0 || std::uint64_t(count) * static_cast<std::uint16_t>(blockSize) > kTransferBufferBytes) {
         setError("%d blocks of %d bytes do not fit the transfer buffer", count, blockSize);
         return lastStatus_ = 65535;
     }
+    const std::uint32_t bytes = static_cast<std::uint32_t>(count) * static_cast<std::uint16_t>(blockSize);
     std::uint8_t cdb[12] = {0xAA, 0};
     putBe32(cdb + 2, lba);
     putBe32(cdb + 6, static_cast<std::uint32_t>(count));

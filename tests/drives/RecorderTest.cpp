@@ -316,6 +316,22 @@ TEST_F(Recorder, AtapiRecorderAddressRefusedWithAsc64IsZero)
     EXPECT_EQ(device->getNextWritableAddress(0, 0, 0, 0), -1);
 }
 
+// The ATAPI classes' reads and writes refuse, unsent, counts whose bytes pass the transfer
+// buffer, also those whose 32-bit product wraps to a small number.
+TEST_F(Recorder, AtapiTransfersThatDoNotFitTheBufferAreRefusedUnsent)
+{
+    Dev_ATAPIRecorder* device = attach<Dev_ATAPIRecorder>(cdScenario("CD-R", "Status=blank\n"));
+    // 1,826,092 x 2352 and 2,097,152 x 2048 wrap to 1088 and 0 bytes.
+    EXPECT_EQ(device->readBlocks(0, 1826092, 2352), 0xFFFF);
+    EXPECT_EQ(device->readBlocks(0, 132, 2352), 0xFFFF);
+    EXPECT_EQ(device->readCdda(0, 1826092, 0), 0xFFFF);
+    EXPECT_EQ(device->readCdda(0, 132, 0), 0xFFFF);
+    EXPECT_EQ(device->writeBlocks(0, 2097152, 0, 2048), 0xFFFF);
+    EXPECT_EQ(device->writeBlocks(0, 152, 0, 2048), 0xFFFF);
+    EXPECT_EQ(device->lastStatus(), 0xFFFF);
+    EXPECT_EQ(bus.logCount(), 0);
+}
+
 TEST_F(Recorder, AtapiRecorderTrackPageCarriesModeBlockTypeAndSessionBits)
 {
     Dev_ATAPIRecorder* device = attach<Dev_ATAPIRecorder>(cdScenario("CD-R", "Status=blank\n"));
