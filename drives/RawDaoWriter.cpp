@@ -32,6 +32,10 @@ void putBcdMsf(std::uint8_t* at, const Msf& msf)
 
 std::uint8_t controlAdr(const TrackEntry& e) { return static_cast<std::uint8_t>((e.control << 4) | 1); }
 
+// The address whose header time is that of a lead-in block: below -150 the time runs back
+// from 100 minutes (as the block's Q does), where lba + 150 would be negative and no BCD.
+std::int32_t headerAddress(std::int32_t lba) { return lba < -kPregapBlocks ? lba + kFramesTo100Minutes : lba; }
+
 } // namespace
 
 void RawDaoWriter::buildWriteParametersPage(std::uint8_t* list, const WriteParameters& params)
@@ -200,7 +204,7 @@ RawDaoWriter::Outcome RawDaoWriter::prepare(const char* className, const TrackLi
         std::memset(buffer, 0, std::size_t(chunk) * kRawBlockBytes);
         for (std::int32_t k = 0; k < chunk; ++k) {
             std::uint8_t* block = buffer + std::size_t(k) * kRawBlockBytes;
-            device_.encodeSector(&first, address + k, block);
+            device_.encodeSector(&first, headerAddress(address + k), block);
             std::uint8_t* q = block + kSectorBytes;
             std::memcpy(q, tocItems_ + 16 * item, 16);
             putBcdMsf(q + 3, FramesToMsf(running++));

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "device/SectorCodes.h"
 #include "drives/Dev_Delta.h"
 #include "drives/Dev_HP3200.h"
 #include "drives/Dev_Mitsumi4804USB.h"
@@ -151,6 +152,36 @@ TEST_F(PhilipsLine, RawDiscAtOnceWritesLeadInPregapSubChannelPostGapAndLeadOut)
     ASSERT_EQ(d->executeCdb(12, cdb, 20 * 2352, 0), 0) << d->getErrorText();
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(d->getTransferBuffer()[k * 2352 + 100], (100 + k) & 0xFF) << k;
+}
+
+// The lead-in's sector headers carry the same time as its Q sub-channel, 97:27:00 to 99:59:74
+// in BCD, and the first pregap's count from 00:00:00: below block -150 the address wraps at 100
+// minutes.
+TEST_F(PhilipsLine, RawLeadInSectorsCarryTheirTimeBelow100MinutesInTheirHeaders)
+{
+    Dev_Philips3600* d = attach<Dev_Philips3600>(vendorScenario("philips"));
+    leadInAt(97, 27, 0);
+    const WriteParameters p = params(false);
+    ASSERT_EQ(d->setWriteParameters(&p, 0), 0) << d->getErrorText();
+    ASSERT_TRUE(bus.setLogDataOutLimit(0, 0, 15 * 2368));
+    bus.clearLog();
+    TrackList tracks = oneTrack();
+    ASSERT_TRUE(d->prepareDao(&tracks, 0)) << d->getErrorText();
+    // The header of block k of the write at index i, unscrambled: minute, second, frame, mode.
+    auto header = [&](int index, int k) {
+        Bytes sector = dataOut(index, 15 * 2368);
+        if (sector.size() < std::size_t(k + 1) * 2368)
+            return Bytes{};
+        sector = Bytes(sector.begin() + k * 2368, sector.begin() + k * 2368 + 2352);
+        ScrambleSector(sector.data());
+        return Bytes(sector.begin() + 12, sector.begin() + 16);
+    };
+    const auto writes = indicesOf(0x2A);
+    ASSERT_EQ(writes.size(), 765u + 30u);
+    EXPECT_EQ(header(writes[0], 0), (Bytes{0x97, 0x27, 0x00, 0x01}));
+    EXPECT_EQ(header(writes[0], 14), (Bytes{0x97, 0x27, 0x14, 0x01}));
+    EXPECT_EQ(header(writes[764], 14), (Bytes{0x99, 0x59, 0x74, 0x01})) << "block -151";
+    EXPECT_EQ(header(writes[765], 0), (Bytes{0x00, 0x00, 0x00, 0x01})) << "block -150";
 }
 
 TEST_F(PhilipsLine, RawWriteDecidesPregapPerBlockAndAFailedLeadInKeepsItsText)
