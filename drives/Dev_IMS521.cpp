@@ -202,20 +202,31 @@ std::int32_t Dev_IMS521::writeBlocks(std::uint32_t lba, std::int32_t count, std:
         return lastStatus_ = kFailedStatus;
     }
     const bool swap = stride == 2352 && static_cast<std::int32_t>(lba) >= swapFrom_;
-    // The drive writes where it stands: larger calls go out as consecutive pieces.
+    std::uint8_t cdb[10] = {0x2A, 0};
+    if (!swap && count <= kMaxBlocksPerWrite) {
+        // The blocks go out as they stand: an asynchronous request may take them.
+        PutBe16(cdb + 7, static_cast<std::uint32_t>(count));
+        return executeCdbRetry(10, cdb, static_cast<std::uint32_t>(count) * stride, kOut);
+    }
+    // Swapping or moving changes the transfer buffer, which an asynchronous command would still
+    // be reading while the next piece is made, and which the media driver sends again after a
+    // failure: the pieces are made from a copy and each is waited for, and the caller's blocks
+    // are put back at the end.
+    clearAsyncRequest();
+    const std::size_t bytes = std::size_t(count) * stride;
+    staging_.assign(transferBuffer_, transferBuffer_ + bytes);
     std::int32_t status = 0;
-    for (std::int32_t done = 0; done < count || (count == 0 && done == 0); done += kMaxBlocksPerWrite) {
+    for (std::int32_t done = 0; done < count; done += kMaxBlocksPerWrite) {
         const std::int32_t n = std::min(kMaxBlocksPerWrite, count - done);
-        if (done > 0)
-            std::memmove(transferBuffer_, transferBuffer_ + std::size_t(done) * stride, std::size_t(n) * stride);
+        std::memcpy(transferBuffer_, staging_.data() + std::size_t(done) * stride, std::size_t(n) * stride);
         if (swap)
             swapWords(transferBuffer_, static_cast<std::uint32_t>(n) * stride);
-        std::uint8_t cdb[10] = {0x2A, 0};
         PutBe16(cdb + 7, static_cast<std::uint32_t>(n));
         status = executeCdbRetry(10, cdb, static_cast<std::uint32_t>(n) * stride, kOut);
-        if (status != 0 || count == 0)
+        if (status != 0)
             break;
     }
+    std::memcpy(transferBuffer_, staging_.data(), bytes);
     return status;
 }
 

@@ -3,6 +3,7 @@
 // address, 0xE5 track information, 0xE6 start of a track, 0xE7 tray, 0xE9 fixation, and page
 // 0x23 for the write parameters. Blocks are written at the drive's position, audio byte-swapped.
 #include <cstdint>
+#include <vector>
 
 #include "drives/ScsiDevice.h"
 
@@ -31,7 +32,9 @@ public:
     // Block length and track code into the parameters, then 0xE6.
     std::int32_t writeTrack(std::uint8_t kind, std::uint8_t mode, std::uint8_t track, std::uint8_t, std::uint8_t,
                             std::int32_t, std::int32_t, std::uint8_t, std::uint8_t) override;  // slot 59
-    // WRITE(10) at the drive's position; 2352-byte blocks from swapFrom on byte-swapped.
+    // WRITE(10) at the drive's position; 2352-byte blocks from swapFrom on byte-swapped. A
+    // write that swaps or takes more than one command ends before it returns, and leaves the
+    // transfer buffer as it was given.
     std::int32_t writeBlocks(std::uint32_t lba, std::int32_t count, std::uint32_t last,
                              std::int16_t blockSize) override;           // slot 62
     // SYNCHRONIZE CACHE; ASC 0x34 counts as done.
@@ -50,4 +53,8 @@ protected:
     virtual std::uint8_t speedByte(const WriteParameters& in);
 
     std::int32_t swapFrom_ = 0;
+
+private:
+    // The caller's blocks while a write changes them in the transfer buffer.
+    std::vector<std::uint8_t> staging_;
 };

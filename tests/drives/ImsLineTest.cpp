@@ -4,7 +4,9 @@
 // speed positions; the 521's audio reads, session TOC and session table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "drives/Dev_HP4020.h"
 #include "drives/Dev_HP6020.h"
@@ -126,6 +128,57 @@ TEST_F(ImsLine, AudioIsSwappedFromTheFirstAudioTrackAndALongListIsRefused)
     EXPECT_FALSE(d->prepareDao(&many, 0));
     EXPECT_NE(std::strstr(d->getErrorText(), "13 tracks"), nullptr) << d->getErrorText();
     EXPECT_EQ(bus.logCount(), 0);
+}
+
+// The media driver starts each write asynchronously, polls it and may send the same blocks
+// again. A write that swaps or moves the blocks in the transfer buffer runs to its end and
+// gives the caller's blocks back: the drive reads no piece that a later one changed, and a
+// resend sends what the first sending sent. A write that changes nothing stays asynchronous.
+TEST_F(ImsLine, WritesThatChangeTheBufferEndBeforeTheyReturnAndGiveItsBlocksBack)
+{
+    Dev_IMS522* d = attach<Dev_IMS522>(imsScenario());
+    TrackList tracks;
+    tracks.append(daoTrack(1, 1, 0, 300, 150));
+    tracks.append(daoTrack(2, 15, 450, 300, 150));
+    ASSERT_TRUE(d->prepareDao(&tracks, 0)) << d->getErrorText();
+    keepDataOut(27 * 2352);
+    const Bytes data = pattern(30 * 2352);
+    Bytes swapped = data;
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    bus.clearLog();
+    for (int sending = 0; sending < 2; ++sending) {
+        if (sending == 0)
+            std::memcpy(d->getTransferBuffer(), data.data(), data.size());
+        d->requestAsync();
+        ASSERT_EQ(d->writeBlocks(450, 30, 0, 2352), 0) << d->getErrorText();
+        EXPECT_EQ(d->pollCommand(), 0) << "nothing left running";
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), d->getTransferBuffer())) << "sending " << sending;
+    }
+    ASSERT_EQ(entries(0x2A).size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t from = i % 2 ? 27 * 2352 : 0;
+        const std::size_t bytes = i % 2 ? 3 * 2352 : 27 * 2352;
+        const Bytes sent = dataOut(i, static_cast<int>(bytes));
+        ASSERT_EQ(sent.size(), bytes) << i;
+        EXPECT_TRUE(std::equal(sent.begin(), sent.end(), swapped.begin() + from)) << "write " << i;
+    }
+
+    devtest::FaultSpec held;
+    held.opcode = 0x2A;
+    held.kind = devtest::FaultKind::Delay;
+    held.delayMs = 1000;
+    ASSERT_TRUE(bus.injectFault(0, 0, held));
+    d->requestAsync();
+    ASSERT_EQ(d->writeBlocks(100, 8, 0, 2352), 0) << d->getErrorText();  // below swapFrom
+    EXPECT_EQ(d->pollCommand(), 1) << "a write that changes nothing is left running";
+    bus.advanceClock(1000);
+    std::int16_t state = 1;
+    for (int i = 0; i < 1000 && state == 1; ++i) {
+        ::Sleep(1);
+        state = d->pollCommand();
+    }
+    EXPECT_EQ(state, 0);
 }
 
 TEST_F(ImsLine, TrackAtOnceStartsWithPage23AndE6AndClosesWithE9)
