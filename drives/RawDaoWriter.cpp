@@ -93,9 +93,14 @@ std::int32_t RawDaoWriter::writeBlocks(std::uint32_t lba, std::int32_t count, st
     if (bytes > ScsiBaseDevice::kTransferBufferBytes || stride < kSectorBytes)
         return sendWrite10(lba, count, static_cast<std::uint32_t>(bytes));  // the drive refuses it
     staging_.assign(device_.getTransferBuffer(), device_.getTransferBuffer() + bytes);
+    // Every block is widened in the transfer buffer, which an asynchronous command would still be
+    // reading while the next piece is made, and which the media driver sends again after a
+    // failure: each piece is waited for, and the caller's blocks are put back at the end.
+    device_.clearAsyncRequest();
     std::int32_t status = 0;
     for (std::int32_t done = 0; done < count && status == 0; done += kMaxBlocksPerWrite)
         status = writeRaw(lba + static_cast<std::uint32_t>(done), done, std::min(kMaxBlocksPerWrite, count - done), stride);
+    std::memcpy(device_.getTransferBuffer(), staging_.data(), bytes);
     return status;
 }
 

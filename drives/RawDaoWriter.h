@@ -26,7 +26,8 @@ public:
     // The write of count blocks at lba: a plain WRITE(10) outside raw mode; in raw mode each
     // 2352-byte block of the transfer buffer gets its Q sub-channel from daoTracks, decided per
     // block (pregap or program area), and calls of more than kMaxBlocksPerWrite blocks go out in
-    // pieces of that many.
+    // pieces of that many; such a write ends before it returns and leaves the transfer buffer
+    // as it was given.
     std::int32_t writeBlocks(std::uint32_t lba, std::int32_t count, std::int16_t blockSize);
     // Steps 1 to 7 of the raw prepare: page 5 for raw writing, the lead-in and the first
     // pregap. className names the class in the first trace.

@@ -3,8 +3,10 @@
 // method, and the forms of closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "device/DeviceConversions.h"
 #include "device/SectorCodes.h"
 #include "drives/Dev_Delta.h"
 #include "drives/Dev_HP3200.h"
@@ -228,6 +230,41 @@ TEST_F(PhilipsLine, RawWriteDecidesPregapPerBlockAndAFailedLeadInKeepsItsText)
     TrackList empty;
     EXPECT_FALSE(e->prepareDao(&empty, 0));
     EXPECT_EQ(bus.logCount(), 0);
+}
+
+// The media driver starts a write asynchronously, polls it, and sends the same blocks again
+// after a failure. A raw write widens every block in the transfer buffer, in pieces of 27: it
+// runs to its end and gives the caller's blocks back, so that no piece is made over one the
+// drive still reads and the resend sends what the first sending sent.
+TEST_F(PhilipsLine, RawWritesEndBeforeTheyReturnAndGiveTheBlocksBack)
+{
+    Dev_Philips3600* d = attach<Dev_Philips3600>(vendorScenario("philips"));
+    leadInAt(99, 59, 0);
+    const WriteParameters p = params(false);
+    ASSERT_EQ(d->setWriteParameters(&p, 0), 0);
+    TrackList tracks = oneTrack();
+    ASSERT_TRUE(d->prepareDao(&tracks, 0)) << d->getErrorText();
+    ASSERT_TRUE(bus.setLogDataOutLimit(0, 0, 27 * 2368));
+    failWith(0x2A, 3, 0x0C, 1);  // the first sending's first piece fails
+    bus.clearLog();
+    fill(d, 0, 54);
+    const Bytes given(d->getTransferBuffer(), d->getTransferBuffer() + 54 * 2352);
+    for (int sending = 0; sending < 2; ++sending) {
+        d->requestAsync();
+        EXPECT_EQ(d->writeBlocks(0, 54, 0, 2352) == 0, sending == 1) << d->getErrorText();
+        EXPECT_EQ(d->pollCommand(), 0) << "nothing left running";
+        EXPECT_TRUE(std::equal(given.begin(), given.end(), d->getTransferBuffer())) << "sending " << sending;
+    }
+    const auto writes = indicesOf(0x2A);
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(lbaOf(bus.logEntry(writes[2])), 27);
+    const Bytes failed = dataOut(writes[0], 27 * 2368), resent = dataOut(writes[1], 27 * 2368);
+    ASSERT_EQ(failed.size(), 27u * 2368);
+    EXPECT_TRUE(failed == resent);
+    for (int k : {0, 26}) {
+        EXPECT_EQ(resent[k * 2368 + 100], k) << k;
+        EXPECT_EQ(resent[k * 2368 + 2352 + 5], BinToBcd(static_cast<std::uint8_t>(k))) << k;
+    }
 }
 
 TEST_F(PhilipsLine, DeltaCueSheetDataLessPregapAndHostPostGap)
