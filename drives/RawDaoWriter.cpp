@@ -22,6 +22,8 @@ constexpr std::int32_t kEndChunk = 10;
 constexpr std::int32_t kPostgapChunks = 15;
 constexpr std::int32_t kLeadOutChunks = 675;
 constexpr std::uint32_t kSettleMs = 10000;
+constexpr std::int32_t kLeadInMost = 10 * 60 * 75;
+constexpr std::uint16_t kFailedStatus = 65535;
 
 void putBcdMsf(std::uint8_t* at, const Msf& msf)
 {
@@ -85,13 +87,17 @@ std::uint16_t RawDaoWriter::sendWrite10(std::uint32_t lba, std::int32_t count, s
 std::int32_t RawDaoWriter::writeBlocks(std::uint32_t lba, std::int32_t count, std::int16_t blockSize)
 {
     const std::uint32_t stride = static_cast<std::uint16_t>(blockSize);
+    // The drive would read the blocks from past the transfer buffer's end.
+    if (count < 0 || count > 0xFFFF || std::uint64_t(count) * stride > ScsiBaseDevice::kTransferBufferBytes ||
+        (rawMode_ && count > 0 && stride < kSectorBytes)) {
+        device_.setError("%d blocks of %u bytes do not fit the transfer buffer", count, stride);
+        return device_.lastStatus_ = kFailedStatus;
+    }
     if (!rawMode_)
         return sendWrite10(lba, count, static_cast<std::uint32_t>(count) * stride);
-    if (count <= 0)
+    if (count == 0)
         return 0;
     const std::size_t bytes = std::size_t(count) * stride;
-    if (bytes > ScsiBaseDevice::kTransferBufferBytes || stride < kSectorBytes)
-        return sendWrite10(lba, count, static_cast<std::uint32_t>(bytes));  // the drive refuses it
     staging_.assign(device_.getTransferBuffer(), device_.getTransferBuffer() + bytes);
     // Every block is widened in the transfer buffer, which an asynchronous command would still be
     // reading while the next piece is made, and which the media driver sends again after a
@@ -158,6 +164,16 @@ RawDaoWriter::Outcome RawDaoWriter::prepare(const char* className, const TrackLi
     }
     const std::int32_t leadIn = kFramesTo100Minutes - (buffer[17] * 4500 + buffer[18] * 75 + buffer[19]);
     DriveTrace("leadinlen:%ld", static_cast<long>(leadIn));
+    // The lead-in lies in the ten minutes below 100:00:00 (the addresses below -150). Any other
+    // start (FF FF FF of a closed disc, a later session's) leaves none this writer can place:
+    // the disc would be written without one, or with minutes of it.
+    if (leadIn <= 0 || leadIn > kLeadInMost) {
+        device_.setError("The drive reports no lead-in start below 100 minutes (%u:%u:%u)", buffer[17], buffer[18],
+                         buffer[19]);
+        device_.lastStatus_ = kFailedStatus;
+        rawMode_ = false;
+        return Outcome::Failed;
+    }
 
     std::memset(buffer, 0, 100);
     std::uint8_t* p = buffer + 8;

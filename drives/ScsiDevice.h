@@ -162,6 +162,7 @@ protected:
     // arguments, the refused write's error text kept for the caller.
     void closeKeepingError();
     friend class HostLeadDao;
+    friend class RawDaoWriter;
 
     static constexpr std::uint32_t kReadyWaitLimitMs = 720000;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "device/DeviceConversions.h"
 #include "device/SectorCodes.h"
@@ -265,6 +266,31 @@ TEST_F(PhilipsLine, RawWritesEndBeforeTheyReturnAndGiveTheBlocksBack)
         EXPECT_EQ(resent[k * 2368 + 100], k) << k;
         EXPECT_EQ(resent[k * 2368 + 2352 + 5], BinToBcd(static_cast<std::uint8_t>(k))) << k;
     }
+}
+
+// The lead-in's length comes from the drive: a start that is not in the ten minutes below
+// 100:00:00 (a closed disc's FF FF FF, or 100:00:00 itself) leaves no lead-in to write, and the
+// disc-at-once is refused before anything is written. Writes that do not fit the transfer
+// buffer are refused unsent.
+TEST_F(PhilipsLine, RawPrepareRefusesALeadInStartOutsideTheLeadInAndOversizedWrites)
+{
+    Dev_Philips3600* d = attach<Dev_Philips3600>(vendorScenario("philips"));
+    const WriteParameters p = params(false);
+    ASSERT_EQ(d->setWriteParameters(&p, 0), 0);
+    for (const std::uint8_t m : {std::uint8_t(0xFF), std::uint8_t(100)}) {
+        leadInAt(m, m == 100 ? 0 : 0xFF, m == 100 ? 0 : 0xFF);
+        bus.clearLog();
+        TrackList tracks = oneTrack();
+        EXPECT_FALSE(d->prepareDao(&tracks, 0)) << int(m);
+        EXPECT_TRUE(entries(0x2A).empty()) << int(m);
+        EXPECT_FALSE(d->raw().rawMode());
+        EXPECT_NE(std::string(d->getErrorText()).find("lead-in"), std::string::npos) << d->getErrorText();
+    }
+    bus.clearLog();
+    EXPECT_NE(d->writeBlocks(0, 132, 0, 2352), 0);
+    EXPECT_NE(d->writeBlocks(0, -1, 0, 2352), 0);
+    EXPECT_EQ(d->lastStatus(), 0xFFFF);
+    EXPECT_EQ(bus.logCount(), 0);
 }
 
 TEST_F(PhilipsLine, DeltaCueSheetDataLessPregapAndHostPostGap)
