@@ -32,9 +32,15 @@ bool Dev_HP3100::prepareDao(TrackList* tracks, std::uint32_t)
     WriteParameters params{};
     if (getWriteParameters(0, &params) != 0)
         return false;
+    // Without page 5 nothing is prepared: the blocks would follow no cue sheet.
     const std::uint8_t* page = findModePage10(0x05);
-    if (!page)
-        return true;
+    if (!page) {
+        if (lastStatus_ == 0) {
+            setError("The drive gave no write parameters page");
+            lastStatus_ = 65535;
+        }
+        return false;
+    }
     std::uint8_t saved[52];
     std::memcpy(saved, page, sizeof saved);
     std::memset(transferBuffer_, 0, kListBytes);

@@ -68,6 +68,20 @@ TEST_F(VendorEdges, Hp3100SessionFormatFromTheDiscModeAndPregapWhereTheListSays)
     EXPECT_EQ(Bytes(sheet.begin() + 16, sheet.begin() + 24), (Bytes{0x41, 1, 1, 0x21, 0, 0, 2, 0}));
     EXPECT_EQ(lbaOf(bus.lastEntry()), -150);
     EXPECT_EQ(bus.lastEntry().cdb[9], 150);
+
+    // Page 5 read for the parameters, then refused for the session format: nothing prepared.
+    devtest::FaultSpec refused;
+    refused.opcode = 0x5A;
+    refused.skip = 2;
+    refused.key = 2;
+    refused.asc = 0x04;
+    refused.ascq = 0x02;
+    ASSERT_TRUE(bus.injectFault(0, 0, refused));
+    bus.clearLog();
+    EXPECT_FALSE(d->prepareDao(&tracks, 0));
+    EXPECT_EQ(entries(0x5A).size(), 3u);
+    EXPECT_TRUE(entries(0x5D).empty());
+    EXPECT_NE(d->lastStatus(), 0);
 }
 
 TEST_F(VendorEdges, EraseStartsBlankAndPollsEveryTenSeconds)
