@@ -20,6 +20,7 @@ constexpr std::uint32_t kSector = 2352;
 constexpr std::int32_t kChunk = 20;
 constexpr std::int32_t kPregapChunk = 15;
 constexpr std::uint32_t kAllPagesBytes = 509;
+constexpr std::int32_t kFramesTo100Minutes = 450000;
 const std::uint32_t kSpeeds[] = {1, 2, 0};
 
 void putBcdMsf(std::uint8_t* at, const Msf& m)
@@ -140,8 +141,9 @@ bool Dev_IMS522::prepareDao(TrackList* tracks, std::uint32_t)
     std::int32_t a = -150 - static_cast<std::int32_t>(leadIn);
     std::int32_t remaining = static_cast<std::int32_t>(leadIn);
     while (a < -150) {
+        // Below -150 the time runs back from 100 minutes: lba + 150 would be negative, no BCD.
         for (std::int32_t k = 0; k < kChunk; ++k)
-            putBcdMsf(b + k * kSector + 12, LbaToMsf(a + k));
+            putBcdMsf(b + k * kSector + 12, LbaToMsf(a + k < -150 ? a + k + kFramesTo100Minutes : a + k));
         if (writeBlocks(static_cast<std::uint32_t>(a), a < -170 ? kChunk : remaining, 1, kSector) != 0) {
             closeKeepingError();
             return false;

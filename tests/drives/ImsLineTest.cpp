@@ -96,6 +96,27 @@ TEST_F(ImsLine, DiscAtOnceLayoutLeadInAndPregapAtTheDrivesPosition)
     EXPECT_EQ(bus.lastEntry().opcode, 0x35);
 }
 
+// The host-written lead-in carries its time in BCD, the 45 blocks before 100:00:00 (99:59:30
+// to 99:59:74), and the first pregap its own from 00:00:00.
+TEST_F(ImsLine, LeadInHeadersCountUpToHundredMinutes)
+{
+    Dev_IMS522* d = attach<Dev_IMS522>(imsScenario());
+    keepDataOut(20 * 2352);
+    TrackList tracks = dataDisc();
+    ASSERT_TRUE(d->prepareDao(&tracks, 0)) << d->getErrorText();
+    const auto writes = indicesOf(0x2A);
+    ASSERT_EQ(writes.size(), 13u);
+    auto header = [&](int write, int block) {
+        const Bytes sent = dataOut(writes[std::size_t(write)], 20 * 2352);
+        const std::size_t at = std::size_t(block) * 2352 + 12;
+        return sent.size() >= at + 4 ? Bytes(sent.begin() + at, sent.begin() + at + 4) : Bytes{};
+    };
+    EXPECT_EQ(header(0, 0), (Bytes{0x99, 0x59, 0x30, 0x01}));
+    EXPECT_EQ(header(1, 19), (Bytes{0x99, 0x59, 0x69, 0x01}));
+    EXPECT_EQ(header(2, 4), (Bytes{0x99, 0x59, 0x74, 0x01})) << "block -151";
+    EXPECT_EQ(header(3, 0), (Bytes{0x00, 0x00, 0x00, 0x01})) << "block -150";
+}
+
 TEST_F(ImsLine, AudioIsSwappedFromTheFirstAudioTrackAndALongListIsRefused)
 {
     Dev_IMS522* d = attach<Dev_IMS522>(imsScenario());
