@@ -33,8 +33,14 @@ void tell(const std::string& text)
     if (followed)
         followed->note(text);
     else {
+        // The press is told on the handler's own thread while the command may be printing
+        // its lines. Each print holds its stream for the whole line but goes out a character
+        // at a time, so holding standard output too keeps the command's line and this one
+        // apart on a console that shows both.
+        _lock_file(stdout);
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
+        _unlock_file(stdout);
     }
 }
 
