@@ -82,10 +82,12 @@ bool ExecuteDriverCommand(DriverContext* context, int cdbLength, const std::uint
     const std::uint16_t status = recorder.executeCdb(cdbLength, cdb, transferLength, direction);
     if (ownTimeout)
         recorder.setCommandTimeout(opcode, previous);
+    // A command sent again after the medium's unit attention passed, but the disc may be
+    // another one.
+    if (recorder.takeMediumChangeNotice() || (status != 0 && mediumMayHaveChanged(context)))
+        DropCachedFeatures(context);
     if (status == 0)
         return true;
-    if (mediumMayHaveChanged(context))
-        DropCachedFeatures(context);
     if (report) {
         postText(context, FormatHexDumpText(cdb, static_cast<std::uint32_t>(cdbLength), static_cast<std::uint32_t>(cdbLength)));
         postOsError(context);

@@ -12,6 +12,7 @@
 #include "device/AspiRequestBlocks.h"
 #include "device/IdentifyDriveClass.h"
 #include "device/ScsiManager.h"
+#include "device/SenseInfo.h"
 #include "driver/DriveTrace.h"
 #include "drives/ProfileFile.h"
 #include "tavu/win32/clock.h"
@@ -49,8 +50,7 @@ bool becomingReady(const std::uint8_t* sense)
     switch (asc) {
     case 0x04: return ascq == 0x01 || (ascq >= 0x04 && ascq <= 0x09);
     case 0x21: return ascq == 0x00 || ascq == 0x02;
-    case 0x24:
-    case 0x28: return ascq == 0x00;
+    case 0x24: return ascq == 0x00;
     default: return false;
     }
 }
@@ -248,16 +248,40 @@ std::uint16_t ScsiBaseDevice::executeCdb(int cdbLength, const std::uint8_t* cdb,
     osError_ = 0;
     if (async)
         return executeAsync(group, flags, cdb, transferLength);
-    if (!command_->execute(group, flags, transferLength, transferBuffer_, cdb, timeouts_[lastOpcode_])) {
+    int unitAttentions = 0;
+    while (!command_->execute(group, flags, transferLength, transferBuffer_, cdb, timeouts_[lastOpcode_])) {
         lastStatus_ = kFailed;
         recordFailure();
+        if (resendAfterUnitAttention(lastOpcode_, unitAttentions)) {
+            lastStatus_ = 0;
+            osError_ = 0;
+            continue;
+        }
         const bool timedOut = command_->unanswered() == ISCSIDeviceChannel::Unanswered::TimedOut;
         describeUnanswered(lastOpcode_, CAspiChannel::waitMsFor(timeouts_[lastOpcode_]) / 1000);
         if (timedOut && !(timeoutNotice_ && timeoutNotice_(timeoutNoticeOwner_, errorText_)))
             aspi::showMessageBox("SCSI TIMEOUT occurred", "SCSI IO", aspi::MessageIcon::Stop);
         DriveTrace("%s", errorText_);
+        break;
     }
     return lastStatus_;
+}
+
+bool ScsiBaseDevice::resendAfterUnitAttention(std::uint8_t opcode, int& resends)
+{
+    // A command answered UNIT ATTENTION was not carried out (the drive reports the event to the
+    // first command after it instead): sent again it runs, a WRITE included. The bound keeps a
+    // drive that reports it for ever from holding the caller.
+    const SenseInfo sense = DecodeSense(senseData_, aspi::kSenseBytes);
+    if (!IsResetOrMediumChange(sense) || resends >= kMostUnitAttentionResends)
+        return false;
+    ++resends;
+    if (sense.asc == 0x28)
+        mediumChangeNoticed_ = true;
+    DriveTrace("UNIT ATTENTION %02X/%02X on command %02X: sent again", unsigned(sense.asc), unsigned(sense.ascq),
+               unsigned(opcode));
+    std::memset(senseData_, 0, aspi::kSenseBytes);
+    return true;
 }
 
 bool ScsiBaseDevice::describeUnanswered(std::uint8_t opcode, std::uint32_t timeoutSeconds)
@@ -304,6 +328,10 @@ std::uint16_t ScsiBaseDevice::executeAsync(int group, std::uint8_t flags, const 
                                            std::uint32_t transferLength)
 {
     std::memcpy(pendingCdb_, cdb, group == 0 ? 6 : group == 1 ? 10 : 12);
+    pendingGroup_ = group;
+    pendingFlags_ = flags;
+    pendingLength_ = transferLength;
+    pendingResends_ = 0;
     if (!command_->executeAsync(group, flags, transferLength, transferBuffer_, cdb, timeouts_[lastOpcode_])) {
         lastStatus_ = kFailed;
         recordFailure();
@@ -337,6 +365,19 @@ std::int16_t ScsiBaseDevice::pollCommand()
     case -1: {
         command_->getSense(senseData_);
         command_->getOsError(&osError_);
+        // Sent again as the synchronous commands are; it runs from the same buffer, which the
+        // caller leaves alone while its command runs.
+        if (resendAfterUnitAttention(pendingCdb_[0], pendingResends_)) {
+            if (command_->executeAsync(pendingGroup_, pendingFlags_, pendingLength_, transferBuffer_, pendingCdb_,
+                                       timeouts_[pendingCdb_[0]])) {
+                lastStatus_ = 0;
+                return 1;
+            }
+            lastStatus_ = kFailed;
+            recordFailure();
+            describeUnanswered(pendingCdb_[0], timeouts_[pendingCdb_[0]]);
+            return std::int16_t(kFailed);
+        }
         const std::uint8_t key = senseData_[2] & 0x0F;
         char section[8];
         std::snprintf(section, sizeof section, "%02x", key);

@@ -5,6 +5,7 @@
 // drivers goes through executeCdb; all data of a command pass through the transfer buffer.
 // Failures are a status of 0xFFFF (or false) with the error text; nothing is thrown.
 #include <cstdint>
+#include <utility>
 
 #include "drives/DC_File.h"
 
@@ -37,10 +38,13 @@ public:
     // INQUIRY reply and identifies the drive class. The first argument is not used.
     bool attach(int unused, int hostAdapter, int target);
     // One command: cdbLength 6, 10 or 12; direction 0 data in, 1 data out, other: none.
+    // A command answered with the unit attention of a reset or a changed medium (29/xx, 28/00)
+    // was not carried out: it is sent again, at most kMostUnitAttentionResends times in a row,
+    // asynchronous ones too (pollCommand sends them again and tells them running).
     std::uint16_t executeCdb(int cdbLength, const std::uint8_t* cdb, std::uint32_t transferLength, int direction);
     // Repeats the command while the drive says it is becoming ready (04/01, 04/04-09, 21/00,
-    // 21/02, 24/00, 28/00), until the operation code's time-out has passed on the library's
-    // clock; returns the last status.
+    // 21/02, 24/00), until the operation code's time-out has passed on the library's clock;
+    // returns the last status.
     std::uint16_t executeCdbRetry(int cdbLength, const std::uint8_t* cdb, std::uint32_t transferLength,
                                   int direction);
 
@@ -57,6 +61,9 @@ public:
     // Whether the last command ended without the drive's answer: it ran past its time-out, or
     // was not sent while the drive still holds one that did. Its sense is empty then.
     bool lastCommandUnanswered();
+    // Whether a command was sent again after the unit attention of a changed medium since the
+    // last call: the caller's knowledge of the disc may be stale although the command passed.
+    bool takeMediumChangeNotice() { return std::exchange(mediumChangeNoticed_, false); }
 
     const std::uint8_t* getInquiryData() const { return inquiryData_; }
     std::uint8_t* inquiryData() { return inquiryData_; }
@@ -85,6 +92,7 @@ public:
     // The error text becomes the value of key in section "ERROR" of "MSG\SCSI.MSG".
     void setErrorFromMessageFile(const char* key);
 
+    static constexpr int kMostUnitAttentionResends = 3;
     static constexpr std::uint32_t kTransferBufferBytes = 310000;
     static constexpr std::uint32_t kDefaultTimeoutSeconds = 240;
     static constexpr std::int16_t kUnknownDriveClass = 999;
@@ -118,9 +126,19 @@ protected:
 
 private:
     std::uint16_t executeAsync(int group, std::uint8_t flags, const std::uint8_t* cdb, std::uint32_t transferLength);
+    // After a failure whose sense is in the sense buffer: whether the command is to go out again
+    // because the drive reported a reset or a changed medium instead of carrying it out, and
+    // fewer than kMostUnitAttentionResends such re-sends of it came before.
+    bool resendAfterUnitAttention(std::uint8_t opcode, int& resends);
     // The error text of a command the drive never answered; true when there was one.
     bool describeUnanswered(std::uint8_t opcode, std::uint32_t timeoutSeconds);
 
+    // The asynchronous command in flight, for sending it again.
+    int pendingGroup_ = 0;
+    std::uint8_t pendingFlags_ = 0;
+    std::uint32_t pendingLength_ = 0;
+    int pendingResends_ = 0;
+    bool mediumChangeNoticed_ = false;
     TimeoutNotice timeoutNotice_ = nullptr;
     void* timeoutNoticeOwner_ = nullptr;
     void releaseTransferBuffer();

@@ -41,6 +41,16 @@ SenseInfo DecodeSense(const std::uint8_t* sense, std::uint32_t length)
     return info;
 }
 
+bool IsResetOrMediumChange(const SenseInfo& sense)
+{
+    return sense.key == 6 && (sense.asc == 0x29 || (sense.asc == 0x28 && sense.ascq == 0));
+}
+
+bool IsBusyNotReady(const SenseInfo& sense)
+{
+    return sense.key == 2 && sense.asc == 0x04 && (sense.ascq == 0x01 || (sense.ascq >= 0x04 && sense.ascq <= 0x09));
+}
+
 const char* SenseKeyName(std::int32_t key)
 {
     static constexpr const char* kNames[15] = {

@@ -20,6 +20,13 @@ SenseLayout SenseLayoutOf(const std::uint8_t* sense);
 // set. Descriptor: key byte 1, ASC 2, ASCQ 3, no progress. Any other layout: all 0.
 SenseInfo DecodeSense(const std::uint8_t* sense, std::uint32_t length);
 
+// UNIT ATTENTION of a reset or power-on (29/xx) or of a medium that may have changed (28/00):
+// what a drive reports once to the first command after the event, without carrying it out.
+bool IsResetOrMediumChange(const SenseInfo& sense);
+// NOT READY while the drive becomes ready or is busy with a long operation (04/01, 04/04-09):
+// it takes the command once it is done.
+bool IsBusyNotReady(const SenseInfo& sense);
+
 // "NO SENSE" ... "ABORTED COMMAND" for 0 to 11, "VOLUME OVERFLOW" 13, "MISCOMPARE" 14,
 // "UNKNOWN" for 12, 15 and every other value.
 const char* SenseKeyName(std::int32_t key);

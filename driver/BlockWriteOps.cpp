@@ -188,6 +188,13 @@ Attempts sendUntilDone(DriverContext* context, Command command, std::int32_t lba
         GetSenseInfo(context, &sense);
         std::memcpy(listedSense, GetSenseData(context), kSenseBytes);
         haveListedSense = true;
+        // The drive object has sent it again after each unit attention already, as often as it
+        // sends any command: one more is final.
+        if (IsResetOrMediumChange(sense)) {
+            PostScsiError(context);
+            a.result = 1;
+            break;
+        }
         if (illegalRequest(sense) && ++illegalRequestResends > kMostIllegalRequestResends) {
             PostScsiError(context);
             a.result = 1;

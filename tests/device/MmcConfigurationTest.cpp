@@ -285,9 +285,10 @@ TEST_F(MmcConfiguration, ChangedMediumDropsTheCachedFeaturesButNotTheAbsentOnes)
     FreeReply(data);
     EXPECT_FALSE(MMCGetFeature(context(), 0x41, &data, 12));
 
+    // The command is sent again and passes, but the disc it reaches may be another one.
     fail(0x00, FaultKind::Sense, 6, 0x28, 0x00, 1);
     const std::uint8_t testUnitReady[6] = {};
-    EXPECT_FALSE(ExecuteDriverCommand(context(), 6, testUnitReady, 0, 2, 0, false));
+    EXPECT_TRUE(ExecuteDriverCommand(context(), 6, testUnitReady, 0, 2, 0, false));
     bus.clearLog();
     ASSERT_TRUE(MMCGetFeature(context(), 0x2F, &data, 12));
     FreeReply(data);
@@ -297,7 +298,7 @@ TEST_F(MmcConfiguration, ChangedMediumDropsTheCachedFeaturesButNotTheAbsentOnes)
 
     // Any other unit attention leaves the cache alone.
     fail(0x00, FaultKind::Sense, 6, 0x29, 0x00, 1);
-    EXPECT_FALSE(ExecuteDriverCommand(context(), 6, testUnitReady, 0, 2, 0, false));
+    EXPECT_TRUE(ExecuteDriverCommand(context(), 6, testUnitReady, 0, 2, 0, false));
     bus.clearLog();
     ASSERT_TRUE(MMCGetFeature(context(), 0x2F, &data, 12));
     FreeReply(data);

@@ -130,16 +130,17 @@ TEST_F(MmcModePages, UnitAttentionOnTheHeaderGoesOnAndOtherRefusalsStop)
     std::uint8_t* first = nullptr;
     std::uint32_t firstLength = 0;
     ASSERT_TRUE(MMCModeSense10(context(), 0x05, -1, 0, &first, &firstLength));
-    // Both header reads answer UNIT ATTENTION: the data read still goes out (without block
-    // descriptors, as last asked), sized by the header the transfer buffer holds.
+    // Both header reads answer UNIT ATTENTION, each of its four sends: the data read still goes
+    // out (without block descriptors, as last asked), sized by the header the transfer buffer
+    // holds.
     ASSERT_EQ(firstLength, 72u);
-    fail(0x5A, FaultKind::Sense, 6, 0x29, 0x00, 2);
+    fail(0x5A, FaultKind::Sense, 6, 0x29, 0x00, 8);
     bus.clearLog();
     std::uint8_t* data = nullptr;
     std::uint32_t length = 0;
     ASSERT_TRUE(MMCModeSense10(context(), 0x05, -1, 0, &data, &length));
-    ASSERT_EQ(bus.logCount(), 3);
-    EXPECT_EQ(cdbs()[2], (Bytes{0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 72, 0}));
+    ASSERT_EQ(bus.logCount(), 9);
+    EXPECT_EQ(cdbs()[8], (Bytes{0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 72, 0}));
     EXPECT_EQ(length, 72u);
     EXPECT_EQ(data[8], 0x05);
     FreeReply(data);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "device/CWScsiBaseDevice.h"
 #include "device/DeviceConversions.h"
@@ -98,8 +99,9 @@ TEST(ScsiBaseDevice, RetryRepeatsOnlyBecomingReadyUntilTheOpcodesTimeOut)
         std::uint8_t key, asc, ascq;
         int attempts;
     };
-    // 04/01 is retried: the start is taken at 1 s, attempts end when 5 s have passed.
-    const Case cases[] = {{2, 0x04, 0x01, 5}, {6, 0x28, 0x00, 5}, {2, 0x3A, 0x00, 1}, {2, 0x04, 0x02, 1}};
+    // 04/01 is retried: the start is taken at 1 s, attempts end when 5 s have passed. A unit
+    // attention is sent again by the command itself, and no more often here.
+    const Case cases[] = {{2, 0x04, 0x01, 5}, {6, 0x28, 0x00, 4}, {2, 0x3A, 0x00, 1}, {2, 0x04, 0x02, 1}};
     for (const Case& c : cases) {
         bus.clearLog();
         g_now = 0;
@@ -117,6 +119,69 @@ TEST(ScsiBaseDevice, RetryRepeatsOnlyBecomingReadyUntilTheOpcodesTimeOut)
         bus.clearFaults();
     }
     tavu::win32::setClockFunction(previous);
+}
+
+// A drive reports a reset or a changed medium to the first command after it, which it does not
+// carry out: that command goes out again, at most three times in a row, whether it waits for
+// its end or is polled; other unit attentions and other failures go out once.
+TEST(ScsiBaseDevice, AUnitAttentionIsSentAgainThreeTimesInARowAndTheFourthIsFinal)
+{
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load(cdRomScenario()));
+    ScsiBaseDevice device(&orbx::scsiManager());
+    ASSERT_TRUE(device.attach(0, 0, 0));
+    struct Case {
+        const char* name;
+        std::uint8_t key, asc, ascq;
+        std::uint32_t failures;
+        int sends;
+        bool passes;
+        bool mediumChange;
+    };
+    const Case cases[] = {
+        {"power on once", 6, 0x29, 0x00, 1, 2, true, false},
+        {"bus reset once", 6, 0x29, 0x02, 1, 2, true, false},
+        {"medium changed three times", 6, 0x28, 0x00, 3, 4, true, true},
+        {"power on four times", 6, 0x29, 0x00, 4, 4, false, false},
+        {"mode parameters changed", 6, 0x2A, 0x01, 1, 1, false, false},
+        {"becoming ready", 2, 0x04, 0x01, 1, 1, false, false},
+    };
+    for (const bool polled : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (polled ? ", polled" : ""));
+            bus.clearLog();
+            FaultSpec f;
+            f.opcode = 0x00;
+            f.kind = FaultKind::Sense;
+            f.key = c.key;
+            f.asc = c.asc;
+            f.ascq = c.ascq;
+            f.count = c.failures;
+            ASSERT_TRUE(bus.injectFault(0, 0, f));
+            const std::uint8_t tur[6] = {};
+            bool passed = false;
+            if (polled) {
+                device.requestAsync();
+                ASSERT_EQ(device.executeCdb(6, tur, 0, 2), 0);
+                std::int16_t state = 1;
+                while ((state = device.pollCommand()) == 1)
+                    device.awaitCommand(2);
+                passed = state == 0;
+            } else {
+                passed = device.executeCdb(6, tur, 0, 2) == 0;
+            }
+            EXPECT_EQ(passed, c.passes);
+            EXPECT_EQ(bus.logCount(), c.sends);
+            EXPECT_EQ(device.takeMediumChangeNotice(), c.mediumChange);
+            if (!c.passes) {
+                const std::uint8_t* sense = device.getSenseBuffer();
+                EXPECT_EQ(sense[2] & 0x0F, c.key);
+                EXPECT_EQ(sense[12], c.asc);
+                EXPECT_EQ(sense[13], c.ascq);
+            }
+            bus.clearFaults();
+        }
+    }
 }
 
 TEST(DeviceConversions, AddressesAndBcd)

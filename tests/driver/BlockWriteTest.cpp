@@ -267,7 +267,11 @@ TEST_F(BlockWrite, ListedFailuresByKindAreResentOrFinal)
         {"persistent invalid address for write", 5, 0x21, 0x02, 100000, 4, false, "(5:21/02)"},
         {"invalid field three times, then taken", 5, 0x24, 0x00, 3, 4, true, nullptr},
         {"long write in progress for a few commands", 2, 0x04, 0x08, 6, 7, true, nullptr},
-        {"unit attention after a reset stays final", 6, 0x29, 0x00, 1, 1, false, "(6:29/00)"},
+        // The drive object sends a command again after a reset's or a medium's unit attention,
+        // three times in a row; the loop adds none.
+        {"unit attention of a reset three times, then taken", 6, 0x29, 0x00, 3, 4, true, nullptr},
+        {"persistent unit attention of a reset: four sends", 6, 0x29, 0x00, 100000, 4, false, "(6:29/00)"},
+        {"persistent unit attention of a medium change: four sends", 6, 0x28, 0x00, 100000, 4, false, "(6:28/00)"},
         {"one CRC error stays final", 4, 0x08, 0x03, 1, 1, false, "(4:08/03)"},
     };
     for (const Case& c : cases) {
@@ -277,7 +281,16 @@ TEST_F(BlockWrite, ListedFailuresByKindAreResentOrFinal)
         fail(kWrite10, c.failures, c.key, c.asc, c.ascq);
         fillBlocks(4, 2048);
         EXPECT_EQ(WriteMMC10(media, 0, 4, 2048, false), c.result);
-        EXPECT_EQ(logged(kWrite10).size(), c.sends);
+        const std::vector<int> writes = logged(kWrite10);
+        EXPECT_EQ(writes.size(), c.sends);
+        // Every send carries the caller's blocks.
+        Bytes blocks;
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const Bytes b = block(k, 2048);
+            blocks.insert(blocks.end(), b.begin(), b.end());
+        }
+        for (int w : writes)
+            EXPECT_EQ(dataOut(w), blocks) << "send " << w;
         if (c.codes) {
             ASSERT_GE(feedback.posted.size(), 3u);
             const std::size_t report = feedback.posted.size() - 2;  // before the seconds

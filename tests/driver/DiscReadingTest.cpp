@@ -170,7 +170,7 @@ TEST_F(DiscReading, AStructureReadAsksForTheFeaturesAgainAfterASwapWhoseAttentio
     ASSERT_NE(load, nullptr);
     ASSERT_EQ(load(swapped.c_str()), 1);
     fail(0x00, FaultKind::Sense, 6, 0x28, 0, 1);
-    EXPECT_NE(context()->recorder->testUnitReady(), 0) << "the probe takes the attention";
+    EXPECT_EQ(context()->recorder->testUnitReady(), 0) << "the probe takes the attention and is sent again";
     EXPECT_EQ(currentProfile(), 0x0011) << "no command of the driver saw it";
 
     orbx::ICDInfo* after = structure();

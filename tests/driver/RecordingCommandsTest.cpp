@@ -138,12 +138,14 @@ TEST_F(RecordingCommands, UnitReadyWaitEndsAtOnceOnDriveErrorsAndAfterItsTime)
         const char* name;
         std::uint8_t key, asc, ascq;
         int result;
+        int sendsPerPoll = 1;
     };
     const Case cases[] = {
         {"medium not present, even with NOT READY", 2, 0x3A, 0x00, kUnitDriveError},
         {"hardware error", 4, 0x08, 0x00, kUnitDriveError},
         {"becoming ready for ever", 2, 0x04, 0x01, kUnitTimeout},
-        {"unit attention for ever", 6, 0x29, 0x00, kUnitTimeout},
+        // Each poll is sent again after the unit attention as often as any command.
+        {"unit attention for ever", 6, 0x29, 0x00, kUnitTimeout, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +164,7 @@ TEST_F(RecordingCommands, UnitReadyWaitEndsAtOnceOnDriveErrorsAndAfterItsTime)
         } else {
             EXPECT_GT(g_nowMs, 5000);
             EXPECT_LE(g_nowMs, 6000);
-            EXPECT_EQ(bus.logCount(), 6);  // no REQUEST SENSE without a callback
+            EXPECT_EQ(bus.logCount(), 6 * c.sendsPerPoll);  // no REQUEST SENSE without a callback
             EXPECT_EQ(record.key, 0);
         }
         EXPECT_EQ(timeoutOf(0x00), 240u);

@@ -44,7 +44,6 @@ row() {
 
 # The sense as the library's messages show it: key, ASC and ASCQ in hex.
 medium_error='KEY: *0?3 ASC: *0?c:? ASCQ: *0?0\b|\(3:0C/00\)'
-bus_reset='KEY: *0?6 ASC: *0?29:? ASCQ: *0?0\b|\(6:29/00\)'
 hardware_error='KEY: *0?4 ASC: *0?44:? ASCQ: *0?0\b|\(4:44/00\)'
 close_error='KEY: *0?3 ASC: *0?72:? ASCQ: *0?0\b|\(3:72/00\)'
 last=$((blocks - 32))
@@ -67,7 +66,6 @@ while IFS='|' read -r name op closes medium; do
     "$medium_error"
   row "$name, medium error on the last WRITE" "$medium" "Opcode=$op\nLbaFirst=$last\nCount=0\nSense=03/0C/00\n" \
     "$medium_error"
-  row "$name, bus reset once mid-write" "$medium" "Opcode=$op\nLbaFirst=32\nSense=06/29/00\n" "$bus_reset"
   row "$name, SYNCHRONIZE CACHE fails" "$medium" "Opcode=0x35\nCount=0\nSense=04/44/00\n" "$hardware_error"
   [ "$closes" = yes ] && row "$name, CLOSE TRACK/SESSION fails" "$medium" "Opcode=0x5B\nCount=0\nSense=03/72/00\n" \
     "$close_error"

@@ -1,0 +1,154 @@
+// What real drives answer on the way, taken as a host takes the writing and erasing roads
+// through orbx.dll's exports, over a virtual drive of each medium whose scenario file answers
+// so: a unit attention once after a reset or a medium change, a drive that becomes ready, a
+// flush refused while the drive is busy. A command the drive did not carry out is sent again and
+// the step ends as if nothing had happened; a failure names the drive's sense; after a failed
+// write nothing is closed that was not asked for. No message the host is told of keeps a
+// placeholder of its text.
+#include "tests/record/OneFaultyRecorder.h"
+
+#include "orbx/ICDRom.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace recordtest;
+
+constexpr std::int32_t kWriteFailed = -43;
+constexpr std::uint8_t kBlank = 0xA1, kFormatUnit = 0x04;
+
+struct Medium {
+    const char* name;
+    const char* lines;   // the target's medium lines
+    bool inPlace;        // an overwrite medium, written where it stands
+    std::uint8_t erase;  // the command that erases it (BLANK, FORMAT UNIT), 0: not erasable
+};
+
+void PrintTo(const Medium& medium, std::ostream* out) { *out << medium.name; }
+
+enum class Step { Write, Erase };
+
+// One answer of the drive: target 0's fault sections (%OP% the medium's WRITE, %LBA% the block
+// of its middle WRITE, %ERASE% the command that erases it) and how the step ends.
+struct Answer {
+    const char* name;
+    Step step;
+    const char* faults;
+    bool done;               // the step's result
+    int key, asc, ascq;      // the sense the fault answers with
+    int sendsInARow;         // the command first answered so, sent that often one after the other
+};
+
+const Answer kAnswers[] = {
+    {"UnitAttentionOfAPowerOnOnTheFirstCommand", Step::Write, "Opcode=0x00\nSense=06/29/00\n", true, 6, 0x29, 0,
+     2},
+    {"UnitAttentionOfAMediumChangeOnTheFirstCommand", Step::Write, "Opcode=0x00\nSense=06/28/00\n", true, 6, 0x28, 0,
+     2},
+    {"UnitAttentionOfAResetOnAMiddleWrite", Step::Write, "Opcode=%OP%\nLbaFirst=%LBA%\nLbaLast=%LBA%\nSense=06/29/00\n",
+     true, 6, 0x29, 0, 2},
+    {"UnitAttentionOfAResetThreeTimesOnAMiddleWrite", Step::Write,
+     "Opcode=%OP%\nLbaFirst=%LBA%\nLbaLast=%LBA%\nCount=3\nSense=06/29/00\n", true, 6, 0x29, 0, 4},
+    {"UnitAttentionOfAResetFourTimesOnAMiddleWriteIsFinal", Step::Write,
+     "Opcode=%OP%\nLbaFirst=%LBA%\nLbaLast=%LBA%\nCount=4\nSense=06/29/00\n", false, 6, 0x29, 0, 4},
+    {"UnitAttentionOfAResetOnTheErase", Step::Erase, "Opcode=%ERASE%\nSense=06/29/00\n", true, 6, 0x29, 0, 2},
+};
+
+class DriveAnswersThroughTheDllPair : public OneFaultyRecorder, public ::testing::WithParamInterface<Medium> {
+protected:
+    void SetUp() override
+    {
+        useMedium(GetParam().lines, GetParam().inPlace);
+        OneFaultyRecorder::SetUp();
+    }
+    // How often the first command answered with the sense went out one after the other: it and
+    // each send that followed the same answer (0 when none was answered so).
+    int sendsInARow(int key, int asc, int ascq) const
+    {
+        std::vector<vor_spti::LogEntry> log;
+        for (int i = 0, n = module.logCount(0, 0); i < n; ++i) {
+            vor_spti::LogEntry entry{};
+            module.get<int(__cdecl*)(int, int, int, void*)>("VorSpti_GetLogEntry")(0, 0, i, &entry);
+            log.push_back(entry);
+        }
+        const auto answered = [&](const vor_spti::LogEntry& e) {
+            return e.status == 2 && e.senseKey == key && e.asc == asc && e.ascq == ascq;
+        };
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (!answered(log[i]))
+                continue;
+            int sends = 1;
+            for (std::size_t j = i + 1; j < log.size() && answered(log[j - 1]) &&
+                                        std::memcmp(log[j].cdb, log[i].cdb, log[i].cdbLength) == 0;
+                 ++j)
+                ++sends;
+            return sends;
+        }
+        return 0;
+    }
+};
+
+TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
+{
+    const Medium& m = GetParam();
+    // A write without faults shows where the medium's WRITE commands start.
+    ASSERT_TRUE(write()) << messages.list();
+    std::uint8_t opcode = 0;
+    const std::vector<std::int32_t> starts = writeStarts(&opcode);
+    ASSERT_GE(starts.size(), 3u);
+    int row = 0;
+    for (const Answer& a : kAnswers) {
+        if (a.step == Step::Erase && !m.erase)
+            continue;
+        SCOPED_TRACE(a.name);
+        std::string faults = a.faults;
+        const auto put = [&](const std::string& name, const std::string& value) {
+            for (std::size_t p; (p = faults.find(name)) != std::string::npos;)
+                faults.replace(p, name.size(), value);
+        };
+        put("%OP%", std::to_string(opcode));
+        put("%LBA%", std::to_string(starts[starts.size() / 2]));
+        put("%ERASE%", std::to_string(m.erase));
+        ASSERT_NO_FATAL_FAILURE(insert("answer" + std::to_string(row++), "[Adapter0.Target0.Fault0]\n" + faults));
+        bool done = false;
+        if (a.step == Step::Write) {
+            done = write();
+        } else {
+            // A disc that holds data, erased quickly where BLANK erases it, else as a whole.
+            ASSERT_TRUE(write()) << messages.list();
+            last.reset();
+            bool blank = false;
+            done = erase(m.erase == kBlank, &blank);
+        }
+        EXPECT_EQ(done, a.done) << messages.list();
+        EXPECT_EQ(sendsInARow(a.key, a.asc, a.ascq), a.sendsInARow);
+        if (a.done && a.step == Step::Write)
+            expectImageOnMedium();
+        if (!a.done) {
+            if (a.step == Step::Write) {
+                EXPECT_EQ(lastError(), kWriteFailed);
+            }
+            EXPECT_TRUE(messages.namesSense(a.key, a.asc, a.ascq)) << messages.list();
+        }
+        EXPECT_EQ(messages.unfilled(), "");
+        last.reset();
+    }
+}
+
+const Medium kMedia[] = {
+    {"CdR", "Medium=CD-R\nStatus=blank\n", false, 0},
+    {"CdRw", "Medium=CD-RW\nStatus=blank\n", false, kBlank},
+    {"DvdMinusR", "Medium=DVD-R\nStatus=blank\n", false, 0},
+    {"DvdPlusRw", "Medium=DVD+RW\n", true, kFormatUnit},
+    {"BdR", "Medium=BD-R\nStatus=blank\n", false, 0},
+    {"BdRe", "Medium=BD-RE\n", true, kFormatUnit},
+};
+
+INSTANTIATE_TEST_SUITE_P(Media, DriveAnswersThroughTheDllPair, ::testing::ValuesIn(kMedia),
+                         [](const ::testing::TestParamInfo<Medium>& info) { return std::string(info.param.name); });
+
+} // namespace
