@@ -17,12 +17,15 @@
 #include "driver/DriveWait.h"
 #include "driver/TrayCaps.h"
 #include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
 
 namespace {
 
 constexpr std::uint32_t kSenseBytes = 32;
 constexpr std::uint32_t kSenseDumpPerLine = 8;
 constexpr std::uint32_t kPollSleepMs = 2;
+constexpr std::uint8_t kTestUnitReady = 0x00;
+constexpr std::uint32_t kReadyPollMs = 1000;
 
 orbx::IString* makeString(DriverContext* context, const std::string& text)
 {
@@ -194,8 +197,20 @@ void RouteTimeoutNotices(DriverContext* context)
 
 bool IsDriveReady(DriverContext* context)
 {
-    if (context->recorder->testUnitReady() == 0)
-        return true;
+    // A drive that is becoming ready, or busy with a long operation, has a disc it will soon
+    // answer for: asked again once a second, for as long as TEST UNIT READY may take.
+    ScsiBaseDevice& recorder = *context->recorder;
+    const std::int64_t start = tavu::win32::currentTimeMicros();
+    const std::int64_t limit = std::int64_t(recorder.getCommandTimeout(kTestUnitReady)) * 1000000;
+    for (;;) {
+        if (recorder.testUnitReady() == 0)
+            return true;
+        SenseInfo sense;
+        GetSenseInfo(context, &sense);
+        if (!IsBusyNotReady(sense) || tavu::win32::currentTimeMicros() - start >= limit)
+            break;
+        tavu::win32::sleep(kReadyPollMs);
+    }
     PostPlainMessage(context, FormatScsiError(context));
     return false;
 }

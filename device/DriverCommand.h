@@ -64,7 +64,9 @@ std::int64_t DriverClockSeconds();
 // context's status device, when one takes plain messages, instead of in a message box.
 void RouteTimeoutNotices(DriverContext* context);
 
-// TEST UNIT READY through the recorder; a drive that is not ready gets its report posted.
+// TEST UNIT READY through the recorder, again once a second while the drive says it is
+// becoming ready or busy (NOT READY 04/01, 04/04-09), until TEST UNIT READY's time-out has
+// passed; a drive that is not ready then gets its report posted.
 bool IsDriveReady(DriverContext* context);
 // The disc-in-drive message of the last command's sense (driver op 14) to the status device
 // unless it filters the code: 0 none, -89 no disc, -90 becoming ready, -91 an error, with

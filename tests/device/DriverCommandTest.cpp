@@ -471,6 +471,50 @@ TEST_F(AsyncCommand, CommandPastTheLimitIsAbortedAtTheFirstPollAfterItAndNamed)
     }
 }
 
+// The disc-in-drive probe: a drive that says it is becoming ready or busy is asked again once a
+// second until TEST UNIT READY's time-out has passed; any other answer ends the probe at once.
+class ReadinessProbe : public AsyncCommand {};
+
+TEST_F(ReadinessProbe, ADriveBecomingReadyIsAskedAgainOnceASecondWithinTheTimeOutOfTheProbe)
+{
+    drive.recorder.setCommandTimeout(0x00, 5);
+    struct Case {
+        const char* name;
+        std::uint8_t key, asc, ascq;
+        std::uint32_t failures;
+        bool ready;
+        int sends;
+    };
+    const Case cases[] = {
+        {"becoming ready twice", 2, 0x04, 0x01, 2, true, 3},
+        {"format in progress once", 2, 0x04, 0x04, 1, true, 2},
+        {"operation in progress once", 2, 0x04, 0x07, 1, true, 2},
+        {"long write in progress for ever", 2, 0x04, 0x08, 1000, false, 6},
+        {"no medium", 2, 0x3A, 0x00, 1000, false, 1},
+        {"not ready, no cause given", 2, 0x04, 0x00, 1000, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.clearFaults();
+        bus.clearLog();
+        g_sleeps.clear();
+        feedback.texts.clear();
+        FaultSpec f;
+        f.opcode = 0x00;
+        f.kind = FaultKind::Sense;
+        f.key = c.key;
+        f.asc = c.asc;
+        f.ascq = c.ascq;
+        f.count = c.failures;
+        ASSERT_TRUE(bus.injectFault(0, 0, f));
+        EXPECT_EQ(IsDriveReady(&context), c.ready);
+        EXPECT_EQ(bus.logCount(), c.sends);
+        EXPECT_EQ(g_sleeps, std::vector<std::uint32_t>(std::size_t(c.sends - 1), 1000u));
+        // A drive that is not ready gets its report.
+        EXPECT_EQ(feedback.texts.size(), c.ready ? 0u : 1u);
+    }
+}
+
 TEST(AscAscqText, T10DescriptionsAndUnknownPairs)
 {
     EXPECT_TRUE(AscTableIsOrdered());

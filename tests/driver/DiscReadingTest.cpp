@@ -582,7 +582,7 @@ TEST_F(DiscReading, ExclusiveAccessIsTakenAndGivenBackOnEveryPath)
     fail(0x51, FaultKind::Refuse);
     EXPECT_EQ(structure(), nullptr) << "no disc information";
     bus.clearFaults();
-    fail(0x00, FaultKind::Sense, 2, 0x04, 0x01, 1);
+    fail(0x00, FaultKind::Sense, 2, 0x3A, 0x00, 1);
     EXPECT_EQ(structure(), nullptr) << "not ready";
     int locksAfter = 0, unlocksAfter = 0;
     counts(0, 0, &locksAfter, &unlocksAfter);

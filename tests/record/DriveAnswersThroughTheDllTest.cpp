@@ -56,6 +56,10 @@ const Answer kAnswers[] = {
     {"UnitAttentionOfAResetFourTimesOnAMiddleWriteIsFinal", Step::Write,
      "Opcode=%OP%\nLbaFirst=%LBA%\nLbaLast=%LBA%\nCount=4\nSense=06/29/00\n", false, 6, 0x29, 0, 4},
     {"UnitAttentionOfAResetOnTheErase", Step::Erase, "Opcode=%ERASE%\nSense=06/29/00\n", true, 6, 0x29, 0, 2},
+    // The disc-in-drive probe waits, once a second, for a drive that becomes ready or is busy.
+    {"BecomingReadyOnTheFirstTwoProbes", Step::Write, "Opcode=0x00\nCount=2\nSense=02/04/01\n", true, 2, 4, 1, 3},
+    {"FormatInProgressOnTheFirstProbe", Step::Write, "Opcode=0x00\nSense=02/04/04\n", true, 2, 4, 4, 2},
+    {"OperationInProgressOnTheFirstProbe", Step::Write, "Opcode=0x00\nSense=02/04/07\n", true, 2, 4, 7, 2},
 };
 
 class DriveAnswersThroughTheDllPair : public OneFaultyRecorder, public ::testing::WithParamInterface<Medium> {
