@@ -215,13 +215,12 @@ bool IsDriveReady(DriverContext* context)
     return false;
 }
 
-void BuildDriveErrorMessage(DriverContext* context)
+namespace {
+
+// The disc-in-drive message of the code with the sense's key, ASC, ASCQ and "%s: %s" of their
+// names, which its text names.
+void postDiscStateMessage(DriverContext* context, std::int32_t code, const SenseInfo& sense)
 {
-    if (!context || !context->driver || !context->driver->getSenseInfo)
-        return;
-    SenseInfo sense;
-    context->driver->getSenseInfo(context, &sense);
-    const std::int32_t code = SenseToDiscState(&sense);
     orbx::IStatusDevice* device = context->statusDevice;
     orbx::IManager* manager = orbx::driveStackManager();
     // The caller that gets nothing from the drive learns why (no disc, becoming ready) from
@@ -254,6 +253,30 @@ void BuildDriveErrorMessage(DriverContext* context)
     parameters->Release();
     if (message)
         message->Release();
+}
+
+bool lastSense(DriverContext* context, SenseInfo* sense)
+{
+    if (!context || !context->driver || !context->driver->getSenseInfo)
+        return false;
+    context->driver->getSenseInfo(context, sense);
+    return true;
+}
+
+} // namespace
+
+void BuildDriveErrorMessage(DriverContext* context)
+{
+    SenseInfo sense;
+    if (lastSense(context, &sense))
+        postDiscStateMessage(context, SenseToDiscState(&sense), sense);
+}
+
+void BuildDiscErrorMessage(DriverContext* context, const SenseInfo& sense)
+{
+    constexpr std::int32_t kDiscError = -91;
+    if (context)
+        postDiscStateMessage(context, kDiscError, sense);
 }
 
 bool WaitDriveBufferEmpty(DriverContext* context, std::uint32_t timeoutMs, int pollCount, WaitProgress progress,

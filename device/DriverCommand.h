@@ -7,6 +7,8 @@
 
 #include "driver/DriverContext.h"
 
+struct SenseInfo;
+
 namespace orbx {
 class IString;
 }
@@ -72,6 +74,9 @@ bool IsDriveReady(DriverContext* context);
 // unless it filters the code: 0 none, -89 no disc, -90 becoming ready, -91 an error, with
 // the key, ASC, ASCQ and "%s: %s" of their names as parameters. Sent for code 0 as well.
 void BuildDriveErrorMessage(DriverContext* context);
+// Message -91 ("an error") with the sense of the command that failed as those parameters: a
+// disc the drive answered for and that could not be read.
+void BuildDiscErrorMessage(DriverContext* context, const SenseInfo& sense);
 // Driver op 4 until the drive is ready (true); false when the time is used up, when the drive
 // reports MEDIUM NOT PRESENT, or when the driver has no such operation. progress gets the
 // per cent of the drive's progress indication.

@@ -511,8 +511,15 @@ IEnum* CCDWriter_Impl::EnumWriteSpeeds(std::int32_t discType)
     if (!t || !t->enumWriteSpeeds)
         return nullptr;
     IEnum* speeds = t->enumWriteSpeeds(media(discType));
-    if (!speeds)
-        reportMessage(statusDevice(), 22, 1, kDriveError, {});
+    if (!speeds) {
+        SenseInfo sense;
+        if (driver_.getSenseInfo)
+            driver_.getSenseInfo(context_, &sense);
+        reportMessage(statusDevice(), 22, 1, kDriveError,
+                      {{"SENSEKEY", PropertyType::Int, static_cast<std::uint32_t>(sense.key)},
+                       {"ASC", PropertyType::Int, static_cast<std::uint32_t>(sense.asc)},
+                       {"ASCQ", PropertyType::Int, static_cast<std::uint32_t>(sense.ascq)}});
+    }
     return speeds;
 }
 

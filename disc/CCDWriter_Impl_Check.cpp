@@ -215,8 +215,10 @@ bool CCDWriter_Impl::EraseDisc(ICDR* disc, std::uint8_t mode)
         const std::int32_t type = GetDiscTypeOf(disc);
         MediaOpTable* t = table(type);
         if (!t || !t->eraseDisc) {
+            // No command went to the drive: there is no sense of its to tell.
             ok = false;
-            report(kBlankFailed, kError);
+            reportMessage(statusDevice(), kErase, kError, kBlankFailed,
+                          {{"SENSEKEY", PropertyType::Int, 0}, {"ASC", PropertyType::Int, 0}, {"ASCQ", PropertyType::Int, 0}});
         } else if (!(ok = t->eraseDisc(media(type), mode != 0, reportEraseProgress, statusDevice()))) {
             SenseInfo sense;
             if (driver_.getSenseInfo)

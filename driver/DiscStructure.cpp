@@ -18,6 +18,7 @@
 #include "orbx/IRAAreaFormat.h"
 #include "device/MmcConfiguration.h"
 #include "device/MmcDiscInfo.h"
+#include "device/SenseInfo.h"
 #include "driver/DiscStructureParts.h"
 #include "driver/ReadRequest.h"
 
@@ -28,7 +29,7 @@ namespace disc_structure {
 
 namespace {
 
-constexpr std::int32_t kDetecting = 6, kDetected = 7, kDiscError = -91;
+constexpr std::int32_t kDetecting = 6, kDetected = 7;
 constexpr std::uint32_t kInvisibleTrack = 0xFF;
 constexpr std::uint32_t kLeadOut = 0xAA;
 constexpr std::uint32_t kSecondSessionGap = 11250, kLaterSessionGap = 6750;
@@ -492,10 +493,14 @@ orbx::ICDInfo* ReadStructureFramed(DriverContext* context, std::uint32_t flags, 
         } catch (const std::bad_alloc&) {
             ok = false;
         }
+        // The sense of the read that failed, before the tray's command replaces it.
+        SenseInfo failure;
+        if (!ok)
+            GetSenseInfo(context, &failure);
         if (driver.lockTray)
             driver.lockTray(context, false);
         if (!ok) {
-            orbx::reportMessage(context->statusDevice, 0, 1, kDiscError, {});
+            BuildDiscErrorMessage(context, failure);
             orbx::freeCDInfoRecord(record);
         } else {
             const std::int32_t type = record.discTypeIndex;

@@ -345,9 +345,16 @@ TEST_F(DriveObject, FourTablesAndTheirInterfaceNumbers)
     EXPECT_EQ(callSlot<orbx::IEnum*>(reader, 31, std::int32_t(0)), nullptr);
     EXPECT_EQ(count("EnumWriteSpeeds"), 1);
     EXPECT_EQ(ORBX_GetLastError(), -94);
-    EXPECT_EQ(ORBX_GetLastErrorProperties(), nullptr) << "-94 has placeholders but no parameters";
+    // The drive's last sense, which its text names.
+    orbx::IProperties* parameters = ORBX_GetLastErrorProperties();
+    ASSERT_NE(parameters, nullptr);
+    orbx::IString* text = disctest::manager()->FormatMessage(-94, parameters);
+    parameters->Release();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetA(), "Drive Error. (KEY: 3 ASC:11: ASCQ:0).");
+    text->Release();
     ASSERT_EQ(relay.messages.size(), 1u);
-    EXPECT_FALSE(relay.withParameters[0]);
+    EXPECT_TRUE(relay.withParameters[0]);
     EXPECT_EQ(disctest::countOf(drive), 1);
 }
 
