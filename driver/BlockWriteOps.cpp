@@ -200,7 +200,8 @@ Attempts sendUntilDone(DriverContext* context, Command command, std::int32_t lba
             a.result = 1;
             break;
         }
-        if (now - static_cast<double>(start) >= kRetryLimitSeconds)
+        // However the time goes, in one attempt or in many, a WRITE has its command's time.
+        if (now - static_cast<double>(start) >= kCommandLimitSeconds)
             break;
         // A drive busy with a long operation is given time instead of thousands of commands.
         tavu::win32::sleep(pauseMs);

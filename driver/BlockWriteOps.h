@@ -20,8 +20,9 @@ extern const ExpectedSense kShortRetryList[kShortRetryCount];
 extern const ExpectedSense kLongRetryList[kLongRetryCount];
 
 constexpr std::int32_t kWriteTookSecondsMessage = 45;  // "%_SECONDS%"
-constexpr int kCommandLimitSeconds = 150;   // one attempt still running after this has failed
-constexpr double kRetryLimitSeconds = 360.0;
+// An attempt still running this long after the first one has failed, and no attempt starts
+// after it: the whole write of a request has the time of one command.
+constexpr int kCommandLimitSeconds = 150;
 constexpr int kSlowWriteSeconds = 3;        // slower writes are reported even when they succeed
 constexpr std::uint32_t kMaxBlocksPerCommand = 0xFFFF;  // the commands' 16-bit count
 } // namespace block_write
@@ -29,7 +30,7 @@ constexpr std::uint32_t kMaxBlocksPerCommand = 0xFFFF;  // the commands' 16-bit 
 // The shared loop: drops the leading blocks that skipBlocks still asks for, widens 2048-byte
 // blocks where the write state wants raw sectors, then sends one WRITE AND VERIFY(10)
 // (useWriteAndVerify10), WRITE(10) (useWrite10) or drive-class write for the rest, again while
-// it fails with a listed sense and less than 360 s have passed. A write that took more than
+// it fails with a listed sense and less than 150 s have passed. A write that took more than
 // 3 s or failed posts the range, the drive's error and the seconds. True when the drive took
 // every block (and when skipBlocks took them all). A request that no single command can carry
 // (more than 65,535 blocks, or sectors that widened would not fit the transfer buffer) is

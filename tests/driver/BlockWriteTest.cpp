@@ -366,18 +366,24 @@ TEST_F(BlockWrite, WithoutRetriesOnlyASlowWriteIsReportedAndWithoutItsRange)
     }
 }
 
-TEST_F(BlockWrite, ListedSenseForeverStopsRetryingWithin360Seconds)
+// A drive that says a long write is in progress for ever has the request's WRITE re-sent for
+// the time one command may take, 150 s from the first attempt, and no longer: then the write
+// fails with that sense.
+TEST_F(BlockWrite, ListedSenseForeverStopsRetryingWithinTheCommandsTimeOut)
 {
     g_secondsPerTry = 1;
     fail(kWrite10, 100000, 2, 0x04, 0x08);
     fillBlocks(1, 2048);
     EXPECT_FALSE(WriteMMC10(media, 0, 1, 2048, false));
     const std::size_t tries = logged(kWrite10).size();
-    EXPECT_GE(tries, 2u);
-    EXPECT_LE(tries, 361u);
-    EXPECT_LE(fakeClock() - kClockBase, std::int64_t(362) * 1000000);
-    ASSERT_FALSE(feedback.posted.empty());
+    EXPECT_GE(tries, 149u);
+    EXPECT_LE(tries, 151u);
+    EXPECT_LE(fakeClock() - kClockBase, std::int64_t(151) * 1000000);
+    ASSERT_GE(feedback.posted.size(), 2u);
+    EXPECT_NE(feedback.posted[feedback.posted.size() - 2].text.find("(2:04/08)"), std::string::npos);
     EXPECT_EQ(feedback.posted.back().id, 45);
+    EXPECT_GE(feedback.posted.back().seconds, 149);
+    EXPECT_LE(feedback.posted.back().seconds, 151);
 }
 
 TEST_F(BlockWrite, WriteThatNeverCompletesIsAbortedNamedAndReportedWithTheSenseItFailedOn)

@@ -143,6 +143,28 @@ TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
     }
 }
 
+// A drive that says a long write is in progress on every WRITE: the request is sent again for
+// the time one command may take, the library's real 150 s from its first attempt, and then the
+// write fails with that sense. CTest runs it for one medium, apart from the enumeration's lock.
+TEST_P(DriveAnswersThroughTheDllPair, ALongWriteInProgressForEverEndsTheWriteWithinTheCommandsTimeOut)
+{
+    ASSERT_TRUE(write()) << messages.list();
+    std::uint8_t opcode = 0;
+    const std::vector<std::int32_t> starts = writeStarts(&opcode);
+    ASSERT_GE(starts.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(insert("busy", "[Adapter0.Target0.Fault0]\nCount=0\nSense=02/04/08\nOpcode=" +
+                                               std::to_string(opcode) + "\nLbaFirst=" +
+                                               std::to_string(starts[starts.size() / 2]) + "\n"));
+    const ULONGLONG began = GetTickCount64();
+    EXPECT_FALSE(write());
+    const ULONGLONG seconds = (GetTickCount64() - began) / 1000;
+    EXPECT_GE(seconds, 149u);
+    EXPECT_LT(seconds, 200u);
+    EXPECT_EQ(lastError(), kWriteFailed);
+    EXPECT_TRUE(messages.namesSense(2, 0x04, 0x08)) << messages.list();
+    EXPECT_EQ(messages.unfilled(), "");
+}
+
 const Medium kMedia[] = {
     {"CdR", "Medium=CD-R\nStatus=blank\n", false, 0},
     {"CdRw", "Medium=CD-RW\nStatus=blank\n", false, kBlank},
