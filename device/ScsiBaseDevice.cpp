@@ -1,5 +1,6 @@
 #include "device/ScsiBaseDevice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -249,10 +250,11 @@ std::uint16_t ScsiBaseDevice::executeCdb(int cdbLength, const std::uint8_t* cdb,
     if (async)
         return executeAsync(group, flags, cdb, transferLength);
     int unitAttentions = 0;
+    BusyResends busy;
     while (!command_->execute(group, flags, transferLength, transferBuffer_, cdb, timeouts_[lastOpcode_])) {
         lastStatus_ = kFailed;
         recordFailure();
-        if (resendAfterUnitAttention(lastOpcode_, unitAttentions)) {
+        if (resendAfterUnitAttention(lastOpcode_, unitAttentions) || resendWhileBusy(busy)) {
             lastStatus_ = 0;
             osError_ = 0;
             continue;
@@ -265,6 +267,31 @@ std::uint16_t ScsiBaseDevice::executeCdb(int cdbLength, const std::uint8_t* cdb,
         break;
     }
     return lastStatus_;
+}
+
+bool ScsiBaseDevice::resendWhileBusy(BusyResends& busy)
+{
+    // A drive still writing out its buffer refuses the flush that is to end the track or the
+    // session: taken for started or for failed, the disc would be left other than asked. It
+    // goes out again until the drive takes it, within the flush's own time-out, with pauses as
+    // a WRITE has while a long write is in progress.
+    constexpr std::uint8_t kSynchronizeCache = 0x35;
+    constexpr std::uint32_t kLongestPauseMs = 100;
+    const SenseInfo sense = DecodeSense(senseData_, aspi::kSenseBytes);
+    if (lastOpcode_ != kSynchronizeCache || !IsBusyNotReady(sense))
+        return false;
+    const std::int64_t now = tavu::win32::currentTimeMicros();
+    if (busy.since < 0) {
+        busy.since = now;
+        DriveTrace("SYNCHRONIZE CACHE answered NOT READY %02X/%02X: sent again while the drive is busy",
+                   unsigned(sense.asc), unsigned(sense.ascq));
+    }
+    if (now - busy.since >= std::int64_t(timeouts_[lastOpcode_]) * 1000000)
+        return false;
+    tavu::win32::sleep(busy.pauseMs);
+    busy.pauseMs = std::min(busy.pauseMs * 2, kLongestPauseMs);
+    std::memset(senseData_, 0, aspi::kSenseBytes);
+    return true;
 }
 
 bool ScsiBaseDevice::resendAfterUnitAttention(std::uint8_t opcode, int& resends)

@@ -40,7 +40,8 @@ public:
     // One command: cdbLength 6, 10 or 12; direction 0 data in, 1 data out, other: none.
     // A command answered with the unit attention of a reset or a changed medium (29/xx, 28/00)
     // was not carried out: it is sent again, at most kMostUnitAttentionResends times in a row,
-    // asynchronous ones too (pollCommand sends them again and tells them running).
+    // asynchronous ones too (pollCommand sends them again and tells them running). A
+    // SYNCHRONIZE CACHE refused while the drive is busy is sent again within its time-out.
     std::uint16_t executeCdb(int cdbLength, const std::uint8_t* cdb, std::uint32_t transferLength, int direction);
     // Repeats the command while the drive says it is becoming ready (04/01, 04/04-09, 21/00,
     // 21/02, 24/00), until the operation code's time-out has passed on the library's clock;
@@ -130,6 +131,14 @@ private:
     // because the drive reported a reset or a changed medium instead of carrying it out, and
     // fewer than kMostUnitAttentionResends such re-sends of it came before.
     bool resendAfterUnitAttention(std::uint8_t opcode, int& resends);
+    // The same for a SYNCHRONIZE CACHE the drive refuses while it is busy (NOT READY 04/01,
+    // 04/04-09): sent again after a pause that doubles from 2 ms to 100 ms, until the opcode's
+    // time-out has passed since its first refusal on the library's clock.
+    struct BusyResends {
+        std::int64_t since = -1;
+        std::uint32_t pauseMs = 2;
+    };
+    bool resendWhileBusy(BusyResends& busy);
     // The error text of a command the drive never answered; true when there was one.
     bool describeUnanswered(std::uint8_t opcode, std::uint32_t timeoutSeconds);
 

@@ -210,8 +210,14 @@ bool MMCSynchronizeCacheImmed(MediaObject* object, int seconds, WaitProgress pro
 
 bool MMCSynchronizeCacheImmedWait(DriverContext* context, int minutes, WaitProgress progress, void* argument)
 {
-    if (!sendSynchronizeCache(context, true) && senseKey(context) != kNotReady)
-        return reported(context);
+    // The drive object sent the flush again while the drive said it was busy: one still busy
+    // past the flush's time-out never took it.
+    if (!sendSynchronizeCache(context, true)) {
+        SenseInfo sense;
+        GetSenseInfo(context, &sense);
+        if (sense.key != kNotReady || IsBusyNotReady(sense))
+            return reported(context);
+    }
     return waitUnitReady(context, minutes, progress, argument);
 }
 

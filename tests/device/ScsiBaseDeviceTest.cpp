@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "device/CWScsiBaseDevice.h"
 #include "device/DeviceConversions.h"
 #include "device/ScsiBaseDevice.h"
 #include "tavu/win32/clock.h"
+#include "tavu/win32/sleep.h"
 #include "tests/device/VirtualBus.h"
 
 namespace devtest {
@@ -182,6 +184,63 @@ TEST(ScsiBaseDevice, AUnitAttentionIsSentAgainThreeTimesInARowAndTheFourthIsFina
             bus.clearFaults();
         }
     }
+}
+
+// A SYNCHRONIZE CACHE the drive refuses while it is busy goes out again, after pauses that
+// double from 2 ms to 100 ms, until it is taken or the opcode's time-out has passed on the
+// library's clock; other commands, and other refusals, go out once.
+std::vector<std::uint32_t> g_pauses;
+void recordPause(std::uint32_t ms) { g_pauses.push_back(ms); }
+
+TEST(ScsiBaseDevice, AFlushRefusedWhileTheDriveIsBusyIsSentAgainWithinItsTimeOut)
+{
+    VirtualBus bus;
+    ASSERT_TRUE(bus.load(cdRomScenario()));
+    ScsiBaseDevice device(&orbx::scsiManager());
+    ASSERT_TRUE(device.attach(0, 0, 0));
+    device.setCommandTimeout(0x35, 5);
+    const auto previousClock = tavu::win32::setClockFunction(steppingClock);
+    const auto previousSleep = tavu::win32::setSleepFunction(recordPause);
+    struct Case {
+        const char* name;
+        std::uint8_t opcode;
+        FaultKind kind;
+        std::uint8_t ascq;
+        std::uint32_t failures;
+        int sends;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"long write in progress three times", 0x35, FaultKind::NotReadyProgress, 0x08, 3, 4, true},
+        {"becoming ready once", 0x35, FaultKind::Sense, 0x01, 1, 2, true},
+        // The clock is read at each refusal, a second later each time: the sixth is 5 s after
+        // the first.
+        {"busy for ever", 0x35, FaultKind::Sense, 0x08, 1000, 6, false},
+        {"not ready without a cause", 0x35, FaultKind::Sense, 0x00, 1, 1, false},
+        {"another command", 0x00, FaultKind::Sense, 0x08, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.clearLog();
+        g_now = 0;
+        g_pauses.clear();
+        FaultSpec f;
+        f.opcode = c.opcode;
+        f.kind = c.kind;
+        f.key = 2;
+        f.asc = 0x04;
+        f.ascq = c.ascq;
+        f.count = c.failures;
+        ASSERT_TRUE(bus.injectFault(0, 0, f));
+        const std::uint8_t cdb[10] = {c.opcode};
+        EXPECT_EQ(device.executeCdb(c.opcode == 0x35 ? 10 : 6, cdb, 0, 2) == 0, c.passes);
+        EXPECT_EQ(bus.logCount(), c.sends);
+        const std::vector<std::uint32_t> doubling = {2, 4, 8, 16, 32};
+        EXPECT_EQ(g_pauses, std::vector<std::uint32_t>(doubling.begin(), doubling.begin() + (c.sends - 1)));
+        bus.clearFaults();
+    }
+    tavu::win32::setSleepFunction(previousSleep);
+    tavu::win32::setClockFunction(previousClock);
 }
 
 TEST(DeviceConversions, AddressesAndBcd)

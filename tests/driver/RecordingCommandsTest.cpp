@@ -88,11 +88,14 @@ TEST_F(RecordingCommands, ImmediateCloseAndFlushWaitThroughNotReadyButNotThrough
         std::uint8_t opcode;
         std::uint8_t key, asc, ascq;
         bool result;
+        std::size_t sends = 1;  // of the command
     };
     const Case cases[] = {
         {"close, not ready", 0x5B, 2, 0x04, 0x08, true},
         {"close, illegal request", 0x5B, 5, 0x24, 0x00, false},
-        {"flush, not ready", 0x35, 2, 0x04, 0x08, true},
+        // A flush refused while the drive is busy was not started: it goes out again.
+        {"flush, long write in progress", 0x35, 2, 0x04, 0x08, true, 2},
+        {"flush, not ready without a cause", 0x35, 2, 0x04, 0x00, true},
         {"flush, illegal request", 0x35, 5, 0x24, 0x00, false},
     };
     for (const Case& c : cases) {
@@ -106,13 +109,30 @@ TEST_F(RecordingCommands, ImmediateCloseAndFlushWaitThroughNotReadyButNotThrough
         EXPECT_EQ(done, c.result);
         EXPECT_EQ(bus.logEntry(0).cdbBytes()[1], c.opcode == 0x5B ? 0x01 : 0x02);  // Immed
         if (c.result) {
-            EXPECT_EQ(opcodes(), (std::vector<int>{c.opcode, 0x00, 0x51}));  // ready, disc information read
+            std::vector<int> sent(c.sends, c.opcode);
+            sent.insert(sent.end(), {0x00, 0x51});  // ready, disc information read
+            EXPECT_EQ(opcodes(), sent);
             EXPECT_FALSE(reportedScsiError());
         } else {
             EXPECT_EQ(opcodes(), (std::vector<int>{c.opcode}));
             EXPECT_EQ(scsiErrorReports(), 1);  // one report, not two
         }
     }
+}
+
+// A drive still busy when the flush's time-out has passed never took it: the wait fails with
+// its report instead of waiting for a unit that is ready without having flushed.
+TEST_F(RecordingCommands, AFlushStillRefusedAsBusyPastItsTimeOutFailsTheWait)
+{
+    context()->recorder->setCommandTimeout(0x35, 1);
+    inject(0x35, FaultKind::Sense, 2, 0x04, 0x08, 100000);
+    EXPECT_FALSE(MMCSynchronizeCacheImmedWait(context(), 30, nullptr, nullptr));
+    const std::vector<int> sent = opcodes();
+    EXPECT_GT(sent.size(), 2u);
+    EXPECT_EQ(sent, std::vector<int>(sent.size(), 0x35)) << "no wait for the unit";
+    EXPECT_GE(g_nowMs, 1000);
+    EXPECT_LE(g_nowMs, 1100);
+    EXPECT_EQ(scsiErrorReports(), 1);
 }
 
 TEST_F(RecordingCommands, UnitReadyWaitPollsOnceASecondWithTheDrivesProgress)

@@ -70,6 +70,8 @@ while IFS='|' read -r m op medium; do
   row "$m-medium-change-first-command" "$medium" "Opcode=0x00\nSense=06/28/00\n" 0 "$written" "$m, complete" yes
   row "$m-reset-on-a-write" "$medium" "Opcode=$op\nLbaFirst=32\nSense=06/29/00\n" 0 "$written" "$m, complete" yes
   row "$m-becoming-ready" "$medium" "Opcode=0x00\nCount=2\nSense=02/04/01\n" 0 "$written" "$m, complete" yes
+  row "$m-flush-while-busy" "$medium" "Kind=NotReadyProgress\nOpcode=0x35\nCount=3\nSense=02/04/08\n" 0 "$written" \
+    "$m, complete" yes
 done <<MEDIA
 CD-R|0xAA|Medium=CD-R\nStatus=blank\n
 CD-RW|0xAA|Medium=CD-RW\nStatus=blank\n

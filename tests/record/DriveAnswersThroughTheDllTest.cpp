@@ -60,6 +60,10 @@ const Answer kAnswers[] = {
     {"BecomingReadyOnTheFirstTwoProbes", Step::Write, "Opcode=0x00\nCount=2\nSense=02/04/01\n", true, 2, 4, 1, 3},
     {"FormatInProgressOnTheFirstProbe", Step::Write, "Opcode=0x00\nSense=02/04/04\n", true, 2, 4, 4, 2},
     {"OperationInProgressOnTheFirstProbe", Step::Write, "Opcode=0x00\nSense=02/04/07\n", true, 2, 4, 7, 2},
+    // A flush the drive refuses while it writes out its buffer is sent again, and the close that
+    // follows it runs.
+    {"LongWriteInProgressOnTheFlushThreeTimes", Step::Write,
+     "Kind=NotReadyProgress\nOpcode=0x35\nCount=3\nSense=02/04/08\n", true, 2, 4, 8, 4},
 };
 
 class DriveAnswersThroughTheDllPair : public OneFaultyRecorder, public ::testing::WithParamInterface<Medium> {
@@ -104,6 +108,7 @@ TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
     std::uint8_t opcode = 0;
     const std::vector<std::int32_t> starts = writeStarts(&opcode);
     ASSERT_GE(starts.size(), 3u);
+    const bool finalizedWhenWritten = disc(0)->IsFinalized();
     int row = 0;
     for (const Answer& a : kAnswers) {
         if (a.step == Step::Erase && !m.erase)
@@ -130,8 +135,13 @@ TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
         }
         EXPECT_EQ(done, a.done) << messages.list();
         EXPECT_EQ(sendsInARow(a.key, a.asc, a.ascq), a.sendsInARow);
-        if (a.done && a.step == Step::Write)
+        if (a.done && a.step == Step::Write) {
             expectImageOnMedium();
+            // Closed as the good write closes it.
+            Ref<orbx::ICDR> written = disc(0);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->IsFinalized(), finalizedWhenWritten);
+        }
         if (!a.done) {
             if (a.step == Step::Write) {
                 EXPECT_EQ(lastError(), kWriteFailed);
