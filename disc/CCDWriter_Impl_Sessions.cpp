@@ -7,6 +7,7 @@
 #include "orbx/IBuffer.h"
 #include "orbx/IManager.h"
 #include "orbx/InterfaceNumbers.h"
+#include "core/DiscType.h"
 #include "core/MessageReport.h"
 #include "orbx/Ref.h"
 #include "device/SenseInfo.h"
@@ -14,6 +15,7 @@
 #include "orbx/ISession.h"
 #include "orbx/ITrack.h"
 #include "driver/DriverContext.h"
+#include "driver/RecordingCommands.h"
 #include "orbx/WriteOptions.h"
 #include "orbx/IReadStream.h"
 
@@ -162,13 +164,24 @@ bool CCDWriter_Impl::WriteSessionSAO(ICDR* disc, std::int32_t sessionIndex, cons
         ok = WriteBlocks(discType, unit, &start, buffer.get());
     }
     reportMessage(sd, kOrigin, kLevelStatus, ok ? kWritingLeadOut : kResettingDevice, {});
-    // The drive is told the session ended also when it never began, so that it leaves the
-    // session-at-once state the cue sheet may have left it in; only after good data does its
-    // answer count, since the close is what commits them (a failure before has its report).
-    const bool closed = !t->endSao || t->endSao(object, session.get(), reportCloseProgress, sd);
-    if (ok && !closed) {
-        reportWithSense(sd, context_, driver_, kCloseSessionFailed);
-        ok = false;
+    if (ok) {
+        // The close is what commits the data: its failure fails the session.
+        if (t->endSao && !t->endSao(object, session.get(), reportCloseProgress, sd)) {
+            reportWithSense(sd, context_, driver_, kCloseSessionFailed);
+            ok = false;
+        }
+    } else if (discTypeCategory(discType) == DiscCategory::CD) {
+        // A CD written at once holds the session's contents in its lead-in, written before the
+        // first track: nothing is left to keep open, and the drive's own end of the session is
+        // what takes it out of the state the cue sheet put it in. Its answer does not count (the
+        // failure has its report).
+        if (t->endSao)
+            t->endSao(object, session.get(), reportCloseProgress, sd);
+    } else {
+        // The close of any other medium would close the track, the session or the disc over
+        // data that never came whole, and a write-once disc could take no other: the drive only
+        // writes out what it holds.
+        EndFailedWrite(context_);
     }
     return ok;
 }

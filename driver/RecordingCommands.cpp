@@ -200,6 +200,15 @@ bool MMCSynchronizeCache(MediaObject* object, int seconds)
     return sent && afterSynchronizeCache(context, seconds, nullptr, nullptr);
 }
 
+void EndFailedWrite(DriverContext* context)
+{
+    if (!context || !context->recorder)
+        return;
+    context->cueSheetSent = 0;
+    context->skipBlocks = 0;
+    sendSynchronizeCache(context, false);
+}
+
 bool MMCSynchronizeCacheImmed(MediaObject* object, int seconds, WaitProgress progress, void* argument)
 {
     DriverContext* context = object ? object->context : nullptr;

@@ -43,6 +43,11 @@ bool MMCReserveTrack(DriverContext* context, std::uint32_t blocks);
 // SYNCHRONIZE CACHE under a time-out of seconds (its failure is not reported), then the
 // drive's buffer wait of seconds and a disc information read.
 bool MMCSynchronizeCache(MediaObject* object, int seconds);
+// After a write that failed: SYNCHRONIZE CACHE, so that the drive writes out what it holds and
+// leaves its write state, and the session-at-once state of the context cleared. Nothing is
+// closed: a write-once disc stays open where its medium allows. The drive's answer is not
+// looked at, as the write has failed and been reported already.
+void EndFailedWrite(DriverContext* context);
 // The same with Immed under the opcode's own time-out, the buffer wait's progress to the
 // callback.
 bool MMCSynchronizeCacheImmed(MediaObject* object, int seconds, WaitProgress progress, void* argument);

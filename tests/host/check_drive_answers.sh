@@ -63,6 +63,7 @@ row() {
 }
 
 written='^written and verified$'
+medium_error='^orbx-host: the write failed: .*KEY: *0?3 ASC: *0?c:? ASCQ: *0?0\b'
 # Each medium: its name, the WRITE its road sends (the CD road writes with WRITE (12)) and its lines.
 while IFS='|' read -r m op medium; do
   medium=$(printf '%s' "$medium" | sed "s/CAPACITY/$capacity/")
@@ -72,6 +73,11 @@ while IFS='|' read -r m op medium; do
   row "$m-becoming-ready" "$medium" "Opcode=0x00\nCount=2\nSense=02/04/01\n" 0 "$written" "$m, complete" yes
   row "$m-flush-while-busy" "$medium" "Kind=NotReadyProgress\nOpcode=0x35\nCount=3\nSense=02/04/08\n" 0 "$written" \
     "$m, complete" yes
+  # A disc written once stays appendable after a failed write; one written in place stays as
+  # it was formatted.
+  case "$m" in DVD+RW|BD-RE) left=complete ;; *) left="appendable, multisession" ;; esac
+  row "$m-medium-error-on-every-write" "$medium" "Opcode=$op\nLbaFirst=32\nCount=0\nSense=03/0C/00\n" 1 \
+    "$medium_error" "$m, $left" no
 done <<MEDIA
 CD-R|0xAA|Medium=CD-R\nStatus=blank\n
 CD-RW|0xAA|Medium=CD-RW\nStatus=blank\n

@@ -20,7 +20,7 @@ namespace {
 using namespace recordtest;
 
 constexpr std::int32_t kWriteFailed = -43;
-constexpr std::uint8_t kBlank = 0xA1, kFormatUnit = 0x04;
+constexpr std::uint8_t kBlank = 0xA1, kFormatUnit = 0x04, kCloseTrackSession = 0x5B;
 
 struct Medium {
     const char* name;
@@ -42,6 +42,9 @@ struct Answer {
     bool done;               // the step's result
     int key, asc, ascq;      // the sense the fault answers with
     int sendsInARow;         // the command first answered so, sent that often one after the other
+    // A failed write leaves a disc written once open: no CLOSE TRACK/SESSION after the failure,
+    // and the disc not finalized.
+    bool leftOpen = false;
 };
 
 const Answer kAnswers[] = {
@@ -64,6 +67,11 @@ const Answer kAnswers[] = {
     // follows it runs.
     {"LongWriteInProgressOnTheFlushThreeTimes", Step::Write,
      "Kind=NotReadyProgress\nOpcode=0x35\nCount=3\nSense=02/04/08\n", true, 2, 4, 8, 4},
+    // Nothing is closed over a write that failed.
+    {"MediumErrorOnEveryWriteFromTheMiddleOn", Step::Write, "Opcode=%OP%\nLbaFirst=%LBA%\nCount=0\nSense=03/0C/00\n",
+     false, 3, 0x0C, 0, 1, true},
+    {"MediumErrorOnTheFirstWrite", Step::Write, "Opcode=%OP%\nLbaLast=%FIRST%\nCount=0\nSense=03/0C/00\n", false, 3,
+     0x0C, 0, 1, true},
 };
 
 class DriveAnswersThroughTheDllPair : public OneFaultyRecorder, public ::testing::WithParamInterface<Medium> {
@@ -121,6 +129,7 @@ TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
         };
         put("%OP%", std::to_string(opcode));
         put("%LBA%", std::to_string(starts[starts.size() / 2]));
+        put("%FIRST%", std::to_string(starts.front()));
         put("%ERASE%", std::to_string(m.erase));
         ASSERT_NO_FATAL_FAILURE(insert("answer" + std::to_string(row++), "[Adapter0.Target0.Fault0]\n" + faults));
         bool done = false;
@@ -141,6 +150,21 @@ TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
             Ref<orbx::ICDR> written = disc(0);
             ASSERT_TRUE(written);
             EXPECT_EQ(written->IsFinalized(), finalizedWhenWritten);
+        }
+        if (a.leftOpen && !m.inPlace) {
+            const std::vector<Logged> failed = commands(0, opcode);
+            ASSERT_FALSE(failed.empty());
+            int firstFailure = -1;
+            for (const Logged& w : failed)
+                if (w.entry.status == 2 && firstFailure < 0)
+                    firstFailure = w.index;
+            ASSERT_GE(firstFailure, 0);
+            for (const Logged& close : commands(0, kCloseTrackSession))
+                EXPECT_LT(close.index, firstFailure) << "a CLOSE TRACK/SESSION of function " << int(close.entry.cdb[2] & 7)
+                                                     << " after the failed WRITE";
+            Ref<orbx::ICDR> after = disc(0);
+            ASSERT_TRUE(after);
+            EXPECT_FALSE(after->IsFinalized());
         }
         if (!a.done) {
             if (a.step == Step::Write) {
@@ -179,6 +203,7 @@ const Medium kMedia[] = {
     {"CdR", "Medium=CD-R\nStatus=blank\n", false, 0},
     {"CdRw", "Medium=CD-RW\nStatus=blank\n", false, kBlank},
     {"DvdMinusR", "Medium=DVD-R\nStatus=blank\n", false, 0},
+    {"DvdPlusR", "Medium=DVD+R\nStatus=blank\n", false, 0},
     {"DvdPlusRw", "Medium=DVD+RW\n", true, kFormatUnit},
     {"BdR", "Medium=BD-R\nStatus=blank\n", false, 0},
     {"BdRe", "Medium=BD-RE\n", true, kFormatUnit},
