@@ -4,9 +4,10 @@ namespace orbx {
 
 namespace {
 
-// Entries for the ids -125 to 82, addressed as entry[id + 125].
+// Entries for the ids -126 to 82, addressed as entry[id + 126].
 constexpr MessageTableEntry kMessages[] = {
-    {0, "<First string>"},  // -125, sentinel
+    {0, "<First string>"},  // -126, sentinel
+    {0, "Drive command %02X_OPCODE%h failed. (KEY: %x_SENSEKEY% ASC:%x_ASC% ASCQ:%x_ASCQ%)"},  // -125
     {0, "WriteCD: The write cannot be simulated: the drive has no test write for the disc type (DT: %d_DT%). Nothing was written."},  // -124
     {0, "The project cannot be saved: its folders are nested too deeply."},  // -123
     {0, "The CUE sheet is refused: line %d_LINE%: %s_TEXT%"},  // -122
@@ -217,8 +218,9 @@ constexpr MessageTableEntry kMessages[] = {
 };
 static_assert(sizeof(kMessages) / sizeof(kMessages[0]) == kMessageTableSize);
 
-// XML keys of the ids -124 to 81; null where an id has none.
+// XML keys of the ids -125 to 81; null where an id has none.
 constexpr const char* kKeys[] = {
+    "ids_drive_command_failed",  // -125
     "ids_write_cd_simulation_not_possible",  // -124
     "ids_project_folders_too_deep",  // -123
     "ids_cue_sheet_refused",  // -122

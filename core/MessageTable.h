@@ -14,9 +14,9 @@ enum class MessageClass : std::int32_t {
 inline constexpr std::int32_t kMessageClassCount = 5;
 
 // The ids that messages use, and the table around them with its two sentinels.
-inline constexpr std::int32_t kFirstMessageId = -124;
+inline constexpr std::int32_t kFirstMessageId = -125;
 inline constexpr std::int32_t kLastMessageId = 81;
-inline constexpr std::int32_t kFirstTableId = -125;
+inline constexpr std::int32_t kFirstTableId = -126;
 inline constexpr std::int32_t kLastTableId = 82;
 inline constexpr std::int32_t kMessageTableSize = kLastTableId - kFirstTableId + 1;
 
@@ -27,7 +27,7 @@ struct MessageTableEntry {
 
 // An id outside the table gives class 0 (error) and an empty text.
 const MessageTableEntry& messageEntry(std::int32_t messageId);
-// Null for the ids without a key and for every id outside -124 to 81.
+// Null for the ids without a key and for every id outside -125 to 81.
 const char* messageKey(std::int32_t messageId);
 
 } // namespace orbx

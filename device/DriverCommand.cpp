@@ -71,6 +71,44 @@ void PostDriverMessage(DriverContext* context, std::int32_t id, orbx::IString* t
         text->Release();
 }
 
+void ForgetDriveRefusal(DriverContext* context)
+{
+    if (context && context->recorder)
+        context->recorder->forgetRefusal();
+}
+
+bool PostDriveRefusal(DriverContext* context, orbx::IStatusDevice* device, std::int32_t context1,
+                      std::int32_t context2, SenseInfo* sense)
+{
+    constexpr std::int32_t kDriveCommandFailed = -125;
+    if (sense)
+        *sense = SenseInfo{};
+    const ScsiBaseDevice::Refusal* refusal =
+        context && context->recorder ? context->recorder->lastRefusal() : nullptr;
+    if (!refusal)
+        return false;
+    const SenseInfo info = DecodeSense(refusal->sense, sizeof refusal->sense);
+    if (sense)
+        *sense = info;
+    if (!device || device->IsFiltered(kDriveCommandFailed))
+        return true;
+    orbx::IProperties* parameters = device->CreateProperties();
+    if (!parameters)
+        return true;
+    auto put = [&](const char* name, std::uint32_t value) {
+        parameters->SetProperty((std::string("%_") + name + "%").c_str(), value,
+                                static_cast<std::int32_t>(orbx::PropertyType::Int));
+        parameters->SetProperty(name, value, static_cast<std::int32_t>(orbx::PropertyType::Int));
+    };
+    put("OPCODE", refusal->opcode);
+    put("SENSEKEY", static_cast<std::uint32_t>(info.key));
+    put("ASC", static_cast<std::uint32_t>(info.asc));
+    put("ASCQ", static_cast<std::uint32_t>(info.ascq));
+    device->Message(context1, context2, kDriveCommandFailed, parameters);
+    parameters->Release();
+    return true;
+}
+
 bool ExecuteDriverCommand(DriverContext* context, int cdbLength, const std::uint8_t* cdb,
                           std::uint32_t transferLength, int direction, int timeoutSeconds, bool report)
 {

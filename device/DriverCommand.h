@@ -10,6 +10,7 @@
 struct SenseInfo;
 
 namespace orbx {
+class IStatusDevice;
 class IString;
 }
 
@@ -40,6 +41,14 @@ inline void PostPlainMessage(DriverContext* context, orbx::IString* text)
 {
     PostDriverMessage(context, driver_command::kPlainMessage, text);
 }
+// The refusals a step's commands meet from here on are the ones PostDriveRefusal tells.
+void ForgetDriveRefusal(DriverContext* context);
+// The last command the recorder refused since ForgetDriveRefusal, as message -125 ("Drive
+// command %02X_OPCODE%h failed. (KEY: ...)") to device unless it filters it, before the failure
+// of the step that sent it; the thread's last error is left to that step. False when no
+// command was refused; *sense, when given, gets the refusal's sense (zeros without one).
+bool PostDriveRefusal(DriverContext* context, orbx::IStatusDevice* device, std::int32_t context1,
+                      std::int32_t context2, SenseInfo* sense = nullptr);
 // The last command's error text as a plain message.
 inline void PostScsiError(DriverContext* context) { PostPlainMessage(context, FormatScsiError(context)); }
 

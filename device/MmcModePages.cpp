@@ -324,6 +324,7 @@ bool MMCTestWriteParameters(DriverContext* context, int writeType, int multiSess
     const std::uint8_t* found = nullptr;
     std::uint32_t size = 0;
     bool accepted = false;
+    ForgetDriveRefusal(context);
     if (FindModePage(context, modeData, length, mode_page::kWriteParameters, 0, &found, &size) && size >= 5 &&
         length <= ScsiBaseDevice::kTransferBufferBytes) {
         std::uint8_t* page = modeData + (found - modeData);
@@ -340,8 +341,11 @@ bool MMCTestWriteParameters(DriverContext* context, int writeType, int multiSess
         putBE16(cdb + 7, length);
         std::memcpy(transfer(context), modeData, length);
         accepted = ExecuteDriverCommand(context, 10, cdb, length, 1, 0, true) || GetSenseKey(context) == kUnitAttention;
-        if (!accepted)
+        if (!accepted) {
+            // The refused command and its sense, which the step's own message does not name.
+            PostDriveRefusal(context, context->statusDevice, 1, 1);
             PostDriverStatusMessage(context, 1, 1, mode_page::kModeSelectFailed);
+        }
     }
     FreeReply(modeData);
     return accepted;

@@ -259,6 +259,7 @@ std::uint16_t ScsiBaseDevice::executeCdb(int cdbLength, const std::uint8_t* cdb,
             osError_ = 0;
             continue;
         }
+        noteRefusal(lastOpcode_);
         const bool timedOut = command_->unanswered() == ISCSIDeviceChannel::Unanswered::TimedOut;
         describeUnanswered(lastOpcode_, CAspiChannel::waitMsFor(timeouts_[lastOpcode_]) / 1000);
         if (timedOut && !(timeoutNotice_ && timeoutNotice_(timeoutNoticeOwner_, errorText_)))
@@ -267,6 +268,15 @@ std::uint16_t ScsiBaseDevice::executeCdb(int cdbLength, const std::uint8_t* cdb,
         break;
     }
     return lastStatus_;
+}
+
+void ScsiBaseDevice::noteRefusal(std::uint8_t opcode)
+{
+    if (SenseLayoutOf(senseData_) == SenseLayout::Unknown)
+        return;
+    refusal_.opcode = opcode;
+    std::memcpy(refusal_.sense, senseData_, sizeof refusal_.sense);
+    refused_ = true;
 }
 
 bool ScsiBaseDevice::resendWhileBusy(BusyResends& busy)
@@ -405,6 +415,7 @@ std::int16_t ScsiBaseDevice::pollCommand()
             describeUnanswered(pendingCdb_[0], timeouts_[pendingCdb_[0]]);
             return std::int16_t(kFailed);
         }
+        noteRefusal(pendingCdb_[0]);
         const std::uint8_t key = senseData_[2] & 0x0F;
         char section[8];
         std::snprintf(section, sizeof section, "%02x", key);

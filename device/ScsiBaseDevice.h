@@ -65,6 +65,14 @@ public:
     // Whether a command was sent again after the unit attention of a changed medium since the
     // last call: the caller's knowledge of the disc may be stale although the command passed.
     bool takeMediumChangeNotice() { return std::exchange(mediumChangeNoticed_, false); }
+    // The last command the drive refused with sense data since forgetRefusal (re-sends ended),
+    // so that a step that failed can name it although later commands passed; null when none.
+    struct Refusal {
+        std::uint8_t opcode = 0;
+        std::uint8_t sense[32] = {};
+    };
+    const Refusal* lastRefusal() const { return refused_ ? &refusal_ : nullptr; }
+    void forgetRefusal() { refused_ = false; }
 
     const std::uint8_t* getInquiryData() const { return inquiryData_; }
     std::uint8_t* inquiryData() { return inquiryData_; }
@@ -148,6 +156,10 @@ private:
     std::uint32_t pendingLength_ = 0;
     int pendingResends_ = 0;
     bool mediumChangeNoticed_ = false;
+    // Keeps the sense of a failed command that carries one as the last refusal.
+    void noteRefusal(std::uint8_t opcode);
+    Refusal refusal_;
+    bool refused_ = false;
     TimeoutNotice timeoutNotice_ = nullptr;
     void* timeoutNoticeOwner_ = nullptr;
     void releaseTransferBuffer();

@@ -8,6 +8,8 @@
 #include "core/MessageReport.h"
 #include "orbx/Ref.h"
 #include "orbx/IRAAreaFormat.h"
+#include "device/DriverCommand.h"
+#include "device/ScsiBaseDevice.h"
 #include "device/SenseInfo.h"
 #include "orbx/ICDR.h"
 #include "orbx/IDiscType.h"
@@ -47,6 +49,7 @@ constexpr std::int32_t kErasing = 78;
 constexpr std::int32_t kDiscLost = -61;
 constexpr std::int32_t kNotRewritable = -62;
 constexpr std::int32_t kBlankFailed = -72;
+constexpr std::uint8_t kBlankCommand = 0xA1;
 constexpr std::int32_t kEraseFailed = -63;
 constexpr std::int32_t kErased = 71;
 constexpr std::int32_t kEraseDone = 70;
@@ -219,14 +222,27 @@ bool CCDWriter_Impl::EraseDisc(ICDR* disc, std::uint8_t mode)
             ok = false;
             reportMessage(statusDevice(), kErase, kError, kBlankFailed,
                           {{"SENSEKEY", PropertyType::Int, 0}, {"ASC", PropertyType::Int, 0}, {"ASCQ", PropertyType::Int, 0}});
-        } else if (!(ok = t->eraseDisc(media(type), mode != 0, reportEraseProgress, statusDevice()))) {
-            SenseInfo sense;
-            if (driver_.getSenseInfo)
-                driver_.getSenseInfo(context_, &sense);
-            reportMessage(statusDevice(), kErase, kError, kBlankFailed,
-                          {{"SENSEKEY", PropertyType::Int, static_cast<std::uint32_t>(sense.key)},
-                           {"ASC", PropertyType::Int, static_cast<std::uint32_t>(sense.asc)},
-                           {"ASCQ", PropertyType::Int, static_cast<std::uint32_t>(sense.ascq)}});
+        } else {
+            ForgetDriveRefusal(context_);
+            if (!(ok = t->eraseDisc(media(type), mode != 0, reportEraseProgress, statusDevice()))) {
+                // The failure carries the sense of the command the drive refused, not that of
+                // the commands the erase's road sent after it; a refused command other than the
+                // BLANK its text names (a FORMAT UNIT, a WRITE of an erase that overwrites) is
+                // told first.
+                SenseInfo sense;
+                const ScsiBaseDevice::Refusal* refusal =
+                    context_->recorder ? context_->recorder->lastRefusal() : nullptr;
+                if (refusal && refusal->opcode != kBlankCommand)
+                    PostDriveRefusal(context_, statusDevice(), kErase, kError, &sense);
+                else if (refusal)
+                    sense = DecodeSense(refusal->sense, sizeof refusal->sense);
+                else if (driver_.getSenseInfo)
+                    driver_.getSenseInfo(context_, &sense);
+                reportMessage(statusDevice(), kErase, kError, kBlankFailed,
+                              {{"SENSEKEY", PropertyType::Int, static_cast<std::uint32_t>(sense.key)},
+                               {"ASC", PropertyType::Int, static_cast<std::uint32_t>(sense.asc)},
+                               {"ASCQ", PropertyType::Int, static_cast<std::uint32_t>(sense.ascq)}});
+            }
         }
     } else if (auto track = Ref<ITrack>::adopt(disc->GetTrack(0))) {
         // Formatted instead: the first format of the mode's type without flags.

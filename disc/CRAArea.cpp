@@ -183,6 +183,11 @@ void CRAArea::reportFailure(std::int32_t code, std::int32_t context1, bool withS
     DriverContext* c = context();
     if (withSense && c && c->driver->getSenseInfo)
         c->driver->getSenseInfo(c, &sense);
+    reportFailure(code, context1, sense);
+}
+
+void CRAArea::reportFailure(std::int32_t code, std::int32_t context1, const SenseInfo& sense)
+{
     reportMessage(statusDevice_, context1, 1, code,
                   {{"SENSEKEY", PropertyType::Int, static_cast<std::uint32_t>(sense.key)},
                    {"ASC", PropertyType::Int, static_cast<std::uint32_t>(sense.asc)},

@@ -16,6 +16,7 @@
 struct DriverContext;
 struct MediaObject;
 struct MediaOpTable;
+struct SenseInfo;
 
 namespace orbx {
 
@@ -121,6 +122,7 @@ private:
     // The drive's sense of its last command as the message's parameters; withSense false
     // reports zeros, for a failure that sent no command.
     void reportFailure(std::int32_t code, std::int32_t context1, bool withSense = true);
+    void reportFailure(std::int32_t code, std::int32_t context1, const SenseInfo& sense);
     static void reportCloseProgress(void* statusDevice, double value);
     static void reportFormatProgress(void* statusDevice, double value);
 

@@ -3,6 +3,9 @@
 // for reading, and the session closed after writing.
 #include "disc/CRAArea.h"
 
+#include "device/DriverCommand.h"
+#include "device/SenseInfo.h"
+
 #include "orbx/OrbxExports.h"
 #include "orbx/ICDInfo.h"
 #include "driver/DriverContext.h"
@@ -126,6 +129,7 @@ bool CRAArea::Format(IRAAreaFormat* format)
     Locked lock(guard_);
     setExclusiveAccess(true);
     refreshTrackState();
+    ForgetDriveRefusal(context());
     const bool result = [&] {
         MediaOpTable* t = table();
         if (trackState_.flags[track_flag::kFormatRunning]) {
@@ -139,7 +143,14 @@ bool CRAArea::Format(IRAAreaFormat* format)
         }
         if (!t || !t->formatRaTrack ||
             !t->formatRaTrack(mediaObject(), trackNumber_, format, reportFormatProgress, statusDevice_)) {
-            reportFailure(kFormatFailed, kContext);
+            // "Formatting failed." names neither the command the drive refused nor its sense:
+            // that comes first, and the failure carries the refusal's sense, not that of the
+            // commands the format's road sent after it.
+            SenseInfo refused;
+            if (PostDriveRefusal(context(), statusDevice_, kContext, 1, &refused))
+                reportFailure(kFormatFailed, kContext, refused);
+            else
+                reportFailure(kFormatFailed, kContext);
             return false;
         }
         rebind();

@@ -48,6 +48,7 @@ bool selectVariant(DriverContext* context, orbx::IModePage* page, int variant)
     std::uint32_t length = 0;
     const ModeSenseRead read = (variant & 2) ? MMCModeSense10Once : MMCModeSense10;
     bool selected = false;
+    ForgetDriveRefusal(context);
     if (read(context, pageCode, -1, subpage, &modeData, &length)) {
         const std::uint8_t* found = nullptr;
         std::uint32_t size = 0;
@@ -74,8 +75,11 @@ bool selectVariant(DriverContext* context, orbx::IModePage* page, int variant)
         }
         FreeReply(modeData);
     }
-    if (!selected)
+    if (!selected) {
+        // The refused command and its sense, which the step's own message does not name.
+        PostDriveRefusal(context, context->statusDevice, 1, 1);
         PostDriverStatusMessage(context, 1, 1, mode_page::kModeSelectFailed);
+    }
     return selected;
 }
 

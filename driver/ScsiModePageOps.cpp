@@ -81,6 +81,7 @@ bool SCSI2DriverModeSelect(DriverContext* context, orbx::IModePage* page)
     std::uint8_t data[kMaxList];
     std::uint32_t length = 0, offset = 0, size = 0;
     const auto pageCode = static_cast<std::int32_t>(page ? page->GetPageCode() : 0);
+    ForgetDriveRefusal(context);
     if (page && context && context->recorder &&
         modeSense6(context, pageCode, -1, static_cast<std::int32_t>(page->GetSubpage()), data, &length) &&
         findPage6(context, data, length, pageCode, &offset, &size)) {
@@ -97,7 +98,10 @@ bool SCSI2DriverModeSelect(DriverContext* context, orbx::IModePage* page)
             selected = GetSenseKey(context) == kUnitAttention;
         }
     }
-    if (!selected)
+    if (!selected) {
+        // The refused command and its sense, which the step's own message does not name.
+        PostDriveRefusal(context, context ? context->statusDevice : nullptr, 1, 1);
         PostDriverStatusMessage(context, 1, 1, mode_page::kModeSelectFailed);
+    }
     return selected;
 }

@@ -5,7 +5,10 @@
 
 namespace orbx::MessageId {
 
-inline constexpr std::int32_t First = -125;  // sentinel
+inline constexpr std::int32_t First = -126;  // sentinel
+// A command the drive refused (OPCODE) with its sense (SENSEKEY, ASC, ASCQ), told before the
+// failure of the step that sent it ("Formatting failed", "Mode select failed", an erase).
+inline constexpr std::int32_t DriveCommandFailed = -125;
 // A simulated write refused before the drive is used: the drive has no test write for the
 // disc type (DT) and would record the disc for real.
 inline constexpr std::int32_t SimulationNotPossible = -124;

@@ -52,7 +52,9 @@ TEST_F(Messages, TextsAndClassesFromTheTable)
     EXPECT_EQ(text(manager->GetMessageText(-124)),
               "WriteCD: The write cannot be simulated: the drive has no test write for the disc type (DT: %d_DT%). "
               "Nothing was written.");
-    EXPECT_EQ(text(manager->GetMessageText(-125)), "<First string>");
+    EXPECT_EQ(text(manager->GetMessageText(-125)),
+              "Drive command %02X_OPCODE%h failed. (KEY: %x_SENSEKEY% ASC:%x_ASC% ASCQ:%x_ASCQ%)");
+    EXPECT_EQ(text(manager->GetMessageText(-126)), "<First string>");
     EXPECT_EQ(text(manager->GetMessageText(81)), "ISO 9660 allows 8 levels of folders; the image keeps deeper ones where they are, the first being %s_FOLDER%");
     EXPECT_EQ(text(manager->GetMessageText(82)), "<Last string>");
     struct { std::int32_t id; std::int32_t cls; } classes[] = {
@@ -69,7 +71,7 @@ TEST_F(Messages, TextsAndClassesFromTheTable)
 
 TEST_F(Messages, IdsOutsideTheTableReadNothingBeyondIt)
 {
-    for (std::int32_t id : {-126, 83, -2147483647 - 1, 2147483647}) {
+    for (std::int32_t id : {-127, 83, -2147483647 - 1, 2147483647}) {
         EXPECT_EQ(manager->GetMessageClass(id), 0) << id;
         EXPECT_EQ(text(manager->GetMessageText(id)), "") << id;
         EXPECT_EQ(text(manager->FormatMessage(id, nullptr)), "") << id;

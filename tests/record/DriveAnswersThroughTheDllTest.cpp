@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ namespace {
 
 using namespace recordtest;
 
-constexpr std::int32_t kWriteFailed = -43;
+constexpr std::int32_t kWriteFailed = -43, kGeneralOptionsFailed = -46, kDriveCommandFailed = -125;
 constexpr std::uint8_t kBlank = 0xA1, kFormatUnit = 0x04, kCloseTrackSession = 0x5B;
 
 struct Medium {
@@ -45,7 +47,14 @@ struct Answer {
     // A failed write leaves a disc written once open: no CLOSE TRACK/SESSION after the failure,
     // and the disc not finalized.
     bool leftOpen = false;
+    // The command the first error told of names (-125 with the sense), where the step's own
+    // message names neither; 0: not looked at.
+    std::uint8_t named = 0;
+    const char* media = nullptr;  // the media whose road sends the command; null: every one
+    std::int32_t error = kWriteFailed;  // a failed write's last error
 };
+
+constexpr int kNotCounted = -1;
 
 const Answer kAnswers[] = {
     {"UnitAttentionOfAPowerOnOnTheFirstCommand", Step::Write, "Opcode=0x00\nSense=06/29/00\n", true, 6, 0x29, 0,
@@ -72,6 +81,14 @@ const Answer kAnswers[] = {
      false, 3, 0x0C, 0, 1, true},
     {"MediumErrorOnTheFirstWrite", Step::Write, "Opcode=%OP%\nLbaLast=%FIRST%\nCount=0\nSense=03/0C/00\n", false, 3,
      0x0C, 0, 1, true},
+    // "Mode select failed", "Formatting failed" and an erase's failure name the command the
+    // drive refused and its sense first.
+    {"ModeSelectRefused", Step::Write, "Opcode=0x55\nCount=0\nSense=05/26/00\n", false, 5, 0x26, 0, kNotCounted,
+     false, 0x55, "CdR CdRw DvdMinusR", kGeneralOptionsFailed},
+    {"FormatUnitRefusedOnTheErase", Step::Erase, "Opcode=0x04\nCount=0\nSense=03/31/00\n", false, 3, 0x31, 0,
+     kNotCounted, false, 0x04, "DvdPlusRw BdRe"},
+    {"WriteRefusedWhileTheEraseOverwrites", Step::Erase, "Opcode=0x2A\nCount=0\nSense=03/0C/00\n", false, 3, 0x0C, 0,
+     kNotCounted, false, 0x2A, "BdRe"},
 };
 
 class DriveAnswersThroughTheDllPair : public OneFaultyRecorder, public ::testing::WithParamInterface<Medium> {
@@ -119,7 +136,7 @@ TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
     const bool finalizedWhenWritten = disc(0)->IsFinalized();
     int row = 0;
     for (const Answer& a : kAnswers) {
-        if (a.step == Step::Erase && !m.erase)
+        if ((a.step == Step::Erase && !m.erase) || (a.media && !std::strstr(a.media, m.name)))
             continue;
         SCOPED_TRACE(a.name);
         std::string faults = a.faults;
@@ -131,19 +148,29 @@ TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
         put("%LBA%", std::to_string(starts[starts.size() / 2]));
         put("%FIRST%", std::to_string(starts.front()));
         put("%ERASE%", std::to_string(m.erase));
-        ASSERT_NO_FATAL_FAILURE(insert("answer" + std::to_string(row++), "[Adapter0.Target0.Fault0]\n" + faults));
+        const std::string name = "answer" + std::to_string(row++);
+        const std::string sections = "[Adapter0.Target0.Fault0]\n" + faults;
         bool done = false;
         if (a.step == Step::Write) {
+            ASSERT_NO_FATAL_FAILURE(insert(name, sections));
             done = write();
         } else {
-            // A disc that holds data, erased quickly where BLANK erases it, else as a whole.
+            // A disc that holds data, written before the drive answers so: erased quickly where
+            // BLANK erases it, else as a whole.
+            ASSERT_NO_FATAL_FAILURE(insert(name, ""));
             ASSERT_TRUE(write()) << messages.list();
             last.reset();
+            const std::string saved = scenario.file(name + "-written.ini");
+            ASSERT_TRUE(module.get<int(__cdecl*)(const char*)>("VorSpti_SaveScenario")(saved.c_str()));
+            std::ofstream(saved, std::ios::app) << sections;
+            ASSERT_TRUE(module.load(saved));
             bool blank = false;
             done = erase(m.erase == kBlank, &blank);
         }
         EXPECT_EQ(done, a.done) << messages.list();
-        EXPECT_EQ(sendsInARow(a.key, a.asc, a.ascq), a.sendsInARow);
+        if (a.sendsInARow != kNotCounted) {
+            EXPECT_EQ(sendsInARow(a.key, a.asc, a.ascq), a.sendsInARow);
+        }
         if (a.done && a.step == Step::Write) {
             expectImageOnMedium();
             // Closed as the good write closes it.
@@ -166,9 +193,20 @@ TEST_P(DriveAnswersThroughTheDllPair, EachAnswerEndsTheStepAsTheDriveMeantIt)
             ASSERT_TRUE(after);
             EXPECT_FALSE(after->IsFinalized());
         }
+        if (a.named) {
+            // What a host shows of the failure: the first error it is told of.
+            const auto first = std::find_if(messages.seen.begin(), messages.seen.end(),
+                                            [](const ErrorMessages::Seen& e) { return e.id < 0; });
+            ASSERT_NE(first, messages.seen.end());
+            EXPECT_EQ(first->id, kDriveCommandFailed) << first->shown;
+            EXPECT_EQ(first->opcode, a.named) << first->shown;
+            EXPECT_EQ(first->key, a.key) << first->shown;
+            EXPECT_EQ(first->asc, a.asc) << first->shown;
+            EXPECT_EQ(first->ascq, a.ascq) << first->shown;
+        }
         if (!a.done) {
             if (a.step == Step::Write) {
-                EXPECT_EQ(lastError(), kWriteFailed);
+                EXPECT_EQ(lastError(), a.error);
             }
             EXPECT_TRUE(messages.namesSense(a.key, a.asc, a.ascq)) << messages.list();
         }

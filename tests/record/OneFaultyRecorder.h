@@ -37,7 +37,7 @@ class ErrorMessages final : public orbxtest::UncountedFeedback {
 public:
     struct Seen {
         std::int32_t id = 0;
-        std::int32_t key = -1, asc = -1, ascq = -1, lba = -1;
+        std::int32_t key = -1, asc = -1, ascq = -1, lba = -1, opcode = -1;
         std::string text;
         std::string shown;  // the host's text of the message, as the manager formats it
     };
@@ -58,6 +58,8 @@ public:
                     m.ascq = value;
                 else if (key == "LBA")
                     m.lba = value;
+                else if (key == "OPCODE")
+                    m.opcode = value;
             }
             orbx::IInterface* message = nullptr;
             if (props->GetInterfaceA("MESSAGE", &message) && message) {
